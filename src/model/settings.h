@@ -1,0 +1,18 @@
+// Process-wide settings from setting/setting.txt, read once at start-up.
+#pragma once
+
+namespace quarzel {
+
+extern double MEMORY_SIZE;   // MB of core memory for the out-of-core factorisation
+extern double FREE_HD_SIZE;  // MB of disk for the factor block files
+extern double VIEW_FOVY;
+extern double VIEW_C_zNear;
+extern double VIEW_C_zFar;
+extern char ORDERING_TYPE[8];  // "LX", "LY", "LZ", "LALL" or "LMAX"
+extern double C_EIGEN_SHIFT;
+extern int DIV_MEMORY_SIZE;
+extern int NL_STATIC;  // after a load step that did not converge: 0 stop, 1 go on
+extern double NL_CONV;
+extern int N_THREADS;
+
+}  // namespace quarzel
