@@ -1,0 +1,12 @@
+#include "analysis/explicit_run.h"
+
+#include <cstdio>
+
+namespace quarzel {
+
+bool explicit_run() {
+  std::printf("The explicit dynamics driver is not built yet.\n");
+  return false;
+}
+
+}  // namespace quarzel
