@@ -5,6 +5,8 @@ namespace quarzel {
 int point_num = 1;
 int element_num = 0;
 int fn = 0;
+int fn_free = 0;
+int diag_num = 0;
 int element_type = 0;
 int part_num = 0;
 int part_num_o = 0;

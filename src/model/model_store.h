@@ -118,6 +118,8 @@ struct RigidCombine {
 extern int point_num;
 extern int element_num;
 extern int fn;
+extern int fn_free;   // DOF count of the unsupported model, 3 * point_num during an analysis
+extern int diag_num;  // band measure of the current node numbering
 extern int element_type;  // 0 hexa8, 1 tetra4, 2 tetra10
 extern int part_num;
 extern int part_num_o;
