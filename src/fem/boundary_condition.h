@@ -1,0 +1,10 @@
+// Supported nodes from the boundary-condition records and the numbering of the free DOFs.
+#pragma once
+
+namespace quarzel {
+
+// Fills free_list (the free DOF numbers, ascending; first fn entries used) and dof_map (-1 for a
+// fixed DOF, else its index among the free DOFs), both of fn_free ints; lowers fn.
+void set_boundary_condition(int* free_list, int* dof_map, int fn_free);
+
+}  // namespace quarzel

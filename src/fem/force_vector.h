@@ -1,0 +1,12 @@
+// The load vector of a linear static analysis from the applied-force records.
+#pragma once
+
+namespace quarzel {
+
+// F (fn doubles, free-DOF numbering) from point and area forces; entries are set, not added.
+// Area forces on hexahedral models are shared in proportion to the diagonal stiffness, read
+// from the compressed rows (row_len, row_start, cols, K_values) of the supported system.
+void make_force_vector(double* F, const int* free_list, const int* row_len, const int* row_start,
+                       const int* cols, const double* K_values);
+
+}  // namespace quarzel
