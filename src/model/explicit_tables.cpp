@@ -1,0 +1,23 @@
+#include "model/explicit_tables.h"
+
+namespace quarzel {
+
+double d_time = 0.0;
+double end_time = 0.0;
+int output_frequency = 0;
+double C_alfa = 0.0;
+int gravity_axis = 0;
+int gravity_sign = 0;
+int plastic_analysis = 0;
+int element_contact = 0;
+
+int rigid_wall_num = 0;
+std::vector<RigidWall> rigid_wall;
+int initial_velocity_num = 0;
+std::vector<VelocityCondition> initial_velocity;
+int velocity_input_num = 0;
+std::vector<VelocityCondition> velocity_input;
+int element_contact_num = 0;
+std::vector<ElementContact> element_contact_def;
+
+}  // namespace quarzel
