@@ -1,0 +1,18 @@
+// The meshing loop: every meshed part is generated in its own frame, rotated by its Euler
+// angles, moved to its origin and joined to the nodes of the parts before it.
+#pragma once
+
+#include "model/model_store.h"
+#include "model/part_mesh.h"
+
+namespace quarzel {
+
+// Rebuilds node_xyz, ele_node, p_ele_part_id, part_ele_end, point_num and element_num from
+// `part`; element_type starts at 0 (a VOL part changes it).
+void mesh_all_parts();
+
+// Fills mesh with the local mesh of part p (primitive meshers, STL and VOL readers). False
+// when the type has no mesher or the part cannot be meshed (mesh is then empty).
+bool mesh_part_local(int part_index, PartMesh& mesh);
+
+}  // namespace quarzel

@@ -1,0 +1,47 @@
+// Part records: the part section of a model file becomes the store's `part` table.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/model_store.h"
+
+namespace quarzel {
+
+// part_type code of a type word ("RECT" 0 ... "HOLE_HALFCYLI" 2004); -1 for an unknown word.
+int part_type_code(const char* type_word);
+
+// True for the surface and hole types (codes 1000 and above): stored, never meshed.
+inline bool is_placeholder_part_type(int part_type) { return part_type >= 1000; }
+
+// Tokens of one stored record: 22, or 23 for the surface and hole types.
+inline int part_record_length(int part_type) { return is_placeholder_part_type(part_type) ? 23 : 22; }
+
+// Reads one part section from next_token (false at the end of the input) with its echo lines,
+// pads every record to its stored length and evaluates the divisions of the types that store
+// them as integers (HOLLOWRECT db, dh raised to even and at least 4). Appends the records to
+// tokens, sets part_num and part_num_o and returns the record count. The section ends at "%"
+// or at the end of the input.
+int read_part_section(const std::function<bool(std::string&)>& next_token,
+                      std::vector<std::string>& tokens);
+
+// Sets rgb from a colour word; an unknown word gives white and rewrites color to "white".
+void set_part_color(PartInfo& p, const char* word);
+
+// Unit scale of a unit word: "m"/"M" 1.0, "mm"/"MM" 0.001, otherwise the word's value.
+double unit_scale_of(const char* unit);
+
+// Builds `part` (part_num records) from the part section's stored tokens, printing the echo.
+// Returns false when the token list holds fewer records than part_num (the table then holds
+// the complete records only and part_num is lowered to match).
+bool create_PART(const std::vector<std::string>& tokens);
+
+// The largest main dimension of a part (echo only).
+double part_max_length(const PartInfo& p);
+
+// Estimated elements and nodes of a part before meshing.
+long long estimated_elements(const PartInfo& p);
+long long estimated_nodes(const PartInfo& p);
+
+}  // namespace quarzel
