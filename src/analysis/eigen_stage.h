@@ -1,0 +1,21 @@
+// The eigen branch of the linear driver: natural frequencies and mode shapes of K phi = omega^2 M phi
+// by subspace iteration (eigen_method 2) or the Lanczos method (eigen_method 3).
+#pragma once
+
+#include <vector>
+
+#include "solver/compressed_rows.h"
+
+namespace quarzel {
+
+// Runs the eigen analysis on the compressed K and M already reduced to the fn free DOFs (fn rows,
+// columns in the free numbering; K and M hold their values) and free_list (the fn free DOF numbers
+// in the numbering of fn_free DOFs). Prints "Eigen Analysis Start", computes the modes, sorts them
+// into mode_order, prints the index lines, sets mode_num back to the requested count, fn back to
+// fn_free, and writes the result file. On failure (unknown method, mass not positive definite, a
+// factor file that cannot be read or written) it prints why, leaves n_freq, mode_vec and mode_order
+// as they were and returns false.
+bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
+                     const std::vector<double>& M, const std::vector<int>& free_list);
+
+}  // namespace quarzel
