@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "solver/skyline.h"
+#include "solver/vector_kernels.h"
+
+// The factor files hold the doubles exactly as they lie in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "factor files are little-endian");
+
+namespace quarzel {
+
+namespace {
+
+long long block_size(const SkylineBlocks& blocks, int b) {
+  return blocks.start_pos[b + 1] - blocks.start_pos[b];
+}
+
+// Positions of blocks b and b + 1 (the factorisation keeps two consecutive blocks in memory).
+long long pair_size(const SkylineBlocks& blocks, int b) {
+  return blocks.start_pos[std::min(b + 2, blocks.count)] - blocks.start_pos[b];
+}
+
+bool write_block(const SkylineBlocks& blocks, int b, const double* values) {
+  const std::string name = ltemp_file_name(b);
+  const long long n = block_size(blocks, b);
+  std::printf("    %s, n=%lld,", name.c_str(), n);
+  FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) {
+    std::printf("\nError: cannot create the factor file %s\n", name.c_str());
+    return false;
+  }
+  const size_t written = std::fwrite(values, sizeof(double), static_cast<size_t>(n), f);
+  const bool closed = std::fclose(f) == 0;
+  if (written != static_cast<size_t>(n) || !closed) {
+    std::printf("\nError: cannot write the factor file %s (disk full?)\n", name.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool read_block(const SkylineBlocks& blocks, int b, double* values) {
+  const std::string name = ltemp_file_name(b);
+  const long long n = block_size(blocks, b);
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) {
+    std::printf("Error: cannot open the factor file %s\n", name.c_str());
+    return false;
+  }
+  const size_t got = std::fread(values, sizeof(double), static_cast<size_t>(n), f);
+  std::fclose(f);
+  if (got != static_cast<size_t>(n)) {
+    std::printf("Error: the factor file %s holds %zu of %lld values\n", name.c_str(), got, n);
+    return false;
+  }
+  return true;
+}
+
+bool bad_pivot(double d, double diagonal, double tolerance) {
+  return !std::isfinite(d) || std::fabs(d) <= tolerance * std::fabs(diagonal);
+}
+
+// Row i of L (and D(i)) from row i of K and the rows above it, which lie in `buf` (its first
+// value is skyline position `base`). Crout form: g(c) = K(i,c) - sum_m g(m) L(c,m) with
+// g(m) = L(i,m) D(m), so that each sum is a dot product of two contiguous row segments;
+// then L(i,c) = g(c) / D(c) and D(i) = K(i,i) - sum_m g(m) L(i,m).
+double factor_row(int i, const std::vector<double>& K, const CompressedRows& rows,
+                  const SkylineProfile& sky, std::vector<double>& D, double* buf, long long base) {
+  const int h = sky.height[i];
+  const int first = i - h + 1;
+  double* row = buf + (sky.ptr[i] - base);
+  for (int k = rows.row_start[i]; k < rows.row_start[i] + rows.row_len[i]; k++) {
+    const int c = rows.cols[k];
+    if (c >= i) break;
+    if (c >= first) row[c - first] = K[k];
+  }
+  for (int j = 0; j < h - 1; j++) {
+    const int c = first + j;
+    const int first_c = c - sky.height[c] + 1;
+    const int lo = std::max(first, first_c);
+    const double* row_c = buf + (sky.ptr[c] - base);
+    row[j] -= dot_partial_sums(row + (lo - first), row_c + (lo - first_c), c - lo);
+  }
+  double sum = 0.0;
+  for (int j = 0; j < h - 1; j++) {
+    const double l = row[j] / D[first + j];
+    sum += row[j] * l;
+    row[j] = l;
+  }
+  row[h - 1] = 1.0;
+  const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
+  return diagonal - sum;
+}
+
+}  // namespace
+
+LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& rows,
+                            const SkylineProfile& sky, const SkylineBlocks& blocks,
+                            std::vector<double>& D, double pivot_tolerance) {
+  const std::clock_t t0 = std::clock();
+  const int n = sky.rows;
+  std::printf("my_LDLsky_HD_Ksky\n");
+  std::printf("  LDL K_sparse\n");
+  std::printf("    Ls_num=%lld\n", sky.Ls_num);
+  long long largest_pair = 0;
+  for (int b = 0; b < blocks.count; b++) largest_pair = std::max(largest_pair, pair_size(blocks, b));
+  std::vector<double> buf(static_cast<size_t>(largest_pair), 0.0);
+  std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
+  D.assign(n, 0.0);
+
+  LdlResult result;
+  int b = 0;
+  long long base = 0;
+  for (int i = 0; i < n; i++) {
+    if (i > 0) std::printf("  %d/%d\r", i, n);
+    if (b + 1 < blocks.count && i == blocks.start_row[b + 1] + blocks.band) {
+      // No later row reaches back into block b: write it and slide block b + 1 to the front.
+      if (!write_block(blocks, b, buf.data())) return {false, -1, 0.0};
+      const long long kept = sky.ptr[i] - blocks.start_pos[b + 1];
+      std::printf(" n2=%lld,", kept);
+      std::memmove(buf.data(), buf.data() + (blocks.start_pos[b + 1] - base), kept * sizeof(double));
+      b++;
+      base = blocks.start_pos[b];
+      std::fill(buf.begin() + kept, buf.begin() + pair_size(blocks, b), 0.0);
+      std::printf(" n=%lld\n", pair_size(blocks, b));
+    }
+    D[i] = factor_row(i, K, rows, sky, D, buf.data(), base);
+    const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
+    if (bad_pivot(D[i], diagonal, pivot_tolerance)) {
+      std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
+                  "%.3e: the structure is not supported or is a mechanism\n", i, D[i], diagonal);
+      return {false, i, D[i]};
+    }
+    if (D[i] < 0) std::printf("Warning   D[%d]:%.3e\n", i, D[i]);
+  }
+  std::printf("\n");
+  if (!write_block(blocks, b, buf.data())) return {false, -1, 0.0};
+  if (b + 1 < blocks.count &&
+      !write_block(blocks, b + 1, buf.data() + (blocks.start_pos[b + 1] - base)))
+    return {false, -1, 0.0};
+  std::printf("\n");
+  std::printf("   LDL K_sparse complete\n");
+  std::printf("   %lf[s]\n", static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+  return result;
+}
+
+bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
+                        const std::vector<double>& D, const SkylineBlocks& blocks) {
+  const int n = sky.rows;
+  long long largest = 0;
+  for (int k = 0; k < blocks.count; k++) largest = std::max(largest, block_size(blocks, k));
+  std::vector<double> buf(static_cast<size_t>(largest));
+
+  // Forward, L y = b: row i needs only its own coefficients, so one block at a time.
+  for (int k = 0; k < blocks.count; k++) {
+    if (!read_block(blocks, k, buf.data())) return false;
+    for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++) {
+      const int h = sky.height[i];
+      const double* row = buf.data() + (sky.ptr[i] - blocks.start_pos[k]);
+      x[i] = b[i] - dot_partial_sums(row, x + (i - h + 1), h - 1);
+    }
+  }
+  for (int i = 0; i < n; i++) x[i] /= D[i];
+  // Backward, L^T x = y by rows from the bottom: once x(i) is final, its column of L^T is
+  // row i of L, subtracted from the unknowns above it. The last block is still in the buffer.
+  for (int k = blocks.count - 1; k >= 0; k--) {
+    if (k < blocks.count - 1 && !read_block(blocks, k, buf.data())) return false;
+    for (int i = blocks.start_row[k + 1] - 1; i >= blocks.start_row[k]; i--) {
+      const int h = sky.height[i];
+      const double* row = buf.data() + (sky.ptr[i] - blocks.start_pos[k]);
+      axpy_minus(x + (i - h + 1), x[i], row, h - 1);
+    }
+  }
+  return true;
+}
+
+}  // namespace quarzel
