@@ -1,0 +1,77 @@
+#include <cmath>
+
+#include "fem/element_matrices.h"
+#include "fem/small_dense.h"
+#include "fem/tet_geometry.h"
+#include "model/model_store.h"
+
+namespace quarzel {
+
+namespace {
+
+// Edge nodes 4..9 sit on these corner pairs.
+constexpr int kEdge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+
+void tetra10_shape_values(const double L[4], double N[10]) {
+  for (int k = 0; k < 4; k++) N[k] = L[k] * (2 * L[k] - 1);
+  for (int j = 0; j < 6; j++) N[4 + j] = 4 * L[kEdge[j][0]] * L[kEdge[j][1]];
+}
+
+}  // namespace
+
+// dN/dx = sum_k dN/dL_k * b_k / (6V), likewise y with c and z with d.
+void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const double b[4],
+               const double c[4], const double d[4]) {
+  double dNdL[10][4] = {};
+  for (int k = 0; k < 4; k++) dNdL[k][k] = 4 * L[k] - 1;
+  for (int j = 0; j < 6; j++) {
+    const int a = kEdge[j][0], e = kEdge[j][1];
+    dNdL[4 + j][a] = 4 * L[e];
+    dNdL[4 + j][e] = 4 * L[a];
+  }
+  B = TNT::Array2D<double>(6, 30, 0.0);
+  for (int i = 0; i < 10; i++) {
+    double g[3] = {0, 0, 0};
+    for (int k = 0; k < 4; k++) {
+      g[0] += dNdL[i][k] * b[k];
+      g[1] += dNdL[i][k] * c[k];
+      g[2] += dNdL[i][k] * d[k];
+    }
+    for (double& x : g) x /= 6 * V;
+    set_B_columns(B, i, g);
+  }
+}
+
+// Four-point rule (alpha at L0, L1, L2, L3 in turn), weight |V|/4:
+// K += |V|/4 B^T D B, M(3i+c, 3j+c) += p |V|/4 N_i N_j.
+void element_KM_tetra10(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
+  constexpr double kAlpha = 0.5854101966249685;
+  constexpr double kBeta = 0.1381966011250105;
+  K = TNT::Array2D<double>(30, 30, 0.0);
+  M = TNT::Array2D<double>(30, 30, 0.0);
+  const int m = element_material(e);
+  double D[6][6];
+  material_D(Dmat, m, D);
+  int corner[4];
+  for (int i = 0; i < 4; i++) corner[i] = ele_node[10 * e + i] - 1;
+  double V, b[4], c[4], d[4];
+  tet_volume(&V, corner, node_xyz.data());
+  tet_coefficients(b, c, d, corner, node_xyz.data());
+  const double w = std::fabs(V) / 4.0;
+  const double density = material.empty() ? 0.0 : material[m].p;
+
+  for (int q = 0; q < 4; q++) {
+    double L[4] = {kBeta, kBeta, kBeta, kBeta};
+    L[q] = kAlpha;
+    TNT::Array2D<double> B;
+    tetra10_B(B, L, V, b, c, d);
+    add_BtDB(K, B, D, w);
+    double N[10];
+    tetra10_shape_values(L, N);
+    for (int i = 0; i < 10; i++)
+      for (int j = 0; j < 10; j++)
+        for (int a = 0; a < 3; a++) M[3 * i + a][3 * j + a] += density * w * N[i] * N[j];
+  }
+}
+
+}  // namespace quarzel

@@ -1,0 +1,40 @@
+#include <cmath>
+
+#include "fem/element_matrices.h"
+#include "fem/small_dense.h"
+#include "fem/tet_geometry.h"
+#include "model/model_store.h"
+
+namespace quarzel {
+
+// Constant strain: K = |V| B^T D B. Gradients divide by the signed 6V so that a tetrahedron
+// with its corners in the other orientation still gets the right strain sign.
+// M: p|V|/10 on the diagonal and p|V|/20 between nodes, per direction.
+void element_KM_tetra4(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
+  K = TNT::Array2D<double>(12, 12, 0.0);
+  M = TNT::Array2D<double>(12, 12, 0.0);
+  const int m = element_material(e);
+  double D[6][6];
+  material_D(Dmat, m, D);
+  int corner[4];
+  for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * e + i] - 1;
+  double V, b[4], c[4], d[4];
+  tet_volume(&V, corner, node_xyz.data());
+  tet_coefficients(b, c, d, corner, node_xyz.data());
+
+  TNT::Array2D<double> B(6, 12, 0.0);
+  for (int k = 0; k < 4; k++) {
+    const double g[3] = {b[k] / (6 * V), c[k] / (6 * V), d[k] / (6 * V)};
+    set_B_columns(B, k, g);
+  }
+  const double volume = std::fabs(V);
+  add_BtDB(K, B, D, volume);
+
+  const double density = material.empty() ? 0.0 : material[m].p;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      for (int a = 0; a < 3; a++)
+        M[3 * i + a][3 * j + a] = density * volume / (i == j ? 10.0 : 20.0);
+}
+
+}  // namespace quarzel

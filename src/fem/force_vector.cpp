@@ -1,0 +1,114 @@
+#include "fem/force_vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "model/model_store.h"
+
+namespace quarzel {
+
+namespace {
+
+// Free index of DOF d (the free list is ascending), or -1 when d is supported.
+int free_index(const int* free_list, int d) {
+  const int* end = free_list + fn;
+  const int* hit = std::lower_bound(free_list, end, d);
+  return (hit != end && *hit == d) ? static_cast<int>(hit - free_list) : -1;
+}
+
+void report_fixed_load() {
+  printf("### ERROR ###\n");
+  printf("Some force vectors are applied at fixed degree points.\n");
+}
+
+double diagonal(int k, const int* row_len, const int* row_start, const int* cols,
+                const double* K_values) {
+  const int* first = cols + row_start[k];
+  const int* last = first + row_len[k];
+  const int* hit = std::lower_bound(first, last, k);
+  return (hit != last && *hit == k) ? K_values[hit - cols] : 0.0;
+}
+
+void apply_point_force(const ApplyForce& f, double* F, const int* free_list) {
+  for (int n = 0; n < point_num; n++) {
+    const double* x = &node_xyz[3 * static_cast<size_t>(n)];
+    if (std::fabs(x[0] - f.point[0]) < 1e-7 && std::fabs(x[1] - f.point[1]) < 1e-7 &&
+        std::fabs(x[2] - f.point[2]) < 1e-7) {
+      const int k = free_index(free_list, 3 * n + f.dir);
+      if (k < 0)
+        report_fixed_load();
+      else
+        F[k] = f.value;
+      return;
+    }
+  }
+}
+
+bool inside_area(const ApplyForce& f, const double* x) {
+  for (int a = 0; a < 3; a++)
+    if (!(x[a] > f.area[2 * a] - 1e-7 && x[a] < f.area[2 * a + 1] + 1e-7)) return false;
+  return true;
+}
+
+// Hexahedral models share the force in proportion to the diagonal stiffness of each point,
+// tetrahedral ones equally over all selected points.
+void apply_area_force(const ApplyForce& f, double* F, const int* free_list, const int* row_len,
+                      const int* row_start, const int* cols, const double* K_values) {
+  int selected = 0;
+  std::vector<int> free_points;
+  for (int n = 0; n < point_num; n++) {
+    if (!inside_area(f, &node_xyz[3 * static_cast<size_t>(n)])) continue;
+    selected++;
+    const int k = free_index(free_list, 3 * n + f.dir);
+    if (k < 0)
+      report_fixed_load();
+    else
+      free_points.push_back(k);
+  }
+  printf("  points in area:%d\n", selected);
+  double applied = 0.0;
+  if (element_type == 1 || element_type == 2) {
+    for (int k : free_points) {
+      F[k] = f.value / selected;
+      applied += F[k];
+    }
+  } else {
+    std::vector<double> weight(free_points.size());
+    double S = 0.0;
+    for (size_t i = 0; i < free_points.size(); i++) {
+      weight[i] = diagonal(free_points[i], row_len, row_start, cols, K_values);
+      S += weight[i];
+    }
+    printf("\n");
+    for (size_t i = 0; i < free_points.size(); i++) {
+      F[free_points[i]] = weight[i] * f.value / S;
+      applied += F[free_points[i]];
+    }
+  }
+  printf("   area_force=%.3e,force_value=%.3e\n", applied, f.value);
+}
+
+}  // namespace
+
+void make_force_vector(double* F, const int* free_list, const int* row_len, const int* row_start,
+                       const int* cols, const double* K_values) {
+  std::fill(F, F + fn, 0.0);
+  const int records = std::min<int>(force_num, static_cast<int>(force.size()));
+  for (int i = 0; i < records; i++) {
+    printf("Force Number %d\n", i + 1);
+    const ApplyForce& f = force[i];
+    if (f.dir < 0 || f.dir > 2) {
+      printf("  force %d (%s): direction %d is not 0, 1 or 2; record ignored\n", i + 1, f.name,
+             f.dir);
+      continue;
+    }
+    if (f.type == 0)
+      apply_point_force(f, F, free_list);
+    else if (f.type == 1)
+      apply_area_force(f, F, free_list, row_len, row_start, cols, K_values);
+  }
+}
+
+}  // namespace quarzel

@@ -1,0 +1,65 @@
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "fem/element_matrices.h"
+#include "model/model_store.h"
+
+namespace quarzel {
+
+namespace {
+
+void element_KM(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
+  switch (element_type) {
+    case 1: element_KM_tetra4(e, Dmat, K, M); break;
+    case 2: element_KM_tetra10(e, Dmat, K, M); break;
+    default: element_KM_hexa8(e, node_xyz.data(), Dmat, K, M); break;
+  }
+}
+
+// Adds K and M of element e: the three columns of a node are consecutive in every row, so one
+// search per (row, node) finds all three.
+void add_element(int e, int npe, const TNT::Array2D<double>& K, const TNT::Array2D<double>& M,
+                 const int* row_len, const int* row_start, const int* cols, double* K_values,
+                 double* M_values) {
+  const int* nodes = &ele_node[static_cast<size_t>(e) * npe];
+  for (int i = 0; i < npe; i++)
+    for (int a = 0; a < 3; a++) {
+      const int row = 3 * (nodes[i] - 1) + a;
+      const int* first = cols + row_start[row];
+      const int* last = first + row_len[row];
+      for (int j = 0; j < npe; j++) {
+        const int col = 3 * (nodes[j] - 1);
+        const int* hit = std::lower_bound(first, last, col);
+        if (last - hit < 3 || *hit != col) {
+          printf("calculate_KM_sparse: element %d: column %d missing in row %d\n", e + 1, col,
+                 row);
+          continue;
+        }
+        const size_t pos = hit - cols;
+        for (int b = 0; b < 3; b++) {
+          K_values[pos + b] += K[3 * i + a][3 * j + b];
+          M_values[pos + b] += M[3 * i + a][3 * j + b];
+        }
+      }
+    }
+}
+
+}  // namespace
+
+void calculate_KM_sparse(const int* row_len, const int* row_start, const int* cols,
+                         double* K_values, double* M_values, DmatTable Dmat,
+                         int nodes_per_element) {
+  const clock_t start = clock();
+  TNT::Array2D<double> K, M;
+  for (int e = 0; e < element_num; e++) {
+    printf("    k=%d/%d\r", e, element_num);
+    element_KM(e, Dmat, K, M);
+    add_element(e, nodes_per_element, K, M, row_len, row_start, cols, K_values, M_values);
+  }
+  printf("\n");
+  printf("   %lf[s]\n", static_cast<double>(clock() - start) / CLOCKS_PER_SEC);
+  printf(" Calculate K,M sparse Complete\n");
+}
+
+}  // namespace quarzel
