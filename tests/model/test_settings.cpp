@@ -1,0 +1,282 @@
+#include "model/read_setting_file.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/scoped_work_dir.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+
+namespace {
+
+using quarzel_test::ScopedWorkDir;
+
+const std::vector<std::string> kLabels = {
+    "MEMORY_SIZE",   "FREE_HD_SIZE",    "VIEW_FOVY", "VIEW_C_zNear", "VIEW_C_zFar", "ORDERING_TYPE",
+    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS"};
+const std::vector<std::string> kValues = {"1000", "10000", "30",    "0.1",   "100", "LMAX",
+                                          "0.001", "4",    "go_on", "0.001", "MAX"};
+
+// The echo of kValues with N_THREADS lines left off.
+const std::vector<std::string> kEcho = {
+    "SETTING FILE OPEN !!",       "  MEMORY_SIZE=      1000[MB]", "  FREE_HD_SIZE=     10000[MB]",
+    "  VIEW_FOVY:3.0e+01",        "  VIEW_C_zNear:1.000e-01",     "  VIEW_C_zFar:1.000e+02",
+    "  ORDERING_TYPE:LMAX",       "  C_EIGEN_SHIFT:1.000e-03",    "  DIV_MEMORY_SIZE:4",
+    "  NL_STATIC:go_on[1]",       "  NL_CONV:1.000e-03"};
+
+std::string settings_text(const std::vector<std::string>& labels, const std::vector<std::string>& values) {
+  std::string text;
+  for (std::size_t i = 0; i < labels.size() && i < values.size(); ++i)
+    text += labels[i] + " " + values[i] + "\n";
+  return text;
+}
+
+std::vector<std::string> with_value(std::size_t index, const std::string& value) {
+  std::vector<std::string> v = kValues;
+  v[index] = value;
+  return v;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> echo_with(std::size_t index, const std::string& line,
+                                   const std::vector<std::string>& threads) {
+  std::vector<std::string> v = kEcho;
+  v[index] = line;
+  v.insert(v.end(), threads.begin(), threads.end());
+  return v;
+}
+
+void reset_settings() {
+  quarzel::MEMORY_SIZE = 0.0;
+  quarzel::FREE_HD_SIZE = 0.0;
+  quarzel::VIEW_FOVY = 0.0;
+  quarzel::VIEW_C_zNear = 0.0;
+  quarzel::VIEW_C_zFar = 0.0;
+  quarzel::ORDERING_TYPE[0] = '\0';
+  quarzel::C_EIGEN_SHIFT = 0.0;
+  quarzel::DIV_MEMORY_SIZE = 0;
+  quarzel::NL_STATIC = 0;
+  quarzel::NL_CONV = 0.0;
+  quarzel::N_THREADS = 0;
+}
+
+// Each case runs in a fresh directory with the default OpenMP team set to 8 threads and no
+// user parameters, as at the real start of the process.
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_threads_ = omp_get_max_threads();
+    omp_set_num_threads(8);
+    saved_param_num_ = quarzel::param_num;
+    quarzel::param_num = 0;
+    reset_settings();
+  }
+  void TearDown() override {
+    omp_set_num_threads(saved_threads_);
+    quarzel::param_num = saved_param_num_;
+    reset_settings();
+  }
+
+  // Writes setting/setting.txt, reads it and returns the console lines.
+  static std::vector<std::string> read(const std::string& text, bool* ok = nullptr) {
+    std::filesystem::create_directory("setting");
+    std::ofstream("setting/setting.txt") << text;
+    testing::internal::CaptureStdout();
+    const bool result = quarzel::read_setting_file();
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (ok) *ok = result;
+    return lines_of(out);
+  }
+
+ private:
+  int saved_threads_ = 1;
+  int saved_param_num_ = 0;
+};
+
+struct EchoCase {
+  const char* what;
+  std::string file;
+  std::vector<std::string> echo;
+  int n_threads;
+  int nl_static;
+  const char* ordering_type;
+};
+
+TEST_F(Settings, EchoLinesAndValues) {
+  std::vector<std::string> relabelled;
+  for (std::size_t i = 0; i < kLabels.size(); ++i) relabelled.push_back("key" + std::to_string(i));
+
+  const EchoCase cases[] = {
+      {"MAX", settings_text(kLabels, kValues), echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}),
+       8, 1, "LMAX"},
+      {"64 is capped at the team", settings_text(kLabels, with_value(10, "64")),
+       echo_with(0, kEcho[0], {"  N_THREADS:64", "  N_THREADS:8"}), 8, 1, "LMAX"},
+      {"an expression", settings_text(kLabels, with_value(10, "2*2")),
+       echo_with(0, kEcho[0], {"  N_THREADS:4", "  N_THREADS:4"}), 4, 1, "LMAX"},
+      {"fraction truncated", settings_text(kLabels, with_value(10, "7.9")),
+       echo_with(0, kEcho[0], {"  N_THREADS:7", "  N_THREADS:7"}), 7, 1, "LMAX"},
+      {"zero raised to 1", settings_text(kLabels, with_value(10, "0")),
+       echo_with(0, kEcho[0], {"  N_THREADS:0", "  N_THREADS:1"}), 1, 1, "LMAX"},
+      {"negative raised to 1", settings_text(kLabels, with_value(10, "0-3")),
+       echo_with(0, kEcho[0], {"  N_THREADS:-3", "  N_THREADS:1"}), 1, 1, "LMAX"},
+      {"NaN raised to 1", settings_text(kLabels, with_value(10, "0/0")),
+       echo_with(0, kEcho[0], {"  N_THREADS:0", "  N_THREADS:1"}), 1, 1, "LMAX"},
+      {"huge value saturates", settings_text(kLabels, with_value(10, "1e30")),
+       echo_with(0, kEcho[0], {"  N_THREADS:2147483647", "  N_THREADS:8"}), 8, 1, "LMAX"},
+      {"Stop is not stop", settings_text(kLabels, with_value(8, "Stop")),
+       echo_with(9, "  NL_STATIC:Stop[0]", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 0, "LMAX"},
+      {"stop", settings_text(kLabels, with_value(8, "stop")),
+       echo_with(9, "  NL_STATIC:stop[0]", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 0, "LMAX"},
+      {"relabelled keys", settings_text(relabelled, kValues),
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
+      {"one line", "a 1000 b 10000 c 30 d 0.1 e 100 f LMAX g 0.001 h 4 i go_on j 0.001 k MAX",
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
+      {"seven characters fit", settings_text(kLabels, with_value(5, "LMAXIMU")),
+       echo_with(6, "  ORDERING_TYPE:LMAXIMU", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAXIMU"},
+  };
+  for (const EchoCase& c : cases) {
+    ScopedWorkDir dir;
+    reset_settings();
+    bool ok = false;
+    EXPECT_EQ(read(c.file, &ok), c.echo) << c.what;
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_EQ(quarzel::N_THREADS, c.n_threads) << c.what;
+    EXPECT_EQ(quarzel::NL_STATIC, c.nl_static) << c.what;
+    EXPECT_STREQ(quarzel::ORDERING_TYPE, c.ordering_type) << c.what;
+  }
+}
+
+TEST_F(Settings, NumbersAreStored) {
+  ScopedWorkDir dir;
+  read(settings_text(kLabels, {"24000", "200000", "45", "0.5", "250", "LX", "0.25", "3", "stop", "1e-6",
+                               "2"}));
+  EXPECT_EQ(quarzel::MEMORY_SIZE, 24000.0);
+  EXPECT_EQ(quarzel::FREE_HD_SIZE, 200000.0);
+  EXPECT_EQ(quarzel::VIEW_FOVY, 45.0);
+  EXPECT_EQ(quarzel::VIEW_C_zNear, 0.5);
+  EXPECT_EQ(quarzel::VIEW_C_zFar, 250.0);
+  EXPECT_STREQ(quarzel::ORDERING_TYPE, "LX");
+  EXPECT_EQ(quarzel::C_EIGEN_SHIFT, 0.25);
+  EXPECT_EQ(quarzel::DIV_MEMORY_SIZE, 3);
+  EXPECT_EQ(quarzel::NL_STATIC, 0);
+  EXPECT_EQ(quarzel::NL_CONV, 1e-6);
+  EXPECT_EQ(quarzel::N_THREADS, 2);
+}
+
+// A file that ends early: the numbers keep their start values and each word is the last
+// token that was read.
+TEST_F(Settings, EarlyEndOfFile) {
+  ScopedWorkDir dir;
+  const std::vector<std::string> after_nl_static = {
+      "SETTING FILE OPEN !!",     "  MEMORY_SIZE=      1000[MB]", "  FREE_HD_SIZE=     10000[MB]",
+      "  VIEW_FOVY:3.0e+01",      "  VIEW_C_zNear:1.000e-01",     "  VIEW_C_zFar:1.000e+02",
+      "  ORDERING_TYPE:LMAX",     "  C_EIGEN_SHIFT:1.000e-03",    "  DIV_MEMORY_SIZE:4",
+      "  NL_STATIC:go_on[1]",     "  NL_CONV:0.000e+00",          "  N_THREADS:0",
+      "  N_THREADS:1"};
+  std::vector<std::string> first_nine(kValues.begin(), kValues.begin() + 9);
+  EXPECT_EQ(read(settings_text(kLabels, first_nine)), after_nl_static);
+  EXPECT_EQ(quarzel::NL_CONV, 0.0);
+  EXPECT_EQ(quarzel::N_THREADS, 1);  // "go_on" is a name without a value: 0, raised to 1
+
+  reset_settings();
+  const std::vector<std::string> after_two = {
+      "SETTING FILE OPEN !!",
+      "  MEMORY_SIZE=      2000[MB]",
+      "  FREE_HD_SIZE=      3000[MB]",
+      "  VIEW_FOVY:0.0e+00",
+      "  VIEW_C_zNear:0.000e+00",
+      "  VIEW_C_zFar:0.000e+00",
+      "  WARNING: ORDERING_TYPE \"FREE_HD_SIZE\" is longer than 7 characters; ignored",
+      "  ORDERING_TYPE:",
+      "  C_EIGEN_SHIFT:0.000e+00",
+      "  DIV_MEMORY_SIZE:0",
+      "  NL_STATIC:FREE_HD_SIZE[0]",
+      "  NL_CONV:0.000e+00",
+      "  N_THREADS:0",
+      "  N_THREADS:1"};
+  EXPECT_EQ(read("MEMORY_SIZE 2000\nFREE_HD_SIZE 3000\n"), after_two);
+
+  reset_settings();
+  bool ok = false;
+  const std::vector<std::string> empty = read("", &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(empty.size(), 14u);
+  EXPECT_EQ(empty[6], "  ORDERING_TYPE:");
+  EXPECT_EQ(empty[9], "  NL_STATIC:[0]");
+  EXPECT_EQ(empty[11], "  WARNING: expression \"\" has no value; 0.0 used");
+  EXPECT_EQ(empty[12], "  N_THREADS:0");
+  EXPECT_EQ(empty[13], "  N_THREADS:1");
+}
+
+// A value that does not convert stays as it was, and its token is read as the next label.
+TEST_F(Settings, UnconvertedValueShiftsTheEntries) {
+  ScopedWorkDir dir;
+  const std::vector<std::string> lines = read("MEMORY_SIZE lots 5 FREE_HD_SIZE 7\n");
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "  MEMORY_SIZE=         0[MB]");
+  EXPECT_EQ(lines[2], "  FREE_HD_SIZE=         5[MB]");
+  EXPECT_EQ(lines[3], "  VIEW_FOVY:7.0e+00");
+}
+
+TEST_F(Settings, OverlongOrderingTypeIsIgnored) {
+  ScopedWorkDir dir;
+  std::vector<std::string> expected =
+      echo_with(6, "  ORDERING_TYPE:", {"  N_THREADS:MAX", "  N_THREADS:8"});
+  expected.insert(expected.begin() + 6,
+                  "  WARNING: ORDERING_TYPE \"LMAXIMUM\" is longer than 7 characters; ignored");
+  EXPECT_EQ(read(settings_text(kLabels, with_value(5, "LMAXIMUM"))), expected);
+  EXPECT_STREQ(quarzel::ORDERING_TYPE, "");
+}
+
+// Tokens are read at most 259 characters at a time, so a huge token cannot overflow.
+TEST_F(Settings, HugeTokenIsSplitSafely) {
+  ScopedWorkDir dir;
+  bool ok = false;
+  read(settings_text(kLabels, with_value(5, std::string(1000, 'L'))), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_STREQ(quarzel::ORDERING_TYPE, "");
+  EXPECT_GE(quarzel::N_THREADS, 1);
+}
+
+TEST_F(Settings, MissingFileFails) {
+  ScopedWorkDir dir;
+  quarzel::MEMORY_SIZE = 123.0;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(quarzel::read_setting_file());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "SETTING FILE OPEN ERROR\n");
+  EXPECT_EQ(quarzel::MEMORY_SIZE, 123.0);
+}
+
+// The bundled settings file is complete and sized for a 24 GB machine.
+TEST_F(Settings, BundledFile) {
+  ScopedWorkDir dir;
+  std::filesystem::create_directory("setting");
+  std::filesystem::copy_file(quarzel_test::source_path("setting/setting.txt"), "setting/setting.txt");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(quarzel::read_setting_file());
+  const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(lines.size(), 13u);
+  EXPECT_GT(quarzel::MEMORY_SIZE, 1000.0);
+  EXPECT_LT(quarzel::MEMORY_SIZE, 24000.0);
+  EXPECT_GT(quarzel::FREE_HD_SIZE, quarzel::MEMORY_SIZE);
+  EXPECT_STREQ(quarzel::ORDERING_TYPE, "LMAX");
+  EXPECT_EQ(quarzel::NL_STATIC, 1);
+  EXPECT_EQ(lines[11], "  N_THREADS:MAX");
+  EXPECT_EQ(quarzel::N_THREADS, 8);
+}
+
+}  // namespace
