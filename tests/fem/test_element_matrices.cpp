@@ -1,0 +1,239 @@
+// Element stiffness and mass against rigid-body motions, eigenvalues, symmetry and the exact
+// mass of the element; tetrahedron geometry against the defining identities.
+#include <gtest/gtest.h>
+#include <jama_eig.h>
+
+#include <algorithm>
+#include <string>
+
+#include "fem/tet_geometry.h"
+#include "fem_fixtures.h"
+
+using namespace quarzel;
+using namespace quarzel_test;
+
+namespace {
+
+// Ascending eigenvalues of a symmetric matrix.
+std::vector<double> eigenvalues(const TNT::Array2D<double>& K) {
+  JAMA::Eigenvalue<double> eig(K);
+  TNT::Array1D<double> d;
+  eig.getRealEigenvalues(d);
+  std::vector<double> v(d.dim());
+  for (int i = 0; i < d.dim(); i++) v[i] = d[i];
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+double total_mass(const TNT::Array2D<double>& M) {
+  double s = 0;
+  for (int i = 0; i < M.dim1(); i++)
+    for (int j = 0; j < M.dim2(); j++) s += M[i][j];
+  return s / 3.0;
+}
+
+void expect_symmetric(const TNT::Array2D<double>& K, const std::string& what) {
+  const double tol = 1e-13 * max_abs(K);
+  for (int i = 0; i < K.dim1(); i++)
+    for (int j = 0; j < i; j++) ASSERT_NEAR(K[i][j], K[j][i], tol) << what << " " << i << "," << j;
+}
+
+// Six rigid-body modes (zero eigenvalues) and every other eigenvalue clearly positive.
+void expect_rigid_modes_only(const TNT::Array2D<double>& K, const std::string& what) {
+  const auto ev = eigenvalues(K);
+  const double scale = ev.back();
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(ev[i], 0.0, 1e-10 * scale) << what << " eigenvalue " << i;
+  EXPECT_GT(ev[6], 1e-4 * scale) << what;
+}
+
+// K times each of the six rigid-body displacement fields of the installed nodes.
+void expect_rigid_motion_free(const TNT::Array2D<double>& K, int e, int npe,
+                              const std::string& what) {
+  const double tol = 1e-12 * max_abs(K);
+  for (int mode = 0; mode < 6; mode++) {
+    std::vector<double> u(3 * npe);
+    for (int i = 0; i < npe; i++) {
+      const double* x = &node_xyz[3 * (ele_node[npe * e + i] - 1)];
+      double v[3] = {0, 0, 0};
+      if (mode < 3) v[mode] = 1.0;
+      if (mode == 3) v[1] = -x[2], v[2] = x[1];
+      if (mode == 4) v[0] = x[2], v[2] = -x[0];
+      if (mode == 5) v[0] = -x[1], v[1] = x[0];
+      for (int a = 0; a < 3; a++) u[3 * i + a] = v[a];
+    }
+    for (int r = 0; r < 3 * npe; r++) {
+      double f = 0;
+      for (int s = 0; s < 3 * npe; s++) f += K[r][s] * u[s];
+      ASSERT_NEAR(f, 0.0, tol) << what << " mode " << mode << " row " << r;
+    }
+  }
+}
+
+struct HexaShape {
+  const char* name;
+  Placement at;    // corners of one cell (i, j, k in {0, 1})
+  double volume;   // exact, or 0 when the faces are not planar
+};
+
+std::vector<HexaShape> hexa_shapes() {
+  return {
+      {"unit cube", [](int i, int j, int k) { return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k}; }, 1.0},
+      {"sheared brick",
+       [](int i, int j, int k) {
+         return std::array<double, 3>{2.0 * i + 0.3 * j + 0.2 * k, 0.5 * j + 0.1 * k, 0.7 * k};
+       },
+       2.0 * 0.5 * 0.7},
+      {"tapered prism",  // planar faces: x scaled by (1 + z/2)
+       [](int i, int j, int k) { return std::array<double, 3>{i * (1.0 + 0.5 * k), 1.0 * j, 1.0 * k}; },
+       1.25},
+      {"mirrored cube", [](int i, int j, int k) { return std::array<double, 3>{-1.0 * i, 1.0 * j, 1.0 * k}; }, 1.0},
+      {"warped",
+       [](int i, int j, int k) {
+         return std::array<double, 3>{i + 0.15 * j * k, j - 0.1 * i * k + 0.05 * i, k + 0.2 * i * j};
+       },
+       0.0},
+  };
+}
+
+}  // namespace
+
+TEST(ElementHexa8, UnitCubeHasSixRigidModesAndMassEqualsDensity) {
+  install_material(1.0, 0.0, 2.5);
+  install_mesh(hexa_grid(1, 1, 1, hexa_shapes()[0].at));
+  DmatTable D;
+  make_Dmat(D);
+  TNT::Array2D<double> K, M;
+  element_KM_hexa8(0, node_xyz.data(), D, K, M);
+  ASSERT_EQ(K.dim1(), 24);
+  ASSERT_EQ(M.dim2(), 24);
+  expect_symmetric(K, "K");
+  expect_symmetric(M, "M");
+  expect_rigid_modes_only(K, "unit cube");
+  EXPECT_NEAR(total_mass(M), 2.5, 1e-13);
+}
+
+TEST(ElementHexa8, ShapesKeepRigidModesPositiveStiffnessAndExactMass) {
+  install_material(210e9, 0.3, 7850.0);
+  for (const auto& shape : hexa_shapes()) {
+    install_mesh(hexa_grid(1, 1, 1, shape.at));
+    DmatTable D;
+    make_Dmat(D);
+    TNT::Array2D<double> K, M;
+    element_KM_hexa8(0, node_xyz.data(), D, K, M);
+    expect_symmetric(K, shape.name);
+    expect_symmetric(M, shape.name);
+    expect_rigid_modes_only(K, shape.name);
+    expect_rigid_motion_free(K, 0, 8, shape.name);
+    const auto mass_ev = eigenvalues(M);
+    EXPECT_GT(mass_ev.front(), -1e-12 * mass_ev.back()) << shape.name;
+    if (shape.volume > 0) {
+      EXPECT_NEAR(total_mass(M), 7850.0 * shape.volume, 1e-9) << shape.name;
+    }
+  }
+}
+
+TEST(ElementTetra4, MassSumsAndRigidModes) {
+  install_material(1000.0, 0.25, 3.0);
+  const std::vector<std::array<double, 3>> corners = {
+      {0.1, 0.0, 0.2}, {1.3, 0.2, 0.0}, {0.2, 0.9, 0.1}, {0.3, 0.4, 1.1}};
+  for (bool mirrored : {false, true}) {
+    Mesh m;
+    m.type = 1;
+    m.npe = 4;
+    for (const auto& c : corners) m.xyz.insert(m.xyz.end(), c.begin(), c.end());
+    m.conn = mirrored ? std::vector<int>{1, 3, 2, 4} : std::vector<int>{1, 2, 3, 4};
+    install_mesh(m);
+    const double V = std::fabs(signed_volume(m, m.conn.data()));
+    DmatTable D;
+    make_Dmat(D);
+    TNT::Array2D<double> K, M;
+    element_KM_tetra4(0, D, K, M);
+    const std::string what = mirrored ? "mirrored" : "positive";
+    EXPECT_NEAR(total_mass(M) * 3.0, 3 * 3.0 * V, 1e-14) << what;
+    for (int r = 0; r < 12; r++) {
+      double row = 0;
+      for (int j = 0; j < 4; j++) row += M[r][3 * j + r % 3];
+      EXPECT_NEAR(row, 3.0 * V / 4, 1e-14) << what << " row " << r;
+    }
+    expect_symmetric(K, what);
+    expect_rigid_motion_free(K, 0, 4, what);
+    expect_rigid_modes_only(K, what);
+  }
+}
+
+TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
+  install_material(1.0, 0.3, 1.0);
+  Mesh lin;
+  lin.type = 1;
+  lin.npe = 4;
+  lin.xyz = {0.0, 0.1, 0.0, 1.2, 0.0, 0.1, 0.1, 1.1, 0.2, 0.2, 0.3, 0.9};
+  lin.conn = {1, 2, 3, 4};
+  const Mesh m = tetra10_from(lin);
+  install_mesh(m);
+  // u = u0 + G x with a general gradient (strain plus rotation).
+  const double G[3][3] = {{1e-3, 2e-3, -1e-3}, {-4e-3, 3e-3, 5e-4}, {2e-3, 1.5e-3, -2e-3}};
+  const double u0[3] = {0.1, -0.2, 0.05};
+  std::vector<double> u(30);
+  for (int i = 0; i < 10; i++)
+    for (int a = 0; a < 3; a++) {
+      const double* x = &m.xyz[3 * (m.conn[i] - 1)];
+      u[3 * i + a] = u0[a] + G[a][0] * x[0] + G[a][1] * x[1] + G[a][2] * x[2];
+    }
+  const double exact[6] = {G[0][0], G[1][1], G[2][2], G[0][1] + G[1][0], G[1][2] + G[2][1],
+                           G[2][0] + G[0][2]};
+  const int corner[4] = {0, 1, 2, 3};
+  double V, b[4], c[4], d[4];
+  tet_volume(&V, corner, node_xyz.data());
+  tet_coefficients(b, c, d, corner, node_xyz.data());
+  const double alpha = 0.5854101966249685, beta = 0.1381966011250105;
+  for (int q = 0; q < 4; q++) {
+    double L[4] = {beta, beta, beta, beta};
+    L[q] = alpha;
+    TNT::Array2D<double> B;
+    tetra10_B(B, L, V, b, c, d);
+    for (int r = 0; r < 6; r++) {
+      double eps = 0;
+      for (int s = 0; s < 30; s++) eps += B[r][s] * u[s];
+      EXPECT_NEAR(eps, exact[r], 1e-15) << "point " << q << " component " << r;
+    }
+  }
+  DmatTable D;
+  make_Dmat(D);
+  TNT::Array2D<double> K, M;
+  element_KM_tetra10(0, D, K, M);
+  expect_symmetric(K, "tetra10");
+  expect_rigid_motion_free(K, 0, 10, "tetra10");
+  expect_rigid_modes_only(K, "tetra10");
+  EXPECT_NEAR(total_mass(M), std::fabs(V), 1e-14);
+}
+
+TEST(TetGeometry, VolumeSignAndGradientsOfVolumeCoordinates) {
+  const std::vector<double> xyz = {0.2, 0.1, 0.0, 1.5, 0.3, 0.2, 0.4, 1.2, -0.1, 0.1, 0.2, 0.8};
+  struct Case {
+    int corner[4];
+    double sign;
+  };
+  for (const Case& cs : {Case{{0, 1, 2, 3}, 1.0}, Case{{0, 2, 1, 3}, -1.0}, Case{{3, 1, 2, 0}, -1.0}}) {
+    double V, b[4], c[4], d[4];
+    tet_volume(&V, cs.corner, xyz.data());
+    EXPECT_GT(V * cs.sign, 0.0);
+    tet_coefficients(b, c, d, cs.corner, xyz.data());
+    // grad L_k = (b, c, d)_k / 6V; sum_k grad L_k x_k^T = I and sum_k grad L_k = 0.
+    const double* coef[3] = {b, c, d};
+    for (int r = 0; r < 3; r++) {
+      double s = 0;
+      for (int k = 0; k < 4; k++) s += coef[r][k];
+      EXPECT_NEAR(s, 0.0, 1e-14);
+      for (int a = 0; a < 3; a++) {
+        double g = 0;
+        for (int k = 0; k < 4; k++) g += coef[r][k] / (6 * V) * xyz[3 * cs.corner[k] + a];
+        EXPECT_NEAR(g, r == a ? 1.0 : 0.0, 1e-13) << r << "," << a;
+      }
+    }
+  }
+  const std::vector<double> unit = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const int order[4] = {0, 1, 2, 3};
+  double V;
+  tet_volume(&V, order, unit.data());
+  EXPECT_DOUBLE_EQ(V, 1.0 / 6.0);
+}
