@@ -9,4 +9,9 @@ bool explicit_run() {
   return false;
 }
 
+bool explicit_setup() {
+  std::printf("The explicit dynamics set-up is not built yet.\n");
+  return false;
+}
+
 }  // namespace quarzel

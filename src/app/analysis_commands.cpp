@@ -1,5 +1,7 @@
 #include "app/analysis_commands.h"
 
+#include <cstdio>
+
 #include "analysis/explicit_run.h"
 #include "analysis/nonlinear_static.h"
 #include "analysis/static_eigen.h"
@@ -9,6 +11,7 @@
 
 namespace quarzel {
 
+// A model without its .ana file is still a model: the explicit settings keep their values.
 bool update_model() {
   if (!load_model()) return false;
   load_analysis_info();
@@ -44,12 +47,27 @@ bool exec_explicit() {
   return explicit_run();
 }
 
+// The view steps the analysis while realtime_mode is 1, so a set-up that failed must not
+// leave it set.
 bool exec_explicit_step() {
   ana_type = 3;
   realtime_mode = 1;
+  if (!explicit_setup()) {
+    realtime_mode = 0;
+    return false;
+  }
   ti_current = 1;
   i_anime = 1;
-  return explicit_run();
+  return true;
+}
+
+bool report_model() {
+  std::printf("MODEL CHECK: %s\n", model_file_name);
+  std::printf("  nodes=%d elements=%d element_type=%d parts=%d\n", point_num, element_num,
+              element_type, part_num);
+  std::printf("  materials=%d parameters=%d bc=%d forces=%d rigid_elements=%d\n", material_num,
+              param_num, bc_num, force_num, rigid_element_num);
+  return true;
 }
 
 }  // namespace quarzel

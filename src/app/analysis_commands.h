@@ -13,4 +13,7 @@ bool exec_nonlinear_static();  // ana_type 2
 bool exec_explicit();          // ana_type 3, realtime_mode 0, ti_current 1
 bool exec_explicit_step();     // ana_type 3, realtime_mode 1, set-up, ti_current 1, i_anime 1
 
+// Prints the counts of the loaded model (the batch "check": load and report only).
+bool report_model();
+
 }  // namespace quarzel
