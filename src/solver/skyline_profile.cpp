@@ -38,8 +38,7 @@ void divide_L_blocks(const SkylineProfile& sky, int div_memory_size, int diag_nu
   blocks.count = 1;
   blocks.start_pos.assign(1, 0);
   blocks.start_row.assign(1, 0);
-  const long long need = static_cast<long long>(static_cast<unsigned long long>(sky.Ls_num) * 8 / 1000000);
-  if (MEMORY_SIZE / std::max(div_memory_size, 1) < static_cast<double>(need)) {
+  if (MEMORY_SIZE / std::max(div_memory_size, 1) < factor_memory_mb(sky)) {
     const int d = blocks.band;
     const int limit = fn_rows / d;
     for (int i = 0; i < fn_rows && blocks.count < limit; i++) {

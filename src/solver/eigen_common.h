@@ -1,0 +1,71 @@
+// Pieces shared by the subspace iteration and the Lanczos method: start vectors, the profile and
+// shifted factor of K - sigma M, the per-vector parallel solves and modal products, Gram-Schmidt,
+// and the scattering and normalisation of the mode shapes.
+#pragma once
+
+#include <vector>
+
+#include "solver/compressed_rows.h"
+#include "solver/skyline.h"
+
+namespace quarzel {
+
+constexpr double EIGEN_PI = 3.1415926535;
+// (2 pi x 0.1 Hz)^2 in (rad/s)^2: the shift of the first factorisation.
+constexpr double EIGEN_START_SHIFT = 0.6283185307 * 0.6283185307;
+
+// f = sqrt(|k| / m) / (2 pi) in Hz from the Rayleigh quotient parts k = x^T K x, m = x^T M x.
+double rayleigh_frequency(double k, double m);
+
+// Number of stored entries of the first n compressed rows.
+long long compressed_entry_count(const CompressedRows& rows, int n);
+
+// y = A x over the first n compressed rows (A holds the values of `rows`).
+void sparse_mult(double* y, const CompressedRows& rows, const std::vector<double>& A,
+                 const double* x, int n);
+
+// X (n x p, column-major) = the first p columns of the identity; for a model without supports
+// columns 0, 1, 2 are the unit translations along x, y and z (1 at every DOF 3k, 3k+1, 3k+2).
+void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model);
+
+// Skyline profile and block division of the first n rows with their printed figures
+// ("s_L:%d" first when print_size is set, as the Lanczos method does).
+void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylineProfile& sky,
+                   SkylineBlocks& blocks);
+
+// Factorises K - sigma M into the L files and D, with the shift lines; false when the factor
+// cannot be made (zero or non-finite pivot, file error).
+bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
+                    const std::vector<double>& M, double sigma, bool print_frequency,
+                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D);
+
+// Thread count of the per-vector loops: N_THREADS, at least 1.
+int eigen_threads();
+
+// Column j of Xbar = (K - sigma M)^-1 (M X_j) for j < q, from the factor files, in parallel over
+// the columns. False when a factor file cannot be read.
+bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
+                 const CompressedRows& rows, const std::vector<double>& M,
+                 const SkylineProfile& sky, const std::vector<double>& D,
+                 const SkylineBlocks& blocks);
+
+// kd(j) = x_j^T K x_j and md(j) = x_j^T M x_j for the first q columns of X, in parallel.
+void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,
+              int q, const CompressedRows& rows, const std::vector<double>& K,
+              const std::vector<double>& M);
+
+// Classical Gram-Schmidt of the q columns of Xbar into X, each column then scaled to unit
+// Euclidean length. With a mass matrix (mass not null) the coefficients use the M inner product.
+void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double>& Xbar,
+                  const CompressedRows* rows = nullptr, const std::vector<double>* mass = nullptr);
+
+// mode_vec = count blocks of fn_free zeros with column j of X (n rows, free numbering) scattered
+// into block j through free_list.
+void scatter_modes(const std::vector<double>& X, int n, int count, const std::vector<int>& free_list);
+
+// For each of the count modes in mode_vec: m = phi^T M phi over the free DOFs, stored in
+// modal_mass, and the mode divided by m (so that afterwards phi^T M phi = 1 / m).
+void normalize_mode_vec(int count, const CompressedRows& rows, const std::vector<double>& M,
+                        const std::vector<int>& free_list, int n, std::vector<double>& modal_mass);
+
+}  // namespace quarzel

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <omp.h>
+#include <string>
+#include <thread>
+
+#include "common/scoped_work_dir.h"
+#include "model/settings.h"
+#include "solver/skyline.h"
+#include "sparse_fixtures.h"
+
+namespace {
+
+using namespace quarzel;
+using quarzel_test::DenseMatrix;
+
+// Factorises A with the factor cut into blocks (memory_mb small) or kept whole (memory_mb large).
+struct Factored {
+  CompressedRows rows;
+  std::vector<double> values, D;
+  SkylineProfile sky;
+  SkylineBlocks blocks;
+  LdlResult result;
+  std::string log;
+};
+
+Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb, double tolerance = STATIC_PIVOT_TOLERANCE) {
+  Factored f;
+  f.rows = quarzel_test::rows_from_dense(A, f.values);
+  const double old_memory = MEMORY_SIZE;
+  MEMORY_SIZE = memory_mb;
+  testing::internal::CaptureStdout();
+  skyline_profile(f.sky, f.rows, A.n);
+  divide_L_blocks(f.sky, 1, diag_num, f.blocks);
+  f.result = my_LDLsky_HD_Ksky(f.values, f.rows, f.sky, f.blocks, f.D, tolerance);
+  f.log = testing::internal::GetCapturedStdout();
+  MEMORY_SIZE = old_memory;
+  return f;
+}
+
+std::vector<double> solve(const Factored& f, const std::vector<double>& b) {
+  std::vector<double> x(b.size());
+  EXPECT_TRUE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks));
+  return x;
+}
+
+std::vector<double> rhs(int n, unsigned seed) {
+  std::vector<double> b(n);
+  for (int i = 0; i < n; i++) b[i] = std::sin(0.37 * i + seed) + 0.1 * seed;
+  return b;
+}
+
+int band_of(const DenseMatrix& A) {
+  int band = 1;
+  for (int i = 0; i < A.n; i++)
+    for (int j = 0; j < i; j++)
+      if (A.at(i, j) != 0.0) band = std::max(band, i - j + 1);
+  return band;
+}
+
+struct LdlCase {
+  const char* name;
+  int n, band;
+  double fill;
+  std::vector<int> tall;  // rows coupled to a column 80 rows back, far beyond the band
+};
+
+class SkylineLdl : public testing::TestWithParam<LdlCase> {};
+
+// One block and many blocks give the same bits, and both solve A x = b as the dense solver does.
+TEST_P(SkylineLdl, ManyBlocksEqualOneBlockAndDenseSolution) {
+  quarzel_test::ScopedWorkDir dir;
+  const LdlCase& c = GetParam();
+  DenseMatrix A = quarzel_test::banded_spd(c.n, c.band, c.fill, 7, c.tall, 80);
+  // diag_num as the node numbering reports it: the tall rows exceed it.
+  const int diag_num = c.band;
+  // Both runs write log/Ltemp_0.txt: solve with the whole factor before cutting it.
+  Factored whole = factorise(A, diag_num, 1e9);
+  ASSERT_TRUE(whole.result.ok) << whole.log;
+  std::vector<std::vector<double>> x_whole;
+  for (unsigned s = 0; s < 3; s++) x_whole.push_back(solve(whole, rhs(c.n, s)));
+  Factored cut = factorise(A, diag_num, 0.0);
+  ASSERT_TRUE(cut.result.ok) << cut.log;
+  EXPECT_EQ(whole.blocks.count, 1);
+  EXPECT_GT(cut.blocks.count, 2);
+  EXPECT_EQ(whole.D, cut.D);
+  for (unsigned s = 0; s < 3; s++) {
+    std::vector<double> b = rhs(c.n, s);
+    std::vector<double> x_cut = solve(cut, b);
+    EXPECT_EQ(x_whole[s], x_cut);
+    std::vector<double> truth = quarzel_test::dense_solve(A, b);
+    double scale = 0.0;
+    for (double v : truth) scale = std::max(scale, std::fabs(v));
+    EXPECT_LT(quarzel_test::max_abs_diff(x_cut, truth), 1e-11 * scale);
+  }
+  EXPECT_EQ(cut.log.find("Warning"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, SkylineLdl,
+    testing::Values(LdlCase{"dense_band", 400, 12, 1.0, {}}, LdlCase{"sparse_band", 700, 40, 0.3, {}},
+                    LdlCase{"single_rows", 300, 2, 1.0, {}},
+                    LdlCase{"tall_columns", 900, 15, 0.5, {150, 151, 420, 899}}),
+    [](const testing::TestParamInfo<LdlCase>& info) { return std::string(info.param.name); });
+
+// The block files hold the rows of each block, first column to diagonal, as raw doubles.
+TEST(SkylineLdlFiles, BlockFilesHoldTheirRowsOfTheFactor) {
+  quarzel_test::ScopedWorkDir dir;
+  DenseMatrix A = quarzel_test::banded_spd(500, 20, 0.6, 3);
+  Factored cut = factorise(A, band_of(A), 0.0);
+  ASSERT_TRUE(cut.result.ok);
+  for (int b = 0; b < cut.blocks.count; b++) {
+    const std::string name = "log/Ltemp_" + std::to_string(b) + ".txt";
+    const long long n = cut.blocks.start_pos[b + 1] - cut.blocks.start_pos[b];
+    ASSERT_EQ(std::filesystem::file_size(name), static_cast<uintmax_t>(8 * n)) << name;
+    std::vector<double> v(n);
+    FILE* f = std::fopen(name.c_str(), "rb");
+    ASSERT_EQ(std::fread(v.data(), 8, n, f), static_cast<size_t>(n));
+    std::fclose(f);
+    // Every row ends with its unit diagonal; L D L^T reproduces A on the rows of the block.
+    for (int i = cut.blocks.start_row[b]; i < cut.blocks.start_row[b + 1]; i++)
+      EXPECT_EQ(v[cut.sky.ptr[i] + cut.sky.height[i] - 1 - cut.blocks.start_pos[b]], 1.0) << i;
+  }
+  Factored whole = factorise(A, band_of(A), 1e9);
+  EXPECT_EQ(std::filesystem::file_size("log/Ltemp_0.txt"), static_cast<uintmax_t>(8 * whole.sky.Ls_num));
+  // L D L^T = A: rebuild from the single file and compare.
+  std::vector<double> L(whole.sky.Ls_num);
+  FILE* f = std::fopen("log/Ltemp_0.txt", "rb");
+  ASSERT_EQ(std::fread(L.data(), 8, L.size(), f), L.size());
+  std::fclose(f);
+  auto l = [&](int i, int j) {
+    int first = i - whole.sky.height[i] + 1;
+    return j < first ? 0.0 : L[whole.sky.ptr[i] + (j - first)];
+  };
+  double worst = 0.0;
+  for (int i = 0; i < A.n; i++)
+    for (int j = std::max(0, i - 25); j <= i; j++) {
+      double s = 0.0;
+      for (int m = 0; m <= j; m++) s += l(i, m) * whole.D[m] * l(j, m);
+      worst = std::max(worst, std::fabs(s - A.at(i, j)));
+    }
+  EXPECT_LT(worst, 1e-12 * A.at(0, 0) * 50);
+}
+
+TEST(SkylineLdlFiles, DiagonalMatrixHasUnitFactor) {
+  quarzel_test::ScopedWorkDir dir;
+  DenseMatrix A{5, std::vector<double>(25, 0.0)};
+  for (int i = 0; i < 5; i++) A.at(i, i) = 1.0 + i;
+  Factored f = factorise(A, 3, 1e9);
+  ASSERT_TRUE(f.result.ok);
+  EXPECT_EQ(f.sky.Ls_num, 5);
+  EXPECT_EQ(f.sky.max_height, 1);
+  EXPECT_EQ(f.D, (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(solve(f, {1, 2, 3, 4, 5}), (std::vector<double>{1, 1, 1, 1, 1}));
+}
+
+// Indefinite but regular: the factorisation goes on and reports the negative pivot.
+TEST(SkylineLdlPivots, NegativePivotIsWarnedAndSolved) {
+  quarzel_test::ScopedWorkDir dir;
+  DenseMatrix A{3, {4, 1, 0, 1, -3, 1, 0, 1, 5}};
+  Factored f = factorise(A, 6, 1e9);
+  ASSERT_TRUE(f.result.ok);
+  EXPECT_NE(f.log.find("Warning   D[1]:-3.250e+00\n"), std::string::npos) << f.log;
+  std::vector<double> b{1, 2, 3};
+  EXPECT_LT(quarzel_test::max_abs_diff(solve(f, b), quarzel_test::dense_solve(A, b)), 1e-14);
+}
+
+struct SingularCase {
+  const char* name;
+  DenseMatrix A;
+  int bad_row;
+};
+
+class SkylineLdlSingular : public testing::TestWithParam<SingularCase> {};
+
+// Zero, negligible and non-finite pivots stop the factorisation at their row.
+TEST_P(SkylineLdlSingular, FailsAtTheSingularRow) {
+  quarzel_test::ScopedWorkDir dir;
+  Factored f = factorise(GetParam().A, 6, 1e9);
+  EXPECT_FALSE(f.result.ok);
+  EXPECT_EQ(f.result.bad_row, GetParam().bad_row);
+  EXPECT_NE(f.log.find("Error: pivot D["), std::string::npos) << f.log;
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    Pivots, SkylineLdlSingular,
+    testing::Values(SingularCase{"zero_diagonal", {3, {1, 0, 0, 0, 0, 0, 0, 0, 1}}, 1},
+                    // A free spring pair: rank one, the second pivot is zero up to rounding.
+                    SingularCase{"floating_spring", {3, {1e9, -1e9, 0, -1e9, 1e9, 0, 0, 0, 1}}, 1},
+                    SingularCase{"rounding_rank_defect",
+                                 {3, {3, 1, 2, 1, 1.0 / 3.0, 2.0 / 3.0, 2, 2.0 / 3.0, 4.0 / 3.0}}, 1},
+                    SingularCase{"nan_entry", {2, {1, nan, nan, 1}}, 1}),
+    [](const testing::TestParamInfo<SingularCase>& info) { return std::string(info.param.name); });
+
+// Several threads solving different right-hand sides at once get the one-thread bits.
+TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
+  quarzel_test::ScopedWorkDir dir;
+  DenseMatrix A = quarzel_test::banded_spd(800, 30, 0.5, 11);
+  Factored f = factorise(A, band_of(A), 0.0);
+  ASSERT_TRUE(f.result.ok);
+  ASSERT_GT(f.blocks.count, 3);
+  const int rhs_count = 8;
+  std::vector<std::vector<double>> b(rhs_count), serial(rhs_count), parallel(rhs_count, std::vector<double>(A.n));
+  for (int k = 0; k < rhs_count; k++) {
+    b[k] = rhs(A.n, k);
+    serial[k] = solve(f, b[k]);
+  }
+  std::vector<int> ok(rhs_count, 0);
+#pragma omp parallel for num_threads(4) schedule(dynamic)
+  for (int k = 0; k < rhs_count; k++)
+    ok[k] = my_LDLsky_HD_solve(parallel[k].data(), b[k].data(), f.sky, f.D, f.blocks);
+  for (int k = 0; k < rhs_count; k++) {
+    EXPECT_TRUE(ok[k]);
+    EXPECT_EQ(parallel[k], serial[k]) << k;
+  }
+}
+
+TEST(SkylineLdlFiles, MissingFactorFileFailsTheSolution) {
+  quarzel_test::ScopedWorkDir dir;
+  DenseMatrix A = quarzel_test::banded_spd(500, 20, 0.6, 5);
+  Factored f = factorise(A, band_of(A), 0.0);
+  ASSERT_TRUE(f.result.ok);
+  std::filesystem::remove("log/Ltemp_1.txt");
+  std::vector<double> b = rhs(A.n, 1), x(A.n);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("log/Ltemp_1.txt"), std::string::npos);
+}
+
+}  // namespace
