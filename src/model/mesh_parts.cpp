@@ -1,0 +1,195 @@
+#include "model/mesh_parts.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "model/euler_rotate.h"
+#include "model/mesh_import.h"
+#include "model/mesh_primitive.h"
+#include "model/node_join.h"
+#include "model/part_creation.h"
+
+namespace quarzel {
+
+namespace {
+
+using Mesher = void (*)(const double*, const int*, PartMesh&);
+
+Mesher primitive_mesher(int part_type) {
+  switch (part_type) {
+    case 0: return mesh_rect;
+    case 1: return mesh_cylinder;
+    case 2: return mesh_cylinder_to_rect;
+    case 3: return mesh_hollow_rect;
+    case 4: return mesh_hollow_cylinder;
+    case 5: return mesh_trapezoid;
+    case 6: return mesh_tripole;
+    case 7: return mesh_sphere;
+    case 8: return mesh_arch;
+    case 9: return mesh_half_arch;
+    case 10: return mesh_half_cylinder;
+    case 11: return mesh_quarter_cylinder;
+    case 14: return mesh_half_hollow_cylinder;
+    case 15: return mesh_quarter_hollow_cylinder;
+    default: return nullptr;
+  }
+}
+
+// Estimated sizes reserve the arrays; they grow when a part produces more.
+void reserve_model_arrays() {
+  long long nodes = 0, elements = 0;
+  for (int i = 0; i < part_num; ++i) {
+    const PartInfo& p = part[i];
+    if (is_placeholder_part_type(p.part_type)) continue;
+    std::printf(" max_length=%.3e\n", part_max_length(p));
+    std::printf("part_type:%d\n", p.part_type);
+    nodes += estimated_nodes(p);
+    elements += estimated_elements(p);
+  }
+  std::printf("point_num_temp=%d\n", static_cast<int>(std::min<long long>(nodes, INT_MAX)));
+  std::printf("element_num_temp=%d\n", static_cast<int>(std::min<long long>(elements, INT_MAX)));
+  // A reservation is only a hint: cap it so that a wild estimate cannot exhaust memory.
+  const long long cap = 1LL << 24;
+  node_xyz.clear();
+  ele_node.clear();
+  p_ele_part_id.clear();
+  node_xyz.reserve(3 * std::min(nodes, cap));
+  ele_node.reserve(8 * std::min(elements, cap));
+  p_ele_part_id.reserve(std::min(elements, cap));
+  part_ele_end.assign(std::max(part_num, 0), 0);
+}
+
+// Rotates the local nodes by the part's Euler angles (degrees) and moves them to its origin.
+void place_part_mesh(const PartInfo& p, PartMesh& mesh) {
+  const double pi = 3.1415926535;
+  const double angles[3] = {p.euler_ang[0] / 180.0 * pi, p.euler_ang[1] / 180.0 * pi,
+                            p.euler_ang[2] / 180.0 * pi};
+  std::printf("EULER_ANG=%.3e,%.3e,%.3e\n", angles[0], angles[1], angles[2]);
+  for (int n = 0; n < mesh.Nnode1; ++n) euler_rotate(angles, &mesh.node_xyz[3 * n]);
+  for (int n = 0; n < mesh.Nnode1; ++n) {
+    for (int c = 0; c < 3; ++c) mesh.node_xyz[3 * n + c] += p.origin[c];
+  }
+  std::printf("origin=%.3e,%.3e,%.3e\n", p.origin[0], p.origin[1], p.origin[2]);
+}
+
+// Appends the part's hexahedra (or STL facets) and merges its nodes with the coincident
+// model nodes found through index.
+void join_hexa_part(int i, const PartMesh& mesh, NodeIndex& index) {
+  std::printf("element_type=%d\n", element_type);
+  std::vector<NodeMatch> pairs;
+  std::vector<int> number;
+  find_node_matches(index, node_xyz.data(), mesh.node_xyz.data(), mesh.Nnode1, pairs);
+  std::printf("match_node_num=%d\n", static_cast<int>(pairs.size()));
+  const int matched = renumber_local_nodes(pairs, mesh.Nnode1, point_num, number);
+  const int new_nodes = mesh.Nnode1 - matched;
+  node_xyz.resize(3 * (static_cast<size_t>(point_num) + new_nodes));
+  for (int q = 0; q < mesh.Nnode1; ++q) {
+    if (number[q] <= point_num) continue;
+    std::copy_n(&mesh.node_xyz[3 * q], 3, &node_xyz[3 * static_cast<size_t>(number[q] - 1)]);
+    insert_node(index, number[q], &mesh.node_xyz[3 * q]);
+  }
+  // A matched model node takes the coordinates of the later part, written element by element.
+  for (int e = 0; e < mesh.Nelem1; ++e) {
+    for (int c = 0; c < 8; ++c) {
+      const int q = mesh.ele_node[8 * e + c] - 1;
+      const int n = number[q];
+      ele_node.push_back(n);
+      if (n > point_num) continue;
+      double* at = &node_xyz[3 * static_cast<size_t>(n - 1)];
+      const double* to = &mesh.node_xyz[3 * q];
+      move_node(index, n, at, to);
+      std::copy_n(to, 3, at);
+    }
+    p_ele_part_id.push_back(i);
+  }
+  std::printf("  part:%d\n", i);
+  point_num += new_nodes;
+  element_num += mesh.Nelem1;
+}
+
+// Appends a tetrahedral part without node matching.
+void append_volume_part(int i, const PartMesh& mesh) {
+  for (int e = 0; e < mesh.Nelem1; ++e) {
+    for (int c = 0; c < mesh.npe; ++c) ele_node.push_back(mesh.ele_node[mesh.npe * e + c] + point_num);
+    p_ele_part_id.push_back(i);
+  }
+  node_xyz.insert(node_xyz.end(), mesh.node_xyz.begin(), mesh.node_xyz.begin() + 3 * mesh.Nnode1);
+  point_num += mesh.Nnode1;
+  element_num += mesh.Nelem1;
+}
+
+// A model holds hexahedra or one kind of tetrahedra, never both.
+bool fits_element_type(const PartInfo& p) {
+  const bool volume = p.part_type == 13;
+  if (volume && element_num > 0) {
+    std::printf("part %s: a volume mesh cannot be joined to the elements of the parts before it; "
+                "the part is skipped\n", p.name);
+    return false;
+  }
+  if (!volume && element_type != 0) {
+    std::printf("part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n",
+                p.name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool mesh_part_local(int part_index, PartMesh& mesh) {
+  const PartInfo& p = part[part_index];
+  if (p.part_type == 12 || p.part_type == 13) {
+    clear_part_mesh(part_mesh);
+    const bool read = p.part_type == 12 ? read_stl(part_index) : read_vol(part_index);
+    // The entries per element follow from the list the reader filled.
+    if (read && part_mesh.Nelem1 > 0) {
+      part_mesh.npe = static_cast<int>(part_mesh.ele_node.size() / part_mesh.Nelem1);
+    }
+    if (!read) clear_part_mesh(part_mesh, part_mesh.npe);
+    if (&mesh != &part_mesh) mesh = part_mesh;
+    return read;
+  }
+  const Mesher mesher = primitive_mesher(p.part_type);
+  if (!mesher) {
+    clear_part_mesh(mesh);
+    return false;
+  }
+  if (p.part_type == 0) std::printf("RECT:");
+  mesher(p.size, p.div, mesh);
+  if (p.part_type == 0) std::printf("Nelem1=%d, Nnode1=%d\n", mesh.Nelem1, mesh.Nnode1);
+  return true;
+}
+
+void mesh_all_parts() {
+  element_type = 0;
+  element_num = 0;
+  point_num = 0;
+  reserve_model_arrays();
+  NodeIndex index;
+  clear_node_index(index, 1e-6);
+  std::printf("\n");
+  for (int i = 0; i < part_num; ++i) {
+    const PartInfo& p = part[i];
+    if (!is_placeholder_part_type(p.part_type)) {
+      std::printf("i_part=%d, material_id = %d\n", i + 1, p.material_id);
+      if (fits_element_type(p)) {
+        mesh_part_local(i, part_mesh);
+        place_part_mesh(p, part_mesh);
+        if (element_type == 0) {
+          join_hexa_part(i, part_mesh, index);
+        } else {
+          append_volume_part(i, part_mesh);
+        }
+        std::printf("part:%d, %d\n", i + 1, element_num);
+      }
+    }
+    part_ele_end[i] = element_num;
+  }
+  node_xyz.resize(3 * static_cast<size_t>(point_num));
+  node_xyz.shrink_to_fit();
+  ele_node.shrink_to_fit();
+  p_ele_part_id.shrink_to_fit();
+}
+
+}  // namespace quarzel

@@ -1,0 +1,287 @@
+#include "model/part_creation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "model/expression.h"
+#include "model/text_field.h"
+
+namespace quarzel {
+
+namespace {
+
+struct PartTypeInfo {
+  const char* word;
+  int code;
+  int sizes;      // size tokens of the record (after the parent name for codes >= 1000)
+  int divisions;  // division tokens of the record
+};
+
+constexpr PartTypeInfo kPartTypes[] = {
+    {"RECT", 0, 3, 3},          {"CYLI", 1, 2, 2},          {"CYLI2RECT", 2, 3, 3},
+    {"HOLLOWRECT", 3, 4, 4},    {"HOLLOWCYLI", 4, 3, 3},    {"TRAPEZOID", 5, 5, 3},
+    {"TRIPOLE", 6, 4, 2},       {"SPHERE", 7, 1, 1},        {"ARCH", 8, 3, 3},
+    {"HALF_ARCH", 9, 3, 3},     {"HALF_CYLI", 10, 2, 2},    {"QUART_CYLI", 11, 2, 2},
+    {"STL", 12, 0, 0},          {"VOL", 13, 0, 0},          {"HALF_HOLLOWCYLI", 14, 3, 3},
+    {"QUART_HOLLOWCYLI", 15, 3, 3}, {"SURF_CIRCLE", 1000, 1, 0}, {"SURF_RECT", 1001, 2, 0},
+    {"HOLE_CYLI", 2000, 2, 0},  {"HOLE_RECT", 2001, 3, 0},  {"R_CHAMFER", 2002, 2, 0},
+    {"FILLET", 2003, 2, 0},     {"HOLE_HALFCYLI", 2004, 2, 0},
+};
+
+const PartTypeInfo* find_part_type(const char* word) {
+  for (const PartTypeInfo& t : kPartTypes) {
+    if (std::strcmp(t.word, word) == 0) return &t;
+  }
+  return nullptr;
+}
+
+bool is_mesh_file_type(int code) { return code == 12 || code == 13; }
+
+// Types whose divisions are stored as evaluated integers while the section is read.
+bool stores_integer_divisions(int code) {
+  return (code >= 3 && code <= 7) || code == 14 || code == 15;
+}
+
+// A division value as an int, truncated toward zero; a value that is not a number counts 0.
+int truncate_division(double v) {
+  if (!std::isfinite(v)) return v > 0 ? INT_MAX : 0;
+  return static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT_MIN),
+                                     static_cast<double>(INT_MAX)));
+}
+
+// HOLLOWRECT db and dh: even and at least 4.
+int hollow_rect_division(int d) {
+  if (d > 0 && d % 2 == 1) ++d;
+  return d < 4 ? 4 : d;
+}
+
+struct ColorWord {
+  const char* word;
+  double rgb[3];
+};
+
+constexpr ColorWord kColors[] = {
+    {"blue", {0, 0, 1}},       {"red", {1, 0, 0}},        {"lime", {0, 1, 0}},
+    {"green", {0, 0.5, 0}},    {"magenta", {1, 0, 1}},    {"purple", {0.5, 0, 0.5}},
+    {"orange", {1, 0.5, 0}},   {"yellow", {1, 1, 0}},     {"brown", {0.5, 0.5, 0}},
+    {"cyan", {0, 1, 1}},       {"black", {0, 0, 0}},      {"white", {1, 1, 1}},
+    {"gray", {0.5, 0.5, 0.5}}, {"darkgray", {0.2, 0.2, 0.2}},
+};
+
+}  // namespace
+
+int part_type_code(const char* type_word) {
+  const PartTypeInfo* t = find_part_type(type_word);
+  return t ? t->code : -1;
+}
+
+int read_part_section(const std::function<bool(std::string&)>& next_token,
+                      std::vector<std::string>& tokens) {
+  int records = 0;
+  std::string token;
+  const size_t first_token = tokens.size();
+  auto read = [&](const char* echo) {
+    if (!next_token(token)) return false;
+    std::printf(echo, token.c_str());
+    return true;
+  };
+  for (;;) {
+    std::printf("%d\n", records);
+    if (!read("%s, ")) break;
+    if (token == "%") break;
+    std::vector<std::string> record{token};
+    bool complete = true;
+    for (int k = 0; k < 3 && complete; ++k) {
+      complete = read("%s, ");
+      if (complete) record.push_back(token);
+    }
+    if (!complete) break;
+    const PartTypeInfo* type = find_part_type(record[3].c_str());
+    if (!type) {
+      std::printf("part %s: unknown part type %s; it is read as a RECT record and gets no "
+                  "elements\n", record[0].c_str(), record[3].c_str());
+    }
+    const PartTypeInfo& t = type ? *type : kPartTypes[0];
+    std::printf("part_type_id=%d\n", t.code);
+    if (t.code == 0 && type) std::printf("RECT info\n");
+    auto read_block = [&](int count, int pad_to, const char* pad, bool integer_divisions) {
+      for (int k = 0; k < count && complete; ++k) {
+        complete = next_token(token);
+        if (!complete) break;
+        if (integer_divisions) {
+          int d = truncate_division(evaluate(token.c_str()));
+          if (t.code == 3 && k < 2) d = hollow_rect_division(d);
+          token = std::to_string(d);
+        }
+        std::printf(" %s,", token.c_str());
+        record.push_back(token);
+      }
+      for (int k = count; k < pad_to; ++k) record.emplace_back(pad);
+    };
+    if (is_mesh_file_type(t.code)) {
+      read_block(2, 6, "0", false);
+      for (int k = 0; k < 6; ++k) record.emplace_back("0");
+    } else if (is_placeholder_part_type(t.code)) {
+      read_block(1, 1, "0", false);
+      read_block(t.sizes, 6, "0", false);
+      for (int k = 0; k < 6; ++k) record.emplace_back("1");
+    } else {
+      read_block(t.sizes, 6, "0", false);
+      read_block(t.divisions, 6, "0", type && stores_integer_divisions(t.code));
+    }
+    read_block(6, 6, "0", false);
+    std::printf("\n");
+    if (!complete) {
+      std::printf("part %s: the input ends inside the record; the record is dropped\n",
+                  record[0].c_str());
+      break;
+    }
+    tokens.insert(tokens.end(), record.begin(), record.end());
+    ++records;
+  }
+  part_num = records;
+  part_num_o = part_num;
+  std::printf("part_num=%d\n", part_num);
+  std::printf("n=%d\n", static_cast<int>(tokens.size() - first_token));
+  return records;
+}
+
+void set_part_color(PartInfo& p, const char* word) {
+  copy_text(p.color, word, "part colour");
+  for (const ColorWord& c : kColors) {
+    if (std::strcmp(c.word, word) == 0) {
+      std::copy_n(c.rgb, 3, p.color_rgb);
+      return;
+    }
+  }
+  p.color_rgb[0] = p.color_rgb[1] = p.color_rgb[2] = 1.0;
+  copy_text(p.color, "white", "part colour");
+}
+
+double unit_scale_of(const char* unit) {
+  if (std::strcmp(unit, "m") == 0 || std::strcmp(unit, "M") == 0) return 1.0;
+  if (std::strcmp(unit, "mm") == 0 || std::strcmp(unit, "MM") == 0) return 0.001;
+  return evaluate(unit);
+}
+
+// Fills p from the record t (22 or 23 tokens) with index i.
+static void create_part_record(int i, const std::string* t, PartInfo& p) {
+  p = PartInfo{};
+  p.id = i;
+  p.visible = 1;
+  copy_text(p.name, t[0].c_str(), "part name");
+  set_part_color(p, t[1].c_str());
+  copy_text(p.material, t[2].c_str(), "part material");
+  p.material_id = -1;
+  for (int m = 0; m < static_cast<int>(material.size()) && m < material_num; ++m) {
+    if (std::strcmp(material[m].name, p.material) == 0) p.material_id = m;
+  }
+  if (p.material_id < 0) {
+    std::printf("part %s: no material named %s; material 0 is used\n", p.name, p.material);
+    p.material_id = 0;
+  }
+  copy_text(p.part_type_name, t[3].c_str(), "part type");
+  const PartTypeInfo* type = find_part_type(t[3].c_str());
+  p.part_type = type ? type->code : 0;
+  copy_text(p.unit, "M", "part unit");
+  p.unit_scale = 1.0;
+  copy_text(p.parent, "NONE", "part parent");
+  p.parent_id = -1;
+  for (int k = 0; k < 6; ++k) {
+    copy_text(p.size_expr[k], t[4 + k].c_str(), "part size");
+    copy_text(p.div_expr[k], t[10 + k].c_str(), "part division");
+  }
+  if (type && is_mesh_file_type(type->code)) {
+    copy_text(p.parent, t[4].c_str(), "part file path");
+    copy_text(p.unit, t[5].c_str(), "part unit");
+  } else if (type && is_placeholder_part_type(type->code)) {
+    copy_text(p.parent, t[4].c_str(), "part parent");
+    for (int k = 0; k < type->sizes; ++k) p.size[k] = evaluate(t[5 + k].c_str());
+    for (int q = 0; q < i; ++q) {
+      if (std::strcmp(part[q].name, p.parent) == 0) p.parent_id = q;
+    }
+  } else if (type) {
+    for (int k = 0; k < type->sizes; ++k) p.size[k] = evaluate(t[4 + k].c_str());
+    for (int k = 0; k < type->divisions; ++k) p.div[k] = truncate_division(evaluate(t[10 + k].c_str()));
+  }
+  p.unit_scale = unit_scale_of(p.unit);
+  const std::string* place = t + (part_record_length(p.part_type) - 6);
+  for (int k = 0; k < 3; ++k) {
+    copy_text(p.origin_expr[k], place[k].c_str(), "part origin");
+    copy_text(p.euler_expr[k], place[3 + k].c_str(), "part Euler angle");
+    p.origin[k] = evaluate(place[k].c_str());
+    p.euler_ang[k] = evaluate(place[3 + k].c_str());
+  }
+  std::printf("%s: parent=%s\n", p.name, p.parent);
+  std::printf(" size:%.3e,%.3e,%.3e,%.3e,%.3e,%.3e\n", p.size[0], p.size[1], p.size[2], p.size[3],
+              p.size[4], p.size[5]);
+  std::printf("  div:%d,%d,%d,%d,%d,%d\n", p.div[0], p.div[1], p.div[2], p.div[3], p.div[4],
+              p.div[5]);
+  std::printf("  origin:%.3e,%.3e,%.3e\n", p.origin[0], p.origin[1], p.origin[2]);
+  std::printf("  euler_ang:%.3e,%.3e,%.3e\n", p.euler_ang[0], p.euler_ang[1], p.euler_ang[2]);
+}
+
+bool create_PART(const std::vector<std::string>& tokens) {
+  std::printf("create_PART\n");
+  const int wanted = std::max(part_num, 0);
+  part.clear();
+  part.reserve(wanted);
+  size_t at = 0;
+  for (int i = 0; i < wanted; ++i) {
+    const size_t left = tokens.size() - at;
+    const PartTypeInfo* type = left >= 4 ? find_part_type(tokens[at + 3].c_str()) : nullptr;
+    const size_t length = part_record_length(type ? type->code : 0);
+    if (left < length) {
+      std::printf("create_PART: the part list holds %d complete records, not %d; the rest is "
+                  "dropped\n", i, wanted);
+      part_num = i;
+      return false;
+    }
+    part.emplace_back();
+    create_part_record(i, &tokens[at], part.back());
+    at += length;
+  }
+  return true;
+}
+
+double part_max_length(const PartInfo& p) {
+  const double* s = p.size;
+  switch (p.part_type) {
+    case 0: case 3: return std::max({s[0], s[1], p.part_type == 0 ? s[2] : s[3]});
+    case 1: case 10: case 11: return std::max(2 * s[0], s[1]);
+    case 2: case 8: case 9: return std::max(s[0], s[2]);
+    case 4: case 14: case 15: return std::max(2 * s[0], s[2]);
+    case 5: return std::max({s[0], s[1] + s[2], s[3], s[4]});
+    case 6: return std::max({s[0], s[2], s[3]});
+    case 7: return 2 * s[0];
+    default: return 0.0;
+  }
+}
+
+long long estimated_elements(const PartInfo& p) {
+  // In double so that absurd divisions cannot overflow; the result is clamped.
+  const double d0 = p.div[0], d1 = p.div[1], d2 = p.div[2], d3 = p.div[3];
+  const double half = static_cast<double>(p.div[0] / 2);
+  double e = 0;
+  switch (p.part_type) {
+    case 0: case 5: e = d0 * d1 * d2; break;
+    case 1: case 10: case 11: e = 4 * d0 * d0 * d1; break;
+    case 2: case 8: case 9: e = 4 * ((d0 + d1) * (d0 + d1) - d1 * d1) * d2; break;
+    case 3: e = (d1 * d0 - (d1 - 2 * d2) * (d0 - 2 * d2)) * d3; break;
+    case 4: case 14: case 15: e = 4 * d0 * d1 * d2; break;
+    case 6: e = 3 * d1 * half * half; break;
+    case 7: e = 8 * d0 * d0 * d0; break;
+    case 12: case 13: e = 100000; break;
+    default: e = 0; break;
+  }
+  return static_cast<long long>(std::clamp(e, 0.0, 1e15));
+}
+
+long long estimated_nodes(const PartInfo& p) {
+  return estimated_elements(p) * (is_mesh_file_type(p.part_type) ? 3 : 8);
+}
+
+}  // namespace quarzel
