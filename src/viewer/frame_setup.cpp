@@ -1,0 +1,79 @@
+#include "viewer/frame_setup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/explicit_tables.h"
+#include "model/model_store.h"
+#include "viewer/view_state.h"
+
+namespace quarzel {
+
+FrameSetup frame_setup;
+
+namespace {
+
+// Offset of result vector k in mode_vec, or -1 when the store does not hold all of it.
+long long result_offset(long long k) {
+  const long long len = 3LL * point_num;
+  if (k < 0 || (k + 1) * len > static_cast<long long>(mode_vec.size())) return -1;
+  return k * len;
+}
+
+void fill_phase_table(FrameSetup& fs, bool eigen) {
+  for (int j = 0; j < 20; j++)
+    fs.phase_table[j] = eigen ? static_cast<float>(std::cos(2.0 * M_PI * j / 20.0)) : 1.0f;
+}
+
+void step_playback() {
+  if (animation_on == 1 && i_anime < mode_num) i_anime += 1;
+  if (i_anime == mode_num) animation_on = 0;
+  if (ana_type == 3 && animation_on == 1 && mode_num > 0)
+    time = (i_anime - 1) * end_time / mode_num;
+}
+
+}  // namespace
+
+void set_up_frame(FrameSetup& fs) {
+  if (i_anime > mode_num) i_anime = mode_num;
+  if (i_anime < 1) i_anime = 1;
+  const long long len = 3LL * std::max(point_num, 0);
+  long long offset = -1;
+  if (ana_type == 0) {
+    fill_phase_table(fs, true);
+    const int k = i_anime - 1;
+    offset = k < static_cast<int>(mode_order.size()) ? result_offset(mode_order[k]) : -1;
+    double norm2 = 0.0;
+    for (long long j = 0; offset >= 0 && j < len; j++) norm2 += mode_vec[offset + j] * mode_vec[offset + j];
+    const double norm = std::sqrt(norm2);
+    fs.scale = norm > 0.0 ? 0.2 * max_length * mode_scale / norm : 0.0;
+  } else {
+    fill_phase_table(fs, false);
+    fs.scale = 1.0;
+    if (ana_type == 1) {
+      i_anime = 1;
+    } else {
+      step_playback();
+    }
+    offset = result_offset(ana_type == 1 ? 0 : i_anime - 1);
+  }
+  fs.phase = (fs.phase + 1) % 20;
+  fs.anim_factor = fs.phase_table[fs.phase];
+  fs.disp.assign(len, 0.0);
+  if (offset < 0) return;
+  const double factor = ana_type == 0 ? fs.phase_table[fs.phase] * fs.scale : 1.0;
+  for (long long j = 0; j < len; j++) fs.disp[j] = factor * mode_vec[offset + j];
+}
+
+int clamp_anime_frame(int value) {
+  if (value < 1) return 1;
+  if (value >= mode_num) return std::max(mode_num, 1);
+  return value;
+}
+
+void start_animation_command() {
+  i_anime = 1;
+  animation_on = 1;
+}
+
+}  // namespace quarzel

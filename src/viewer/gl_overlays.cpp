@@ -1,0 +1,95 @@
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "model/model_store.h"
+#include "viewer/gl_draw.h"
+#include "viewer/view_state.h"
+
+namespace quarzel {
+
+namespace {
+
+void* glut_font(BitmapFont font) {
+  switch (font) {
+    case BitmapFont::helvetica10: return GLUT_BITMAP_HELVETICA_10;
+    case BitmapFont::helvetica12: return GLUT_BITMAP_HELVETICA_12;
+    default: return GLUT_BITMAP_HELVETICA_18;
+  }
+}
+
+// Lighting off, a 0..100 orthographic projection and an identity model-view for the body.
+template <class Body>
+void with_overlay_view(Body body) {
+  const GLboolean lit = glIsEnabled(GL_LIGHTING);
+  glDisable(GL_LIGHTING);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluOrtho2D(0.0, 100.0, 0.0, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  body();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  if (lit) glEnable(GL_LIGHTING);
+}
+
+}  // namespace
+
+void draw_text(double x, double y, double z, BitmapFont font, const std::string& text) {
+  glRasterPos3d(x, y, z);
+  for (unsigned char c : text) glutBitmapCharacter(glut_font(font), c);
+}
+
+void draw_title_line() {
+  with_overlay_view([] {
+    glColor4f(0, 0, 0, 1);
+    draw_text(10, 5, 0, BitmapFont::helvetica18, title_text());
+  });
+}
+
+void draw_colour_bar(const ContourFrame& cf) {
+  const ContourRange bar = colour_bar_range(cf.range, ana_type);
+  with_overlay_view([&] {
+    glColor4f(0, 0, 0, 1);
+    glBegin(GL_LINE_LOOP);
+    glVertex2d(85, 10);
+    glVertex2d(85, 90);
+    glVertex2d(90, 90);
+    glVertex2d(90, 10);
+    glEnd();
+    float lo[3], hi[3];
+    for (int k = 0; k < 20; k++) {
+      colour_map(k / 20.0, lo);
+      colour_map((k + 1) / 20.0, hi);
+      glBegin(GL_POLYGON);
+      glColor4f(lo[0], lo[1], lo[2], 1);
+      glVertex2d(85, 10 + 4 * k);
+      glVertex2d(90, 10 + 4 * k);
+      glColor4f(hi[0], hi[1], hi[2], 1);
+      glVertex2d(90, 14 + 4 * k);
+      glVertex2d(85, 14 + 4 * k);
+      glEnd();
+    }
+    const std::vector<std::string> labels = colour_bar_labels(bar);
+    glColor4f(0, 0, 0, 1);
+    for (int k = 0; k < 20; k++) draw_text(90.9, 10 + 4 * k, 0, BitmapFont::helvetica10, labels[k]);
+    draw_text(90.9, 90, 0, BitmapFont::helvetica10, labels[20]);
+    if (ana_type >= 1) draw_text(90.9, 94.5, 0, BitmapFont::helvetica10, contour_unit(contour_type));
+  });
+}
+
+void draw_info_line() {
+  const std::string text = info_text();
+  if (text.empty()) return;
+  with_overlay_view([&] {
+    glColor4f(0, 0, 0, 1);
+    draw_text(10, 90, 0, BitmapFont::helvetica18, text);
+  });
+}
+
+}  // namespace quarzel

@@ -1,0 +1,63 @@
+#include <GL/gl.h>
+
+#include "viewer/gl_draw.h"
+#include "viewer/view_state.h"
+
+namespace quarzel {
+
+namespace {
+
+// Fragments count as opaque above this alpha: the spin box's largest translucent value is
+// 0.99, and interpolated alphas of 1.0 may come out a rounding step below it.
+constexpr float opaque_alpha = 0.995f;
+
+void draw_supports_and_walls() {
+  if (view_bc != 1) return;
+  draw_supports();
+  draw_rigid_walls();
+}
+
+void opaque_pass(const FrameSetup& fs, const ContourFrame& cf) {
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_ALPHA_TEST);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glAlphaFunc(GL_GREATER, opaque_alpha);
+  if (view_axes) draw_axes();
+  if (view_part_axes) draw_part_axes();
+  draw_supports_and_walls();
+  if (view_force) draw_forces();
+  if (view_part_name) draw_part_names();
+  if (view_dimension) draw_dimensions();
+  if (view_shape) draw_shapes();
+  if (view_node) draw_nodes();
+  if (view_rigid_element) draw_rigid_elements();
+  if (view_element_contact) draw_contact_regions();
+  if (view_wire) draw_element_edges(fs);
+  if (view_fem) draw_element_faces(fs, cf);
+}
+
+// Translucent geometry blends over what the opaque pass left, without writing depth.
+void translucent_pass(const FrameSetup& fs, const ContourFrame& cf) {
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glAlphaFunc(GL_LEQUAL, opaque_alpha);
+  if (view_fem && model_trans < 1.0f) draw_element_faces(fs, cf);
+  if (view_shape) draw_shapes();
+  draw_supports_and_walls();
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glAlphaFunc(GL_GREATER, opaque_alpha);
+}
+
+}  // namespace
+
+void draw_scene(const FrameSetup& fs, const ContourFrame& cf) {
+  opaque_pass(fs, cf);
+  translucent_pass(fs, cf);
+  if (view_text) draw_title_line();
+  if (view_contour_bar) draw_colour_bar(cf);
+  if (view_fem_info) draw_info_line();
+}
+
+}  // namespace quarzel

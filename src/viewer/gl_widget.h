@@ -1,0 +1,58 @@
+// The 3D view: owns the GL context, the camera and the mouse interaction, and redraws the
+// whole scene from the model store every 50 ms.
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include "viewer/contour_values.h"
+
+namespace quarzel {
+
+// glutInit with a private argv, once per process (the bitmap fonts need it).
+void init_glut_once();
+
+// The surface format the view needs (compatibility profile for the fixed-function calls);
+// set it as the default before the application object is created.
+void set_default_view_format();
+
+class GLWidget : public QOpenGLWidget {
+  Q_OBJECT
+
+ public:
+  // run_startup: the first initialisation reads the settings file and sets the start-up
+  // defaults; off where the model store already holds what is to be drawn.
+  explicit GLWidget(QWidget* parent = nullptr, bool run_startup = true);
+
+  float aspect() const { return aspect_; }
+
+ signals:
+  // After the first initialisation of the GL context (settings and defaults in place).
+  void firstInitialised();
+
+ public slots:
+  void advanceGears();
+
+ protected:
+  void initializeGL() override;
+  void resizeGL(int w, int h) override;
+  void paintGL() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void set_camera();
+
+  float aspect_ = 4.0f / 3.0f;
+  float view_width_ = 0.0f;
+  float view_height_ = 0.0f;
+  int last_x_ = 0;
+  int last_y_ = 0;
+  bool run_startup_;
+  bool initialised_ = false;
+  QTimer* timer_;
+  ContourFrame contour_;
+};
+
+}  // namespace quarzel
