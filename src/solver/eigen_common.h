@@ -49,15 +49,18 @@ bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
                  const SkylineProfile& sky, const std::vector<double>& D,
                  const SkylineBlocks& blocks);
 
-// kd(j) = x_j^T K x_j and md(j) = x_j^T M x_j for the first q columns of X, in parallel.
+// kd(j) = x_j^T K x_j and md(j) = x_j^T M x_j for the first q columns of X (n rows), in parallel.
 void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,
-              int q, const CompressedRows& rows, const std::vector<double>& K,
+              int q, int n, const CompressedRows& rows, const std::vector<double>& K,
               const std::vector<double>& M);
 
-// Classical Gram-Schmidt of the q columns of Xbar into X, each column then scaled to unit
-// Euclidean length. With a mass matrix (mass not null) the coefficients use the M inner product.
+// Classical Gram-Schmidt of the q columns of Xbar into X: V_j = Xbar_j - sum_k c_k V_k with
+// c_k = (Xbar_j^T M V_k) / (V_k^T M V_k), then each column scaled to unit Euclidean length. The
+// M inner product makes the limit vectors the mode shapes themselves (the iteration operator is
+// self-adjoint in it); Euclidean coefficients would converge to other vectors of the same
+// subspace, whose Rayleigh quotients are not the eigenvalues.
 void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double>& Xbar,
-                  const CompressedRows* rows = nullptr, const std::vector<double>* mass = nullptr);
+                  const CompressedRows& rows, const std::vector<double>& M);
 
 // mode_vec = count blocks of fn_free zeros with column j of X (n rows, free numbering) scattered
 // into block j through free_list.

@@ -1,0 +1,172 @@
+#include "solver/eigen_common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "solver/vector_kernels.h"
+
+namespace quarzel {
+
+double rayleigh_frequency(double k, double m) { return std::sqrt(std::fabs(k) / m) / (2.0 * EIGEN_PI); }
+
+long long compressed_entry_count(const CompressedRows& rows, int n) {
+  if (n <= 0) return 0;
+  return static_cast<long long>(rows.row_start[n - 1]) + rows.row_len[n - 1];
+}
+
+void sparse_mult(double* y, const CompressedRows& rows, const std::vector<double>& A,
+                 const double* x, int n) {
+  for (int r = 0; r < n; r++) {
+    double s = 0.0;
+    const int end = rows.row_start[r] + rows.row_len[r];
+    for (int k = rows.row_start[r]; k < end; k++) s += A[k] * x[rows.cols[k]];
+    y[r] = s;
+  }
+}
+
+void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model) {
+  X.assign(static_cast<size_t>(n) * p, 0.0);
+  for (int j = 0; j < p && j < n; j++) X[static_cast<size_t>(j) * n + j] = 1.0;
+  if (!free_model) return;
+  for (int c = 0; c < 3 && c < p; c++) {
+    double* x = X.data() + static_cast<size_t>(c) * n;
+    std::fill(x, x + n, 0.0);
+    for (int d = c; d < n; d += 3) x[d] = 1.0;
+  }
+}
+
+void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylineProfile& sky,
+                   SkylineBlocks& blocks) {
+  skyline_profile(sky, rows, n);
+  if (print_size) std::printf("s_L:%lld\n", sky.Ls_num);
+  std::printf("temp_n:%d\n", n / std::max(diag_num, 1));
+  divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
+  std::printf("[L] division:%d\n", blocks.count);
+  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
+  for (int b = 0; b < blocks.count; b++)
+    std::printf("   division[%d]:%lld, %lld, %d, %d\n", b, blocks.start_pos[b],
+                blocks.start_pos[b + 1], blocks.start_row[b], blocks.start_row[b + 1]);
+}
+
+bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
+                    const std::vector<double>& M, double sigma, bool print_frequency,
+                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D) {
+  std::printf("Shift K sparse\n");
+  if (print_frequency) std::printf("  Shift frequency=%e[Hz]\n", std::sqrt(sigma) / (2.0 * EIGEN_PI));
+  const long long entries = compressed_entry_count(rows, sky.rows);
+  std::vector<double> Ks(static_cast<size_t>(entries));
+  for (long long k = 0; k < entries; k++) Ks[k] = K[k] - sigma * M[k];
+  std::printf("Shift K sparse complete\n");
+  std::printf("LU K_sparse\n");
+  // A shifted stiffness is indefinite whenever modes lie below the shift: negative pivots are
+  // expected, only zero and non-finite ones stop the factorisation.
+  const LdlResult result = my_LDLsky_HD_Ksky(Ks, rows, sky, blocks, D, 0.0);
+  if (!result.ok) {
+    std::printf("Error: the shifted stiffness could not be factorised; the eigen analysis stops\n");
+    return false;
+  }
+  std::printf("LU K_sparse complete\n");
+  return true;
+}
+
+int eigen_threads() { return std::max(N_THREADS, 1); }
+
+bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
+                 const CompressedRows& rows, const std::vector<double>& M,
+                 const SkylineProfile& sky, const std::vector<double>& D,
+                 const SkylineBlocks& blocks) {
+  const int n = sky.rows;
+  const int threads = eigen_threads();
+  const int chunk = q / threads + 1;
+  int failures = 0;
+#pragma omp parallel num_threads(threads) reduction(+ : failures)
+  {
+    std::vector<double> mx(n), x(n);
+#pragma omp for schedule(dynamic, chunk)
+    for (int j = 0; j < q; j++) {
+      sparse_mult(mx.data(), rows, M, X.data() + static_cast<size_t>(j) * n, n);
+      if (!my_LDLsky_HD_solve(x.data(), mx.data(), sky, D, blocks)) {
+        failures++;
+        continue;
+      }
+      std::copy(x.begin(), x.end(), Xbar.begin() + static_cast<size_t>(j) * n);
+    }
+  }
+  return failures == 0;
+}
+
+void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,
+              int q, int n, const CompressedRows& rows, const std::vector<double>& K,
+              const std::vector<double>& M) {
+  const int threads = eigen_threads();
+  const int chunk = q / threads + 1;
+  kd.assign(q, 0.0);
+  md.assign(q, 0.0);
+#pragma omp parallel num_threads(threads)
+  {
+    std::vector<double> y(n);
+#pragma omp for schedule(dynamic, chunk)
+    for (int j = 0; j < q; j++) {
+      const double* x = X.data() + static_cast<size_t>(j) * n;
+      sparse_mult(y.data(), rows, K, x, n);
+      kd[j] = dot_partial_sums(x, y.data(), n);
+      sparse_mult(y.data(), rows, M, x, n);
+      md[j] = dot_partial_sums(x, y.data(), n);
+    }
+  }
+}
+
+void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double>& Xbar,
+                  const CompressedRows& rows, const std::vector<double>& M) {
+  X = Xbar;
+  std::vector<double> MV(static_cast<size_t>(n) * q);
+  std::vector<double> vv(q);
+  for (int j = 0; j < q; j++) {
+    double* v = X.data() + static_cast<size_t>(j) * n;
+    const double* xbar = Xbar.data() + static_cast<size_t>(j) * n;
+    for (int k = 0; k < j; k++) {
+      const double* mvk = MV.data() + static_cast<size_t>(k) * n;
+      const double c = dot_partial_sums(xbar, mvk, n) / vv[k];
+      axpy_minus(v, c, X.data() + static_cast<size_t>(k) * n, n);
+    }
+    double* mv = MV.data() + static_cast<size_t>(j) * n;
+    sparse_mult(mv, rows, M, v, n);
+    vv[j] = dot_partial_sums(v, mv, n);
+  }
+  for (int j = 0; j < q; j++) {
+    double* v = X.data() + static_cast<size_t>(j) * n;
+    const double norm = std::sqrt(dot_partial_sums(v, v, n));
+    for (int i = 0; i < n; i++) v[i] /= norm;
+  }
+}
+
+void scatter_modes(const std::vector<double>& X, int n, int count, const std::vector<int>& free_list) {
+  mode_vec.assign(static_cast<size_t>(fn_free) * count, 0.0);
+  for (int j = 0; j < count; j++)
+    for (int i = 0; i < n; i++)
+      mode_vec[static_cast<size_t>(j) * fn_free + free_list[i]] = X[static_cast<size_t>(j) * n + i];
+}
+
+void normalize_mode_vec(int count, const CompressedRows& rows, const std::vector<double>& M,
+                        const std::vector<int>& free_list, int n, std::vector<double>& modal_mass) {
+  if (static_cast<int>(modal_mass.size()) < count) modal_mass.resize(count, 0.0);
+  const int threads = eigen_threads();
+#pragma omp parallel num_threads(threads)
+  {
+    std::vector<double> phi(n), y(n);
+#pragma omp for schedule(dynamic, 1)
+    for (int j = 0; j < count; j++) {
+      double* block = mode_vec.data() + static_cast<size_t>(j) * fn_free;
+      for (int i = 0; i < n; i++) phi[i] = block[free_list[i]];
+      sparse_mult(y.data(), rows, M, phi.data(), n);
+      const double m = dot_partial_sums(phi.data(), y.data(), n);
+      modal_mass[j] = m;
+      for (int d = 0; d < fn_free; d++) block[d] /= m;
+    }
+  }
+}
+
+}  // namespace quarzel

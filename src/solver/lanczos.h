@@ -1,0 +1,22 @@
+// Natural frequencies and mode shapes by shift-and-invert Lanczos on W^T (K - sigma M)^-1 W with
+// M = W W^T: a short block inverse iteration places the shift, then m steps with full
+// reorthogonalisation build the projected matrix T.
+#pragma once
+
+#include <vector>
+
+#include "solver/compressed_rows.h"
+
+namespace quarzel {
+
+// K and M hold the values of `rows`, reduced to the fn free DOFs; free_list holds the fn free DOF
+// numbers. On success: mode_num = m = max(iteration, mode_num) steps (fewer when the free DOFs or
+// the Krylov space run out first), n_freq = m frequencies (Hz), mode_vec = m mass-divided modes of
+// fn_free doubles, modal_mass = their modal masses, fn = fn_free. On failure (mass not positive
+// definite, a factor that cannot be made or read, fewer modes than requested) a message is
+// printed, the results are untouched, mode_num stays the requested count, and the result is false.
+bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
+                    const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
+                    std::vector<double>& modal_mass);
+
+}  // namespace quarzel

@@ -1,0 +1,95 @@
+#include "solver/subspace_iteration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "solver/eigen_common.h"
+
+namespace quarzel {
+
+namespace {
+
+double seconds_since(std::clock_t t0) { return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC; }
+
+// The estimates whose relative change decides convergence: the requested ones, without the six
+// rigid-body estimates of a free model. A free model asking for six modes or fewer has no elastic
+// request; its first elastic estimate (vector 6, always iterated) is watched instead, so that the
+// run stops on a settled spectrum rather than on an empty measure.
+void convergence_range(int requested, bool free_model, int& lo, int& hi) {
+  lo = free_model ? 6 : 0;
+  hi = requested - 1;
+  if (hi < lo) hi = lo;
+}
+
+}  // namespace
+
+bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K,
+                        const std::vector<double>& M, const std::vector<int>& free_list,
+                        double sigma0, std::vector<double>& modal_mass) {
+  const int requested = mode_num;
+  const int q = requested + 6;
+  const int n = fn;
+  if (requested < 1 || q > n) {
+    std::printf("Error: subspace iteration of %d modes needs %d vectors, but the model has %d free "
+                "DOFs\n", requested, q, n);
+    return false;
+  }
+  const bool free_model = bc_num == 0;
+  std::vector<double> X, Xbar(static_cast<size_t>(n) * q);
+  set_start_vectors(X, n, q, free_model);
+
+  SkylineProfile sky;
+  SkylineBlocks blocks;
+  eigen_profile(rows, n, false, sky, blocks);
+  std::vector<double> D;
+  if (!factor_shifted(rows, K, M, sigma0, false, sky, blocks, D)) return false;
+
+  int lo, hi;
+  convergence_range(requested, free_model, lo, hi);
+  std::vector<double> f(q, 0.0), f_prev(q, 0.0), r(q, 0.0), kd, md;
+  const int limit = std::max(iteration, 1);
+  int it = 0;
+  for (it = 0; it < limit; it++) {
+    const std::clock_t t0 = std::clock();
+    std::printf("iteration=%d\n", it);
+    if (it == 5) {
+      const double f_ref = C_EIGEN_SHIFT * (free_model ? f[6] : f[0]);
+      const double sigma = std::pow(2.0 * EIGEN_PI * f_ref, 2);
+      if (!factor_shifted(rows, K, M, sigma, true, sky, blocks, D)) return false;
+    }
+    if (!solve_block(Xbar, X, q, rows, M, sky, D, blocks)) return false;
+    gram_schmidt(q, n, X, Xbar, rows, M);
+    modal_KM(kd, md, X, q, n, rows, K, M);
+    std::printf("calculate modal K, M\n");
+    for (int j = 0; j < q; j++) f[j] = rayleigh_frequency(kd[j], md[j]);
+    if (it > 0) {
+      for (int j = 0; j < q; j++) r[j] = std::fabs(f[j] - f_prev[j]) / f_prev[j];
+      for (int j = 0; j <= q - 7; j++) std::printf("n_freq=%lf,[%lf]\n", f[j], r[j]);
+      const double c = *std::max_element(r.begin() + lo, r.begin() + hi + 1);
+      std::printf("convergence=%lf\n", c);
+      if (it >= 6 && c < 1e-6) break;
+    }
+    if (it == limit - 1) break;
+    f_prev = f;
+    std::printf("   %lf[s]\n", seconds_since(t0));
+  }
+
+  mode_num = requested;
+  std::printf("iteration=%d\n", it - 1);
+  std::printf("convergence=%lf\n", r[requested - 1]);
+  std::printf("Subspace method completed\n");
+  modal_KM(kd, md, X, requested, n, rows, K, M);
+  std::printf("calculate modal K, M\n");
+  n_freq.assign(requested, 0.0);
+  for (int j = 0; j < requested; j++) n_freq[j] = rayleigh_frequency(kd[j], md[j]);
+  scatter_modes(X, n, requested, free_list);
+  normalize_mode_vec(requested, rows, M, free_list, n, modal_mass);
+  fn = fn_free;
+  return true;
+}
+
+}  // namespace quarzel

@@ -1,0 +1,20 @@
+// Lowest natural frequencies and mode shapes of K phi = omega^2 M phi by simultaneous inverse
+// iteration with (K - sigma M)^-1 M on mode_num + 6 vectors, the shift moved once at iteration 5.
+#pragma once
+
+#include <vector>
+
+#include "solver/compressed_rows.h"
+
+namespace quarzel {
+
+// K and M hold the values of `rows`, reduced to the fn free DOFs; free_list holds the fn free DOF
+// numbers. On success: n_freq = the mode_num requested frequencies (Hz), mode_vec = mode_num
+// mass-divided modes of fn_free doubles, modal_mass = their modal masses, fn = fn_free. On failure
+// (fewer free DOFs than vectors, a factor that cannot be made or read) a message is printed, the
+// results are untouched, and the result is false. mode_num is the requested count either way.
+bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K,
+                        const std::vector<double>& M, const std::vector<int>& free_list,
+                        double sigma0, std::vector<double>& modal_mass);
+
+}  // namespace quarzel
