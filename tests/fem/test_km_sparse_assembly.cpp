@@ -1,0 +1,83 @@
+// The element loop into compressed rows agrees entry by entry with a dense assembly of the
+// same element matrices, for each element type.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fem_fixtures.h"
+
+using namespace quarzel;
+using namespace quarzel_test;
+
+namespace {
+
+struct Rows {
+  std::vector<int> row_len, row_start, cols;
+};
+
+// Row of DOF 3n + c: the three DOFs of every node sharing an element with n, ascending.
+Rows rows_of_installed_mesh() {
+  const int npe = nodes_per_element();
+  std::vector<std::set<int>> neighbours(point_num);
+  for (int e = 0; e < element_num; e++)
+    for (int i = 0; i < npe; i++)
+      for (int j = 0; j < npe; j++)
+        neighbours[ele_node[npe * e + i] - 1].insert(ele_node[npe * e + j] - 1);
+  Rows r;
+  for (int n = 0; n < point_num; n++)
+    for (int c = 0; c < 3; c++) {
+      r.row_start.push_back(static_cast<int>(r.cols.size()));
+      for (int m : neighbours[n])
+        for (int a = 0; a < 3; a++) r.cols.push_back(3 * m + a);
+      r.row_len.push_back(static_cast<int>(r.cols.size()) - r.row_start.back());
+    }
+  return r;
+}
+
+std::array<double, 3> skewed(int i, int j, int k) {
+  return {1.0 * i + 0.1 * j * k, 0.8 * j + 0.05 * i, 1.2 * k - 0.1 * i * j};
+}
+
+}  // namespace
+
+TEST(CalculateKMSparse, MatchesDenseAssemblyForEveryElementType) {
+  const Mesh tets = tetra4_grid(2, 1, 2, skewed, true);
+  const std::vector<std::pair<const char*, Mesh>> meshes = {
+      {"hexa8", hexa_grid(2, 2, 1, skewed)}, {"tetra4", tets}, {"tetra10", tetra10_from(tets)}};
+  for (const auto& [name, mesh] : meshes) {
+    SCOPED_TRACE(name);
+    install_material(5.0, 0.2, 3.0);
+    install_mesh(mesh);
+    DmatTable D;
+    make_Dmat(D);
+    TNT::Array2D<double> Kd, Md;
+    assemble_dense(D, Kd, Md);
+    const Rows r = rows_of_installed_mesh();
+    std::vector<double> K(r.cols.size(), 0.0), M(r.cols.size(), 0.0);
+    testing::internal::CaptureStdout();
+    calculate_KM_sparse(r.row_len.data(), r.row_start.data(), r.cols.data(), K.data(), M.data(), D,
+                        mesh.npe);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("    k=0/", 0), 0u);
+    const std::string tail = " Calculate K,M sparse Complete\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_NE(out.find("[s]\n"), std::string::npos);
+
+    const int n = 3 * point_num;
+    const double k_tol = 1e-12 * max_abs(Kd), m_tol = 1e-12 * max_abs(Md);
+    std::vector<bool> stored(static_cast<size_t>(n) * n, false);
+    for (int row = 0; row < n; row++)
+      for (int k = r.row_start[row]; k < r.row_start[row] + r.row_len[row]; k++) {
+        const int col = r.cols[k];
+        stored[static_cast<size_t>(row) * n + col] = true;
+        ASSERT_NEAR(K[k], Kd[row][col], k_tol) << row << "," << col;
+        ASSERT_NEAR(M[k], Md[row][col], m_tol) << row << "," << col;
+      }
+    for (int row = 0; row < n; row++)
+      for (int col = 0; col < n; col++)
+        if (!stored[static_cast<size_t>(row) * n + col]) {
+          ASSERT_EQ(Kd[row][col], 0.0);
+        }
+  }
+}
