@@ -50,10 +50,13 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
 void GLWidget::advanceGears() { update(); }
 
 void GLWidget::initializeGL() {
+  // The settings and the start-up defaults are set once per process, by the first view.
+  static bool process_started = false;
   const bool first = !initialised_;
-  if (first && run_startup_) {
+  if (first && run_startup_ && !process_started) {
     if (!read_setting_file()) std::exit(1);
     set_startup_defaults();
+    process_started = true;
   }
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);

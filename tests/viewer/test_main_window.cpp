@@ -1,0 +1,260 @@
+// The main window: menus, their start states, the contour and view menu logic, the mode keys,
+// the control strip and the file dialogs.
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "app/main_window.h"
+#include "model/model_store.h"
+#include "viewer/frame_setup.h"
+#include "viewer_test_support.h"
+
+using namespace quarzel;
+using viewer_test::StdoutCapture;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  MainWindow* window_ = nullptr;
+
+  QStringList action_texts(const QString& menu_title) {
+    for (QAction* m : window_->menuBar()->actions()) {
+      if (m->text() != menu_title) continue;
+      QStringList texts;
+      for (QAction* a : m->menu()->actions()) texts << a->text();
+      return texts;
+    }
+    return {};
+  }
+
+  void click_contour(int i) { window_->contourAction(i)->trigger(); }
+
+  QList<int> checked_contours() {
+    QList<int> checked;
+    for (int i = 0; i < contour_num; i++)
+      if (window_->contourAction(i)->isChecked()) checked << i;
+    return checked;
+  }
+
+ private slots:
+  void initTestCase() {
+    window_ = new MainWindow;
+    StdoutCapture out;
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTRY_VERIFY(window_->view()->isValid());
+    window_->view()->grabFramebuffer();
+    const std::string log = out.text();
+    // The first initialisation reads the settings and sets the start-up defaults, then the GL state.
+    QVERIFY2(log.find("SETTING FILE OPEN !!") != std::string::npos, log.c_str());
+    QVERIFY2(log.find("max_length = 1.000e+00") != std::string::npos, log.c_str());
+    QCOMPARE(mode_num, 1);
+    QCOMPARE(point_num, 1);
+  }
+
+  void cleanupTestCase() { delete window_; }
+
+  void menus_have_their_texts_in_order() {
+    QStringList menus;
+    for (QAction* m : window_->menuBar()->actions()) menus << m->text();
+    QCOMPARE(menus, QStringList({"&Model", "&View", "&Analysis", "&Result", "&Contour"}));
+    QCOMPARE(action_texts("&Model"),
+             QStringList({"&Open Model File", "&Update Model", "&Open Result File", "&Open Disp. File", "E&xit"}));
+    QCOMPARE(action_texts("&View"),
+             QStringList({"&Node", "&Shape", "&Wire", "&Fem", "&Axes", "&Part Axes", "&B.C.", "&Text", "&Force",
+                          "&Rigid Element", "&Rigid Wall", "&Element Contact", "&Contour Bar", "&Part Name",
+                          "&Dimension", "&Fem infomation"}));
+    QCOMPARE(action_texts("&Analysis"), QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
+                                                     "&Explicit(Real Time)", "&Nonlinear Static"}));
+    QCOMPARE(action_texts("&Result"), QStringList({"&Start Animation"}));
+    QCOMPARE(action_texts("&Contour"),
+             QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress", "&Stress xx",
+                          "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz", "&Stress xz", "&Strain xx",
+                          "&Strain yy", "&Strain zz", "&Strain xy", "&Strain yz", "&Strain xz", "&Part Color"}));
+  }
+
+  void exit_has_the_quit_shortcut() {
+    QAction* exit = nullptr;
+    for (QAction* m : window_->menuBar()->actions())
+      for (QAction* a : m->menu()->actions())
+        if (a->text() == "E&xit") exit = a;
+    QVERIFY(exit);
+    QCOMPARE(exit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+    QVERIFY(!exit->shortcuts().isEmpty());
+  }
+
+  void view_toggles_start_as_documented() {
+    const int unchecked[] = {5, 9, 11, 13, 14};
+    for (int i = 0; i < view_toggle_num; i++) {
+      const bool expected = std::find(std::begin(unchecked), std::end(unchecked), i) == std::end(unchecked);
+      QVERIFY(window_->viewAction(i)->isCheckable());
+      QCOMPARE(window_->viewAction(i)->isChecked(), expected);
+      QCOMPARE(*view_toggle(i), expected ? 1 : 0);
+    }
+    QCOMPARE(checked_contours(), QList<int>({4}));
+    QCOMPARE(contour_type, 4);
+  }
+
+  void contour_menu_keeps_one_check() {
+    struct Step {
+      int click;
+      int type_after;
+      QList<int> checked_after;
+    };
+    const Step steps[] = {
+        {1, 1, {1}},     // Disp. x while Mises is checked: only Disp. x stays
+        {16, 16, {16}},  // the last strain item
+        {16, -1, {}},    // clicking the checked item again clears every check
+        {0, 0, {0}},     // from none to the first item
+        {17, 17, {17}},  // part colour
+        {4, 4, {4}},     // back to the start state
+    };
+    for (const Step& s : steps) {
+      click_contour(s.click);
+      QCOMPARE(contour_type, s.type_after);
+      QCOMPARE(checked_contours(), s.checked_after);
+    }
+  }
+
+  void view_menu_sets_toggles_and_reports_node_and_shape() {
+    struct Case {
+      int action;
+      const char* log;
+    };
+    // Unchecking Node: only Shape is reported; any later click reports whatever of the two is checked.
+    const Case cases[] = {
+        {0, "View Menu [1] is Checked\n"},
+        {7, "View Menu [1] is Checked\n"},
+        {0, "View Menu [0] is Checked\nView Menu [1] is Checked\n"},
+        {1, "View Menu [0] is Checked\n"},
+        {1, "View Menu [0] is Checked\nView Menu [1] is Checked\n"},
+        {7, "View Menu [0] is Checked\nView Menu [1] is Checked\n"},
+    };
+    for (const Case& c : cases) {
+      StdoutCapture out;
+      window_->viewAction(c.action)->trigger();
+      QCOMPARE(QString::fromStdString(out.text()), QString(c.log));
+      for (int i = 0; i < view_toggle_num; i++) QCOMPARE(*view_toggle(i), window_->viewAction(i)->isChecked() ? 1 : 0);
+    }
+    QCOMPARE(view_text, 1);
+  }
+
+  void keys_t_and_r_switch_the_drag_mode() {
+    struct Case {
+      Qt::Key key;
+      int translate, rotate;
+      const char* log;
+    };
+    const Case cases[] = {
+        {Qt::Key_R, 0, 1, "keyPressEvent:\n   r\n"},
+        {Qt::Key_A, 0, 1, "keyPressEvent:\n"},
+        {Qt::Key_T, 1, 0, "keyPressEvent:\n   t\n"},
+        {Qt::Key_Space, 1, 0, "keyPressEvent:\n"},
+    };
+    for (const Case& c : cases) {
+      StdoutCapture out;
+      QTest::keyClick(window_, c.key);
+      QCOMPARE(QString::fromStdString(out.text()), QString(c.log));
+      QCOMPARE(translate_mode, c.translate);
+      QCOMPARE(rotate_mode, c.rotate);
+    }
+  }
+
+  void control_strip_ranges_and_slots() {
+    const QList<QSpinBox*> ints = window_->findChildren<QSpinBox*>();
+    QCOMPARE(ints.size(), 2);
+    for (QSpinBox* b : ints) {
+      QCOMPARE(b->minimum(), 1);
+      QCOMPARE(b->maximum(), 9999);
+      QCOMPARE(b->singleStep(), 1);
+      QCOMPARE(b->value(), 1);
+      QCOMPARE(b->width(), 50);
+    }
+    struct Range {
+      double lo, hi, step, start;
+    };
+    const Range ranges[] = {{0.01, 1.0, 0.01, 1.0}, {0.1, 10.0, 0.1, 1.0},
+                            {-10.0, 10.0, 0.01, 1.0}, {-10.0, 10.0, 0.01, 1.0}, {-10.0, 10.0, 0.01, 1.0}};
+    const QList<QDoubleSpinBox*> decimals = window_->findChildren<QDoubleSpinBox*>();
+    QCOMPARE(decimals.size(), 5);
+    for (int i = 0; i < 5; i++) {
+      QCOMPARE(decimals[i]->minimum(), ranges[i].lo);
+      QCOMPARE(decimals[i]->maximum(), ranges[i].hi);
+      QCOMPARE(decimals[i]->singleStep(), ranges[i].step);
+      QCOMPARE(decimals[i]->value(), ranges[i].start);
+      QCOMPARE(decimals[i]->width(), 50);
+    }
+    decimals[0]->setValue(0.5);
+    QCOMPARE(model_trans, 0.5f);
+    decimals[0]->setValue(1.0);
+    decimals[1]->setValue(2.0);
+    QCOMPARE(mode_scale, 2.0f);
+    decimals[1]->setValue(1.0);
+    for (int i = 0; i < 3; i++) {
+      decimals[2 + i]->setValue(-3.5 + i);
+      QCOMPARE(light_pos[i], static_cast<float>(-3.5 + i));
+    }
+    // Frame and mode boxes clamp i_anime to 1 .. mode_num.
+    mode_num = 4;
+    ints[0]->setValue(3);
+    QCOMPARE(i_anime, 3);
+    ints[1]->setValue(9);
+    QCOMPARE(i_anime, 4);
+    ints[1]->setValue(2);
+    QCOMPARE(i_anime, 2);
+    mode_num = 1;
+  }
+
+  void start_animation_restarts_at_frame_one() {
+    i_anime = 3;
+    animation_on = 0;
+    for (QAction* m : window_->menuBar()->actions())
+      if (m->text() == "&Result") m->menu()->actions().front()->trigger();
+    QCOMPARE(i_anime, 1);
+    QCOMPARE(animation_on, 1);
+    animation_on = 0;
+  }
+
+  void file_dialog_caption_filter_and_cancel() {
+    const std::string model_before = model_file_name;
+    bool seen = false;
+    QTimer::singleShot(200, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      seen = true;
+      QCOMPARE(dialog->windowTitle(), QString("Open file"));
+      QCOMPARE(dialog->nameFilters(), QStringList({"Text Files (*.txt)", "All Files (*)"}));
+      QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+      dialog->reject();
+    });
+    StdoutCapture out;
+    window_->showInputFileDialog();
+    QVERIFY(seen);
+    QCOMPARE(QString::fromStdString(out.text()), QString());
+    QCOMPARE(std::string(model_file_name), model_before);
+  }
+
+  void chosen_names_are_echoed_and_stored() {
+    result_file_given = 0;
+    {
+      StdoutCapture out;
+      window_->openDispFile("log/disp_block.txt");
+      QVERIFY(out.text().rfind("filename=log/disp_block.txt\n", 0) == 0);
+    }
+    QCOMPARE(std::string(result_file_name), std::string("log/disp_block.txt"));
+    QCOMPARE(result_file_given, 1);
+    // A name longer than the 255-character buffer is refused, not cut to another file's name.
+    const std::string before = model_file_name;
+    StdoutCapture out;
+    window_->openModelFile(QString(300, 'a'));
+    QVERIFY(out.text().find("too long") != std::string::npos);
+    QCOMPARE(std::string(model_file_name), before);
+  }
+};
+
+int main(int argc, char** argv) { return viewer_test::run_tests<MainWindowTest>(argc, argv); }
+
+#include "test_main_window.moc"
