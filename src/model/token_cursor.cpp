@@ -52,13 +52,14 @@ bool parse_whole(const std::string& token, T& value) {
 bool load_text_file(const char* path, TokenCursor& cursor) {
   cursor.text.clear();
   cursor.pos = 0;
+  cursor.close_failed = false;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
   char buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) cursor.text.append(buffer, got);
   const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  cursor.close_failed = std::fclose(file) != 0;
   if (failed) cursor.text.clear();
   return !failed;
 }

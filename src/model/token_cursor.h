@@ -10,6 +10,7 @@ namespace quarzel {
 struct TokenCursor {
   std::string text;
   std::size_t pos = 0;
+  bool close_failed = false;  // set by load_text_file when closing the file failed
 };
 
 // Reads the whole file into cursor.text. False when it cannot be opened or read.

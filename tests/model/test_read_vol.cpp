@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/scoped_work_dir.h"
+#include "model/mesh_import.h"
+#include "model/model_store.h"
+#include "model/part_mesh.h"
+
+using namespace quarzel;
+using quarzel_test::source_path;
+
+namespace {
+
+// The fixture's sections read line by line, independently of the reader's token walk.
+struct NetgenSections {
+  int surface_count = 0;
+  std::vector<std::vector<int>> elements;  // node numbers as in the file
+  std::vector<std::array<double, 3>> points;
+};
+
+std::vector<std::string> file_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int line_of(const std::vector<std::string>& lines, const std::string& keyword) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == keyword) return static_cast<int>(i);
+  ADD_FAILURE() << "no line " << keyword;
+  return 0;
+}
+
+NetgenSections read_sections(const std::string& path) {
+  const std::vector<std::string> lines = file_lines(path);
+  NetgenSections s;
+  s.surface_count = std::stoi(lines[line_of(lines, "surfaceelements") + 1]);
+  const int v = line_of(lines, "volumeelements");
+  for (int e = 0, n = std::stoi(lines[v + 1]); e < n; ++e) {
+    std::istringstream row(lines[v + 2 + e]);
+    int material = 0, np = 0;
+    row >> material >> np;
+    std::vector<int> nodes(np);
+    for (int& node : nodes) row >> node;
+    s.elements.push_back(nodes);
+  }
+  const int p = line_of(lines, "points");
+  for (int i = 0, n = std::stoi(lines[p + 1]); i < n; ++i) {
+    std::istringstream row(lines[p + 2 + i]);
+    std::array<double, 3> x{};
+    row >> x[0] >> x[1] >> x[2];
+    s.points.push_back(x);
+  }
+  return s;
+}
+
+void set_import_part(const std::string& path, double unit_scale) {
+  part.assign(1, PartInfo{});
+  std::strcpy(part[0].name, "imported");
+  std::strcpy(part[0].part_type_name, "VOL");
+  part[0].part_type = 13;
+  std::strncpy(part[0].parent, path.c_str(), sizeof part[0].parent - 1);
+  part[0].unit_scale = unit_scale;
+  part_num = 1;
+}
+
+std::array<double, 3> local_node(int n) {
+  const double* x = &part_mesh.node_xyz[3 * (n - 1)];
+  return {x[0], x[1], x[2]};
+}
+
+std::array<double, 3> sub(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+// Volume of the tetrahedron (a, b, c, d): ((b - a) x (c - a)) . (d - a) / 6.
+double tet_volume(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                  const std::array<double, 3>& c, const std::array<double, 3>& d) {
+  const auto u = sub(b, a), v = sub(c, a), w = sub(d, a);
+  return ((u[1] * v[2] - u[2] * v[1]) * w[0] + (u[2] * v[0] - u[0] * v[2]) * w[1] +
+          (u[0] * v[1] - u[1] * v[0]) * w[2]) / 6.0;
+}
+
+double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  const auto d = sub(a, b);
+  return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+struct MeshCase {
+  const char* file;
+  int npe;
+  double volume;      // of the meshed solid
+  double volume_tol;  // straight-sided tetrahedra cut the cylinder's curved wall
+  double edge_tol;    // how far an edge node may lie from its edge's midpoint (curved wall)
+};
+
+const MeshCase kMeshes[] = {
+    {"tests/fixtures/cube_tet4.vol", 4, 1.0, 1e-12, 0.0},
+    {"tests/fixtures/cylinder_tet4.vol", 4, M_PI * 0.25 * 2.0, 0.03, 0.0},
+    {"tests/fixtures/cube_tet10.vol", 10, 1.0, 1e-12, 1e-12},
+    {"tests/fixtures/cylinder_tet10.vol", 10, M_PI * 0.25 * 2.0, 0.03, 0.02},
+};
+
+// Edge nodes of the local numbering: node 4 + k lies on the edge kEdge[k].
+const int kEdge[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+
+TEST(ReadVol, NetgenMeshesBecomePositiveTetrahedraOfTheModelNumbering) {
+  for (const MeshCase& m : kMeshes) {
+    SCOPED_TRACE(m.file);
+    const NetgenSections file = read_sections(source_path(m.file));
+    set_import_part(source_path(m.file), 1.0);
+    element_type = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(read_vol(0));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "VOL:FILE OPEN !!\n  surface element sgi:" + std::to_string(file.surface_count) +
+                       "\n  Nelem:" + std::to_string(file.elements.size()) + "\n  element_type:" +
+                       std::to_string(m.npe == 4 ? 1 : 2) + "\n  Nnode:" +
+                       std::to_string(file.points.size()) + "\nFILE CLOSE !!\n");
+    EXPECT_EQ(element_type, m.npe == 4 ? 1 : 2);
+    ASSERT_EQ(part_mesh.npe, m.npe);
+    ASSERT_EQ(part_mesh.Nelem1, static_cast<int>(file.elements.size()));
+    ASSERT_EQ(part_mesh.Nnode1, static_cast<int>(file.points.size()));
+    ASSERT_EQ(part_mesh.ele_node.size(), file.elements.size() * m.npe);
+    for (int n = 1; n <= part_mesh.Nnode1; ++n) ASSERT_EQ(local_node(n), file.points[n - 1]);
+
+    double total = 0.0;
+    for (int e = 0; e < part_mesh.Nelem1; ++e) {
+      const int* nodes = &part_mesh.ele_node[m.npe * e];
+      const std::vector<int>& f = file.elements[e];
+      // The same corners, the second and third swapped.
+      ASSERT_EQ(nodes[0], f[0]);
+      ASSERT_EQ(nodes[1], f[2]);
+      ASSERT_EQ(nodes[2], f[1]);
+      ASSERT_EQ(nodes[3], f[3]);
+      const double v = tet_volume(local_node(nodes[0]), local_node(nodes[1]),
+                                  local_node(nodes[2]), local_node(nodes[3]));
+      ASSERT_GT(v, 0.0) << "element " << e;
+      total += v;
+      for (int k = 0; m.npe == 10 && k < 6; ++k) {
+        const auto a = local_node(nodes[kEdge[k][0]]), b = local_node(nodes[kEdge[k][1]]);
+        const std::array<double, 3> mid = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        ASSERT_LE(distance(local_node(nodes[4 + k]), mid), m.edge_tol * (1.0 + distance(a, b)))
+            << "element " << e << " edge node " << 4 + k;
+      }
+    }
+    EXPECT_NEAR(total, m.volume, m.volume_tol * m.volume);
+  }
+}
+
+TEST(ReadVol, UnitScaleMultipliesEveryCoordinate) {
+  const std::string path = source_path("tests/fixtures/cube_tet10.vol");
+  const NetgenSections file = read_sections(path);
+  for (double scale : {0.001, 1.0, 25.4}) {
+    set_import_part(path, scale);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(read_vol(0));
+    testing::internal::GetCapturedStdout();
+    for (int n = 1; n <= part_mesh.Nnode1; ++n)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(local_node(n)[c], file.points[n - 1][c] * scale);
+  }
+}
+
+TEST(ReadVol, SurfaceElementsOfEverySurfaceNumberAreRead) {
+  // The cube's surface elements carry surface numbers 1 to 6 and three points each.
+  const std::string path = source_path("tests/fixtures/cube_tet4.vol");
+  VolFile vol;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(read_vol_file(path.c_str(), vol));
+  testing::internal::GetCapturedStdout();
+  const NetgenSections file = read_sections(path);
+  ASSERT_EQ(static_cast<int>(vol.surface_np.size()), file.surface_count);
+  for (std::size_t s = 0; s < vol.surface_np.size(); ++s) {
+    ASSERT_EQ(vol.surface_np[s], 3);
+    ASSERT_EQ(vol.surface_start[s], static_cast<int>(3 * s));
+    // Every surface triangle lies in one face of the cube.
+    int on_face = 0;
+    for (int c = 0; c < 3; ++c) {
+      for (double side : {0.0, 1.0}) {
+        int count = 0;
+        for (int k = 0; k < 3; ++k) count += file.points[vol.surface_node[3 * s + k] - 1][c] == side;
+        on_face += count == 3;
+      }
+    }
+    EXPECT_EQ(on_face, 1) << "surface element " << s;
+  }
+}
+
+TEST(ReadVol, MissingFileGivesAnEmptyPart) {
+  set_import_part("no/such/mesh.vol", 1.0);
+  element_type = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(read_vol(0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "VOL:FILE OPEN ERROR\n");
+  EXPECT_EQ(part_mesh.Nelem1, 0);
+  EXPECT_EQ(part_mesh.Nnode1, 0);
+  EXPECT_EQ(element_type, 0);
+}
+
+// ---- damaged copies of a real mesh -------------------------------------------------------
+
+std::string joined(const std::vector<std::string>& lines, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i] + "\n";
+  return text;
+}
+
+// The fixture with line `index` replaced by `text`.
+std::string with_line(std::vector<std::string> lines, int index, const std::string& text) {
+  lines[index] = text;
+  return joined(lines, lines.size());
+}
+
+void expect_rejected(const std::string& text, const std::string& what) {
+  SCOPED_TRACE(what);
+  std::ofstream("damaged.vol", std::ios::binary) << text;
+  set_import_part("damaged.vol", 1.0);
+  element_type = 0;
+  testing::internal::CaptureStdout();
+  const bool ok = read_vol(0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ok);
+  EXPECT_NE(out.find("damaged.vol: "), std::string::npos) << out;
+  EXPECT_NE(out.find("FILE CLOSE !!\n"), std::string::npos) << out;
+  EXPECT_EQ(part_mesh.Nelem1, 0);
+  EXPECT_EQ(part_mesh.Nnode1, 0);
+  EXPECT_TRUE(part_mesh.ele_node.empty());
+  EXPECT_TRUE(part_mesh.node_xyz.empty());
+  EXPECT_EQ(element_type, 0);
+}
+
+TEST(ReadVol, EveryTruncatedCopyIsRejected) {
+  quarzel_test::ScopedWorkDir dir;
+  for (const char* fixture : {"tests/fixtures/cube_tet4.vol", "tests/fixtures/cube_tet10.vol"}) {
+    const std::vector<std::string> lines = file_lines(source_path(fixture));
+    const int last_point = line_of(lines, "points") + 1 + std::stoi(lines[line_of(lines, "points") + 1]);
+    for (int cut = 0; cut <= last_point; ++cut) {
+      expect_rejected(joined(lines, cut), std::string(fixture) + " cut before line " + std::to_string(cut + 1));
+      if (cut < last_point)
+        expect_rejected(joined(lines, cut) + lines[cut].substr(0, lines[cut].size() / 2),
+                        std::string(fixture) + " cut inside line " + std::to_string(cut + 1));
+    }
+  }
+}
+
+TEST(ReadVol, CorruptedCopiesAreRejected) {
+  quarzel_test::ScopedWorkDir dir;
+  const std::vector<std::string> l = file_lines(source_path("tests/fixtures/cube_tet4.vol"));
+  const int surf = line_of(l, "surfaceelements") + 1;  // the count lines
+  const int vol = line_of(l, "volumeelements") + 1;
+  const int edge = line_of(l, "edgesegmentsgi2") + 1;
+  const int pts = line_of(l, "points") + 1;
+  const int surfaces = std::stoi(l[surf]), elements = std::stoi(l[vol]), points = std::stoi(l[pts]);
+  const std::string first_element = l[vol + 1];
+  std::vector<std::string> tokens;
+  std::istringstream row(first_element);
+  for (std::string t; row >> t;) tokens.push_back(t);
+  auto element_with = [&](int index, const std::string& value) {
+    std::vector<std::string> t = tokens;
+    t[index] = value;
+    std::string text;
+    for (const std::string& s : t) text += s + " ";
+    return with_line(l, vol + 1, text);
+  };
+  const struct {
+    std::string text;
+    const char* what;
+  } cases[] = {
+      {"", "empty file"},
+      {std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe", 10), "binary bytes"},
+      {with_line(l, 0, "mesh2d"), "not a 3D mesh file"},
+      {with_line(l, 2, "2"), "dimension 2"},
+      {with_line(l, surf, "2000000000"), "huge surface element count"},
+      {with_line(l, surf, std::to_string(surfaces - 1)), "surface count one short"},
+      {with_line(l, surf, std::to_string(surfaces + 1)), "surface count one over"},
+      {with_line(l, surf, "-3"), "negative surface count"},
+      {with_line(l, surf + 1, " 1 1 1 0 999999 1 2 3"), "garbage surface point count"},
+      {with_line(l, surf + 1, " 1 1 1 0 3 1 2 99"), "surface node beyond the points"},
+      {with_line(l, vol, "999999999"), "huge volume element count"},
+      {with_line(l, vol, "-5"), "negative volume element count"},
+      {with_line(l, vol, "0"), "no volume elements"},
+      {with_line(l, vol, std::to_string(elements - 1)), "volume count one short"},
+      {with_line(l, vol, std::to_string(elements + 1)), "volume count one over"},
+      {element_with(1, "5"), "pyramid node count"},
+      {element_with(1, "10"), "a 10-node element among 4-node ones"},
+      {element_with(2, "0"), "node number 0"},
+      {element_with(3, "-2"), "negative node number"},
+      {element_with(4, std::to_string(points + 1)), "node number beyond the points"},
+      {element_with(5, "x7"), "node number that is no integer"},
+      {element_with(5, "3.5"), "node number with a fraction"},
+      {element_with(5, "99999999999"), "node number beyond int"},
+      {with_line(l, vol - 1, "volumeelement"), "misspelt section keyword"},
+      {with_line(l, edge, "1000"), "edge count the data does not follow"},
+      {with_line(l, edge, "-1"), "negative edge count"},
+      {with_line(l, pts, std::to_string(points - 1)), "fewer points than the elements use"},
+      {with_line(l, pts, std::to_string(points + 100)), "more points than the file holds"},
+      {with_line(l, pts, "2147483647"), "huge point count"},
+      {with_line(l, pts + 1, "0 0 abc"), "coordinate that is no number"},
+      {with_line(l, pts + 1, "0 nan 0"), "coordinate nan"},
+      {with_line(l, pts + 1, "0 0 inf"), "coordinate inf"},
+  };
+  for (const auto& c : cases) expect_rejected(c.text, c.what);
+}
+
+}  // namespace
