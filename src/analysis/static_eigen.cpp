@@ -1,12 +1,201 @@
 #include "analysis/static_eigen.h"
 
+#include <cmath>
 #include <cstdio>
+#include <numeric>
+#include <vector>
+
+#include "analysis/eigen_stage.h"
+#include "fem/boundary_condition.h"
+#include "fem/dmat.h"
+#include "fem/element_matrices.h"
+#include "fem/force_vector.h"
+#include "fem/node_reorder.h"
+#include "fem/stress_recovery.h"
+#include "model/model_store.h"
+#include "model/node_directions.h"
+#include "model/settings.h"
+#include "results/result_file.h"
+#include "solver/compressed_rows.h"
+#include "solver/skyline.h"
 
 namespace quarzel {
 
+namespace {
+
+// The stiffness and mass of the supported structure, reduced to the fn free DOFs.
+struct ReducedSystem {
+  std::vector<int> free_list, dof_map;
+  DmatTable Dmat;
+  CompressedRows rows;
+  std::vector<double> K, M;
+};
+
+// Counts and connectivity must describe a mesh before any array is sized from them.
+bool mesh_is_usable(int npe) {
+  if (element_num <= 0 || point_num <= 0) {
+    std::printf("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num, point_num);
+    return false;
+  }
+  if (ele_node.size() < static_cast<size_t>(element_num) * npe ||
+      node_xyz.size() < 3 * static_cast<size_t>(point_num) || fn != 3 * point_num) {
+    std::printf("Error: the mesh arrays do not match element_num=%d, point_num=%d, fn=%d\n",
+                element_num, point_num, fn);
+    return false;
+  }
+  for (size_t i = 0; i < static_cast<size_t>(element_num) * npe; i++)
+    if (ele_node[i] < 1 || ele_node[i] > point_num) {
+      std::printf("Error: element %zu refers to node %d, outside 1..%d\n", i / npe + 1, ele_node[i],
+                  point_num);
+      return false;
+    }
+  return true;
+}
+
+// Mass total, skyline size and storage of the unsupported matrix, as the user sizes memory by them.
+void print_assembly_figures(const ReducedSystem& s, int entries) {
+  std::printf("[K],[M] element num=%d\n", entries);
+  std::printf("fn=%d,diag_num=%d\n", fn, diag_num);
+  std::printf("fn_free=%d\n", fn_free);
+  double mass = 0.0;
+  for (int k = 0; k < entries; k++) mass += s.M[k];
+  std::printf("Mass total=%e[kg]\n", mass / 3.0);
+  SkylineProfile unsupported;
+  skyline_profile(unsupported, s.rows, fn_free);
+  std::printf(" Ls_num=%lld\n", unsupported.Ls_num);
+  long long K_num2 = 0;
+  for (int r = 0; r < fn_free; r++) K_num2 += s.rows.row_len[r];
+  std::printf(" K_num2=%lld\n", K_num2);
+  std::printf(" [K]memory size=%10.1f[MB]\n", static_cast<double>(K_num2) * 8 / 1000000);
+}
+
+// Numbering, supports, elasticity and the compressed K and M without the supported DOFs.
+void build_reduced_system(ReducedSystem& s, int npe) {
+  fn_free = fn;
+  s.free_list.assign(fn_free, 0);
+  s.dof_map.assign(fn_free, 0);
+  set_boundary_condition(s.free_list.data(), s.dof_map.data(), fn_free);
+  make_Dmat(s.Dmat);
+
+  std::printf("Make [K],[M]\n");
+  int entries = count_KM_entries(s.rows.row_len, s.rows.row_start, npe);
+  s.rows.cols.assign(entries, 0);
+  make_KM_index(s.rows.row_len, s.rows.row_start, s.rows.cols, npe);
+  find_diag_index(s.rows.diag_pos, s.rows.row_len, s.rows.row_start, s.rows.cols, fn_free);
+  std::printf("K,M sparse\n");
+  s.K.assign(entries, 0.0);
+  s.M.assign(entries, 0.0);
+  std::printf(" Calculate K,M sparse\n");
+  calculate_KM_sparse(s.rows.row_len.data(), s.rows.row_start.data(), s.rows.cols.data(), s.K.data(),
+                      s.M.data(), s.Dmat, npe);
+  print_assembly_figures(s, entries);
+  if (bc_num > 0) {
+    std::printf(" Eliminate fix index\n");
+    eliminate_fix_index(entries, s.rows.row_len, s.rows.row_start, s.rows.cols, s.K, s.M, s.dof_map);
+    find_diag_index(s.rows.diag_pos, s.rows.row_len, s.rows.row_start, s.rows.cols, fn);
+    std::printf(" Eliminate fix index Complete\n");
+  }
+  std::printf("K,M sparse complete\n");
+}
+
+// Names the DOF, node and position of a failed pivot so that the user can find the missing support.
+void report_singular_dof(const ReducedSystem& s, int row) {
+  const int dof = s.free_list[row];
+  const int node = dof / 3;
+  std::printf("Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
+              "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
+              row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
+              node_xyz[3 * node + 2]);
+}
+
+// Skyline, blocks, disk check, factorisation and solution: u (fn values) or false.
+bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vector<double>& u) {
+  std::printf("Static Analysis Start\n");
+  SkylineProfile sky;
+  skyline_profile(sky, s.rows, fn);
+  std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
+  SkylineBlocks blocks;
+  divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
+  std::printf("[L] division:%d\n", blocks.count);
+  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
+  if (FREE_HD_SIZE < factor_memory_mb(sky)) {
+    std::printf("Warning:HD空き容量が足りません。終了します。\n");
+    return false;
+  }
+  std::printf("LU K_sparse\n");
+  std::vector<double> D;
+  LdlResult factor = my_LDLsky_HD_Ksky(s.K, s.rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE);
+  if (!factor.ok) {
+    if (factor.bad_row >= 0) report_singular_dof(s, factor.bad_row);
+    return false;
+  }
+  std::printf("LU K_sparse complete\n");
+  u.assign(fn, 0.0);
+  return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks);
+}
+
+// Six result blocks of fn_free values: displacements, von Mises, stresses and strains.
+void store_static_results(const ReducedSystem& s, const std::vector<double>& u, int npe) {
+  const int free_count = fn;
+  mode_num = 6;
+  mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
+  for (int k = 0; k < free_count; k++) mode_vec[s.free_list[k]] = u[k];
+  fn = fn_free;
+  std::printf("Strain Analysis\n");
+  element_stress_strain(s.Dmat);
+  mean_stress_strain(npe);
+  cal_mises_stress();
+  std::printf("Strain Analysis Complete\n");
+  zero_results_at_supports(s.dof_map.data());
+  mode_order.resize(6);
+  std::iota(mode_order.begin(), mode_order.end(), 0);
+  // A static run has no frequencies; the six result sets carry zeros so every table has mode_num rows.
+  n_freq.assign(6, 0.0);
+}
+
+bool run_static(ReducedSystem& s, int npe) {
+  s.M = std::vector<double>();
+  std::printf("Force Vector\n");
+  std::vector<double> F(fn, 0.0);
+  make_force_vector(F.data(), s.free_list.data(), s.rows.row_len.data(), s.rows.row_start.data(),
+                    s.rows.cols.data(), s.K.data());
+  std::printf("Force Vector Complete\n");
+  if (rigid_element_num > 0)
+    std::printf("Rigid elements are not available in this version: the %d rigid elements are "
+                "ignored and the loads of the force records are used\n", rigid_element_num);
+  std::vector<double> u;
+  bool solved = solve_static(s, F, u);
+  for (size_t k = 0; solved && k < u.size(); k++)
+    if (!std::isfinite(u[k])) {
+      std::printf("Error: the displacement of equation %zu is not finite\n", k);
+      solved = false;
+    }
+  if (!solved) {
+    std::printf("The analysis failed; no results were stored\n");
+    return false;
+  }
+  store_static_results(s, u, npe);
+  return write_result_file();
+}
+
+}  // namespace
+
 bool run_static_eigen() {
-  std::printf("The linear static and eigen driver is not built yet.\n");
-  return false;
+  std::printf("element_type=%d\n", element_type);
+  const int npe = nodes_per_element();
+  std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
+  if (!mesh_is_usable(npe)) return false;
+  apply_ordering_policy(&diag_num, npe);
+  fem_node_n_dir();
+  force_point();
+  write_result_file();
+
+  ReducedSystem s;
+  build_reduced_system(s, npe);
+  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list) : run_static(s, npe);
+  // The model store always sees full-length vectors, also after a failed run.
+  fn = fn_free;
+  return ok;
 }
 
 }  // namespace quarzel

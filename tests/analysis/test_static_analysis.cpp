@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "analysis/static_eigen.h"
+#include "common/scoped_work_dir.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "test_static_models.h"
+
+namespace {
+
+using namespace quarzel;
+using quarzel_test::BlockModel;
+using quarzel_test::result;
+
+struct AnalysisRun {
+  bool ok;
+  std::string log;
+};
+
+AnalysisRun run_static() {
+  ana_type = 1;
+  testing::internal::CaptureStdout();
+  bool ok = run_static_eigen();
+  return {ok, testing::internal::GetCapturedStdout()};
+}
+
+// Nodes on the plane x = L.
+std::vector<int> nodes_at_x(double L) {
+  std::vector<int> nodes;
+  for (int n = 0; n < point_num; n++)
+    if (std::fabs(node_xyz[3 * n] - L) < 1e-9) nodes.push_back(n);
+  return nodes;
+}
+
+// Cantilever along x, clamped at x = 0, loaded by P in z spread over its end face.
+void cantilever(int nx, int ny, int nz, double L, double b, double h, double P, int type = 0) {
+  BlockModel m;
+  m.nx = nx;
+  m.ny = ny;
+  m.nz = nz;
+  m.Lx = L;
+  m.Ly = b;
+  m.Lz = h;
+  m.element_type = type;
+  quarzel_test::make_block_model(m);
+  quarzel_test::add_plane_support(0, 0.0);
+  quarzel_test::add_area_force(2, P, {L, L, -1, b + 1, -1, h + 1});
+}
+
+double mean_tip(int slot, double L) {
+  double s = 0.0;
+  std::vector<int> tip = nodes_at_x(L);
+  for (int n : tip) s += result(0, n, slot);
+  return s / tip.size();
+}
+
+TEST(StaticAnalysis, ConsoleOrderAndResultLayout) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  cantilever(4, 1, 1, 4.0, 1.0, 1.0, -100.0);
+  AnalysisRun r = run_static();
+  ASSERT_TRUE(r.ok) << r.log;
+  size_t at = 0;
+  for (const char* line : {"element_type=0\n", "diag_num=", "Boundary Condition\n", "Make [K],[M]\n",
+                           "K,M sparse complete\n", "Force Vector\n", "Static Analysis Start\n",
+                           "LU K_sparse\n", "Strain Analysis\n", "Strain Analysis Complete\n"}) {
+    size_t next = r.log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << r.log;
+    at = next + 1;
+  }
+  EXPECT_NE(r.log.find("[L] division:1\n"), std::string::npos);
+  EXPECT_EQ(mode_num, 6);
+  EXPECT_EQ(fn, fn_free);
+  ASSERT_EQ(mode_vec.size(), 6u * fn_free);
+  EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  int supported = 0;
+  for (int n : nodes_at_x(0.0)) {
+    supported++;
+    for (int b = 0; b < 6; b++)
+      for (int c = 0; c < 3; c++) EXPECT_EQ(result(b, n, c), 0.0) << "block " << b << " node " << n;
+  }
+  EXPECT_EQ(supported, 4);
+  EXPECT_LT(mean_tip(2, 4.0), 0.0);
+}
+
+// A bar pulled by F over its end face: sigma_x = F / A at every node and u = F L / (E A) at the end.
+// With nu = 0 the clamped end does not restrain any contraction, so the field is exactly uniform.
+TEST(StaticAnalysis, AxialBarCarriesForceOverArea) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  BlockModel m;
+  m.nx = 10;
+  m.ny = 2;
+  m.nz = 3;
+  m.Lx = 5.0;
+  m.Ly = 0.4;
+  m.Lz = 0.6;
+  m.nu = 0.0;
+  quarzel_test::make_block_model(m);
+  quarzel_test::add_plane_support(0, 0.0);
+  const double F = 2.4e5, A = 0.4 * 0.6;
+  quarzel_test::add_area_force(0, F, {5.0, 5.0, -1, 1, -1, 1});
+  AnalysisRun r = run_static();
+  ASSERT_TRUE(r.ok) << r.log;
+  for (int n = 0; n < point_num; n++) {
+    const double x = node_xyz[3 * n];
+    if (x == 0.0) continue;
+    EXPECT_NEAR(result(2, n, 0), F / A, 1e-9 * F / A) << n;
+    EXPECT_NEAR(result(1, n, 0), F / A, 1e-9 * F / A) << n;
+    for (int c : {1, 2}) EXPECT_NEAR(result(2, n, c), 0.0, 1e-9 * F / A);
+    for (int c = 0; c < 3; c++) EXPECT_NEAR(result(3, n, c), 0.0, 1e-9 * F / A);
+    EXPECT_NEAR(result(4, n, 0), F / (A * m.E), 1e-9 * F / (A * m.E));
+    EXPECT_NEAR(result(0, n, 0), F * x / (m.E * A), 1e-9 * F * 5.0 / (m.E * A));
+  }
+}
+
+// Timoshenko tip deflection P L^3 / (3 E I) + P L / (kappa G A) of a clamped rectangular beam,
+// kappa = 10 (1 + nu) / (12 + 11 nu). The incompatible-mode hexahedron converges to it under
+// refinement and is within 1% on 4 x 4 x 40 elements (L / h = 10).
+TEST(StaticAnalysis, CantileverConvergesToTimoshenkoDeflection) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  const double L = 10.0, b = 1.0, h = 1.0, P = -1000.0, E = 2.1e11, nu = 0.3;
+  const double I = b * h * h * h / 12, G = E / (2 * (1 + nu)), kappa = 10 * (1 + nu) / (12 + 11 * nu);
+  const double timoshenko = P * L * L * L / (3 * E * I) + P * L / (kappa * G * b * h);
+  double previous_error = 1.0;
+  for (int k : {1, 2, 4}) {
+    cantilever(10 * k, k, k, L, b, h, P);
+    AnalysisRun r = run_static();
+    ASSERT_TRUE(r.ok) << r.log;
+    const double error = std::fabs(mean_tip(2, L) / timoshenko - 1.0);
+    EXPECT_LT(error, previous_error) << k;
+    previous_error = error;
+  }
+  EXPECT_LT(previous_error, 0.01);
+}
+
+// The factor cut into many blocks gives the same bits as the factor kept whole.
+TEST(StaticAnalysis, ManyBlocksGiveTheOneBlockResults) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings(1e6);
+  cantilever(30, 2, 3, 6.0, 0.5, 0.8, 500.0);
+  AnalysisRun whole = run_static();
+  ASSERT_TRUE(whole.ok) << whole.log;
+  const std::vector<double> whole_results = mode_vec;
+  quarzel_test::static_settings(0.0);
+  cantilever(30, 2, 3, 6.0, 0.5, 0.8, 500.0);
+  AnalysisRun cut = run_static();
+  ASSERT_TRUE(cut.ok) << cut.log;
+  EXPECT_EQ(cut.log.find("[L] division:1\n"), std::string::npos);
+  EXPECT_NE(cut.log.find("log/Ltemp_3.txt"), std::string::npos);
+  EXPECT_EQ(mode_vec, whole_results);
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void()> setup;
+  const char* message;
+};
+
+class StaticAnalysisFailure : public testing::TestWithParam<FailureCase> {};
+
+// A failed analysis says why, returns false and stores no results.
+TEST_P(StaticAnalysisFailure, FailsClearlyAndStoresNothing) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  GetParam().setup();
+  const std::vector<double> before = mode_vec;
+  const int modes_before = mode_num;
+  AnalysisRun r = run_static();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.log.find(GetParam().message), std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find("Strain Analysis"), std::string::npos);
+  EXPECT_EQ(r.log.find("nan"), std::string::npos);
+  EXPECT_EQ(mode_vec, before);
+  EXPECT_EQ(mode_num, modes_before);
+  EXPECT_EQ(fn, 3 * point_num);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, StaticAnalysisFailure,
+    testing::Values(
+        FailureCase{"unsupported",
+                    [] {
+                      cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
+                      quarzel::bc.clear();
+                      quarzel::bc_num = 0;
+                    },
+                    "Error: the stiffness matrix is singular at equation"},
+        // Supported at one corner node only: free to rotate about it.
+        FailureCase{"single_node_support",
+                    [] {
+                      cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
+                      quarzel::bc[0].kind = 2;
+                      double box[6] = {-0.1, 0.1, -0.1, 0.1, -0.1, 0.1};
+                      std::copy(box, box + 6, quarzel::bc[0].value);
+                    },
+                    "the model is not supported against rigid motion or is a mechanism"},
+        FailureCase{"tetrahedra_unsupported",
+                    [] {
+                      cantilever(3, 1, 1, 3.0, 1.0, 1.0, 100.0, 1);
+                      quarzel::bc.clear();
+                      quarzel::bc_num = 0;
+                    },
+                    "Error: the stiffness matrix is singular"},
+        FailureCase{"disk_too_small",
+                    [] {
+                      cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
+                      quarzel::FREE_HD_SIZE = 0.0;
+                    },
+                    "Warning:HD空き容量が足りません。終了します。\n"},
+        FailureCase{"no_mesh",
+                    [] {
+                      quarzel_test::clear_model();
+                      quarzel::fn = 0;
+                    },
+                    "Error: the model has no mesh"},
+        FailureCase{"node_out_of_range",
+                    [] {
+                      cantilever(2, 1, 1, 2.0, 1.0, 1.0, 100.0);
+                      quarzel::ele_node[5] = quarzel::point_num + 1;
+                    },
+                    "refers to node"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Rigid elements are not condensed yet: the analysis runs without them and says so.
+TEST(StaticAnalysis, RigidElementsAreLeftOutWithANotice) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
+  quarzel::rigid_element.assign(1, RigidElement{});
+  quarzel::rigid_element_num = 1;
+  AnalysisRun r = run_static();
+  EXPECT_TRUE(r.ok) << r.log;
+  EXPECT_NE(r.log.find("the 1 rigid elements are ignored"), std::string::npos) << r.log;
+  EXPECT_GT(mean_tip(2, 4.0), 0.0);
+}
+
+}  // namespace
