@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -184,6 +185,30 @@ inline std::array<double, 6> isotropic_stress(double E, double nu, const std::ar
   const double tr = e[0] + e[1] + e[2];
   return {lambda * tr + 2 * mu * e[0], lambda * tr + 2 * mu * e[1], lambda * tr + 2 * mu * e[2],
           mu * e[3], mu * e[4], mu * e[5]};
+}
+
+struct CompressedRowsOfMesh {
+  std::vector<int> row_len, row_start, cols;
+};
+
+// Rows of the installed mesh built from per-node neighbour sets: the row of DOF 3n + c holds
+// the three DOFs of every node sharing an element with n, ascending.
+inline CompressedRowsOfMesh rows_of_installed_mesh() {
+  const int npe = quarzel::nodes_per_element();
+  std::vector<std::set<int>> neighbours(quarzel::point_num);
+  for (int e = 0; e < quarzel::element_num; e++)
+    for (int i = 0; i < npe; i++)
+      for (int j = 0; j < npe; j++)
+        neighbours[quarzel::ele_node[npe * e + i] - 1].insert(quarzel::ele_node[npe * e + j] - 1);
+  CompressedRowsOfMesh r;
+  for (int n = 0; n < quarzel::point_num; n++)
+    for (int c = 0; c < 3; c++) {
+      r.row_start.push_back(static_cast<int>(r.cols.size()));
+      for (int m : neighbours[n])
+        for (int a = 0; a < 3; a++) r.cols.push_back(3 * m + a);
+      r.row_len.push_back(static_cast<int>(r.cols.size()) - r.row_start.back());
+    }
+  return r;
 }
 
 inline double max_abs(const TNT::Array2D<double>& A) {

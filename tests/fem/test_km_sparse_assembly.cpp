@@ -2,37 +2,12 @@
 // same element matrices, for each element type.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "fem_fixtures.h"
 
 using namespace quarzel;
 using namespace quarzel_test;
 
 namespace {
-
-struct Rows {
-  std::vector<int> row_len, row_start, cols;
-};
-
-// Row of DOF 3n + c: the three DOFs of every node sharing an element with n, ascending.
-Rows rows_of_installed_mesh() {
-  const int npe = nodes_per_element();
-  std::vector<std::set<int>> neighbours(point_num);
-  for (int e = 0; e < element_num; e++)
-    for (int i = 0; i < npe; i++)
-      for (int j = 0; j < npe; j++)
-        neighbours[ele_node[npe * e + i] - 1].insert(ele_node[npe * e + j] - 1);
-  Rows r;
-  for (int n = 0; n < point_num; n++)
-    for (int c = 0; c < 3; c++) {
-      r.row_start.push_back(static_cast<int>(r.cols.size()));
-      for (int m : neighbours[n])
-        for (int a = 0; a < 3; a++) r.cols.push_back(3 * m + a);
-      r.row_len.push_back(static_cast<int>(r.cols.size()) - r.row_start.back());
-    }
-  return r;
-}
 
 std::array<double, 3> skewed(int i, int j, int k) {
   return {1.0 * i + 0.1 * j * k, 0.8 * j + 0.05 * i, 1.2 * k - 0.1 * i * j};
@@ -52,7 +27,7 @@ TEST(CalculateKMSparse, MatchesDenseAssemblyForEveryElementType) {
     make_Dmat(D);
     TNT::Array2D<double> Kd, Md;
     assemble_dense(D, Kd, Md);
-    const Rows r = rows_of_installed_mesh();
+    const CompressedRowsOfMesh r = rows_of_installed_mesh();
     std::vector<double> K(r.cols.size(), 0.0), M(r.cols.size(), 0.0);
     testing::internal::CaptureStdout();
     calculate_KM_sparse(r.row_len.data(), r.row_start.data(), r.cols.data(), K.data(), M.data(), D,
