@@ -76,14 +76,14 @@ void clear_definition_counts() {
 
 void set_startup_defaults() {
   create_log_dir();
-  copy_text(ver_name, "ver3.01", "version name");
+  copy_text(ver_name, version_name, "version name");
   std::printf("QUARZEL %s\n", ver_name);
   set_start_counts();
   set_start_arrays();
   result_file_given = 0;
   set_default_material();
   set_default_parameter();
-  copy_text(model_file_name, "data/buckle_pipe_plastic2_v207.txt", "model file name");
+  copy_text(model_file_name, default_model_path, "model file name");
   clear_definition_counts();
 }
 

@@ -2,6 +2,12 @@
 
 namespace quarzel {
 
+// The version written into the start-up line and the result files.
+inline constexpr char version_name[] = "ver3.01";
+
+// The model "Update Model" loads until another file is chosen.
+inline constexpr char default_model_path[] = "data/buckle_pipe_plastic2_v207.txt";
+
 // Creates log/, prints the version line and puts the model store into its start state.
 void set_startup_defaults();
 

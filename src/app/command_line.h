@@ -1,0 +1,37 @@
+// The process's command line: which mode to run and with what. Parsing is a pure function so
+// that nothing runs until the whole line is known to be valid.
+#pragma once
+
+#include <string>
+
+namespace quarzel {
+
+// Exit statuses of the process.
+enum ExitStatus { exit_success = 0, exit_failure = 1, exit_usage = 2 };
+
+// One analysis of the batch line: its name there, the command it runs and its help text.
+struct BatchAnalysis {
+  const char* name;
+  bool (*run)();
+  const char* help;
+};
+
+enum class RunMode { window, batch, help, version, usage_error };
+
+struct CommandLine {
+  RunMode mode = RunMode::window;
+  const BatchAnalysis* analysis = nullptr;  // batch only
+  std::string model;                        // empty: the default model
+  std::string snapshot;                     // batch only; empty: no image
+  std::string error;                        // usage_error only
+};
+
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// The help text, with one line per batch analysis.
+void print_help();
+
+// The usage error, followed by the short usage lines.
+void print_usage_error(const std::string& error);
+
+}  // namespace quarzel

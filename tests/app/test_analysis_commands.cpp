@@ -1,0 +1,76 @@
+#include "app/analysis_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/scoped_work_dir.h"
+#include "model/model_store.h"
+#include "model/read_setting_file.h"
+#include "model/startup_defaults.h"
+#include "model/text_field.h"
+
+namespace {
+
+using quarzel_test::ScopedWorkDir;
+
+// The start of a process: bundled settings, then the one-node start state.
+class AnalysisCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories("setting");
+    std::filesystem::copy_file(quarzel_test::source_path("setting/setting.txt"), "setting/setting.txt");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(quarzel::read_setting_file());
+    quarzel::set_startup_defaults();
+    testing::internal::GetCapturedStdout();
+  }
+  ScopedWorkDir dir_;
+};
+
+TEST_F(AnalysisCommands, UpdateModelFailsOnAMissingFile) {
+  quarzel::copy_text(quarzel::model_file_name, "no_such_model.txt", "model file name");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(quarzel::update_model());
+  testing::internal::GetCapturedStdout();
+}
+
+// The static command leaves the eigen method of an earlier eigen command alone.
+TEST_F(AnalysisCommands, StaticAfterLanczosKeepsTheEigenMethod) {
+  testing::internal::CaptureStdout();
+  quarzel::exec_eigen_lanczos();
+  EXPECT_EQ(quarzel::ana_type, 0);
+  EXPECT_EQ(quarzel::eigen_method, 3);
+  quarzel::exec_static();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(quarzel::ana_type, 1);
+  EXPECT_EQ(quarzel::eigen_method, 3);
+}
+
+TEST_F(AnalysisCommands, ExplicitRunIsNotRealTime) {
+  quarzel::realtime_mode = 1;
+  testing::internal::CaptureStdout();
+  quarzel::exec_explicit();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(quarzel::ana_type, 3);
+  EXPECT_EQ(quarzel::realtime_mode, 0);
+}
+
+// The view steps the analysis only after a set-up that worked.
+TEST_F(AnalysisCommands, RealTimeStepIsArmedOnlyAfterASuccessfulSetUp) {
+  quarzel::i_anime = 5;
+  quarzel::ti_current = 7;
+  testing::internal::CaptureStdout();
+  const bool ok = quarzel::exec_explicit_step();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(quarzel::ana_type, 3);
+  if (ok) {
+    EXPECT_EQ(quarzel::realtime_mode, 1);
+    EXPECT_EQ(quarzel::ti_current, 1);
+    EXPECT_EQ(quarzel::i_anime, 1);
+  } else {
+    EXPECT_EQ(quarzel::realtime_mode, 0);
+  }
+}
+
+}  // namespace

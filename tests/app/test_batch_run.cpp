@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/scoped_work_dir.h"
+
+namespace {
+
+using quarzel_test::ScopedWorkDir;
+using quarzel_test::source_path;
+
+struct ProgramRun {
+  int status;
+  std::string out;
+};
+
+// Runs the built program in the current directory with no display at all, so that a batch run
+// that reached for the window toolkit would fail.
+ProgramRun run_quarzel(const std::vector<std::string>& args) {
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " 2>&1";
+  ProgramRun run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+void install_bundled_settings() {
+  std::filesystem::create_directories("setting");
+  std::filesystem::copy_file(source_path("setting/setting.txt"), "setting/setting.txt");
+}
+
+TEST(BatchRun, UsageErrorsExitWithTwo) {
+  ScopedWorkDir dir;
+  const std::vector<std::vector<std::string>> lines = {
+      {"--batch"}, {"--batch", "statics"}, {"--batch", "check", "a", "b"}, {"--bogus"},
+      {"--snapshot", "x.png"}, {"--batch", "check", std::string(256, 'm')}};
+  for (const auto& args : lines) {
+    const ProgramRun run = run_quarzel(args);
+    EXPECT_EQ(run.status, 2) << args[0] << " " << run.out;
+    EXPECT_EQ(run.out.rfind("quarzel: ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("Usage: quarzel"), std::string::npos) << run.out;
+  }
+}
+
+TEST(BatchRun, HelpAndVersion) {
+  ScopedWorkDir dir;
+  const ProgramRun help = run_quarzel({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("eigen-lanczos"), std::string::npos);
+  const ProgramRun version = run_quarzel({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "QUARZEL ver3.01\n");
+}
+
+// A missing settings file is a failure, not a success.
+TEST(BatchRun, MissingSettingsFileExitsWithOne) {
+  ScopedWorkDir dir;
+  const ProgramRun run = run_quarzel({"--batch", "check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "SETTING FILE OPEN ERROR\n");
+}
+
+// The model that cannot be opened stops the run before any analysis or snapshot.
+TEST(BatchRun, MissingModelExitsWithOne) {
+  ScopedWorkDir dir;
+  install_bundled_settings();
+  for (const char* analysis : {"check", "static", "explicit"}) {
+    const ProgramRun run = run_quarzel({"--batch", analysis, "no_such_model.txt", "--snapshot", "v.png"});
+    EXPECT_EQ(run.status, 1) << analysis << run.out;
+    EXPECT_EQ(run.out.rfind("SETTING FILE OPEN !!\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("QUARZEL ver3.01\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists("v.png"));
+  }
+}
+
+// The bundled default model loads in batch mode, from the default path.
+TEST(BatchRun, DefaultModelChecks) {
+  const std::string model = source_path("data/buckle_pipe_plastic2_v207.txt");
+  if (!std::filesystem::exists(model)) GTEST_SKIP() << "no bundled default model";
+  ScopedWorkDir dir;
+  install_bundled_settings();
+  std::filesystem::create_directories("data");
+  for (const char* ext : {".txt", ".ana"}) {
+    const std::string from = source_path(std::string("data/buckle_pipe_plastic2_v207") + ext);
+    if (std::filesystem::exists(from))
+      std::filesystem::copy_file(from, std::string("data/buckle_pipe_plastic2_v207") + ext);
+  }
+  const ProgramRun run = run_quarzel({"--batch", "check"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("MODEL CHECK: data/buckle_pipe_plastic2_v207.txt\n"), std::string::npos)
+      << run.out;
+}
+
+}  // namespace
