@@ -148,9 +148,13 @@ TEST(JoinIndex, MovedNodesAreFoundAtTheirNewPlace) {
     move_node(index, n + 1, &model[3 * n], to);
     std::copy(to, to + 3, &model[3 * n]);
   }
-  const std::vector<double> local = clustered_points(rng, 300, 1e-5, 0.5);
+  // Each model node has a local counterpart near its new place.
+  std::vector<double> local = model;
+  std::uniform_real_distribution<double> near(-3e-7, 3e-7);
+  for (double& c : local) c += near(rng);
   std::vector<NodeMatch> pairs;
   find_node_matches(index, model.data(), local.data(), 300, pairs);
+  EXPECT_GE(pairs.size(), 300u);
   const std::vector<NodeMatch> want = all_pairs(model, local);
   ASSERT_EQ(pairs.size(), want.size());
   for (size_t k = 0; k < want.size(); ++k) {
