@@ -1,12 +1,268 @@
 #include "model/model_reader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <numeric>
+#include <string>
+
+#include "model/mesh_parts.h"
+#include "model/model_reader_sections.h"
+#include "model/model_store.h"
+#include "model/node_directions.h"
 
 namespace quarzel {
 
-bool load_model() {
-  std::printf("The model file reader is not built yet.\n");
+namespace {
+
+enum class Keyword {
+  kMaterial,
+  kModeNum,
+  kStepNum,
+  kIteration,
+  kParameter,
+  kPart,
+  kSupport,
+  kForce,
+  kRigidElement,
+  kRigidForce,
+  kRigidCombine,
+  kComment,
+  kEnd,
+  kNone
+};
+
+// Tested in this order; a token selects the first keyword it begins with.
+const struct {
+  const char* word;
+  Keyword keyword;
+} kKeywords[] = {
+    {"material_info", Keyword::kMaterial},
+    {"mode_num", Keyword::kModeNum},
+    {"step_num", Keyword::kStepNum},
+    {"iteration", Keyword::kIteration},
+    {"parameter", Keyword::kParameter},
+    {"part_info", Keyword::kPart},
+    {"boundary_condition", Keyword::kSupport},
+    {"apply_force", Keyword::kForce},
+    {"rigid_element", Keyword::kRigidElement},
+    {"rigid_force", Keyword::kRigidForce},
+    {"rigid_combine", Keyword::kRigidCombine},
+    {"%", Keyword::kComment},
+    {"END", Keyword::kEnd},
+};
+
+Keyword keyword_of(const std::string& token) {
+  for (const auto& k : kKeywords) {
+    if (token.compare(0, std::char_traits<char>::length(k.word), k.word) == 0) return k.keyword;
+  }
+  return Keyword::kNone;
+}
+
+// Reads the whole file. False when it cannot be opened; read_ok tells whether reading and
+// closing went without error.
+bool read_model_text(ModelInput& input, bool& read_ok) {
+  std::FILE* file = std::fopen(input.file_name.c_str(), "rb");
+  if (file == nullptr) return false;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    input.cursor.text.append(buffer, got);
+  read_ok = std::ferror(file) == 0;
+  read_ok = (std::fclose(file) == 0) && read_ok;
+  return true;
+}
+
+// mode_num, step_num and iteration: one integer, then one more token that is dropped. A value
+// that is no integer is itself the dropped token (as a failed integer conversion leaves it).
+void read_count_keyword(ModelInput& input, const std::string& keyword, int& target, int minimum) {
+  std::printf("str=%s\n", keyword.c_str());
+  std::string value;
+  if (!next_model_token(input, value)) return;
+  int parsed = 0;
+  const bool is_int = model_token_int(value, parsed);
+  if (is_int && parsed >= minimum) {
+    target = parsed;
+  } else {
+    std::printf("WARNING: %s: %s \"%s\" is not an integer of at least %d; the value stays %d\n",
+                input.file_name.c_str(), keyword.c_str(), value.c_str(), minimum, target);
+  }
+  std::printf("%d\n", target);
+  std::string dropped;
+  if (is_int) next_model_token(input, dropped);
+}
+
+// Reads the file's sections in order; true when END was reached.
+bool read_sections(ModelInput& input) {
+  std::string token;
+  while (!input.ended && next_model_token(input, token)) {
+    switch (keyword_of(token)) {
+      case Keyword::kMaterial:
+        std::printf("str=%s\n", token.c_str());
+        read_material_info(input);
+        break;
+      case Keyword::kParameter:
+        std::printf("str=%s\n", token.c_str());
+        read_parameter(input);
+        break;
+      case Keyword::kPart:
+        std::printf("str=%s\n", token.c_str());
+        read_part_info(input);
+        break;
+      case Keyword::kSupport:
+        std::printf("str=%s\n", token.c_str());
+        read_boundary_condition(input);
+        break;
+      case Keyword::kForce:
+        std::printf("str=%s\n", token.c_str());
+        read_apply_force(input);
+        break;
+      case Keyword::kRigidElement:
+        std::printf("%s\n", token.c_str());
+        read_rigid_element(input);
+        break;
+      case Keyword::kRigidForce:
+        std::printf("%s\n", token.c_str());
+        read_rigid_force(input);
+        break;
+      case Keyword::kRigidCombine:
+        std::printf("%s\n", token.c_str());
+        read_rigid_combine(input);
+        break;
+      case Keyword::kModeNum:
+      case Keyword::kStepNum:
+        read_count_keyword(input, token, mode_num, 1);
+        break;
+      case Keyword::kIteration:
+        read_count_keyword(input, token, iteration, 0);
+        break;
+      case Keyword::kEnd:
+        std::printf("%s\n", token.c_str());
+        return true;
+      case Keyword::kComment:
+      case Keyword::kNone:
+        std::printf("%s\n", token.c_str());
+        break;
+    }
+  }
   return false;
+}
+
+// Parts refer to materials by name; the index is taken from the final material table so that
+// it always points at a material of that name. A name no material has falls back to material 0.
+void resolve_part_materials(const ModelInput& input) {
+  for (int i = 0; i < part_num; ++i) {
+    PartInfo& p = part[i];
+    int found = -1;
+    for (int m = 0; m < material_num; ++m) {
+      if (std::string(p.material) == material[m].name) found = m;
+    }
+    if (found >= 0) {
+      p.material_id = found;
+      continue;
+    }
+    p.material_id = 0;
+    if (material_num > 0) {
+      std::printf(
+          "WARNING: %s: part %d (%s) names the material \"%s\", which material_info does not "
+          "define; it uses material 0 (%s)\n",
+          input.file_name.c_str(), i, p.name, p.material, material[0].name);
+    } else {
+      std::printf(
+          "WARNING: %s: part %d (%s) names the material \"%s\", but the model defines no "
+          "material\n",
+          input.file_name.c_str(), i, p.name, p.material);
+    }
+  }
+}
+
+void copy_part_placements() {
+  part_origin.assign(3 * static_cast<std::size_t>(part_num), 0.0);
+  part_euler.assign(3 * static_cast<std::size_t>(part_num), 0.0);
+  for (int i = 0; i < part_num; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      part_origin[3 * i + k] = part[i].origin[k];
+      part_euler[3 * i + k] = part[i].euler_ang[k];
+    }
+  }
+}
+
+// mode_num result sets of fn zeros; the sets are indexed with ints, so their total stays
+// below INT_MAX entries.
+void reset_results(const ModelInput& input) {
+  const long long limit = fn > 0 ? INT_MAX / fn : INT_MAX;
+  if (mode_num > limit) {
+    std::printf(
+        "WARNING: %s: mode_num=%d result sets of %d values exceed %d entries; mode_num is "
+        "lowered to %lld\n",
+        input.file_name.c_str(), mode_num, fn, INT_MAX, limit);
+    mode_num = static_cast<int>(limit);
+  }
+  n_freq.assign(mode_num, 0.0);
+  mode_order.resize(mode_num);
+  std::iota(mode_order.begin(), mode_order.end(), 0);
+  mode_vec.assign(static_cast<std::size_t>(fn) * mode_num, 0.0);
+}
+
+void set_bounding_box() {
+  for (int c = 0; c < 3; ++c) size_info[c] = size_info[3 + c] = node_xyz[c];
+  for (int n = 1; n < point_num; ++n) {
+    for (int c = 0; c < 3; ++c) {
+      size_info[c] = std::min(size_info[c], node_xyz[3 * n + c]);
+      size_info[3 + c] = std::max(size_info[3 + c], node_xyz[3 * n + c]);
+    }
+  }
+  for (int c = 0; c < 3; ++c) model_extent[c] = size_info[3 + c] - size_info[c];
+  max_length = std::max({model_extent[0], model_extent[1], model_extent[2]});
+  std::printf("max_length=%e\n", max_length);
+}
+
+}  // namespace
+
+bool load_model() {
+  ModelInput input;
+  input.file_name = model_file_name;
+  bool read_ok = false;
+  if (!read_model_text(input, read_ok)) {
+    std::printf("INPUT FILE OPEN ERROR\n");
+    return false;
+  }
+  std::printf("INPUT FILE OPEN !!\n");
+  if (!read_sections(input) && !input.cut_reported) {
+    std::printf("WARNING: %s: the file ends without END; it is read as if END followed\n",
+                input.file_name.c_str());
+  }
+  if (!read_ok) {
+    std::printf("MATERIAL DATA FILE CLOSE ERROR\n");
+    return false;
+  }
+  std::printf("MATERIAL DATA FILE CLOSE !!\n");
+
+  copy_part_placements();
+  resolve_part_materials(input);
+  mesh_all_parts();
+  fn = 3 * point_num;
+  std::printf("\n");
+  std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
+  // A model without nodes keeps one node at the origin, so the view and the bounding box
+  // always have a node to work with.
+  if (point_num == 0) {
+    point_num = 1;
+    fn = 3;
+    node_xyz.assign(3, 0.0);
+  }
+  if (part_num > 0) {
+    part_num_o = part_num;
+    part_o.assign(part.begin(), part.begin() + part_num);
+    std::printf("PART_O\n");
+  }
+  fem_node_n_dir();
+  std::printf("Normal direction\n");
+  force_point();
+  std::printf("force_point\n");
+  reset_results(input);
+  set_bounding_box();
+  return true;
 }
 
 }  // namespace quarzel

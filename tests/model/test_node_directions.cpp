@@ -19,7 +19,8 @@ void make_hex_grid(int nx, int ny, int nz) {
   node_xyz.clear();
   for (int k = 0; k <= nz; ++k)
     for (int j = 0; j <= ny; ++j)
-      for (int i = 0; i <= nx; ++i) node_xyz.insert(node_xyz.end(), {double(i), double(j), double(k)});
+      for (int i = 0; i <= nx; ++i)
+        node_xyz.insert(node_xyz.end(), {double(i), double(j), double(k)});
   auto id = [&](int i, int j, int k) { return 1 + i + (nx + 1) * (j + (ny + 1) * k); };
   ele_node.clear();
   for (int k = 0; k < nz; ++k)
@@ -30,7 +31,9 @@ void make_hex_grid(int nx, int ny, int nz) {
                                          id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)});
 }
 
-double box_side(double x, double hi) { return x == 0 ? -1.0 : (x == hi ? 1.0 : 0.0); }
+double box_side(double x, double hi) {
+  return x == 0 ? -1.0 : (x == hi ? 1.0 : 0.0);
+}
 
 TEST(NodeDirections, OneHexahedronGivesCornerSignPatterns) {
   make_hex_grid(1, 1, 1);
@@ -76,7 +79,8 @@ TEST(NodeDirections, TenNodeTetrahedraLeaveDirectionsZero) {
   element_type = 2;
   point_num = 10;
   element_num = 1;
-  node_xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, .5, 0, 0, .5, .5, 0, 0, .5, 0, 0, 0, .5, .5, 0, .5, 0, .5, .5};
+  node_xyz = {0,  0,  0, 1, 0,  0, 0, 1, 0,  0,  0, 1,  .5, 0,  0,
+              .5, .5, 0, 0, .5, 0, 0, 0, .5, .5, 0, .5, 0,  .5, .5};
   ele_node = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   node_n_dir.assign(3, 7.0);
   fem_node_n_dir();
@@ -121,7 +125,8 @@ TEST(ForcePoint, FindsTheFirstQualifyingNodeOrNodeZero) {
   for (const auto& c : cases) force.push_back(c.f);
   force_num = static_cast<int>(force.size());
   force_point();
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(force[i].node, cases[i].node) << cases[i].what;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(force[i].node, cases[i].node) << cases[i].what;
 }
 
 // The sorted index taken for many forces on a large model must give the plain scan's answer,
@@ -140,7 +145,8 @@ TEST(ForcePoint, IndexedLookupAgreesWithAPlainScan) {
     if (i % 2 == 0) {
       const int n = static_cast<int>(rng() % point_num);
       const double wiggle = (i % 4 == 0) ? 0.5e-7 : 3e-7;
-      force.push_back(node_force(node_xyz[3 * n] + wiggle, node_xyz[3 * n + 1], node_xyz[3 * n + 2]));
+      force.push_back(
+          node_force(node_xyz[3 * n] + wiggle, node_xyz[3 * n + 1], node_xyz[3 * n + 2]));
     } else {
       const double a = u(rng), b = u(rng), c = u(rng);
       force.push_back(area_force({a, a + 2.5, c - 3, c, b, b + 1}));
@@ -155,8 +161,9 @@ TEST(ForcePoint, IndexedLookupAgreesWithAPlainScan) {
       const ApplyForce& f = force[i];
       bool hit = true;
       for (int c = 0; c < 3; ++c) {
-        hit = hit && (f.type == 0 ? std::abs(x[c] - f.point[c]) < 1e-7
-                                  : (x[c] - f.area[2 * c] > -1e-7 && x[c] - f.area[2 * c + 1] < 1e-7));
+        hit = hit &&
+              (f.type == 0 ? std::abs(x[c] - f.point[c]) < 1e-7
+                           : (x[c] - f.area[2 * c] > -1e-7 && x[c] - f.area[2 * c + 1] < 1e-7));
       }
       if (hit) {
         expected = n;

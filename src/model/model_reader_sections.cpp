@@ -1,0 +1,268 @@
+#include "model/model_reader_sections.h"
+
+#include <cstdio>
+
+#include "model/expression.h"
+#include "model/model_store.h"
+#include "model/text_field.h"
+
+namespace quarzel {
+
+namespace {
+
+const std::vector<const char*> kPlaneWords = {"yz", "xz", "xy", "xyz"};
+const std::vector<const char*> kRegionWords = {"inf", "area", "volume"};
+const std::vector<const char*> kForceTypes = {"node", "area"};
+const std::vector<const char*> kForceDirs = {"x", "y", "z"};
+
+double eval(const std::string& text) {
+  return evaluate(text.c_str());
+}
+
+std::string not_one_of(const char* field, const std::string& word, const char* allowed) {
+  return std::string(field) + " \"" + word + "\" is not " + allowed;
+}
+
+}  // namespace
+
+void reject_record(const ModelInput& input, const char* section, int record,
+                   const std::string& name, const std::string& problem, const char* consequence) {
+  std::printf("ERROR: %s: %s record %d (%s): %s; %s\n", input.file_name.c_str(), section, record,
+              name.c_str(), problem.c_str(), consequence);
+}
+
+int word_index(const std::string& word, const std::vector<const char*>& allowed) {
+  for (std::size_t i = 0; i < allowed.size(); ++i) {
+    if (word == allowed[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool read_fixed_records(ModelInput& input, int length, bool echo,
+                        std::vector<ModelRecord>& records) {
+  std::string token;
+  while (next_model_token(input, token)) {
+    if (echo) std::printf(" %s", token.c_str());
+    if (token == "%") return true;
+    ModelRecord record{token};
+    while (static_cast<int>(record.size()) < length && next_model_token(input, token)) {
+      if (echo) std::printf(" %s", token.c_str());
+      record.push_back(token);
+    }
+    if (static_cast<int>(record.size()) < length) return false;
+    if (echo) std::printf("\n");
+    records.push_back(std::move(record));
+  }
+  return false;
+}
+
+int skip_to_section_end(ModelInput& input) {
+  std::string token;
+  int skipped = 0;
+  while (next_model_token(input, token)) {
+    ++skipped;
+    if (token == "%") break;
+  }
+  return skipped;
+}
+
+void read_material_info(ModelInput& input) {
+  std::vector<ModelRecord> records;
+  if (!read_fixed_records(input, 4, false, records)) {
+    warn_section_cut(input, "material_info", static_cast<int>(records.size()));
+  }
+  material_num = static_cast<int>(records.size());
+  std::printf("material_num=%d\n", material_num);
+  material.assign(material_num, Material{});
+  for (int i = 0; i < material_num; ++i) {
+    Material& m = material[i];
+    const ModelRecord& r = records[i];
+    m.id = i;
+    copy_text(m.name, r[0].c_str(), "material name");
+    m.p = eval(r[1]);
+    m.E = eval(r[2]);
+    m.nyu = eval(r[3]);
+    m.G = m.Sy = m.Sd = 0.0;
+    std::printf(" %s:p=%e, E=%e, nyu=%e\n", m.name, m.p, m.E, m.nyu);
+  }
+  if (material_num == 0) {
+    std::printf("WARNING: %s: the material_info section defines no material\n",
+                input.file_name.c_str());
+  }
+}
+
+// Each parameter is evaluated with the table holding only the parameters above it, so a value
+// may use those and nothing below it.
+void read_parameter(ModelInput& input) {
+  std::vector<ModelRecord> records;
+  if (!read_fixed_records(input, 2, false, records)) {
+    warn_section_cut(input, "parameter", static_cast<int>(records.size()));
+  }
+  const int count = static_cast<int>(records.size());
+  std::printf("param_num=%d\n", count);
+  param.clear();
+  param.reserve(count);
+  param_num = 0;
+  for (int i = 0; i < count; ++i) {
+    Parameter p{};
+    p.id = i;
+    copy_text(p.name, records[i][0].c_str(), "parameter name");
+    copy_text(p.expr, records[i][1].c_str(), "parameter expression");
+    p.value = eval(records[i][1]);
+    param.push_back(p);
+    param_num = i + 1;
+    std::printf(" %s:%e\n", p.name, p.value);
+  }
+}
+
+void read_boundary_condition(ModelInput& input) {
+  std::vector<ModelRecord> read;
+  if (!read_fixed_records(input, 9, true, read)) {
+    warn_section_cut(input, "boundary_condition", static_cast<int>(read.size()));
+  }
+  std::vector<ModelRecord> records;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    const ModelRecord& r = read[i];
+    const int rec = static_cast<int>(i) + 1;
+    if (word_index(r[1], kPlaneWords) < 0) {
+      reject_record(input, "boundary_condition", rec, r[0],
+                    not_one_of("plane word", r[1], "yz, xz, xy or xyz"), "the record is rejected");
+    } else if (word_index(r[2], kRegionWords) < 0) {
+      reject_record(input, "boundary_condition", rec, r[0],
+                    not_one_of("region word", r[2], "inf, area or volume"),
+                    "the record is rejected");
+    } else {
+      records.push_back(r);
+    }
+  }
+  bc_num = static_cast<int>(records.size());
+  std::printf("bc_num=%d\n", bc_num);
+  bc.assign(bc_num, BoundaryCondition{});
+  for (int i = 0; i < bc_num; ++i) {
+    BoundaryCondition& b = bc[i];
+    const ModelRecord& r = records[i];
+    b.id = i;
+    copy_text(b.name, r[0].c_str(), "boundary condition name");
+    copy_text(b.plane, r[1].c_str(), "boundary condition plane");
+    copy_text(b.region, r[2].c_str(), "boundary condition region");
+    b.axis = word_index(r[1], kPlaneWords);
+    b.kind = word_index(r[2], kRegionWords);
+    for (int k = 0; k < 6; ++k) {
+      copy_text(b.value_expr[k], r[3 + k].c_str(), "boundary condition bound");
+      b.value[k] = eval(r[3 + k]);
+    }
+    std::printf(" %d:%s, %s[%d], %s[%d]\n", b.id, b.name, b.plane, b.axis, b.region, b.kind);
+    std::printf(" :%s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e],\n", b.value_expr[0],
+                b.value[0], b.value_expr[1], b.value[1], b.value_expr[2], b.value[2],
+                b.value_expr[3], b.value[3], b.value_expr[4], b.value[4], b.value_expr[5],
+                b.value[5]);
+  }
+}
+
+namespace {
+
+// One force record: name, type, direction, magnitude, then 3 point or 6 box expressions. A
+// type word other than "node" or "area" leaves the record's length unknown.
+RecordRead read_force_record(ModelInput& input, int number, ModelRecord& r) {
+  std::string token;
+  r.clear();
+  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+  std::printf(" %s", token.c_str());
+  if (token == "%") return RecordRead::kSectionEnd;
+  r.push_back(token);
+  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+  std::printf(" %s", token.c_str());
+  r.push_back(token);
+  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+  std::printf(" %d:%s", number, token.c_str());
+  r.push_back(token);
+  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+  r.push_back(token);
+  const int type = word_index(r[1], kForceTypes);
+  if (type < 0) return RecordRead::kUnreadable;
+  const int values = type == 0 ? 3 : 6;
+  for (int k = 0; k < values; ++k) {
+    if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+    std::printf(" %s,", token.c_str());
+    r.push_back(token);
+  }
+  // A point force carries three placeholders for the unused box fields.
+  while (r.size() < 10) r.push_back("0.0");
+  std::printf("\n");
+  return RecordRead::kRecord;
+}
+
+void build_force(ApplyForce& f, int id, const ModelRecord& r) {
+  f = ApplyForce{};
+  f.id = id;
+  copy_text(f.name, r[0].c_str(), "force name");
+  copy_text(f.type_name, r[1].c_str(), "force type");
+  copy_text(f.dir_name, r[2].c_str(), "force direction");
+  f.type = word_index(r[1], kForceTypes);
+  f.dir = word_index(r[2], kForceDirs);
+  copy_text(f.value_expr, r[3].c_str(), "force magnitude");
+  f.value = eval(r[3]);
+  for (int k = 0; k < 3; ++k) {
+    f.point[k] = 0.0;
+    copy_text(f.point_expr[k], f.type == 0 ? r[4 + k].c_str() : "0.0", "force point");
+  }
+  for (int k = 0; k < 6; ++k)
+    copy_text(f.area_expr[k], f.type == 1 ? r[4 + k].c_str() : "0.0", "force box");
+  if (f.type == 0) {
+    for (int k = 0; k < 3; ++k) f.point[k] = eval(r[4 + k]);
+  } else {
+    for (int k = 0; k < 6; ++k) f.area[k] = eval(r[4 + k]);
+  }
+}
+
+void echo_force(const ApplyForce& f) {
+  std::printf("%d:%s %s %s", f.id, f.name, f.type_name, f.dir_name);
+  if (f.type == 0) {
+    std::printf("  :%s=%.3e %s=%.3e %s=%.3e %s=%.3e", f.value_expr, f.value, f.point_expr[0],
+                f.point[0], f.point_expr[1], f.point[1], f.point_expr[2], f.point[2]);
+  } else {
+    std::printf("  :%s=%.3e %s=%.3e %s=%.3e %s=%.3e %s=%.3e %s=%.3e %s=%.3e", f.value_expr, f.value,
+                f.area_expr[0], f.area[0], f.area_expr[1], f.area[1], f.area_expr[2], f.area[2],
+                f.area_expr[3], f.area[3], f.area_expr[4], f.area[4], f.area_expr[5], f.area[5]);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+void read_apply_force(ModelInput& input) {
+  std::vector<ModelRecord> records;
+  ModelRecord r;
+  for (int number = 1;; ++number) {
+    const RecordRead got = read_force_record(input, number, r);
+    if (got == RecordRead::kSectionEnd) break;
+    if (got == RecordRead::kFileEnd) {
+      warn_section_cut(input, "apply_force", static_cast<int>(records.size()));
+      break;
+    }
+    if (got == RecordRead::kUnreadable) {
+      std::printf("\n");
+      reject_record(
+          input, "apply_force", number, r[0], not_one_of("type word", r[1], "node or area"),
+          "its length is unknown, so it and the rest of the section up to \"%\" are skipped");
+      skip_to_section_end(input);
+      break;
+    }
+    if (word_index(r[2], kForceDirs) < 0) {
+      reject_record(input, "apply_force", number, r[0],
+                    not_one_of("direction word", r[2], "x, y or z"), "the record is rejected");
+      continue;
+    }
+    records.push_back(r);
+  }
+  force_num = static_cast<int>(records.size());
+  std::printf("force_num=%d\n", force_num);
+  force.assign(force_num, ApplyForce{});
+  std::printf("Apply_Force\n");
+  for (int i = 0; i < force_num; ++i) {
+    build_force(force[i], i, records[i]);
+    echo_force(force[i]);
+  }
+}
+
+}  // namespace quarzel

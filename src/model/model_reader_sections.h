@@ -1,0 +1,44 @@
+// The section readers of the model file. Each reads its records up to the "%" that ends the
+// section, prints the reading echo and the count line, and rebuilds its table from the
+// records. A record that cannot be stored as written is reported and left out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/model_reader_tokens.h"
+
+namespace quarzel {
+
+using ModelRecord = std::vector<std::string>;
+
+void read_material_info(ModelInput& input);
+void read_parameter(ModelInput& input);
+void read_boundary_condition(ModelInput& input);
+void read_apply_force(ModelInput& input);
+void read_rigid_element(ModelInput& input);
+void read_rigid_force(ModelInput& input);
+void read_rigid_combine(ModelInput& input);
+void read_part_info(ModelInput& input);
+
+// Reads records of `length` tokens until a record begins with "%". With echo, every token is
+// printed as " %s" (the closing "%" too) and every record ends with "\n". False when the file
+// ends first (the incomplete record is dropped).
+bool read_fixed_records(ModelInput& input, int length, bool echo,
+                        std::vector<ModelRecord>& records);
+
+// Skips the tokens up to and including the "%" that ends the section; returns how many.
+int skip_to_section_end(ModelInput& input);
+
+// How reading one record of a variable-length section ended. kUnreadable: a word that fixes
+// the record's length has no allowed value.
+enum class RecordRead { kRecord, kSectionEnd, kFileEnd, kUnreadable };
+
+// Reports a record that is left out: "ERROR: file: section record n (name): problem; consequence".
+void reject_record(const ModelInput& input, const char* section, int record,
+                   const std::string& name, const std::string& problem, const char* consequence);
+
+// Position of word in the list of allowed words, -1 when it is none of them.
+int word_index(const std::string& word, const std::vector<const char*>& allowed);
+
+}  // namespace quarzel

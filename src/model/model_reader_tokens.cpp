@@ -1,0 +1,32 @@
+#include "model/model_reader_tokens.h"
+
+#include <cstdio>
+
+namespace quarzel {
+
+bool next_model_token(ModelInput& input, std::string& token) {
+  if (!next_token(input.cursor, token)) {
+    input.ended = true;
+    return false;
+  }
+  if (token.size() > kMaxModelToken) {
+    std::printf("WARNING: %s: token \"%.40s...\" is longer than %zu characters; truncated\n",
+                input.file_name.c_str(), token.c_str(), kMaxModelToken);
+    token.resize(kMaxModelToken);
+  }
+  return true;
+}
+
+void warn_section_cut(ModelInput& input, const char* section, int records_kept) {
+  input.cut_reported = true;
+  std::printf(
+      "\nWARNING: %s: the file ends inside the %s section before its \"%%\"; "
+      "%d complete record(s) kept, the file is read as if END followed\n",
+      input.file_name.c_str(), section, records_kept);
+}
+
+bool model_token_int(const std::string& token, int& value) {
+  return parse_int(token, value);
+}
+
+}  // namespace quarzel

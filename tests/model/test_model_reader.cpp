@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/scoped_work_dir.h"
+#include "model/model_store.h"
+#include "model_reader_fixture.h"
+
+namespace quarzel {
+namespace {
+
+using quarzel_test::contains;
+using quarzel_test::load_model_text;
+using quarzel_test::reset_store;
+
+const char* kOneBlock =
+    "part_info\n"
+    "  blk blue STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0\n"
+    "%\n";
+
+class ModelReader : public testing::Test {
+ protected:
+  void SetUp() override { reset_store(); }
+  quarzel_test::ScopedWorkDir dir_;
+};
+
+TEST_F(ModelReader, MissingFileLeavesTheStoreAlone) {
+  ASSERT_TRUE(load_model_text("a.txt", std::string("mode_num 4 %\n") + kOneBlock + "END\n").ok);
+  const int nodes = point_num;
+  const auto r = quarzel_test::load_model_file("no/such/model.txt");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.out, "INPUT FILE OPEN ERROR\n");
+  EXPECT_EQ(point_num, nodes);
+  EXPECT_EQ(mode_num, 4);
+  EXPECT_EQ(part_num, 1);
+}
+
+// Keywords are prefixes tested in table order; a word that merely contains one is free text.
+TEST_F(ModelReader, KeywordsArePrefixes) {
+  const auto r = load_model_text("m.txt",
+                                 "Xmaterial_info this is free text %comment\n"
+                                 "material_infoX ALU 2700 7e10 0.33 %\n"
+                                 "ENDING\n"
+                                 "material_info NEVER 1 1 0.1 %\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(
+      contains(r.out, "Xmaterial_info\nthis\nis\nfree\ntext\n%comment\nstr=material_infoX\n"));
+  EXPECT_TRUE(contains(r.out, "ENDING\nMATERIAL DATA FILE CLOSE !!\n"));
+  ASSERT_EQ(material_num, 1);
+  EXPECT_STREQ(material[0].name, "ALU");
+  EXPECT_DOUBLE_EQ(material[0].E, 7e10);
+  EXPECT_FALSE(contains(r.out, "WARNING"));
+}
+
+// mode_num, step_num and iteration read an integer and drop the token after it, whatever it is.
+TEST_F(ModelReader, CountKeywordsSwallowTheNextToken) {
+  struct Case {
+    const char* text;
+    int mode_num, iteration, part_num;
+  };
+  const Case cases[] = {
+      {"mode_num 5 %\n", 5, 100, 1},
+      {"step_num 7 anything\n", 7, 100, 1},
+      {"iteration 30 %\n", 1, 30, 1},
+      {"mode_num 5\n", 5, 100, 0},     // the part_info keyword is the dropped token
+      {"mode_num five\n", 1, 100, 1},  // not an integer: it is the dropped token, the value stays
+      {"mode_num 0 %\n", 1, 100, 1},   // no result sets at all is refused
+  };
+  for (const Case& c : cases) {
+    reset_store();
+    const auto r = load_model_text("c.txt", std::string(c.text) + kOneBlock + "END\n");
+    ASSERT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(mode_num, c.mode_num) << c.text;
+    EXPECT_EQ(iteration, c.iteration) << c.text;
+    EXPECT_EQ(part_num, c.part_num) << c.text << r.out;
+    EXPECT_EQ(mode_vec.size(), static_cast<std::size_t>(3 * point_num * mode_num)) << c.text;
+  }
+}
+
+TEST_F(ModelReader, ParametersSeeOnlyTheOnesAboveThem) {
+  const auto r = load_model_text("p.txt",
+                                 "parameter a 2 b a*3 c c+1 d e*2 e 5 %\n"
+                                 "mode_num 1 %\nEND\n");
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(param_num, 5);
+  const double expected[] = {2, 6, 1, 0, 5};
+  for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(param[i].value, expected[i]) << param[i].name;
+  EXPECT_STREQ(param[1].expr, "a*3");
+  EXPECT_TRUE(contains(r.out, "param_num=5\n a:2.000000e+00\n b:6.000000e+00\n"));
+  for (const Parameter& p : param) EXPECT_STRNE(p.name, "mm");
+}
+
+// Two unit blocks of 2x2x2 elements stacked along z share the 9 nodes of their common face.
+TEST_F(ModelReader, TwoBlocksSharingAFaceAreJoined) {
+  const auto r = load_model_text("two.txt",
+                                 "part_info\n"
+                                 "  lower red STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n"
+                                 "  upper blue STEEL RECT 1 1 1 2 2 2 0 0 1 0 0 0\n"
+                                 "%\nEND\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(element_num, 16);
+  EXPECT_EQ(point_num, 27 + 27 - 9);
+  EXPECT_EQ(fn, 3 * point_num);
+  EXPECT_TRUE(contains(r.out, "match_node_num=9\n"));
+  EXPECT_TRUE(contains(r.out, "element_num=16,point_num=45,fn=135\n"));
+  EXPECT_DOUBLE_EQ(max_length, 2.0);
+  const double box[6] = {0, 0, 0, 1, 1, 2};
+  for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(size_info[k], box[k]);
+  // The four bottom elements of the upper block each use four nodes of the lower block.
+  int shared_uses = 0;
+  for (int e = 8; e < 16; ++e)
+    for (int k = 0; k < 8; ++k) shared_uses += ele_node[8 * e + k] <= 27 ? 1 : 0;
+  EXPECT_EQ(shared_uses, 4 * 4);
+}
+
+// A section the new file lacks keeps the previous model's table; one it has replaces it whole.
+TEST_F(ModelReader, AbsentSectionsKeepTheirTablesPresentOnesReplaceThem) {
+  ASSERT_TRUE(load_model_text("first.txt",
+                              "material_info ALU 2700 7e10 0.33 CU 8900 1.2e11 0.34 %\n"
+                              "parameter w 2 %\n"
+                              "mode_num 3 %\niteration 12 %\n"
+                              "part_info blk red ALU RECT w 1 1 1 1 1 0 0 0 0 0 0 %\n"
+                              "boundary_condition base xy inf 0 0 0 0 0 0 %\n"
+                              "apply_force push node z -10 2 1 1 %\n"
+                              "rigid_element top 0 0 1 area 0 1 0 1 1 1 %\n"
+                              "END\n")
+                  .ok);
+  ASSERT_EQ(material_num, 2);
+  ASSERT_EQ(force_num, 1);
+  EXPECT_EQ(force[0].node, 7);  // node 8 of the block lies at (2, 1, 1)
+  const auto r = load_model_text("second.txt", "material_info STEEL2 7850 2.1e11 0.3 %\nEND\n");
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(material_num, 1);
+  EXPECT_STREQ(material[0].name, "STEEL2");
+  EXPECT_EQ(param_num, 1);
+  EXPECT_STREQ(param[0].name, "w");
+  EXPECT_EQ(mode_num, 3);
+  EXPECT_EQ(iteration, 12);
+  EXPECT_EQ(part_num, 1);
+  EXPECT_EQ(element_num, 1);
+  EXPECT_EQ(bc_num, 1);
+  EXPECT_EQ(force_num, 1);
+  EXPECT_EQ(rigid_element_num, 1);
+  EXPECT_EQ(mode_vec.size(), static_cast<std::size_t>(3 * 8 * 3));
+  // The kept part names ALU, which the new material table no longer has.
+  EXPECT_EQ(part[0].material_id, 0);
+  EXPECT_TRUE(contains(r.out, "second.txt: part 0 (blk) names the material \"ALU\""));
+}
+
+TEST_F(ModelReader, UnknownColourMakesThePartWhite) {
+  ASSERT_TRUE(load_model_text(
+                  "c.txt", "part_info blk chartreuse STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 %\nEND\n")
+                  .ok);
+  ASSERT_EQ(part_num, 1);
+  EXPECT_STREQ(part[0].color, "white");
+  for (double c : part[0].color_rgb) EXPECT_EQ(c, 1.0);
+}
+
+// The one-element block at the origin: its corners point out of the three faces they lie on.
+TEST_F(ModelReader, OneHexahedronNormalsAfterLoading) {
+  ASSERT_TRUE(load_model_text("one.txt", std::string(kOneBlock) + "END\n").ok);
+  ASSERT_EQ(point_num, 8);
+  ASSERT_EQ(node_n_dir.size(), 24u);
+  for (int n = 0; n < 8; ++n) {
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(node_n_dir[3 * n + c], node_xyz[3 * n + c] < 0.5 ? -1.0 : 1.0) << n;
+    }
+  }
+}
+
+TEST_F(ModelReader, AModelWithoutNodesKeepsOneNode) {
+  const auto r = load_model_text(
+      "empty.txt", "mode_num 4 %\npart_info blk red STEEL RECT 1 1 1 0 1 1 0 0 0 0 0 0 %\nEND\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(element_num, 0);
+  EXPECT_EQ(point_num, 1);
+  EXPECT_EQ(fn, 3);
+  EXPECT_EQ(node_xyz.size(), 3u);
+  EXPECT_EQ(node_n_dir, std::vector<double>(3, 0.0));
+  EXPECT_EQ(mode_vec, std::vector<double>(12, 0.0));
+  EXPECT_EQ(max_length, 0.0);
+}
+
+TEST_F(ModelReader, FreshResultArraysAreZero) {
+  ASSERT_TRUE(load_model_text("r.txt", std::string("mode_num 6 %\n") + kOneBlock + "END\n").ok);
+  EXPECT_EQ(mode_vec, std::vector<double>(6 * 24, 0.0));
+  EXPECT_EQ(n_freq, std::vector<double>(6, 0.0));
+  EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// The end of the file counts as END, also inside a section, where the incomplete record is
+// dropped and the complete ones are kept.
+TEST_F(ModelReader, EndOfFileActsAsEnd) {
+  struct Case {
+    const char* text;
+    int material_num;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"material_info A 1 2 0.3 %\n", 1, "cut.txt: the file ends without END"},
+      {"material_info A 1 2 0.3 B 1 2\n", 1,
+       "cut.txt: the file ends inside the material_info section"},
+      {"material_info A 1 2 0.3\n", 1, "cut.txt: the file ends inside the material_info section"},
+      {"", 1, "cut.txt: the file ends without END"},
+  };
+  for (const Case& c : cases) {
+    reset_store();
+    const auto r = load_model_text("cut.txt", c.text);
+    ASSERT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(material_num, c.material_num) << c.text;
+    EXPECT_TRUE(contains(r.out, c.warning)) << r.out;
+    EXPECT_EQ(point_num, 1);
+  }
+  reset_store();
+  const auto r = load_model_text("cut.txt", "part_info blk red STEEL RECT 1 1 1 1 1 1 0 0 0\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(part_num, 0);
+  EXPECT_TRUE(contains(r.out, "cut.txt: the file ends inside the part_info section")) << r.out;
+}
+
+}  // namespace
+}  // namespace quarzel
