@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/scoped_work_dir.h"
+#include "model/model_store.h"
+#include "model_reader_fixture.h"
+
+namespace quarzel {
+namespace {
+
+using quarzel_test::contains;
+using quarzel_test::load_model_text;
+using quarzel_test::reset_store;
+
+class ModelRecords : public testing::Test {
+ protected:
+  void SetUp() override { reset_store(); }
+  quarzel_test::ScopedWorkDir dir_;
+};
+
+// The console of the section readers, line by line: reading echo, count line, rebuild echo.
+TEST_F(ModelRecords, SectionEchoLines) {
+  const auto r =
+      load_model_text("echo.txt",
+                      "boundary_condition fix yz inf 0 0 0 1 0 1 %\n"
+                      "apply_force p node z -5 1 0 1 q area x 2 0 1 0 1 0 0 %\n"
+                      "rigid_element R1 0 0 1 area 0 1 0 1 1 1 R2 0 0 0 round z 0 0 1 2 %\n"
+                      "rigid_force F R1 rz 3 %\n"
+                      "rigid_combine C R1 R2 1 2 3 4 5 6 %\n"
+                      "END\n");
+  ASSERT_TRUE(r.ok);
+  const char* expected[] = {
+      "str=boundary_condition\n fix yz inf 0 0 0 1 0 1\n %bc_num=1\n 0:fix, yz[0], inf[0]\n"
+      " :0[0.000e+00], 0[0.000e+00], 0[0.000e+00], 1[1.000e+00], 0[0.000e+00], 1[1.000e+00],\n",
+      "str=apply_force\n p node 1:z 1, 0, 1,\n q area 2:x 0, 1, 0, 1, 0, 0,\n "
+      "%force_num=2\nApply_Force\n"
+      "0:p node z  :-5=-5.000e+00 1=1.000e+00 0=0.000e+00 1=1.000e+00\n"
+      "1:q area x  :2=2.000e+00 0=0.000e+00 1=1.000e+00 0=0.000e+00 1=1.000e+00 0=0.000e+00 "
+      "0=0.000e+00\n",
+      "rigid_element\n R1 0 0 1 area 0 1 0 1 1 1\n R2 0 0 0 round z 0 0 1 2\n "
+      "%rigid_element_num=2\n"
+      "Rigid_Element\n 0:R1\n   0.000e+00,0.000e+00,1.000e+00\n"
+      "   0.000e+00,1.000e+00,0.000e+00,1.000e+00,1.000e+00,1.000e+00\n\n",
+      "rigid_force\n F R1 rz 3\n %rigid_force_num=1\nRigid_FORCE\n 0:F\n   R1, rz[5], "
+      "3[3.000e+00]\n",
+      "rigid_combine\n C R1 R2 1 2 3 4 5 6\n %rigid_combine_num=1\nRigid_Combine\n 0:C\n   R1[0], "
+      "R2[1]\n"
+      "   1[1.000e+00], 2[2.000e+00], 3[3.000e+00], 4[4.000e+00], 5[5.000e+00], 6[6.000e+00]\n\n",
+  };
+  for (const char* e : expected)
+    EXPECT_TRUE(contains(r.out, e)) << "missing:\n" << e << "\nin:\n" << r.out;
+  ASSERT_EQ(rigid_element_num, 2);
+  EXPECT_EQ(rigid_element[1].round, 1);
+  EXPECT_STREQ(rigid_element[1].region_expr[5], "0.0");
+  EXPECT_DOUBLE_EQ(rigid_element[1].region[4], 2.0);
+  EXPECT_DOUBLE_EQ(rigid_combine[0].point[2], 1.0);
+  EXPECT_EQ(rigid_combine[0].rot[1][1], 1.0);
+  EXPECT_EQ(rigid_combine[0].rot[0][1], 0.0);
+  EXPECT_STREQ(force[0].area_expr[0], "0.0");
+  EXPECT_EQ(force[1].dir, 0);
+}
+
+// A record that cannot be stored is reported with the file, section, record number and name;
+// the records that can be stored are kept in order.
+TEST_F(ModelRecords, RejectedRecords) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int* count;
+    int kept;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"force type word",
+       "apply_force a node z 1 0 0 0 b nod z 1 0 0 0 c node x 1 0 0 0 %\nmode_num 2 %\n",
+       &force_num, 1, "bad.txt: apply_force record 2 (b): type word \"nod\" is not node or area"},
+      {"force direction word", "apply_force a node w 1 0 0 0 b area y 1 0 1 0 1 0 1 %\n",
+       &force_num, 1, "bad.txt: apply_force record 1 (a): direction word \"w\" is not x, y or z"},
+      {"rigid region word",
+       "rigid_element A 0 0 0 area 0 1 0 1 0 1 B 0 0 0 box 0 1 0 1 0 1 C 0 0 0 area 0 1 0 1 0 1 "
+       "%\n",
+       &rigid_element_num, 1,
+       "bad.txt: rigid_element record 2 (B): region word \"box\" is not area or round"},
+      {"rigid combine name",
+       "rigid_element A 0 0 0 area 0 1 0 1 0 1 %\nrigid_combine c1 A A 1 1 1 1 1 1 c2 A Z 1 1 1 1 "
+       "1 1 %\n",
+       &rigid_combine_num, 1,
+       "bad.txt: rigid_combine record 2 (c2): it names the rigid element \"Z\""},
+      {"rigid force direction", "rigid_force f A q 1 g A ry 2 %\n", &rigid_force_num, 1,
+       "bad.txt: rigid_force record 1 (f): direction word \"q\""},
+      {"support plane word", "boundary_condition s zx inf 0 0 0 0 0 0 t xy area 0 1 0 1 0 0 %\n",
+       &bc_num, 1, "bad.txt: boundary_condition record 1 (s): plane word \"zx\""},
+      {"support region word", "boundary_condition s xy box 0 0 0 0 0 0 %\n", &bc_num, 0,
+       "bad.txt: boundary_condition record 1 (s): region word \"box\""},
+  };
+  for (const Case& c : cases) {
+    reset_store();
+    const auto r = load_model_text("bad.txt", std::string(c.text) + "END\n");
+    ASSERT_TRUE(r.ok) << c.what;
+    EXPECT_EQ(*c.count, c.kept) << c.what;
+    EXPECT_TRUE(contains(r.out, std::string("ERROR: ") + c.message)) << c.what << "\n" << r.out;
+  }
+  // A record of unknown length takes the rest of its section with it, but nothing after it.
+  reset_store();
+  load_model_text("bad.txt", std::string(cases[0].text) + "END\n");
+  EXPECT_EQ(mode_num, 2);
+  EXPECT_STREQ(force[0].name, "a");
+  EXPECT_EQ(force[0].id, 0);
+}
+
+TEST_F(ModelRecords, UnknownMaterialFallsBackToMaterialZero) {
+  const auto r = load_model_text("mat.txt",
+                                 "material_info A 1 2 0.3 B 2 3 0.3 %\n"
+                                 "part_info p1 red B RECT 1 1 1 1 1 1 0 0 0 0 0 0\n"
+                                 "          p2 red Q RECT 1 1 1 1 1 1 2 0 0 0 0 0 %\nEND\n");
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(part_num, 2);
+  EXPECT_EQ(part[0].material_id, 1);
+  EXPECT_EQ(part[1].material_id, 0);
+  EXPECT_TRUE(contains(r.out, "WARNING: mat.txt: part 1 (p2) names the material \"Q\"")) << r.out;
+  EXPECT_TRUE(contains(r.out, "uses material 0 (A)"));
+}
+
+// A long section reads record by record from the text it has; counts come from the records,
+// never from a number in the file.
+TEST_F(ModelRecords, LongSectionCutShortKeepsItsCompleteRecords) {
+  std::string text = "parameter";
+  for (int i = 0; i < 5000; ++i) text += " p" + std::to_string(i) + " " + std::to_string(i);
+  text += " last";
+  const auto r = load_model_text("long.txt", text);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(param_num, 5000);
+  EXPECT_DOUBLE_EQ(param[4999].value, 4999.0);
+  EXPECT_TRUE(contains(r.out, "the file ends inside the parameter section"));
+}
+
+TEST_F(ModelRecords, OverlongTokensAreCut) {
+  const std::string name(300, 'n');
+  const auto r = load_model_text("long.txt", "material_info " + name + " 1 2 0.3 %\nEND\n");
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(material_num, 1);
+  EXPECT_EQ(std::string(material[0].name), std::string(63, 'n'));
+  EXPECT_DOUBLE_EQ(material[0].E, 2.0);
+  EXPECT_TRUE(contains(r.out, "is longer than 255 characters"));
+}
+
+}  // namespace
+}  // namespace quarzel
