@@ -83,6 +83,23 @@ TEST(BatchRun, MissingModelExitsWithOne) {
   }
 }
 
+// A model that loads: the check reports its counts (an STL cube of 12 facets gives 12
+// triangle elements of 3 nodes each) and succeeds; a failed analysis of it exits with 1.
+TEST(BatchRun, CheckOfALoadableModelSucceeds) {
+  ScopedWorkDir dir;
+  install_bundled_settings();
+  std::filesystem::create_directories("data");
+  for (const char* name : {"data/stl_cube.txt", "data/cube_20mm.stl"})
+    std::filesystem::copy_file(source_path(name), name);
+  const ProgramRun check = run_quarzel({"--batch", "check", "data/stl_cube.txt"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("MODEL CHECK: data/stl_cube.txt\n  nodes=36 elements=12 "), std::string::npos)
+      << check.out;
+  // A surface has no stiffness: the static analysis cannot succeed.
+  const ProgramRun stat = run_quarzel({"--batch", "static", "data/stl_cube.txt"});
+  EXPECT_EQ(stat.status, 1) << stat.out;
+}
+
 // The bundled default model loads in batch mode, from the default path.
 TEST(BatchRun, DefaultModelChecks) {
   const std::string model = source_path("data/buckle_pipe_plastic2_v207.txt");
