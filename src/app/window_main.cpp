@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "model/model_store.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_widget.h"
+#include "viewer/view_state.h"
 
 namespace quarzel {
 
@@ -34,7 +36,10 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.resize(1200, 900);
     view.show();
-    // An eigen mode is drawn at the top of its oscillation (the set-up advances the phase to 0).
+    view.grabFramebuffer();  // the first initialisation puts the camera at its start
+    // Far enough back that the whole model is in the picture; an eigen mode at the top of its
+    // oscillation (the set-up advances the phase to 0).
+    view_shift[2] = -1.5 * max_length;
     frame_setup.phase = 19;
     image = view.grabFramebuffer();
   }

@@ -36,9 +36,11 @@ void opaque_pass(const FrameSetup& fs, const ContourFrame& cf) {
   if (view_fem) draw_element_faces(fs, cf);
 }
 
-// Translucent geometry blends over what the opaque pass left, without writing depth.
+// Translucent geometry blends over what the opaque pass left, without writing depth or the
+// framebuffer's alpha (which stays 1, so the grabbed image is not taken as translucent).
 void translucent_pass(const FrameSetup& fs, const ContourFrame& cf) {
   glDepthMask(GL_FALSE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glAlphaFunc(GL_LEQUAL, opaque_alpha);
@@ -46,6 +48,7 @@ void translucent_pass(const FrameSetup& fs, const ContourFrame& cf) {
   if (view_shape) draw_shapes();
   draw_supports_and_walls();
   glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glAlphaFunc(GL_GREATER, opaque_alpha);
 }

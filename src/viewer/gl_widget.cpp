@@ -34,7 +34,6 @@ void set_default_view_format() {
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
   format.setVersion(2, 1);
   format.setDepthBufferSize(24);
-  format.setAlphaBufferSize(8);
   QSurfaceFormat::setDefaultFormat(format);
 }
 

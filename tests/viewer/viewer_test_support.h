@@ -132,13 +132,13 @@ inline void fill_block_model(int nx, int ny, int nz, double lx, double ly, doubl
   animation_on = 0;
 }
 
-// Pixel of model point p seen by the start camera (no pan, no rotation) in a w × h image:
-// perspective of 30 degrees from (0, 0, max_length) looking at the bounding-box centre.
-inline QPoint project_start_view(const double p[3], int w, int h) {
+// Pixel of model point p in a w × h image seen without rotation: perspective of 30 degrees
+// from (0, 0, max_length) looking at the bounding-box centre, shifted by view_shift.
+inline QPoint project_unrotated(const double p[3], int w, int h) {
   using namespace quarzel;
   const double f = 1.0 / std::tan(15.0 * M_PI / 180.0);
   double e[3];
-  for (int c = 0; c < 3; c++) e[c] = p[c] - 0.5 * (size_info[c] + size_info[3 + c]);
+  for (int c = 0; c < 3; c++) e[c] = p[c] - 0.5 * (size_info[c] + size_info[3 + c]) + view_shift[c];
   e[2] -= max_length;
   const double aspect = static_cast<double>(w) / h;
   const double nx = f / aspect * e[0] / -e[2], ny = f * e[1] / -e[2];

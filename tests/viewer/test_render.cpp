@@ -1,0 +1,158 @@
+// What the view puts into its framebuffer: background, colour bar, contour colours at nodes
+// of known value, part colours, hidden parts, translucency, and the PNG snapshot.
+#include <QImage>
+
+#include "app/window_main.h"
+#include "viewer/gl_widget.h"
+#include "viewer_test_support.h"
+
+using namespace quarzel;
+
+namespace {
+
+constexpr int width = 400, height = 300;
+
+bool near(QRgb c, int r, int g, int b, int tol) {
+  return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol && std::abs(qBlue(c) - b) <= tol;
+}
+
+QString describe(QRgb c) { return QString("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+
+// A 4 × 4 × 1 block over [0, 1] × [0, 1] × [0, 0.25], part 0 the left half, part 1 the right
+// half, seen from 2.5 max_length away so that it fits the view; only faces and overlays on.
+void fill_scene() {
+  viewer_test::fill_block_model(4, 4, 1, 1.0, 1.0, 0.25, 2);
+  reset_view_controls();
+  view_node = view_wire = view_axes = view_shape = view_bc = view_force = 0;
+  view_text = view_contour_bar = view_fem_info = 0;
+  view_shift[0] = view_shift[1] = 0.0;
+  view_shift[2] = -1.5;
+  trackball_reset(trackball);
+}
+
+// Pixel of the front-face point (x, y) of the block.
+QPoint front(double x, double y) {
+  const double p[3] = {x, y, 0.25};
+  return viewer_test::project_unrotated(p, width, height);
+}
+
+}  // namespace
+
+class RenderTest : public QObject {
+  Q_OBJECT
+
+ private:
+  GLWidget* view_ = nullptr;
+
+  QImage grab() { return view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
+
+  void expect_pixel(const QImage& img, QPoint p, int r, int g, int b, int tol = 3) {
+    const QRgb c = img.pixel(p);
+    QVERIFY2(near(c, r, g, b, tol), qPrintable(QString("pixel (%1, %2) is %3, expected (%4, %5, %6)")
+                                                   .arg(p.x()).arg(p.y()).arg(describe(c)).arg(r).arg(g).arg(b)));
+  }
+
+ private slots:
+  void initTestCase() {
+    view_ = new GLWidget;
+    view_->resize(width, height);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_));
+    view_->grabFramebuffer();  // first initialisation: settings and start-up defaults
+  }
+  void cleanupTestCase() { delete view_; }
+  void init() { fill_scene(); }
+
+  void background_is_light_grey() {
+    const QImage img = grab();
+    QCOMPARE(img.size(), QSize(width, height));
+    expect_pixel(img, {3, 3}, 230, 230, 230, 1);
+    expect_pixel(img, {width - 3, height / 2}, 230, 230, 230, 1);
+  }
+
+  void colour_bar_runs_from_blue_to_red() {
+    view_contour_bar = 1;
+    const QImage img = grab();
+    const int x = static_cast<int>(0.875 * width);
+    expect_pixel(img, {x, static_cast<int>(height * (1 - 0.11))}, 0, 0, 255, 30);
+    expect_pixel(img, {x, static_cast<int>(height * (1 - 0.50))}, 0, 255, 0, 40);
+    expect_pixel(img, {x, static_cast<int>(height * (1 - 0.89))}, 255, 0, 0, 30);
+    // The outline is black down the bar's left side.
+    int darkest = 255;
+    for (int x = static_cast<int>(0.85 * width) - 2; x <= static_cast<int>(0.85 * width) + 2; x++)
+      darkest = std::min(darkest, qRed(img.pixel(x, height / 2)) + qGreen(img.pixel(x, height / 2)));
+    QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
+  }
+
+  void static_contour_colours_nodes_by_their_values() {
+    // Disp. x linear in x, no zero anywhere: minimum at x = 0, maximum at x = 1, so t = x.
+    // The values are tiny, so the displaced mesh is where the undisplaced one is.
+    for (int n = 0; n < point_num; n++) mode_vec[3 * n] = 1e-9 * (1.0 + node_xyz[3 * n]);
+    contour_type = 1;
+    const QImage img = grab();
+    expect_pixel(img, front(0.25, 0.5), 0, 255, 255, 8);  // t = 0.25 cyan
+    expect_pixel(img, front(0.5, 0.5), 0, 255, 0, 8);     // t = 0.5 green
+    expect_pixel(img, front(0.75, 0.5), 255, 255, 0, 8);  // t = 0.75 yellow
+    expect_pixel(img, front(0.02, 0.25), 0, 20, 255, 20);  // near t = 0 blue
+  }
+
+  void all_zero_values_show_the_part_colours() {
+    contour_type = 1;
+    const QImage img = grab();
+    expect_pixel(img, front(0.25, 0.5), 255, 0, 0);
+    expect_pixel(img, front(0.75, 0.5), 0, 0, 255);
+  }
+
+  void part_colour_contour_is_lit_in_the_part_colour() {
+    contour_type = 17;
+    for (int n = 0; n < point_num; n++) mode_vec[3 * n] = 1e-9 * (1.0 + node_xyz[3 * n]);
+    const QImage img = grab();
+    const QRgb left = img.pixel(front(0.25, 0.5)), right = img.pixel(front(0.75, 0.5));
+    QVERIFY2(qRed(left) > 40 && qGreen(left) < 5 && qBlue(left) < 5, qPrintable(describe(left)));
+    QVERIFY2(qBlue(right) > 40 && qRed(right) < 5 && qGreen(right) < 5, qPrintable(describe(right)));
+  }
+
+  void hidden_part_draws_nothing() {
+    part[1].visible = 0;
+    const QImage img = grab();
+    expect_pixel(img, front(0.25, 0.5), 255, 0, 0);
+    expect_pixel(img, front(0.75, 0.5), 230, 230, 230, 1);
+  }
+
+  void translucent_mesh_blends_over_the_background() {
+    model_trans = 0.5f;
+    const QImage img = grab();
+    // Inside an element's outline only the front and back faces lie on the line of sight:
+    // two blends over the background give 0.75 part colour + 0.25 grey.
+    expect_pixel(img, front(0.375, 0.625), 249, 58, 58, 4);
+    expect_pixel(img, front(0.625, 0.625), 58, 58, 249, 4);
+  }
+
+  void wire_and_nodes_are_drawn_black_and_magenta() {
+    view_wire = 1;
+    QImage img = grab();
+    expect_pixel(img, front(0.5, 0.375), 0, 0, 0, 10);  // the edge at x = 0.5 on the front face
+    view_wire = 0;
+    view_node = 1;
+    img = grab();
+    // A node disc covers the projected node; the face colour surrounds it.
+    expect_pixel(img, front(0.5, 0.5), 255, 0, 255, 10);
+    expect_pixel(img, front(0.4, 0.6), 255, 0, 0);
+  }
+
+  void snapshot_writes_a_png_of_the_view() {
+    viewer_test::StdoutCapture out;
+    char name[] = "quarzel";
+    char* argv[] = {name, nullptr};
+    QVERIFY(render_snapshot(1, argv, "shot.png"));
+    QVERIFY(out.text().find("snapshot: shot.png (1200x900)") != std::string::npos);
+    const QImage img("shot.png");
+    QCOMPARE(img.size(), QSize(1200, 900));
+    QVERIFY2(near(img.pixel(3, 3), 230, 230, 230, 1), qPrintable(describe(img.pixel(3, 3))));
+    QVERIFY(!render_snapshot(1, argv, "no_such_dir/shot.png"));
+  }
+};
+
+int main(int argc, char** argv) { return viewer_test::run_tests<RenderTest>(argc, argv); }
+
+#include "test_render.moc"
