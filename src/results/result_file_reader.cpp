@@ -1,0 +1,442 @@
+// Reading a result file back into the model store. The file is parsed completely into a
+// staging copy first; only a file that follows the format to its last "%" replaces the store.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/model_store.h"
+#include "model/text_field.h"
+#include "model/token_cursor.h"
+#include "results/result_file.h"
+
+namespace quarzel {
+
+namespace {
+
+struct ResultData {
+  std::string ver_name;
+  int point_num = 0;
+  std::vector<double> node_xyz;
+  int element_type = 0;
+  int element_num = 0;
+  std::vector<int> ele_node;
+  int mode_num = 0;
+  std::vector<double> n_freq;
+  std::vector<double> mode_vec;
+  bool has_node_stress = false;
+  std::vector<double> node_stress;
+  std::vector<PartInfo> part_o;
+  std::vector<PartInfo> part;
+  std::vector<BoundaryCondition> bc;
+  std::vector<ApplyForce> force;
+  std::vector<RigidElement> rigid_element;
+  std::vector<RigidForce> rigid_force;
+  std::vector<double> node_n_dir;
+  std::vector<int> p_ele_part_id;
+  int ana_type = 0;
+  double size_info[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// Token reader over the file text. The first problem is reported with the file name, the line
+// and what was expected; every later read then fails at once.
+struct ResultParser {
+  std::string file;
+  TokenCursor cursor;
+  bool failed = false;
+  std::string token;
+
+  int line_of(std::size_t pos) const {
+    return 1 + static_cast<int>(std::count(cursor.text.begin(), cursor.text.begin() + pos, '\n'));
+  }
+
+  bool fail(const std::string& problem) {
+    if (!failed) {
+      std::printf(
+          "\nRESULT FILE ERROR: %s, line %d: %s; the file is not read and the model is "
+          "unchanged\n",
+          file.c_str(), line_of(std::min(cursor.pos, cursor.text.size())), problem.c_str());
+    }
+    failed = true;
+    return false;
+  }
+
+  bool next(const char* what) {
+    if (failed) return false;
+    if (next_token(cursor, token)) return true;
+    return fail(std::string("the file ends where ") + what + " should follow");
+  }
+
+  bool expect(const char* keyword) {
+    if (!next(keyword)) return false;
+    if (token == keyword) return true;
+    return fail(std::string("expected \"") + keyword + "\", found \"" + token + "\"");
+  }
+
+  bool separator() { return expect("%"); }
+
+  bool read_int(int& value, const char* what) {
+    if (!next(what)) return false;
+    if (parse_int(token, value)) return true;
+    return fail(std::string("expected an integer for ") + what + ", found \"" + token + "\"");
+  }
+
+  bool read_double(double& value, const char* what) {
+    if (!next(what)) return false;
+    if (parse_double(token, value)) return true;
+    return fail(std::string("expected a number for ") + what + ", found \"" + token + "\"");
+  }
+
+  bool read_text(char* dst, std::size_t width, const char* what) {
+    if (!next(what)) return false;
+    copy_text(dst, width, token.c_str(), what);
+    return true;
+  }
+
+  // A count of items of `tokens_each` tokens: not negative, and no larger than what the rest of
+  // the file can hold (every token takes at least two bytes), so nothing is sized from a
+  // count the data cannot back.
+  bool read_count(int& count, const char* what, long long tokens_each) {
+    if (!read_int(count, what)) return false;
+    const long long room = static_cast<long long>(cursor.text.size() - cursor.pos + 1) / 2;
+    if (count < 0) return fail(std::string(what) + " is negative (" + token + ")");
+    if (static_cast<long long>(count) * tokens_each > room ||
+        static_cast<long long>(count) * tokens_each > INT_MAX) {
+      return fail(std::string(what) + "=" + token + " is more than the rest of the file holds");
+    }
+    return true;
+  }
+
+  // Echoing field readers for the record lines.
+  bool field(int& v, const char* what) {
+    if (!read_int(v, what)) return false;
+    std::printf(" %d,", v);
+    return true;
+  }
+  bool field(double& v, const char* what) {
+    if (!read_double(v, what)) return false;
+    std::printf(" %.3e,", v);
+    return true;
+  }
+  template <std::size_t N>
+  bool field(char (&dst)[N], const char* what) {
+    if (!read_text(dst, N, what)) return false;
+    std::printf(" %s,", dst);
+    return true;
+  }
+  bool range(int v, int lo, int hi, const char* what) {
+    if (v >= lo && v <= hi) return true;
+    return fail(std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
+                ".." + std::to_string(hi));
+  }
+};
+
+const long long kPartLineTokens = 30;
+
+bool read_part_line(ResultParser& r, PartInfo& p) {
+  bool ok =
+      r.field(p.id, "part id") && r.field(p.name, "part name") && r.field(p.color, "part colour");
+  for (int k = 0; ok && k < 3; ++k) ok = r.field(p.color_rgb[k], "part colour value");
+  ok = ok && r.field(p.material, "part material") && r.field(p.material_id, "part material_id") &&
+       r.field(p.part_type_name, "part type name") && r.field(p.part_type, "part type");
+  for (int k = 0; ok && k < 6; ++k) ok = r.field(p.size[k], "part size");
+  for (int k = 0; ok && k < 6; ++k) ok = r.field(p.div[k], "part division");
+  for (int k = 0; ok && k < 3; ++k) ok = r.field(p.origin[k], "part origin");
+  for (int k = 0; ok && k < 3; ++k) ok = r.field(p.euler_ang[k], "part Euler angle");
+  ok = ok && r.read_int(p.visible, "part visible flag");
+  if (ok) std::printf(" %d\n", p.visible);
+  return ok;
+}
+
+bool read_bc_line(ResultParser& r, BoundaryCondition& b) {
+  bool ok = r.field(b.id, "bc id") && r.field(b.name, "bc name") && r.field(b.plane, "bc plane") &&
+            r.field(b.region, "bc region") && r.field(b.axis, "bc axis") &&
+            r.range(b.axis, 0, 3, "bc axis") && r.field(b.kind, "bc kind") &&
+            r.range(b.kind, 0, 2, "bc kind");
+  for (int k = 0; ok && k < 6; ++k) ok = r.field(b.value[k], "bc bound");
+  if (ok) std::printf("\n");
+  return ok;
+}
+
+bool read_force_line(ResultParser& r, ApplyForce& f, int point_count) {
+  bool ok = r.field(f.id, "force id") && r.field(f.name, "force name") &&
+            r.field(f.type_name, "force type name") && r.field(f.type, "force type") &&
+            r.range(f.type, 0, 1, "force type") && r.field(f.dir_name, "force direction name") &&
+            r.field(f.dir, "force direction") && r.range(f.dir, 0, 2, "force direction") &&
+            r.field(f.value, "force magnitude");
+  for (int k = 0; ok && k < 3; ++k) ok = r.field(f.point[k], "force point");
+  for (int k = 0; ok && k < 6; ++k) ok = r.field(f.area[k], "force box");
+  ok = ok && r.field(f.node, "force node") && r.range(f.node, 0, point_count - 1, "force node");
+  if (ok) std::printf("\n");
+  return ok;
+}
+
+bool read_rigid_element_line(ResultParser& r, RigidElement& e) {
+  bool ok = r.field(e.id, "rigid element id") && r.field(e.name, "rigid element name") &&
+            r.field(e.region_name, "rigid element region name") &&
+            r.field(e.round, "rigid element round flag");
+  for (int k = 0; ok && k < 3; ++k) ok = r.field(e.point[k], "rigid element point");
+  for (int k = 0; ok && k < 6; ++k) ok = r.field(e.region[k], "rigid element region");
+  if (ok) std::printf("\n");
+  return ok;
+}
+
+bool read_rigid_force_line(ResultParser& r, RigidForce& f) {
+  const bool ok = r.field(f.id, "rigid force id") && r.field(f.name, "rigid force name") &&
+                  r.field(f.rigid_name, "rigid force element") &&
+                  r.field(f.dir_name, "rigid force direction name") &&
+                  r.field(f.dir, "rigid force direction") &&
+                  r.range(f.dir, 0, 5, "rigid force direction") &&
+                  r.field(f.value, "rigid force magnitude");
+  if (ok) std::printf("\n");
+  return ok;
+}
+
+bool read_mesh(ResultParser& r, ResultData& d) {
+  if (!r.next("the version name")) return false;
+  d.ver_name = r.token;
+  std::printf("%s\n", d.ver_name.c_str());
+  if (!r.separator() || !r.expect("Node") || !r.read_count(d.point_num, "point_num", 3))
+    return false;
+  if (d.point_num < 1) return r.fail("point_num is 0; a model has at least one node");
+  std::printf("%s:%d\n", "Node", d.point_num);
+  d.node_xyz.resize(3 * static_cast<std::size_t>(d.point_num));
+  for (double& x : d.node_xyz) {
+    if (!r.read_double(x, "a node coordinate")) return false;
+  }
+  if (!r.separator() || !r.expect("Element_type")) return false;
+  std::printf("%s\n", "Element_type");
+  if (!r.read_int(d.element_type, "element_type") || !r.range(d.element_type, 0, 2, "element_type"))
+    return false;
+  std::printf("%d\n", d.element_type);
+  const int npe = d.element_type == 1 ? 4 : (d.element_type == 2 ? 10 : 8);
+  if (!r.separator() || !r.expect("Element") || !r.read_count(d.element_num, "element_num", npe))
+    return false;
+  std::printf("%s:%d\n", "Element", d.element_num);
+  d.ele_node.resize(static_cast<std::size_t>(npe) * d.element_num);
+  for (int& n : d.ele_node) {
+    if (!r.read_int(n, "an element node") || !r.range(n, 1, d.point_num, "element node number"))
+      return false;
+  }
+  return true;
+}
+
+bool read_vectors(ResultParser& r, ResultData& d) {
+  const long long lines = 3LL * d.point_num;
+  if (!r.separator() || !r.expect("mode_num")) return false;
+  std::printf("%s\n", "mode_num");
+  // Each result set brings a frequency and one value per line of the vector table.
+  if (!r.read_count(d.mode_num, "mode_num", lines + 1)) return false;
+  std::printf("%d\n,", d.mode_num);
+  if (!r.separator() || !r.expect("n_freq")) return false;
+  std::printf("str=%s\n", "n_freq");
+  d.n_freq.resize(d.mode_num);
+  for (int i = 0; i < d.mode_num; ++i) {
+    if (!r.read_double(d.n_freq[i], "a frequency")) return false;
+    std::printf("%d,%f\n", i, d.n_freq[i]);
+  }
+  if (!r.separator() || !r.expect("mode_vec")) return false;
+  std::printf("str=%s\n", "mode_vec");
+  d.mode_vec.resize(static_cast<std::size_t>(lines) * d.mode_num);
+  for (long long j = 0; j < lines; ++j) {
+    for (int i = 0; i < d.mode_num; ++i) {
+      if (!r.read_double(d.mode_vec[i * lines + j], "a mode_vec value")) return false;
+    }
+  }
+  if (!r.separator() || !r.next("node_stress or part_num_o")) return false;
+  if (r.token != "node_stress") return true;
+  std::printf("str=%s\n", "node_stress");
+  const long long columns = 5LL * d.mode_num;
+  const long long room = static_cast<long long>(r.cursor.text.size() - r.cursor.pos + 1) / 2;
+  if (columns * lines > room || columns * lines > INT_MAX) {
+    return r.fail("node_stress needs more values than the rest of the file holds");
+  }
+  d.has_node_stress = true;
+  d.node_stress.resize(static_cast<std::size_t>(columns * lines));
+  for (long long j = 0; j < lines; ++j) {
+    for (long long i = 0; i < columns; ++i) {
+      if (!r.read_double(d.node_stress[i * lines + j], "a node_stress value")) return false;
+    }
+  }
+  return r.separator() && r.next("part_num_o");
+}
+
+// The keyword is already in r.token.
+bool read_part_table(ResultParser& r, const char* keyword, std::vector<PartInfo>& parts) {
+  if (r.token != keyword)
+    return r.fail(std::string("expected \"") + keyword + "\", found \"" + r.token + "\"");
+  std::printf("%s\n", keyword);
+  int count = 0;
+  if (!r.read_count(count, keyword, kPartLineTokens)) return false;
+  std::printf("%d\n", count);
+  parts.assign(count, PartInfo{});
+  if (count > 0 && !r.expect("part_info")) return false;
+  for (PartInfo& p : parts) {
+    if (!read_part_line(r, p)) return false;
+  }
+  return r.separator();
+}
+
+template <typename Record, typename LineReader>
+bool read_table(ResultParser& r, const char* count_word, const char* info_word,
+                long long tokens_each, const char* count_echo, std::vector<Record>& records,
+                LineReader read_line) {
+  if (!r.expect(count_word)) return false;
+  std::printf("%s\n", count_word);
+  int count = 0;
+  if (!r.read_count(count, count_word, tokens_each)) return false;
+  std::printf(count_echo, count);
+  records.assign(count, Record{});
+  if (count > 0) {
+    if (!r.expect(info_word)) return false;
+    std::printf("%s\n", info_word);
+  }
+  for (Record& rec : records) {
+    if (!read_line(rec)) return false;
+  }
+  return r.separator();
+}
+
+bool read_definitions(ResultParser& r, ResultData& d) {
+  if (!read_part_table(r, "part_num_o", d.part_o) || !r.next("part_num") ||
+      !read_part_table(r, "part_num", d.part)) {
+    return false;
+  }
+  if (!read_table(r, "bc_num", "bc_info", 12, "%d\n,", d.bc,
+                  [&](BoundaryCondition& b) { return read_bc_line(r, b); }) ||
+      !read_table(r, "force_num", "force_info", 17, "%d\n", d.force,
+                  [&](ApplyForce& f) { return read_force_line(r, f, d.point_num); })) {
+    return false;
+  }
+  if (!r.next("node_n_dir")) return false;
+  std::printf("%s\n", r.token.c_str());
+  int count = 0;
+  if (r.token == "rigid_element_info") {
+    if (!r.read_count(count, "the rigid element count", 13)) return false;
+    std::printf("%d\n", count);
+    d.rigid_element.assign(count, RigidElement{});
+    for (RigidElement& e : d.rigid_element) {
+      if (!read_rigid_element_line(r, e)) return false;
+    }
+    if (!r.separator() || !r.next("node_n_dir")) return false;
+  }
+  if (r.token == "rigid_force_info") {
+    if (!r.read_count(count, "the rigid force count", 6)) return false;
+    std::printf("%d\n", count);
+    d.rigid_force.assign(count, RigidForce{});
+    for (RigidForce& f : d.rigid_force) {
+      if (!read_rigid_force_line(r, f)) return false;
+    }
+    if (!r.separator() || !r.next("node_n_dir")) return false;
+  }
+  return true;
+}
+
+bool read_tail(ResultParser& r, ResultData& d) {
+  if (r.token != "node_n_dir") return r.fail("expected \"node_n_dir\", found \"" + r.token + "\"");
+  std::printf("%s\n", "node_n_dir");
+  d.node_n_dir.resize(3 * static_cast<std::size_t>(d.point_num));
+  for (double& v : d.node_n_dir) {
+    if (!r.read_double(v, "a node_n_dir value")) return false;
+  }
+  if (!r.separator() || !r.expect("p_ele_part_id")) return false;
+  std::printf("%s\n", "p_ele_part_id");
+  d.p_ele_part_id.resize(d.element_num);
+  const int parts = static_cast<int>(d.part.size());
+  for (int& id : d.p_ele_part_id) {
+    if (!r.read_int(id, "a p_ele_part_id value")) return false;
+    // An element belongs to one of the parts when the file has parts.
+    if (!r.range(id, 0, parts > 0 ? parts - 1 : INT_MAX, "p_ele_part_id")) return false;
+  }
+  if (!r.separator() || !r.expect("ana_type")) return false;
+  std::printf("%s\n", "ana_type");
+  if (!r.read_int(d.ana_type, "ana_type") || !r.range(d.ana_type, 0, 3, "ana_type")) return false;
+  std::printf("%d\n", d.ana_type);
+  if (!r.separator() || !r.expect("size_info")) return false;
+  std::printf("%s\n", "size_info");
+  for (int corner = 0; corner < 2; ++corner) {
+    double* c = &d.size_info[3 * corner];
+    for (int k = 0; k < 3; ++k) {
+      if (!r.read_double(c[k], "a size_info value")) return false;
+    }
+    std::printf("%f,%f,%f\n,", c[0], c[1], c[2]);
+  }
+  return r.separator();
+}
+
+void commit(ResultData& d) {
+  copy_text(ver_name, d.ver_name.c_str(), "version name");
+  point_num = d.point_num;
+  fn = 3 * point_num;
+  node_xyz.swap(d.node_xyz);
+  element_type = d.element_type;
+  element_num = d.element_num;
+  ele_node.swap(d.ele_node);
+  mode_num = d.mode_num;
+  n_freq.swap(d.n_freq);
+  mode_order.resize(mode_num);
+  for (int i = 0; i < mode_num; ++i) mode_order[i] = i;
+  mode_vec.swap(d.mode_vec);
+  if (d.has_node_stress) node_stress.swap(d.node_stress);
+  part_num_o = static_cast<int>(d.part_o.size());
+  part_o.swap(d.part_o);
+  part_num = static_cast<int>(d.part.size());
+  part.swap(d.part);
+  bc_num = static_cast<int>(d.bc.size());
+  bc.swap(d.bc);
+  force_num = static_cast<int>(d.force.size());
+  force.swap(d.force);
+  // The writer leaves the rigid sections out when they are empty.
+  rigid_element_num = static_cast<int>(d.rigid_element.size());
+  rigid_element.swap(d.rigid_element);
+  rigid_force_num = static_cast<int>(d.rigid_force.size());
+  rigid_force.swap(d.rigid_force);
+  node_n_dir.swap(d.node_n_dir);
+  p_ele_part_id.swap(d.p_ele_part_id);
+  ana_type = d.ana_type;
+  for (int k = 0; k < 6; ++k) size_info[k] = d.size_info[k];
+  for (int c = 0; c < 3; ++c) model_extent[c] = size_info[3 + c] - size_info[c];
+  max_length = std::max({model_extent[0], model_extent[1], model_extent[2]});
+}
+
+// The path from the dialog, or asked for on the console. False when standard input ends
+// before a name is given.
+bool result_path(std::string& path) {
+  if (result_file_given != 0) {
+    path = result_file_name;
+    return true;
+  }
+  std::printf("Result File Name ?：");
+  std::fflush(stdout);
+  char name[256];
+  if (std::scanf("%255s", name) != 1) {
+    std::printf("\nno result file name was given (the console input ended); nothing is read\n");
+    return false;
+  }
+  std::printf("%s", name);
+  copy_text(result_file_name, name, "result file name");
+  path = name;
+  return true;
+}
+
+}  // namespace
+
+bool read_result_file() {
+  std::printf("----------read_data-----------\n");
+  ResultParser r;
+  if (!result_path(r.file)) return false;
+  if (!load_text_file(r.file.c_str(), r.cursor)) {
+    std::printf("FILE OPEN ERROR\n");
+    return false;
+  }
+  std::printf("FILE OPEN !!\n");
+  ResultData d;
+  if (!read_mesh(r, d) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
+    return false;
+  commit(d);
+  std::printf("FILE CLOSE !!\n");
+  return true;
+}
+
+}  // namespace quarzel
