@@ -1,5 +1,11 @@
 #include "solver/eigen_common.h"
 
+#include <tnt_array1d.h>
+#include <tnt_array2d.h>
+#include <tnt_math_utils.h>
+#include <jama_cholesky.h>
+#include <jama_eig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -141,6 +147,77 @@ void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double
     const double norm = std::sqrt(dot_partial_sums(v, v, n));
     for (int i = 0; i < n; i++) v[i] /= norm;
   }
+}
+
+namespace {
+
+// Columns j < q of A X (n rows each), in parallel over the columns.
+std::vector<double> apply_to_columns(const CompressedRows& rows, const std::vector<double>& A,
+                                     const std::vector<double>& X, int q, int n) {
+  std::vector<double> AX(static_cast<size_t>(n) * q);
+  const int threads = eigen_threads();
+#pragma omp parallel for num_threads(threads) schedule(dynamic, q / threads + 1)
+  for (int j = 0; j < q; j++)
+    sparse_mult(AX.data() + static_cast<size_t>(j) * n, rows, A, X.data() + static_cast<size_t>(j) * n, n);
+  return AX;
+}
+
+// G(i,j) = x_i . (A x)_j, symmetrised.
+TNT::Array2D<double> reduced_matrix(const std::vector<double>& X, const std::vector<double>& AX,
+                                    int q, int n) {
+  TNT::Array2D<double> G(q, q, 0.0);
+  for (int i = 0; i < q; i++)
+    for (int j = i; j < q; j++) {
+      const double a = dot_partial_sums(X.data() + static_cast<size_t>(i) * n,
+                                        AX.data() + static_cast<size_t>(j) * n, n);
+      const double b = dot_partial_sums(X.data() + static_cast<size_t>(j) * n,
+                                        AX.data() + static_cast<size_t>(i) * n, n);
+      G[i][j] = G[j][i] = 0.5 * (a + b);
+    }
+  return G;
+}
+
+}  // namespace
+
+void rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& rows,
+                   const std::vector<double>& K, const std::vector<double>& M) {
+  const TNT::Array2D<double> Kq = reduced_matrix(X, apply_to_columns(rows, K, X, q, n), q, n);
+  const TNT::Array2D<double> Mq = reduced_matrix(X, apply_to_columns(rows, M, X, q, n), q, n);
+  // Mq = L L^T; the symmetric C = L^-1 Kq L^-T has the Ritz values, y = L^-T v the coefficients.
+  const TNT::Array2D<double> L = JAMA::Cholesky<double>(Mq).getL();
+  TNT::Array2D<double> C(q, q, 0.0), Z(q, q, 0.0);
+  for (int j = 0; j < q; j++)  // Z = L^-1 Kq, by columns
+    for (int i = 0; i < q; i++) {
+      double s = Kq[i][j];
+      for (int k = 0; k < i; k++) s -= L[i][k] * Z[k][j];
+      Z[i][j] = s / L[i][i];
+    }
+  for (int i = 0; i < q; i++)  // C = Z L^-T, that is L C^T = Z^T by columns of C^T
+    for (int j = 0; j < q; j++) {
+      double s = Z[i][j];
+      for (int k = 0; k < j; k++) s -= L[j][k] * C[i][k];
+      C[i][j] = s / L[j][j];
+    }
+  for (int i = 0; i < q; i++)
+    for (int j = i + 1; j < q; j++) C[i][j] = C[j][i] = 0.5 * (C[i][j] + C[j][i]);
+  JAMA::Eigenvalue<double> eig(C);
+  TNT::Array2D<double> V;
+  eig.getV(V);
+  TNT::Array2D<double> Y(q, q, 0.0);  // Y = L^-T V, back substitution per column
+  for (int c = 0; c < q; c++)
+    for (int i = q - 1; i >= 0; i--) {
+      double s = V[i][c];
+      for (int k = i + 1; k < q; k++) s -= L[k][i] * Y[k][c];
+      Y[i][c] = s / L[i][i];
+    }
+  std::vector<double> R(static_cast<size_t>(n) * q, 0.0);
+  for (int c = 0; c < q; c++) {
+    double* r = R.data() + static_cast<size_t>(c) * n;
+    for (int k = 0; k < q; k++) axpy_minus(r, -Y[k][c], X.data() + static_cast<size_t>(k) * n, n);
+    const double norm = std::sqrt(dot_partial_sums(r, r, n));
+    for (int i = 0; i < n; i++) r[i] /= norm;
+  }
+  X.swap(R);
 }
 
 void scatter_modes(const std::vector<double>& X, int n, int count, const std::vector<int>& free_list) {

@@ -62,6 +62,14 @@ void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vecto
 void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double>& Xbar,
                   const CompressedRows& rows, const std::vector<double>& M);
 
+// Rotates the q columns of X (n rows, the basis from gram_schmidt) into the Ritz vectors of the
+// pencil (K, M) on their span, ascending by Ritz value, each scaled to unit Euclidean length: the
+// reduced q x q problem X^T K X y = lambda X^T M X y is solved in core. Without it each vector
+// only converges to the mode it happens to lead towards, and a mode weakly present in the start
+// vectors can be passed over while the frequency changes look converged.
+void rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& rows,
+                   const std::vector<double>& K, const std::vector<double>& M);
+
 // mode_vec = count blocks of fn_free zeros with column j of X (n rows, free numbering) scattered
 // into block j through free_list.
 void scatter_modes(const std::vector<double>& X, int n, int count, const std::vector<int>& free_list);

@@ -22,6 +22,19 @@ namespace {
 // an invariant subspace was found and no further direction exists.
 constexpr double KRYLOV_EXHAUSTED = 1e-10;
 
+// When the residual has lost more than this part of the length of y, its rounding error is no longer
+// small against it: one more pass of orthogonalisation restores the orthogonality of the next
+// vector (the second pass corrects only the vector; T keeps the first-pass coefficients).
+constexpr double REORTHOGONALISE_AGAIN = 0.7071067811865476;
+
+// r -= sum_i (q_i . r) q_i over the first `count` Lanczos vectors; returns ||r||.
+double reorthogonalise(std::vector<double>& r, const std::vector<double>& Q, int count, int n) {
+  std::vector<double> c(count);
+  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(Q.data() + static_cast<size_t>(i) * n, r.data(), n);
+  for (int i = 0; i < count; i++) axpy_minus(r.data(), c[i], Q.data() + static_cast<size_t>(i) * n, n);
+  return std::sqrt(dot_partial_sums(r.data(), r.data(), n));
+}
+
 struct Factors {
   SkylineProfile sky;
   SkylineBlocks blocks;
@@ -47,6 +60,7 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
     }
     if (!solve_block(Xbar, X, p, rows, M, fac.sky, fac.D, fac.blocks)) return false;
     gram_schmidt(p, n, X, Xbar, rows, M);
+    rayleigh_ritz(p, n, X, rows, K, M);
     modal_KM(kd, md, X, p, n, rows, K, M);
     for (int j = 0; j < p; j++) f[j] = rayleigh_frequency(kd[j], md[j]);
     if (it >= 1)
@@ -77,7 +91,8 @@ int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2
       T[j][i] = T[i][j] = t;
     }
     for (int i = 0; i <= j; i++) axpy_minus(y.data(), T[j][i], Q.data() + static_cast<size_t>(i) * n, n);
-    const double beta = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
+    double beta = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
+    if (beta < REORTHOGONALISE_AGAIN * y_norm) beta = reorthogonalise(y, Q, j + 1, n);
     if (j == 0)
       std::printf("  %d: %.3e\n", 0, T[0][0]);
     else

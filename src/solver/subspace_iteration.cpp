@@ -63,6 +63,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
     }
     if (!solve_block(Xbar, X, q, rows, M, sky, D, blocks)) return false;
     gram_schmidt(q, n, X, Xbar, rows, M);
+    rayleigh_ritz(q, n, X, rows, K, M);
     modal_KM(kd, md, X, q, n, rows, K, M);
     std::printf("calculate modal K, M\n");
     for (int j = 0; j < q; j++) f[j] = rayleigh_frequency(kd[j], md[j]);

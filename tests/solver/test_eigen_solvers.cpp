@@ -1,0 +1,278 @@
+// Both eigen solvers on the clamped three-bar chain, whose discrete spectrum is known in closed
+// form (test_eigen_matrices.h).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/scoped_work_dir.h"
+#include "solver/eigen_common.h"
+#include "solver/lanczos.h"
+#include "solver/subspace_iteration.h"
+#include "test_eigen_matrices.h"
+
+namespace {
+
+using namespace quarzel;
+
+enum Method { SUBSPACE = 2, LANCZOS = 3 };
+
+// Runs one solver on the bar model with the console captured into `out`.
+bool run_method(Method method, const eigen_test::BarModel& b, std::vector<double>& modal_mass,
+                std::string* out = nullptr) {
+  testing::internal::CaptureStdout();
+  const bool ok = method == SUBSPACE
+                      ? subspace_iteration(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT,
+                                           modal_mass)
+                      : lanczos_method(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT,
+                                       modal_mass);
+  const std::string text = testing::internal::GetCapturedStdout();
+  if (out != nullptr) *out = text;
+  return ok;
+}
+
+std::vector<int> ascending(const std::vector<double>& f) {
+  std::vector<int> order(f.size());
+  for (size_t i = 0; i < f.size(); i++) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return f[a] < f[c]; });
+  return order;
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+struct SolverCase {
+  const char* name;
+  Method method;
+  bool several_blocks;
+  int threads;
+};
+
+class EigenSolverCases : public testing::TestWithParam<SolverCase> {};
+
+// The lowest five frequencies match the closed form; every mode is divided by its modal mass
+// (phi^T M phi = 1 / m), solves K phi = omega^2 M phi, is M-orthogonal to the others and is zero
+// at the supported DOFs.
+TEST_P(EigenSolverCases, LowestModesMatchClosedFormAndAreMassNormalised) {
+  const SolverCase c = GetParam();
+  quarzel_test::ScopedWorkDir dir;
+  const int modes = 5;
+  eigen_test::BarModel b = eigen_test::make_bar_model(40, modes, 100);
+  MEMORY_SIZE = c.several_blocks ? 0.0 : 1e6;
+  N_THREADS = c.threads;
+  std::vector<double> modal_mass;
+  ASSERT_TRUE(run_method(c.method, b, modal_mass));
+  EXPECT_EQ(fn, fn_free);
+  EXPECT_EQ(mode_num, c.method == SUBSPACE ? modes : 100);
+  ASSERT_EQ(static_cast<int>(n_freq.size()), mode_num);
+  ASSERT_EQ(mode_vec.size(), static_cast<size_t>(mode_num) * fn_free);
+
+  const std::vector<int> order = ascending(n_freq);
+  double worst_residual = 0.0;
+  for (int k = 0; k < modes; k++) {
+    const int j = order[k];
+    // Converged to a frequency change below 1e-6 per iteration, the subspace estimates sit within
+    // a few 1e-8; the Lanczos values of the lowest modes are at rounding level.
+    EXPECT_NEAR(n_freq[j], b.exact[k], 1e-6 * b.exact[k]) << "mode " << k;
+    const std::vector<double> phi = eigen_test::free_mode(b, j);
+    const std::vector<double> Mphi = eigen_test::apply(b.p, b.p.M, phi);
+    EXPECT_NEAR(eigen_test::dot(phi, Mphi), 1.0 / modal_mass[j], 1e-10 / modal_mass[j]);
+    worst_residual = std::max(worst_residual, eigen_test::relative_residual(b.p, phi, n_freq[j]));
+    for (int l = 0; l < k; l++) {
+      const std::vector<double> other = eigen_test::free_mode(b, order[l]);
+      const std::vector<double> Mo = eigen_test::apply(b.p, b.p.M, other);
+      const double cosine = eigen_test::dot(phi, Mo) /
+                            std::sqrt(eigen_test::dot(phi, Mphi) * eigen_test::dot(other, Mo));
+      EXPECT_LT(std::fabs(cosine), 1e-3) << "modes " << k << ", " << l;
+    }
+    for (int d = 0; d < 3; d++) EXPECT_EQ(mode_vec[static_cast<size_t>(j) * fn_free + d], 0.0);
+  }
+  EXPECT_LT(worst_residual, 1e-3);
+  std::printf("    largest relative residual of the lowest %d modes: %.3e\n", modes, worst_residual);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, EigenSolverCases,
+    testing::Values(SolverCase{"subspace_one_block", SUBSPACE, false, 1},
+                    SolverCase{"subspace_blocks_threads", SUBSPACE, true, 3},
+                    SolverCase{"lanczos_one_block", LANCZOS, false, 1},
+                    SolverCase{"lanczos_blocks_threads", LANCZOS, true, 3}),
+    [](const testing::TestParamInfo<SolverCase>& info) { return info.param.name; });
+
+// The per-vector loops give the one-thread result bit for bit.
+TEST(EigenSolvers, ThreadCountDoesNotChangeTheResult) {
+  for (Method method : {SUBSPACE, LANCZOS}) {
+    quarzel_test::ScopedWorkDir dir;
+    std::vector<std::vector<double>> freq, modes;
+    for (int threads : {1, 4}) {
+      eigen_test::BarModel b = eigen_test::make_bar_model(30, 4, 40);
+      N_THREADS = threads;
+      std::vector<double> modal_mass;
+      ASSERT_TRUE(run_method(method, b, modal_mass));
+      freq.push_back(n_freq);
+      modes.push_back(mode_vec);
+    }
+    EXPECT_EQ(freq[0], freq[1]) << "method " << method;
+    EXPECT_EQ(modes[0], modes[1]) << "method " << method;
+  }
+}
+
+// Subspace and Lanczos agree on the lowest requested modes far below the 1e-4 asked of them.
+TEST(EigenSolvers, SubspaceAndLanczosAgree) {
+  quarzel_test::ScopedWorkDir dir;
+  std::vector<std::vector<double>> lowest;
+  for (Method method : {SUBSPACE, LANCZOS}) {
+    eigen_test::BarModel b = eigen_test::make_bar_model(50, 6, 100);
+    std::vector<double> modal_mass;
+    ASSERT_TRUE(run_method(method, b, modal_mass));
+    std::vector<double> f = n_freq;
+    std::sort(f.begin(), f.end());
+    f.resize(6);
+    lowest.push_back(f);
+  }
+  for (int k = 0; k < 6; k++) EXPECT_NEAR(lowest[0][k], lowest[1][k], 1e-7 * lowest[1][k]) << k;
+}
+
+// Text between the first `from` and the next `to` (to the end when `to` is absent).
+std::string section(const std::string& text, const std::string& from, const std::string& to) {
+  const size_t a = text.find(from);
+  if (a == std::string::npos) return "";
+  const size_t b = text.find(to, a + from.size());
+  return text.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+// Three requested modes iterate nine vectors: three n_freq lines per iteration after the first;
+// the shift moves exactly once, at iteration 5.
+TEST(SubspaceIteration, PrintsRequestedEstimatesAndMovesTheShiftOnce) {
+  quarzel_test::ScopedWorkDir dir;
+  eigen_test::BarModel b = eigen_test::make_bar_model(40, 3, 100);
+  std::vector<double> modal_mass;
+  std::string out;
+  ASSERT_TRUE(run_method(SUBSPACE, b, modal_mass, &out));
+  EXPECT_EQ(mode_num, 3);
+  const int passes = count_of(out, "\niteration=") - 1;  // the last one is the summary line
+  EXPECT_GE(passes, 7);
+  EXPECT_EQ(count_of(out, "n_freq="), 3 * (passes - 1));
+  EXPECT_EQ(count_of(out, "calculate modal K, M\n"), passes + 1);
+  EXPECT_EQ(count_of(out, "  Shift frequency="), 1);
+  EXPECT_NE(out.find("iteration=5\nShift K sparse\n  Shift frequency="), std::string::npos);
+  EXPECT_EQ(count_of(out, "LU K_sparse complete\n"), 2);
+  // The moved shift is C_EIGEN_SHIFT times the first estimate of iteration 4.
+  const std::string shift = section(out, "  Shift frequency=", "[Hz]");
+  EXPECT_NEAR(std::stod(shift.substr(18)), 0.001 * b.exact[0], 1e-3 * 0.001 * b.exact[0]);
+  EXPECT_NE(out.find("Subspace method completed\n"), std::string::npos);
+}
+
+// One pass stops at once; its estimates are Ritz values, each at or above the true frequency of
+// the same rank (minimax), and with C_EIGEN_SHIFT = 0 the moved shift is zero.
+TEST(SubspaceIteration, SinglePassAndZeroShiftFactor) {
+  quarzel_test::ScopedWorkDir dir;
+  {
+    eigen_test::BarModel b = eigen_test::make_bar_model(40, 4, 1);
+    std::vector<double> modal_mass;
+    std::string out;
+    ASSERT_TRUE(run_method(SUBSPACE, b, modal_mass, &out));
+    EXPECT_EQ(count_of(out, "iteration=0\n"), 1);
+    EXPECT_EQ(out.find("iteration=1\n"), std::string::npos);
+    EXPECT_EQ(out.find("n_freq="), std::string::npos);
+    for (int k = 0; k < 4; k++) EXPECT_GE(n_freq[k], b.exact[k] * (1 - 1e-12)) << k;
+  }
+  {
+    eigen_test::BarModel b = eigen_test::make_bar_model(40, 4, 100);
+    C_EIGEN_SHIFT = 0.0;
+    std::vector<double> modal_mass;
+    std::string out;
+    ASSERT_TRUE(run_method(SUBSPACE, b, modal_mass, &out));
+    EXPECT_NE(out.find("  Shift frequency=0.000000e+00[Hz]\n"), std::string::npos);
+    EXPECT_NEAR(n_freq[0], b.exact[0], 1e-6 * b.exact[0]);
+  }
+}
+
+// Requests the model cannot hold fail with a message and leave the previous results alone.
+TEST(EigenSolvers, TooFewFreeDofsFailWithoutTouchingResults) {
+  quarzel_test::ScopedWorkDir dir;
+  for (Method method : {SUBSPACE, LANCZOS}) {
+    eigen_test::BarModel b = eigen_test::make_bar_model(2, 6, 100);  // 6 free DOFs
+    if (method == LANCZOS) mode_num = 7;
+    const int requested = mode_num;
+    n_freq.assign(1, 42.0);
+    std::vector<double> modal_mass;
+    std::string out;
+    EXPECT_FALSE(run_method(method, b, modal_mass, &out));
+    EXPECT_NE(out.find("Error:"), std::string::npos);
+    EXPECT_EQ(n_freq, std::vector<double>(1, 42.0));
+    EXPECT_EQ(mode_num, requested);
+  }
+}
+
+// m = max(iteration, mode_num) steps: that many frequencies under "Natural Frequency"; only ten
+// rows of T are printed; a supported model estimates the shift with two vectors.
+TEST(Lanczos, StepsFrequenciesAndPrintedRows) {
+  quarzel_test::ScopedWorkDir dir;
+  eigen_test::BarModel b = eigen_test::make_bar_model(40, 5, 100);
+  std::vector<double> modal_mass;
+  std::string out;
+  ASSERT_TRUE(run_method(LANCZOS, b, modal_mass, &out));
+  EXPECT_EQ(mode_num, 100);
+  EXPECT_EQ(n_freq.size(), 100u);
+  const std::string natural = section(out, "Natural Frequency\n", "Calculate mode_vec");
+  EXPECT_EQ(count_of(natural, "\n  "), 100);
+  const std::string tmat = section(out, "Tmat\n", "  eig\n");
+  EXPECT_NE(tmat.find("\n9:"), std::string::npos);
+  EXPECT_EQ(tmat.find("\n10:"), std::string::npos);
+  EXPECT_EQ(count_of(out, "n_freq="), 4 * 2);
+  EXPECT_EQ(count_of(out, "  Shift frequency="), 2);
+  EXPECT_NE(out.find("iteration=5\nShift K sparse\n  Shift frequency="), std::string::npos);
+  EXPECT_NE(out.find("LU M_sparse\nmy_WWsky_HD_Msky\n"), std::string::npos);
+  EXPECT_NE(out.find("Normalize mode_vec by modal mass\n"), std::string::npos);
+  for (double f : n_freq) EXPECT_TRUE(std::isfinite(f));
+}
+
+// A shift above the lowest modes (C_EIGEN_SHIFT > 1) gives theta < 0 for them; their
+// frequencies must still be right, not reflected about the shift.
+TEST(Lanczos, ModesBelowTheShiftKeepTheirFrequency) {
+  quarzel_test::ScopedWorkDir dir;
+  eigen_test::BarModel b = eigen_test::make_bar_model(40, 5, 100);
+  C_EIGEN_SHIFT = 1.7;
+  std::vector<double> modal_mass;
+  ASSERT_TRUE(run_method(LANCZOS, b, modal_mass));
+  std::vector<double> f = n_freq;
+  std::sort(f.begin(), f.end());
+  for (int k = 0; k < 5; k++) EXPECT_NEAR(f[k], b.exact[k], 1e-8 * b.exact[k]) << k;
+}
+
+// More steps than free DOFs: the steps stop at the DOF count and no frequency is lost or spurious.
+TEST(Lanczos, StepsBeyondTheDofCountAreCappedAndStayOrthogonal) {
+  quarzel_test::ScopedWorkDir dir;
+  eigen_test::BarModel b = eigen_test::make_bar_model(10, 5, 100);  // 30 free DOFs
+  std::vector<double> modal_mass;
+  std::string out;
+  ASSERT_TRUE(run_method(LANCZOS, b, modal_mass, &out));
+  EXPECT_NE(out.find("  Lanczos steps limited to 30"), std::string::npos);
+  ASSERT_EQ(mode_num, 30);
+  std::vector<double> f = n_freq;
+  std::sort(f.begin(), f.end());
+  for (int k = 0; k < 30; k++) EXPECT_NEAR(f[k], b.exact[k], 1e-7 * b.exact[k]) << k;
+}
+
+// An indefinite mass stops the Lanczos method before any result is stored.
+TEST(Lanczos, IndefiniteMassStopsWithoutResults) {
+  quarzel_test::ScopedWorkDir dir;
+  eigen_test::BarModel b = eigen_test::make_bar_model(10, 3, 20);
+  for (int r = 0; r < b.p.n; r++)
+    if (r == 7) b.p.M[b.p.rows.diag_pos[r]] = -1.0;
+  n_freq.assign(1, 42.0);
+  std::vector<double> modal_mass;
+  std::string out;
+  EXPECT_FALSE(run_method(LANCZOS, b, modal_mass, &out));
+  EXPECT_NE(out.find("[M] is not positive define at 7th row\n"), std::string::npos);
+  EXPECT_EQ(out.find("Lanczos Start:"), std::string::npos);
+  EXPECT_EQ(n_freq, std::vector<double>(1, 42.0));
+  EXPECT_EQ(mode_num, 3);
+}
+
+}  // namespace
