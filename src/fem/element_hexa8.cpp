@@ -15,6 +15,8 @@ constexpr int kNodal = 24;
 constexpr int kModes = 9;
 constexpr int kAll = kNodal + kModes;
 
+using Matrix33 = double[kAll][kAll];
+
 void fill_nan(TNT::Array2D<double>& A) {
   for (int i = 0; i < A.dim1(); i++)
     for (int j = 0; j < A.dim2(); j++) A[i][j] = std::numeric_limits<double>::quiet_NaN();
@@ -24,9 +26,9 @@ void fill_nan(TNT::Array2D<double>& A) {
 // The internal-mode derivatives use the centre Jacobian scaled by det J0 / det J, so that they
 // integrate to zero on any shape: a constant strain then leaves the modes at rest, which is
 // what makes a distorted mesh reproduce a uniform strain. On a parallelepiped this equals the
-// Gauss-point Jacobian.
-bool integrate_33(const double X[8][3], const double D[6][6], double density,
-                  TNT::Array2D<double>& K33, TNT::Array2D<double>& M33) {
+// Gauss-point Jacobian. Weights are |det J|, so a mirrored node order gives the same element.
+bool integrate_33(const double X[8][3], const double D[6][6], double density, Matrix33& K33,
+                  Matrix33& M33) {
   const double centre[3] = {0, 0, 0};
   double dN0[3][8];
   hexa8_natural_derivatives(centre, dN0);
@@ -37,6 +39,7 @@ bool integrate_33(const double X[8][3], const double D[6][6], double density,
 
   const double g = 1.0 / std::sqrt(3.0);
   const double gp[2] = {-g, g};
+  TNT::Array2D<double> J, Jinv;
   for (double xi : gp)
     for (double eta : gp)
       for (double zeta : gp) {
@@ -45,27 +48,21 @@ bool integrate_33(const double X[8][3], const double D[6][6], double density,
         double N[8];
         hexa8_natural_derivatives(r, dN);
         hexa8_shape_values(r, N);
-        TNT::Array2D<double> J, Jinv;
         hexa8_jacobian(dN, X, J);
         const double detJ = det3(J);
         if (detJ == 0.0 || !invert_by_lu(J, Jinv)) return false;
 
-        TNT::Array2D<double> B(6, kAll, 0.0);
-        for (int i = 0; i < 8; i++) {
-          double gx[3] = {0, 0, 0};
+        double grad[11][3] = {};
+        for (int i = 0; i < 8; i++)
           for (int a = 0; a < 3; a++)
-            for (int b = 0; b < 3; b++) gx[a] += Jinv[a][b] * dN[b][i];
-          set_B_columns(B, i, gx);
-        }
+            for (int b = 0; b < 3; b++) grad[i][a] += Jinv[a][b] * dN[b][i];
         const double scale = detJ0 / detJ;
         for (int m = 0; m < 3; m++) {
           const double dP = -2.0 * r[m];  // d(1 - r_m^2)/d r_m
-          const double gx[3] = {J0inv[0][m] * dP * scale, J0inv[1][m] * dP * scale,
-                                J0inv[2][m] * dP * scale};
-          set_B_columns(B, 8 + m, gx);
+          for (int a = 0; a < 3; a++) grad[8 + m][a] = J0inv[a][m] * dP * scale;
         }
         const double w = std::fabs(detJ);
-        add_BtDB(K33, B, D, w);
+        add_gradient_BtDB(&K33[0][0], kAll, 11, grad, D, w);
 
         double shape[11];
         for (int i = 0; i < 8; i++) shape[i] = N[i];
@@ -76,13 +73,15 @@ bool integrate_33(const double X[8][3], const double D[6][6], double density,
             for (int c = 0; c < 3; c++) M33[3 * i + c][3 * j + c] += mij;
           }
       }
+  mirror_upper_blocks(&K33[0][0], kAll, 11);
   return true;
 }
 
 }  // namespace
 
 // K = Kcc - Kci Kii^-1 Kic; M transformed by the same condensation u_i = -Kii^-1 Kic u_c:
-// M = Mcc - Mci X - X^T Mic + X^T Mii X with X = Kii^-1 Kic.
+// M = Mcc - Mci X - X^T Mic + X^T Mii X with X = Kii^-1 Kic, evaluated as
+// Mcc - Mci X - X^T (Mic - Mii X).
 void element_KM_hexa8(int e, const double* xyz, DmatTable Dmat, TNT::Array2D<double>& K,
                       TNT::Array2D<double>& M) {
   K = TNT::Array2D<double>(kNodal, kNodal, 0.0);
@@ -94,7 +93,9 @@ void element_KM_hexa8(int e, const double* xyz, DmatTable Dmat, TNT::Array2D<dou
   for (int i = 0; i < 8; i++)
     for (int a = 0; a < 3; a++) X[i][a] = xyz[3 * (ele_node[8 * e + i] - 1) + a];
 
-  TNT::Array2D<double> K33(kAll, kAll, 0.0), M33(kAll, kAll, 0.0);
+  static thread_local Matrix33 K33, M33;
+  for (int i = 0; i < kAll; i++)
+    for (int j = 0; j < kAll; j++) K33[i][j] = M33[i][j] = 0.0;
   TNT::Array2D<double> Kii(kModes, kModes), Kii_inv;
   bool ok = integrate_33(X, D, material.empty() ? 0.0 : material[m].p, K33, M33);
   if (ok) {
@@ -109,27 +110,32 @@ void element_KM_hexa8(int e, const double* xyz, DmatTable Dmat, TNT::Array2D<dou
     return;
   }
 
-  TNT::Array2D<double> Xc(kModes, kNodal, 0.0);  // Kii^-1 Kic
-  for (int i = 0; i < kModes; i++)
-    for (int k = 0; k < kModes; k++)
-      for (int c = 0; c < kNodal; c++) Xc[i][c] += Kii_inv[i][k] * K33[kNodal + k][c];
-  TNT::Array2D<double> MiiX(kModes, kNodal, 0.0);
-  for (int i = 0; i < kModes; i++)
-    for (int k = 0; k < kModes; k++)
-      for (int c = 0; c < kNodal; c++) MiiX[i][c] += M33[kNodal + i][kNodal + k] * Xc[k][c];
-
-  for (int r = 0; r < kNodal; r++)
-    for (int s = 0; s < kNodal; s++) {
+  // Column s of X = Kii^-1 Kic and of T = Mic - Mii X, stored by column for unit strides.
+  double Xc[kNodal][kModes] = {}, T[kNodal][kModes];
+  for (int s = 0; s < kNodal; s++)
+    for (int i = 0; i < kModes; i++)
+      for (int k = 0; k < kModes; k++) Xc[s][i] += Kii_inv[i][k] * K33[kNodal + k][s];
+  for (int s = 0; s < kNodal; s++)
+    for (int i = 0; i < kModes; i++) {
+      double v = M33[kNodal + i][s];
+      for (int k = 0; k < kModes; k++) v -= M33[kNodal + i][kNodal + k] * Xc[s][k];
+      T[s][i] = v;
+    }
+  // Both results are symmetric: the upper triangle is computed and mirrored.
+  for (int r = 0; r < kNodal; r++) {
+    const double* Kci = &K33[r][kNodal];
+    const double* Mci = &M33[r][kNodal];
+    for (int s = r; s < kNodal; s++) {
       double k_rs = K33[r][s];
       double m_rs = M33[r][s];
       for (int i = 0; i < kModes; i++) {
-        k_rs -= K33[r][kNodal + i] * Xc[i][s];
-        m_rs -= M33[r][kNodal + i] * Xc[i][s] + Xc[i][r] * M33[kNodal + i][s];
-        m_rs += Xc[i][r] * MiiX[i][s];
+        k_rs -= Kci[i] * Xc[s][i];
+        m_rs -= Mci[i] * Xc[s][i] + Xc[r][i] * T[s][i];
       }
-      K[r][s] = k_rs;
-      M[r][s] = m_rs;
+      K[r][s] = K[s][r] = k_rs;
+      M[r][s] = M[s][r] = m_rs;
     }
+  }
 }
 
 }  // namespace quarzel

@@ -17,29 +17,36 @@ void tetra10_shape_values(const double L[4], double N[10]) {
   for (int j = 0; j < 6; j++) N[4 + j] = 4 * L[kEdge[j][0]] * L[kEdge[j][1]];
 }
 
-}  // namespace
-
+// Cartesian gradients of the ten shape functions:
 // dN/dx = sum_k dN/dL_k * b_k / (6V), likewise y with c and z with d.
-void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const double b[4],
-               const double c[4], const double d[4]) {
+void tetra10_gradients(const double L[4], double V, const double b[4], const double c[4],
+                       const double d[4], double g[10][3]) {
   double dNdL[10][4] = {};
   for (int k = 0; k < 4; k++) dNdL[k][k] = 4 * L[k] - 1;
   for (int j = 0; j < 6; j++) {
-    const int a = kEdge[j][0], e = kEdge[j][1];
-    dNdL[4 + j][a] = 4 * L[e];
-    dNdL[4 + j][e] = 4 * L[a];
+    const int p = kEdge[j][0], q = kEdge[j][1];
+    dNdL[4 + j][p] = 4 * L[q];
+    dNdL[4 + j][q] = 4 * L[p];
   }
-  B = TNT::Array2D<double>(6, 30, 0.0);
   for (int i = 0; i < 10; i++) {
-    double g[3] = {0, 0, 0};
+    g[i][0] = g[i][1] = g[i][2] = 0.0;
     for (int k = 0; k < 4; k++) {
-      g[0] += dNdL[i][k] * b[k];
-      g[1] += dNdL[i][k] * c[k];
-      g[2] += dNdL[i][k] * d[k];
+      g[i][0] += dNdL[i][k] * b[k];
+      g[i][1] += dNdL[i][k] * c[k];
+      g[i][2] += dNdL[i][k] * d[k];
     }
-    for (double& x : g) x /= 6 * V;
-    set_B_columns(B, i, g);
+    for (int a = 0; a < 3; a++) g[i][a] /= 6 * V;
   }
+}
+
+}  // namespace
+
+void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const double b[4],
+               const double c[4], const double d[4]) {
+  double g[10][3];
+  tetra10_gradients(L, V, b, c, d, g);
+  B = TNT::Array2D<double>(6, 30, 0.0);
+  for (int i = 0; i < 10; i++) set_B_columns(B, i, g[i]);
 }
 
 // Four-point rule (alpha at L0, L1, L2, L3 in turn), weight |V|/4:
@@ -63,15 +70,16 @@ void element_KM_tetra10(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Arr
   for (int q = 0; q < 4; q++) {
     double L[4] = {kBeta, kBeta, kBeta, kBeta};
     L[q] = kAlpha;
-    TNT::Array2D<double> B;
-    tetra10_B(B, L, V, b, c, d);
-    add_BtDB(K, B, D, w);
+    double g[10][3];
+    tetra10_gradients(L, V, b, c, d, g);
+    add_gradient_BtDB(&K[0][0], 30, 10, g, D, w);
     double N[10];
     tetra10_shape_values(L, N);
     for (int i = 0; i < 10; i++)
       for (int j = 0; j < 10; j++)
         for (int a = 0; a < 3; a++) M[3 * i + a][3 * j + a] += density * w * N[i] * N[j];
   }
+  mirror_upper_blocks(&K[0][0], 30, 10);
 }
 
 }  // namespace quarzel

@@ -22,13 +22,15 @@ void element_KM_tetra4(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Arra
   tet_volume(&V, corner, node_xyz.data());
   tet_coefficients(b, c, d, corner, node_xyz.data());
 
-  TNT::Array2D<double> B(6, 12, 0.0);
+  double g[4][3];
   for (int k = 0; k < 4; k++) {
-    const double g[3] = {b[k] / (6 * V), c[k] / (6 * V), d[k] / (6 * V)};
-    set_B_columns(B, k, g);
+    g[k][0] = b[k] / (6 * V);
+    g[k][1] = c[k] / (6 * V);
+    g[k][2] = d[k] / (6 * V);
   }
   const double volume = std::fabs(V);
-  add_BtDB(K, B, D, volume);
+  add_gradient_BtDB(&K[0][0], 12, 4, g, D, volume);
+  mirror_upper_blocks(&K[0][0], 12, 4);
 
   const double density = material.empty() ? 0.0 : material[m].p;
   for (int i = 0; i < 4; i++)

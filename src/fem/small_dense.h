@@ -1,5 +1,5 @@
 // Small dense helpers shared by the element routines: D of a material, B^T D B products, the
-// strain-displacement rows of one shape function and inverses by LU.
+// strain-displacement columns of one shape function and inverses by LU.
 #pragma once
 
 #include <jama_lu.h>
@@ -30,22 +30,43 @@ inline void set_B_columns(TNT::Array2D<double>& B, int i, const double g[3]) {
   B[5][c + 2] = g[0];
 }
 
-// K += w * B^T D B.
-inline void add_BtDB(TNT::Array2D<double>& K, const TNT::Array2D<double>& B, const double D[6][6],
-                     double w) {
-  const int n = B.dim2();
-  TNT::Array2D<double> DB(6, n, 0.0);
-  for (int i = 0; i < 6; i++)
-    for (int k = 0; k < 6; k++) {
-      if (D[i][k] == 0.0) continue;
-      for (int j = 0; j < n; j++) DB[i][j] += D[i][k] * B[k][j];
-    }
-  for (int r = 0; r < n; r++)
-    for (int k = 0; k < 6; k++) {
-      const double b = B[k][r] * w;
-      if (b == 0.0) continue;
-      for (int s = 0; s < n; s++) K[r][s] += b * DB[k][s];
-    }
+// Upper block triangle of K += w * B^T D B for B built from the Cartesian gradients g[i] of
+// `count` shape functions (K row-major with leading dimension ld, function i at rows and columns
+// 3i .. 3i+2): only the 3 x 3 blocks (i, j) with i <= j are added, skipping the zeros of B;
+// mirror_upper_blocks completes the symmetric matrix once all points are added.
+inline void add_gradient_BtDB(double* K, int ld, int count, const double (*g)[3],
+                              const double D[6][6], double w) {
+  // Rows of B holding each displacement component a, and which gradient entry sits there.
+  static const int row_of[3][3] = {{0, 3, 5}, {1, 3, 4}, {2, 4, 5}};
+  static const int grad_of[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}};
+  for (int j = 0; j < count; j++) {
+    double DB[6][3];  // w D B_j
+    for (int b = 0; b < 3; b++)
+      for (int r = 0; r < 6; r++) {
+        double v = 0.0;
+        for (int t = 0; t < 3; t++) v += D[r][row_of[b][t]] * g[j][grad_of[b][t]];
+        DB[r][b] = v * w;
+      }
+    for (int i = 0; i <= j; i++)
+      for (int a = 0; a < 3; a++) {
+        double* row = K + static_cast<size_t>(3 * i + a) * ld + 3 * j;
+        for (int b = 0; b < 3; b++) {
+          double v = 0.0;
+          for (int t = 0; t < 3; t++) v += g[i][grad_of[a][t]] * DB[row_of[a][t]][b];
+          row[b] += v;
+        }
+      }
+  }
+}
+
+// Copies the blocks (i, j), i < j, into (j, i) transposed; the diagonal blocks are full already.
+inline void mirror_upper_blocks(double* K, int ld, int count) {
+  for (int i = 0; i < count; i++)
+    for (int j = i + 1; j < count; j++)
+      for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++)
+          K[static_cast<size_t>(3 * j + b) * ld + 3 * i + a] =
+              K[static_cast<size_t>(3 * i + a) * ld + 3 * j + b];
 }
 
 // inverse = A^-1 by an LU decomposition with partial pivoting solved against the identity;

@@ -15,6 +15,24 @@ using namespace quarzel_test;
 
 namespace {
 
+// K += w * B^T D B.
+void add_BtDB(TNT::Array2D<double>& K, const TNT::Array2D<double>& B, const double D[6][6],
+                     double w) {
+  const int n = B.dim2();
+  TNT::Array2D<double> DB(6, n, 0.0);
+  for (int i = 0; i < 6; i++)
+    for (int k = 0; k < 6; k++) {
+      if (D[i][k] == 0.0) continue;
+      for (int j = 0; j < n; j++) DB[i][j] += D[i][k] * B[k][j];
+    }
+  for (int r = 0; r < n; r++)
+    for (int k = 0; k < 6; k++) {
+      const double b = B[k][r] * w;
+      if (b == 0.0) continue;
+      for (int s = 0; s < n; s++) K[r][s] += b * DB[k][s];
+    }
+}
+
 // Trilinear brick without incompatible modes, 2 x 2 x 2 Gauss points: the locking reference.
 void plain_trilinear_K(int e, const DmatTable& Dmat, TNT::Array2D<double>& K) {
   K = TNT::Array2D<double>(24, 24, 0.0);
