@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "analysis/static_eigen.h"
+#include "common/scoped_work_dir.h"
+#include "model/model_reader.h"
+#include "model/model_store.h"
+#include "test_static_models.h"
+
+namespace {
+
+using namespace quarzel;
+using quarzel_test::result;
+
+// Loads a bundled model (its data/ paths pointed into the source tree) and runs the static analysis.
+bool run_bundled(const std::string& name, std::string& log) {
+  std::ifstream in(quarzel_test::source_path("data/" + name));
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string model = text.str();
+  for (size_t at = model.find(" data/"); at != std::string::npos; at = model.find(" data/", at + 1))
+    model.replace(at + 1, 5, quarzel_test::source_path("data/"));
+  std::ofstream(name) << model;
+  std::strcpy(model_file_name, name.c_str());
+  quarzel_test::static_settings(1e6, "LMAX");
+  testing::internal::CaptureStdout();
+  load_model();
+  ana_type = 1;
+  const bool ok = run_static_eigen();
+  log = testing::internal::GetCapturedStdout();
+  return ok;
+}
+
+double mean_over(int block, int slot, bool (*select)(const double*)) {
+  double sum = 0.0;
+  int count = 0;
+  for (int n = 0; n < point_num; n++)
+    if (select(&node_xyz[3 * n])) {
+      sum += result(block, n, slot);
+      count++;
+    }
+  EXPECT_GT(count, 0);
+  return sum / count;
+}
+
+// The numbers each model file states in its comment, from beam theory and F / A.
+TEST(StaticBundledModels, CantileverTipMatchesTimoshenko) {
+  quarzel_test::ScopedWorkDir dir;
+  std::string log;
+  ASSERT_TRUE(run_bundled("cantilever.txt", log)) << log;
+  EXPECT_EQ(element_num, 640);
+  const double tip = mean_over(0, 0, [](const double* x) { return std::fabs(x[2] - 10.0) < 1e-9; });
+  EXPECT_NEAR(tip / 1.919333e-5, 1.0, 0.01);
+  // One metre above the clamp the fibres at x = 0 carry 9/10 of the root bending stress 6e4 Pa
+  // in tension (the nodal values are extrapolated to the surface, hence 5%).
+  const double tension = mean_over(2, 2, [](const double* x) { return x[2] == 1.0 && x[0] == 0.0; });
+  EXPECT_NEAR(tension / 5.4e4, 1.0, 0.05);
+}
+
+TEST(StaticBundledModels, AxialBarIsUniform) {
+  quarzel_test::ScopedWorkDir dir;
+  std::string log;
+  ASSERT_TRUE(run_bundled("axial_bar.txt", log)) << log;
+  for (int n = 0; n < point_num; n++) {
+    const double z = node_xyz[3 * n + 2];
+    if (z == 0.0) continue;
+    EXPECT_NEAR(result(2, n, 2), 1.0e7, 1e-3) << n;
+    EXPECT_NEAR(result(1, n, 0), 1.0e7, 1e-3) << n;
+    EXPECT_NEAR(result(4, n, 2), 1.0e7 / 2.1e11, 1e-15);
+    EXPECT_NEAR(result(0, n, 2), 4.761905e-5 * z, 1e-11);
+  }
+}
+
+TEST(StaticBundledModels, TetrahedralBlockCarriesForceOverArea) {
+  quarzel_test::ScopedWorkDir dir;
+  std::string log;
+  ASSERT_TRUE(run_bundled("tet_block.txt", log)) << log;
+  EXPECT_EQ(element_type, 1);
+  EXPECT_EQ(element_num, 288);
+  // Saint-Venant: the middle third is in uniform tension whatever the end load distribution.
+  const double middle = mean_over(2, 2, [](const double* x) { return x[2] > 0.19 && x[2] < 0.41; });
+  EXPECT_NEAR(middle / 1.0e6, 1.0, 0.02);
+  const double end = mean_over(0, 2, [](const double* x) { return std::fabs(x[2] - 0.6) < 1e-9; });
+  EXPECT_NEAR(end / 8.571e-6, 1.0, 0.05);
+}
+
+}  // namespace
