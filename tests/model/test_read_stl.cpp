@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "common/scoped_work_dir.h"
 #include "model/mesh_import.h"
+#include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/part_mesh.h"
 
@@ -200,6 +203,34 @@ TEST(ReadStl, TruncatedAndCorruptedCopiesAreRejected) {
       {replaced("endsolid unit_cube", "end"), "no endsolid"},
   };
   for (const auto& c : cases) expect_rejected(c.text, c.what);
+}
+
+}  // namespace
+
+namespace {
+
+class InSourceTree {
+ public:
+  InSourceTree() : old_(std::filesystem::current_path()) { std::filesystem::current_path(QUARZEL_SOURCE_DIR); }
+  ~InSourceTree() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+TEST(ReadStl, BundledCubeModelIsPlacedLikeAnyPart) {
+  InSourceTree here;
+  std::strcpy(model_file_name, "data/stl_cube.txt");
+  testing::internal::CaptureStdout();
+  load_model();
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(element_type, 0) << out;
+  ASSERT_EQ(element_num, 12);
+  ASSERT_EQ(point_num, 36);
+  // A 20 mm cube turned by 30 degrees about z, its corner at x = 0.05 m.
+  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6), a = 0.02;
+  const double box[6] = {0.05 - a * s, 0.0, 0.0, 0.05 + a * c, a * (s + c), a};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(size_info[k], box[k], 1e-9) << k;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "common/scoped_work_dir.h"
 #include "model/mesh_import.h"
+#include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/part_mesh.h"
 
@@ -308,6 +310,53 @@ TEST(ReadVol, CorruptedCopiesAreRejected) {
       {with_line(l, pts + 1, "0 0 inf"), "coordinate inf"},
   };
   for (const auto& c : cases) expect_rejected(c.text, c.what);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs in the source tree, where the bundled models name their mesh files.
+class InSourceTree {
+ public:
+  InSourceTree() : old_(std::filesystem::current_path()) { std::filesystem::current_path(QUARZEL_SOURCE_DIR); }
+  ~InSourceTree() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+TEST(ReadVol, BundledCylinderModelLoadsAsTenNodeTetrahedra) {
+  InSourceTree here;
+  const NetgenSections file = read_sections("data/cylinder_r10_l100_tet10.vol");
+  std::strcpy(model_file_name, "data/vol_cylinder.txt");
+  testing::internal::CaptureStdout();
+  load_model();
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(element_type, 2) << out;
+  ASSERT_EQ(element_num, static_cast<int>(file.elements.size()));
+  ASSERT_EQ(point_num, static_cast<int>(file.points.size()));
+  ASSERT_EQ(ele_node.size(), 10u * element_num);
+  // Millimetres read with the unit word "mm": radius 0.01 m, length 0.1 m.
+  // Every node lies inside the cylinder, the box touches it within the wall's facets.
+  for (int n = 0; n < point_num; ++n) {
+    const double* x = &node_xyz[3 * n];
+    ASSERT_LE(std::hypot(x[0], x[1]), 0.01 * (1 + 1e-12)) << n;
+    ASSERT_TRUE(x[2] >= 0.0 && x[2] <= 0.1 * (1 + 1e-15)) << n;
+  }
+  const double box[6] = {-0.01, -0.01, 0.0, 0.01, 0.01, 0.1};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(size_info[k], box[k], k % 3 == 2 ? 1e-15 : 1e-6) << k;
+  double total = 0.0;
+  auto node = [](int n) { return std::array<double, 3>{node_xyz[3 * (n - 1)], node_xyz[3 * (n - 1) + 1], node_xyz[3 * (n - 1) + 2]}; };
+  for (int e = 0; e < element_num; ++e) {
+    const int* n = &ele_node[10 * e];
+    const double v = tet_volume(node(n[0]), node(n[1]), node(n[2]), node(n[3]));
+    ASSERT_GT(v, 0.0) << "element " << e;
+    total += v;
+  }
+  // Straight-sided tetrahedra inscribed in the curved wall: a little less than pi r^2 L.
+  EXPECT_NEAR(total, M_PI * 1e-4 * 0.1, 0.03 * M_PI * 1e-5);
+  EXPECT_LT(total, M_PI * 1e-4 * 0.1);
 }
 
 }  // namespace
