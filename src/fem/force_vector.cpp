@@ -31,19 +31,48 @@ double diagonal(int k, const int* row_len, const int* row_start, const int* cols
   return (hit != last && *hit == k) ? K_values[hit - cols] : 0.0;
 }
 
-void apply_point_force(const ApplyForce& f, double* F, const int* free_list) {
-  for (int n = 0; n < point_num; n++) {
-    const double* x = &node_xyz[3 * static_cast<size_t>(n)];
-    if (std::fabs(x[0] - f.point[0]) < 1e-7 && std::fabs(x[1] - f.point[1]) < 1e-7 &&
-        std::fabs(x[2] - f.point[2]) < 1e-7) {
-      const int k = free_index(free_list, 3 * n + f.dir);
-      if (k < 0)
-        report_fixed_load();
-      else
-        F[k] = f.value;
-      return;
-    }
+bool near_point(const double* x, const double p[3]) {
+  return std::fabs(x[0] - p[0]) < 1e-7 && std::fabs(x[1] - p[1]) < 1e-7 &&
+         std::fabs(x[2] - p[2]) < 1e-7;
+}
+
+// Nodes sorted by x, so that each point force looks only at the nodes near its x instead of
+// scanning all of them; the match is still the lowest-numbered node within 1e-7.
+struct NodesByX {
+  std::vector<int> order;
+  std::vector<double> x;
+  void build() {
+    order.resize(point_num);
+    for (int n = 0; n < point_num; n++) order[n] = n;
+    std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+      return node_xyz[3 * static_cast<size_t>(a)] < node_xyz[3 * static_cast<size_t>(b)];
+    });
+    x.resize(point_num);
+    for (int i = 0; i < point_num; i++) x[i] = node_xyz[3 * static_cast<size_t>(order[i])];
   }
+  // Lowest node number within 1e-7 of p on every axis, or -1. The x window is taken wider
+  // than the tolerance and the exact test decides.
+  int find(const double p[3]) const {
+    const auto lo = std::lower_bound(x.begin(), x.end(), p[0] - 2e-7);
+    const auto hi = std::upper_bound(lo, x.end(), p[0] + 2e-7);
+    int best = -1;
+    for (auto it = lo; it != hi; ++it) {
+      const int n = order[it - x.begin()];
+      if ((best < 0 || n < best) && near_point(&node_xyz[3 * static_cast<size_t>(n)], p)) best = n;
+    }
+    return best;
+  }
+};
+
+void apply_point_force(const ApplyForce& f, double* F, const int* free_list,
+                       const NodesByX& nodes) {
+  const int n = nodes.find(f.point);
+  if (n < 0) return;
+  const int k = free_index(free_list, 3 * n + f.dir);
+  if (k < 0)
+    report_fixed_load();
+  else
+    F[k] = f.value;
 }
 
 bool inside_area(const ApplyForce& f, const double* x) {
@@ -96,6 +125,12 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
                        const int* cols, const double* K_values) {
   std::fill(F, F + fn, 0.0);
   const int records = std::min<int>(force_num, static_cast<int>(force.size()));
+  NodesByX nodes;
+  for (int i = 0; i < records; i++)
+    if (force[i].type == 0) {
+      nodes.build();
+      break;
+    }
   for (int i = 0; i < records; i++) {
     printf("Force Number %d\n", i + 1);
     const ApplyForce& f = force[i];
@@ -105,7 +140,7 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
       continue;
     }
     if (f.type == 0)
-      apply_point_force(f, F, free_list);
+      apply_point_force(f, F, free_list, nodes);
     else if (f.type == 1)
       apply_area_force(f, F, free_list, row_len, row_start, cols, K_values);
   }

@@ -193,3 +193,18 @@ TEST(MakeForceVector, LaterRecordSetsTheSharedEntry) {
   EXPECT_EQ(run(s, {area, point}, out)[k], 9.0);
   EXPECT_EQ(run(s, {area, point}, out)[s.dof_map[3 * 6 + 2]], 25.0);
 }
+
+TEST(MakeForceVector, PointForceTakesTheLowestNumberedNodeWithinTolerance) {
+  // Nodes 4 and 5 both lie within 1e-7 of the point; node 5 has the smaller x.
+  install_material(100.0, 0.3, 1.0);
+  Mesh m;
+  m.type = 1;
+  m.npe = 4;
+  m.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 2 + 9e-8, 2, 2, 2 - 9e-8, 2, 2};
+  m.conn = {1, 2, 3, 4};
+  install_mesh(m);
+  const Supported s = support([](const double*) { return false; });
+  std::string out;
+  const auto F = run(s, {point_force(0, 4.0, {2, 2, 2})}, out);
+  for (int k = 0; k < fn; k++) EXPECT_EQ(F[k], k == 3 * 4 ? 4.0 : 0.0) << k;
+}
