@@ -345,3 +345,30 @@ TEST_F(AnalysisInfo, EndOfFileInsideASectionKeepsTheCompleteRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalysisInfo, BundledExampleOfTheUserGuide) {
+  std::strcpy(model_file_name, quarzel_test::source_path("data/vol_cylinder.txt").c_str());
+  material = {make_material("STEEL")};
+  material_num = 1;
+  gravity_axis = 2;
+  gravity_sign = -1;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(load_analysis_info());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_DOUBLE_EQ(d_time, 1e-7);
+  EXPECT_DOUBLE_EQ(end_time, 2e-3);
+  EXPECT_EQ(output_frequency, 100);
+  EXPECT_DOUBLE_EQ(C_alfa, 0.0);
+  EXPECT_EQ(gravity_axis, -1);
+  EXPECT_EQ(gravity_sign, 0);
+  EXPECT_EQ(plastic_analysis, 0);
+  EXPECT_EQ(element_contact, 0);
+  EXPECT_DOUBLE_EQ(material[0].G, 7.923e10);
+  EXPECT_DOUBLE_EQ(material[0].Sy, 2.35e8);
+  // The note after END is not read.
+  EXPECT_EQ(out.substr(out.size() - 4), "END\n") << out;
+}
+
+}  // namespace
