@@ -29,7 +29,9 @@ void install_material() {
   part_num = 1;
 }
 
-int node_id(int i, int j, int k, int n) { return i + (n + 1) * (j + (n + 1) * k) + 1; }
+int node_id(int i, int j, int k, int n) {
+  return i + (n + 1) * (j + (n + 1) * k) + 1;
+}
 
 // n^3 slightly skewed hexahedra, or 6 n^3 tetrahedra (10-node when quadratic).
 void install_grid(int n, int type) {
@@ -51,7 +53,8 @@ void install_grid(int n, int type) {
     for (int j = 0; j < n; j++)
       for (int i = 0; i < n; i++) {
         if (type == 0) {
-          for (const auto& r : natural) ele_node.push_back(node_id(i + r[0], j + r[1], k + r[2], n));
+          for (const auto& r : natural)
+            ele_node.push_back(node_id(i + r[0], j + r[1], k + r[2], n));
           continue;
         }
         for (const auto& p : perm) {
@@ -69,8 +72,8 @@ void install_grid(int n, int type) {
             auto it = mid.find(key);
             if (it == mid.end()) {
               for (int a = 0; a < 3; a++)
-                node_xyz.push_back(0.5 * (node_xyz[3 * (key.first - 1) + a] +
-                                          node_xyz[3 * (key.second - 1) + a]));
+                node_xyz.push_back(
+                    0.5 * (node_xyz[3 * (key.first - 1) + a] + node_xyz[3 * (key.second - 1) + a]));
               it = mid.emplace(key, static_cast<int>(node_xyz.size() / 3)).first;
             }
             ele_node.push_back(it->second);
@@ -121,7 +124,8 @@ void BM_element_KM(benchmark::State& state) {
     benchmark::DoNotOptimize(K[0][0]);
     e = (e + 1) % element_num;
   }
-  state.counters["elements/s"] = benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["elements/s"] =
+      benchmark::Counter(state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_element_KM)->Arg(0)->Arg(1)->Arg(2);
 
@@ -136,11 +140,15 @@ void BM_calculate_KM_sparse(benchmark::State& state) {
   for (auto _ : state)
     calculate_KM_sparse(r.row_len.data(), r.row_start.data(), r.cols.data(), K.data(), M.data(), D,
                         nodes_per_element());
-  state.counters["elements/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * element_num, benchmark::Counter::kIsRate);
+  state.counters["elements/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * element_num, benchmark::Counter::kIsRate);
   state.counters["dof"] = 3.0 * point_num;
 }
-BENCHMARK(BM_calculate_KM_sparse)->Args({0, 20})->Args({1, 12})->Args({2, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_calculate_KM_sparse)
+    ->Args({0, 20})
+    ->Args({1, 12})
+    ->Args({2, 8})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_stress_recovery(benchmark::State& state) {
   const int type = static_cast<int>(state.range(0));
@@ -155,10 +163,14 @@ void BM_stress_recovery(benchmark::State& state) {
     mean_stress_strain(nodes_per_element());
     cal_mises_stress();
   }
-  state.counters["elements/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * element_num, benchmark::Counter::kIsRate);
+  state.counters["elements/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * element_num, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_stress_recovery)->Args({0, 20})->Args({1, 12})->Args({2, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stress_recovery)
+    ->Args({0, 20})
+    ->Args({1, 12})
+    ->Args({2, 8})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

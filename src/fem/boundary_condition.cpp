@@ -11,8 +11,12 @@ namespace quarzel {
 
 namespace {
 
-double lo(const BoundaryCondition& r, int a) { return r.value[2 * a]; }
-double hi(const BoundaryCondition& r, int a) { return r.value[2 * a + 1]; }
+double lo(const BoundaryCondition& r, int a) {
+  return r.value[2 * a];
+}
+double hi(const BoundaryCondition& r, int a) {
+  return r.value[2 * a + 1];
+}
 
 bool on_plane(const BoundaryCondition& r, const double* x) {
   return std::fabs(x[r.axis] - hi(r, r.axis)) < 1e-10;

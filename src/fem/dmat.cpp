@@ -16,9 +16,10 @@ void make_Dmat(DmatTable& Dmat) {
     const double E = material[m].E;
     const double nu = material[m].nyu;
     if (!(E > 0.0) || !(nu > -1.0 && nu < 0.5))
-      printf("Warning: material %d (%s): E=%e, nyu=%e give no positive definite elasticity "
-             "matrix\n",
-             m + 1, material[m].name, E, nu);
+      printf(
+          "Warning: material %d (%s): E=%e, nyu=%e give no positive definite elasticity "
+          "matrix\n",
+          m + 1, material[m].name, E, nu);
     const double d11 = E * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu));
     const double d12 = d11 * nu / (1.0 - nu);
     const double d44 = d11 * (1.0 - 2.0 * nu) / (2.0 * (1.0 - nu));

@@ -27,7 +27,7 @@ void fill_nan(TNT::Array2D<double>& A) {
 // integrate to zero on any shape: a constant strain then leaves the modes at rest, which is
 // what makes a distorted mesh reproduce a uniform strain. On a parallelepiped this equals the
 // Gauss-point Jacobian. Weights are |det J|, so a mirrored node order gives the same element.
-bool integrate_33(const double X[8][3], const double D[6][6], double density, Matrix33& K33,
+bool integrate_33(int e, const double X[8][3], const double D[6][6], double density, Matrix33& K33,
                   Matrix33& M33) {
   const double centre[3] = {0, 0, 0};
   double dN0[3][8];
@@ -40,6 +40,7 @@ bool integrate_33(const double X[8][3], const double D[6][6], double density, Ma
   const double g = 1.0 / std::sqrt(3.0);
   const double gp[2] = {-g, g};
   TNT::Array2D<double> J, Jinv;
+  bool folded = false;
   for (double xi : gp)
     for (double eta : gp)
       for (double zeta : gp) {
@@ -51,6 +52,7 @@ bool integrate_33(const double X[8][3], const double D[6][6], double density, Ma
         hexa8_jacobian(dN, X, J);
         const double detJ = det3(J);
         if (detJ == 0.0 || !invert_by_lu(J, Jinv)) return false;
+        folded = folded || (detJ > 0) != (detJ0 > 0);
 
         double grad[11][3] = {};
         for (int i = 0; i < 8; i++)
@@ -74,6 +76,11 @@ bool integrate_33(const double X[8][3], const double D[6][6], double density, Ma
           }
       }
   mirror_upper_blocks(&K33[0][0], kAll, 11);
+  if (folded)
+    printf(
+        "Warning: element %d: the Jacobian changes sign inside the hexahedron; its matrices "
+        "are not reliable\n",
+        e + 1);
   return true;
 }
 
@@ -97,7 +104,7 @@ void element_KM_hexa8(int e, const double* xyz, DmatTable Dmat, TNT::Array2D<dou
   for (int i = 0; i < kAll; i++)
     for (int j = 0; j < kAll; j++) K33[i][j] = M33[i][j] = 0.0;
   TNT::Array2D<double> Kii(kModes, kModes), Kii_inv;
-  bool ok = integrate_33(X, D, material.empty() ? 0.0 : material[m].p, K33, M33);
+  bool ok = integrate_33(e, X, D, material.empty() ? 0.0 : material[m].p, K33, M33);
   if (ok) {
     for (int i = 0; i < kModes; i++)
       for (int j = 0; j < kModes; j++) Kii[i][j] = K33[kNodal + i][kNodal + j];

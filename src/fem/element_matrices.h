@@ -26,7 +26,6 @@ void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const doubl
 // Adds every element's K and M into the compressed rows (row_len, row_start, cols over the
 // unsupported DOFs; both triangles stored) at K_values and M_values; prints the timing.
 void calculate_KM_sparse(const int* row_len, const int* row_start, const int* cols,
-                         double* K_values, double* M_values, DmatTable Dmat,
-                         int nodes_per_element);
+                         double* K_values, double* M_values, DmatTable Dmat, int nodes_per_element);
 
 }  // namespace quarzel

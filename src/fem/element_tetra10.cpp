@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 
 #include "fem/element_matrices.h"
 #include "fem/small_dense.h"
@@ -64,6 +65,7 @@ void element_KM_tetra10(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Arr
   double V, b[4], c[4], d[4];
   tet_volume(&V, corner, node_xyz.data());
   tet_coefficients(b, c, d, corner, node_xyz.data());
+  if (V == 0.0) printf("element %d: degenerate tetrahedron (zero volume)\n", e + 1);
   const double w = std::fabs(V) / 4.0;
   const double density = material.empty() ? 0.0 : material[m].p;
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 
 #include "fem/element_matrices.h"
 #include "fem/small_dense.h"
@@ -21,6 +22,7 @@ void element_KM_tetra4(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Arra
   double V, b[4], c[4], d[4];
   tet_volume(&V, corner, node_xyz.data());
   tet_coefficients(b, c, d, corner, node_xyz.data());
+  if (V == 0.0) printf("element %d: degenerate tetrahedron (zero volume)\n", e + 1);
 
   double g[4][3];
   for (int k = 0; k < 4; k++) {

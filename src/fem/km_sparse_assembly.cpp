@@ -11,9 +11,15 @@ namespace {
 
 void element_KM(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
   switch (element_type) {
-    case 1: element_KM_tetra4(e, Dmat, K, M); break;
-    case 2: element_KM_tetra10(e, Dmat, K, M); break;
-    default: element_KM_hexa8(e, node_xyz.data(), Dmat, K, M); break;
+    case 1:
+      element_KM_tetra4(e, Dmat, K, M);
+      break;
+    case 2:
+      element_KM_tetra10(e, Dmat, K, M);
+      break;
+    default:
+      element_KM_hexa8(e, node_xyz.data(), Dmat, K, M);
+      break;
   }
 }
 
@@ -31,8 +37,7 @@ void add_element(int e, int npe, const TNT::Array2D<double>& K, const TNT::Array
       const int col = 3 * (nodes[j] - 1);
       const int* hit = std::lower_bound(first, last, col);
       if (last - hit < 3 || *hit != col) {
-        printf("calculate_KM_sparse: element %d: column %d missing in row %d\n", e + 1, col,
-               row0);
+        printf("calculate_KM_sparse: element %d: column %d missing in row %d\n", e + 1, col, row0);
         continue;
       }
       const size_t offset = hit - first;

@@ -64,8 +64,7 @@ void reorder_node_numbers(int nodes_per_element, const char* type) {
   }
   std::vector<int> order(point_num);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&dist](int a, int b) { return dist[a] < dist[b]; });
+  std::stable_sort(order.begin(), order.end(), [&dist](int a, int b) { return dist[a] < dist[b]; });
   std::vector<int> new_number(point_num);
   for (int i = 0; i < point_num; i++) {
     printf("  %d/%d\r", i + 1, point_num);

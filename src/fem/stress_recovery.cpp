@@ -16,8 +16,8 @@ namespace {
 
 // Volume coordinates of the ten local nodes of the quadratic tetrahedron.
 constexpr double kTetra10NodeL[10][4] = {
-    {1, 0, 0, 0},     {0, 1, 0, 0},     {0, 0, 1, 0},     {0, 0, 0, 1},     {.5, .5, 0, 0},
-    {0, .5, .5, 0},   {.5, 0, .5, 0},   {.5, 0, 0, .5},   {0, .5, 0, .5},   {0, 0, .5, .5}};
+    {1, 0, 0, 0},   {0, 1, 0, 0},   {0, 0, 1, 0},   {0, 0, 0, 1},   {.5, .5, 0, 0},
+    {0, .5, .5, 0}, {.5, 0, .5, 0}, {.5, 0, 0, .5}, {0, .5, 0, .5}, {0, 0, .5, .5}};
 
 void gather_displacements(int e, int npe, std::vector<double>& u) {
   u.assign(3 * npe, 0.0);
@@ -65,8 +65,7 @@ void stress_strain_hexa8(DmatTable Dmat) {
       TNT::Array2D<double> J, Jinv;
       hexa8_jacobian(dN, X, J);
       if (!invert_by_lu(J, Jinv)) {
-        printf("element %d: degenerate hexahedron at local node %d, no stress there\n", e + 1,
-               k);
+        printf("element %d: degenerate hexahedron at local node %d, no stress there\n", e + 1, k);
         continue;
       }
       TNT::Array2D<double> B(6, 24, 0.0);
@@ -123,9 +122,15 @@ void stress_strain_tetra10(DmatTable Dmat) {
 
 void element_stress_strain(DmatTable Dmat) {
   switch (element_type) {
-    case 1: stress_strain_tetra4(Dmat); break;
-    case 2: stress_strain_tetra10(Dmat); break;
-    default: stress_strain_hexa8(Dmat); break;
+    case 1:
+      stress_strain_tetra4(Dmat);
+      break;
+    case 2:
+      stress_strain_tetra10(Dmat);
+      break;
+    default:
+      stress_strain_hexa8(Dmat);
+      break;
   }
 }
 
@@ -144,8 +149,8 @@ void mean_stress_strain(int nodes_per_element) {
 
 double mises_stress(const double s[6]) {
   const double dxy = s[0] - s[1], dyz = s[1] - s[2], dzx = s[2] - s[0];
-  return std::sqrt(0.5 * (dxy * dxy + dyz * dyz + dzx * dzx +
-                          6.0 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5])));
+  return std::sqrt(
+      0.5 * (dxy * dxy + dyz * dyz + dzx * dzx + 6.0 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5])));
 }
 
 void cal_mises_stress() {

@@ -150,9 +150,15 @@ inline Mesh tetra10_from(const Mesh& lin) {
 inline void element_matrices(int e, const quarzel::DmatTable& D, TNT::Array2D<double>& K,
                              TNT::Array2D<double>& M) {
   switch (quarzel::element_type) {
-    case 1: quarzel::element_KM_tetra4(e, D, K, M); break;
-    case 2: quarzel::element_KM_tetra10(e, D, K, M); break;
-    default: quarzel::element_KM_hexa8(e, quarzel::node_xyz.data(), D, K, M); break;
+    case 1:
+      quarzel::element_KM_tetra4(e, D, K, M);
+      break;
+    case 2:
+      quarzel::element_KM_tetra10(e, D, K, M);
+      break;
+    default:
+      quarzel::element_KM_hexa8(e, quarzel::node_xyz.data(), D, K, M);
+      break;
   }
 }
 
@@ -183,8 +189,12 @@ inline std::array<double, 6> isotropic_stress(double E, double nu, const std::ar
   const double lambda = E * nu / ((1 + nu) * (1 - 2 * nu));
   const double mu = E / (2 * (1 + nu));
   const double tr = e[0] + e[1] + e[2];
-  return {lambda * tr + 2 * mu * e[0], lambda * tr + 2 * mu * e[1], lambda * tr + 2 * mu * e[2],
-          mu * e[3], mu * e[4], mu * e[5]};
+  return {lambda * tr + 2 * mu * e[0],
+          lambda * tr + 2 * mu * e[1],
+          lambda * tr + 2 * mu * e[2],
+          mu * e[3],
+          mu * e[4],
+          mu * e[5]};
 }
 
 struct CompressedRowsOfMesh {

@@ -17,7 +17,7 @@ namespace {
 
 // K += w * B^T D B.
 void add_BtDB(TNT::Array2D<double>& K, const TNT::Array2D<double>& B, const double D[6][6],
-                     double w) {
+              double w) {
   const int n = B.dim2();
   TNT::Array2D<double> DB(6, n, 0.0);
   for (int i = 0; i < 6; i++)
@@ -128,7 +128,8 @@ TEST(BeamBending, CoarseCantileverMeetsTimoshenkoDeflection) {
     int nx, ny, nz;
     double nu, tolerance;
   };
-  for (const Case& c : {Case{4, 4, 40, 0.0, 0.002}, Case{4, 4, 40, 0.3, 0.012}, Case{2, 2, 20, 0.3, 0.02}}) {
+  for (const Case& c :
+       {Case{4, 4, 40, 0.0, 0.002}, Case{4, 4, 40, 0.3, 0.012}, Case{2, 2, 20, 0.3, 0.02}}) {
     SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << "x" << c.nz << " nu=" << c.nu);
     const double E = 200e9, h = 0.1, b = 0.1, L = 1.0, P = 1000.0;
     install_material(E, c.nu, 7800.0);

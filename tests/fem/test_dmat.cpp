@@ -14,8 +14,11 @@ TEST(MakeDmat, IsotropicLawPerMaterialAndWarningsForInvalidConstants) {
     double E, nu;
     bool valid;
   };
-  const std::vector<Mat> mats = {{210e9, 0.3, true}, {1.0, 0.0, true}, {5e6, 0.49, true},
-                                 {70e9, 0.5, false}, {-1.0, 0.2, false}};
+  const std::vector<Mat> mats = {{210e9, 0.3, true},
+                                 {1.0, 0.0, true},
+                                 {5e6, 0.49, true},
+                                 {70e9, 0.5, false},
+                                 {-1.0, 0.2, false}};
   material.assign(mats.size(), Material{});
   for (size_t m = 0; m < mats.size(); m++) {
     material[m].E = mats[m].E;
@@ -38,7 +41,8 @@ TEST(MakeDmat, IsotropicLawPerMaterialAndWarningsForInvalidConstants) {
       std::array<double, 6> e{};
       e[j] = 1.0;
       const auto s = isotropic_stress(mats[m].E, mats[m].nu, e);
-      for (int i = 0; i < 6; i++) EXPECT_NEAR(D[i][j][m], s[i], 1e-12 * mats[m].E) << m << ":" << i << j;
+      for (int i = 0; i < 6; i++)
+        EXPECT_NEAR(D[i][j][m], s[i], 1e-12 * mats[m].E) << m << ":" << i << j;
     }
   }
 }

@@ -71,25 +71,36 @@ void expect_rigid_motion_free(const TNT::Array2D<double>& K, int e, int npe,
 
 struct HexaShape {
   const char* name;
-  Placement at;    // corners of one cell (i, j, k in {0, 1})
-  double volume;   // exact, or 0 when the faces are not planar
+  Placement at;   // corners of one cell (i, j, k in {0, 1})
+  double volume;  // exact, or 0 when the faces are not planar
 };
 
 std::vector<HexaShape> hexa_shapes() {
   return {
-      {"unit cube", [](int i, int j, int k) { return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k}; }, 1.0},
+      {"unit cube",
+       [](int i, int j, int k) {
+         return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
+       },
+       1.0},
       {"sheared brick",
        [](int i, int j, int k) {
          return std::array<double, 3>{2.0 * i + 0.3 * j + 0.2 * k, 0.5 * j + 0.1 * k, 0.7 * k};
        },
        2.0 * 0.5 * 0.7},
       {"tapered prism",  // planar faces: x scaled by (1 + z/2)
-       [](int i, int j, int k) { return std::array<double, 3>{i * (1.0 + 0.5 * k), 1.0 * j, 1.0 * k}; },
+       [](int i, int j, int k) {
+         return std::array<double, 3>{i * (1.0 + 0.5 * k), 1.0 * j, 1.0 * k};
+       },
        1.25},
-      {"mirrored cube", [](int i, int j, int k) { return std::array<double, 3>{-1.0 * i, 1.0 * j, 1.0 * k}; }, 1.0},
+      {"mirrored cube",
+       [](int i, int j, int k) {
+         return std::array<double, 3>{-1.0 * i, 1.0 * j, 1.0 * k};
+       },
+       1.0},
       {"warped",
        [](int i, int j, int k) {
-         return std::array<double, 3>{i + 0.15 * j * k, j - 0.1 * i * k + 0.05 * i, k + 0.2 * i * j};
+         return std::array<double, 3>{i + 0.15 * j * k, j - 0.1 * i * k + 0.05 * i,
+                                      k + 0.2 * i * j};
        },
        0.0},
   };
@@ -179,8 +190,8 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
       const double* x = &m.xyz[3 * (m.conn[i] - 1)];
       u[3 * i + a] = u0[a] + G[a][0] * x[0] + G[a][1] * x[1] + G[a][2] * x[2];
     }
-  const double exact[6] = {G[0][0], G[1][1], G[2][2], G[0][1] + G[1][0], G[1][2] + G[2][1],
-                           G[2][0] + G[0][2]};
+  const double exact[6] = {G[0][0],           G[1][1],           G[2][2],
+                           G[0][1] + G[1][0], G[1][2] + G[2][1], G[2][0] + G[0][2]};
   const int corner[4] = {0, 1, 2, 3};
   double V, b[4], c[4], d[4];
   tet_volume(&V, corner, node_xyz.data());
@@ -213,7 +224,8 @@ TEST(TetGeometry, VolumeSignAndGradientsOfVolumeCoordinates) {
     int corner[4];
     double sign;
   };
-  for (const Case& cs : {Case{{0, 1, 2, 3}, 1.0}, Case{{0, 2, 1, 3}, -1.0}, Case{{3, 1, 2, 0}, -1.0}}) {
+  for (const Case& cs :
+       {Case{{0, 1, 2, 3}, 1.0}, Case{{0, 2, 1, 3}, -1.0}, Case{{3, 1, 2, 0}, -1.0}}) {
     double V, b[4], c[4], d[4];
     tet_volume(&V, cs.corner, xyz.data());
     EXPECT_GT(V * cs.sign, 0.0);

@@ -84,9 +84,12 @@ std::vector<double> run(const Supported& s, const std::vector<ApplyForce>& recor
   return F;
 }
 
-const char kFixedError[] = "### ERROR ###\nSome force vectors are applied at fixed degree points.\n";
+const char kFixedError[] =
+    "### ERROR ###\nSome force vectors are applied at fixed degree points.\n";
 
-std::array<double, 3> unit_grid(int i, int j, int k) { return {0.5 * i, 0.5 * j, 0.5 * k}; }
+std::array<double, 3> unit_grid(int i, int j, int k) {
+  return {0.5 * i, 0.5 * j, 0.5 * k};
+}
 
 }  // namespace
 
@@ -120,9 +123,12 @@ TEST(MakeForceVector, LoadsOnSupportedDofsAreReportedAndDropped) {
 
 TEST(MakeForceVector, TetrahedralAreaForceIsSharedEquallyOverSelectedPoints) {
   install_material(100.0, 0.3, 1.0);
-  install_mesh(tetra4_grid(1, 1, 1, [](int i, int j, int k) {
-    return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
-  }, true));
+  install_mesh(tetra4_grid(
+      1, 1, 1,
+      [](int i, int j, int k) {
+        return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
+      },
+      true));
   struct Case {
     const char* name;
     std::function<bool(const double*)> fixed;
@@ -132,7 +138,8 @@ TEST(MakeForceVector, TetrahedralAreaForceIsSharedEquallyOverSelectedPoints) {
   const std::vector<Case> cases = {
       {"all free", [](const double* x) { return x[2] == 0; }, 100.0, 0},
       // One top node supported: its quarter is lost, the others keep 25 N each.
-      {"one supported", [](const double* x) { return x[2] == 0 || (x[0] == 1 && x[1] == 1); }, 75.0, 1},
+      {"one supported", [](const double* x) { return x[2] == 0 || (x[0] == 1 && x[1] == 1); }, 75.0,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,14 +183,19 @@ TEST(MakeForceVector, HexahedralAreaForceFollowsDiagonalStiffness) {
   EXPECT_NEAR(sum, -60.0, 1e-12);
   EXPECT_LT(corner, edge);
   EXPECT_LT(edge, centre);
-  EXPECT_EQ(out, "Force Number 1\n  points in area:9\n\n   area_force=-6.000e+01,force_value=-6.000e+01\n");
+  EXPECT_EQ(
+      out,
+      "Force Number 1\n  points in area:9\n\n   area_force=-6.000e+01,force_value=-6.000e+01\n");
 }
 
 TEST(MakeForceVector, LaterRecordSetsTheSharedEntry) {
   install_material(100.0, 0.3, 1.0);
-  install_mesh(tetra4_grid(1, 1, 1, [](int i, int j, int k) {
-    return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
-  }, true));
+  install_mesh(tetra4_grid(
+      1, 1, 1,
+      [](int i, int j, int k) {
+        return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
+      },
+      true));
   const Supported s = support([](const double* x) { return x[2] == 0; });
   const ApplyForce point = point_force(2, 9.0, {1, 1, 1});
   const ApplyForce area = area_force(2, 100.0, {0, 1, 0, 1, 1, 1});

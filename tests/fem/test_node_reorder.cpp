@@ -71,10 +71,10 @@ TEST(ReorderNodeNumbers, SortsByDistanceAndKeepsEqualDistancesInOrder) {
     std::vector<int> new_of_old;  // expected new 0-based number of each old node
   };
   const std::vector<Case> cases = {
-      {"LX", {2, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0}, {2, 1, 3, 0}},   // equal nodes 0, 2 keep order
+      {"LX", {2, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 0}, {2, 1, 3, 0}},  // equal nodes 0, 2 keep order
       {"LY", {0, 3, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0}, {3, 1, 2, 0}},
-      {"LZ", {0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1}, {1, 2, 0, 3}},   // three ties at z = 1
-      {"LMAX", {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1}, {0, 3, 1, 2}}, // cube extents: along z
+      {"LZ", {0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1}, {1, 2, 0, 3}},    // three ties at z = 1
+      {"LMAX", {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1}, {0, 3, 1, 2}},  // cube extents: along z
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -121,12 +121,15 @@ TEST(OrderingPolicy, ChoosesTheSmallestBandAndPrintsEachCandidate) {
     std::string absent;
   };
   const std::vector<Case> cases = {
-      {"LALL", bar(1, 6, 1, 1, 1, 1),
+      {"LALL",
+       bar(1, 6, 1, 1, 1, 1),
        {"diag_num=", "LX: diag_num=", "LY: diag_num=", "LZ: diag_num=", "Ordering: min_direc=LY\n"},
        "LMAX"},
       // One cube: every direction gives the same band, and x goes first.
-      {"LALL", bar(1, 1, 1, 1, 1, 1),
-       {"LX: diag_num=24\n\n", "LY: diag_num=24\n\n", "LZ: diag_num=24\n\n", "Ordering: min_direc=LX\n"},
+      {"LALL",
+       bar(1, 1, 1, 1, 1, 1),
+       {"LX: diag_num=24\n\n", "LY: diag_num=24\n\n", "LZ: diag_num=24\n\n",
+        "Ordering: min_direc=LX\n"},
        "min_direc=LY"},
       {"LZ", bar(1, 1, 4, 1, 1, 1), {"LZ: diag_num=", "Ordering: min_direc=LZ\n"}, "LX:"},
       {"LMAX", bar(1, 1, 1, 1, 1, 1), {"Ordering: min_direc=LMAX\n"}, "LX:"},

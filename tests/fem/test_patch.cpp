@@ -17,7 +17,8 @@ namespace {
 constexpr double kE = 70e9;
 constexpr double kNu = 0.3;
 // u = u0 + G x: all six strains plus a rotation.
-constexpr double kG[3][3] = {{1.2e-3, 0.7e-3, -0.4e-3}, {-0.9e-3, -0.5e-3, 0.6e-3}, {0.3e-3, 1.1e-3, 0.8e-3}};
+constexpr double kG[3][3] = {
+    {1.2e-3, 0.7e-3, -0.4e-3}, {-0.9e-3, -0.5e-3, 0.6e-3}, {0.3e-3, 1.1e-3, 0.8e-3}};
 constexpr double kU0[3] = {1e-3, -2e-3, 0.5e-3};
 
 std::array<double, 3> field(const double* x) {
@@ -95,8 +96,8 @@ std::vector<double> solve_patch(const TNT::Array2D<double>& K, const std::vector
 }  // namespace
 
 TEST(PatchTest, DistortedMeshesReproduceUniformStrainAndStress) {
-  const std::array<double, 6> strain = {kG[0][0], kG[1][1], kG[2][2], kG[0][1] + kG[1][0],
-                                        kG[1][2] + kG[2][1], kG[2][0] + kG[0][2]};
+  const std::array<double, 6> strain = {
+      kG[0][0], kG[1][1], kG[2][2], kG[0][1] + kG[1][0], kG[1][2] + kG[2][1], kG[2][0] + kG[0][2]};
   const std::array<double, 6> stress = isotropic_stress(kE, kNu, strain);
   const double sigma_scale = kE * 1e-3;
   for (const auto& pc : patch_cases()) {
@@ -125,7 +126,8 @@ TEST(PatchTest, DistortedMeshesReproduceUniformStrainAndStress) {
     element_stress_strain(D);
     mean_stress_strain(pc.mesh.npe);
     cal_mises_stress();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "   mean_stress_strain\n   cal_mises_stress\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "   mean_stress_strain\n   cal_mises_stress\n");
     const double mises = mises_stress(stress.data());
     for (int n = 0; n < point_num; n++) {
       const size_t b = fn_free, p = 3 * static_cast<size_t>(n);

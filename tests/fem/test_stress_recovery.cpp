@@ -27,7 +27,8 @@ TEST(MisesStress, KnownStressStates) {
       {"biaxial equal", {10.0, 10.0, 0, 0, 0, 0}, 10.0},
       {"shear as tension-compression", {30.0, -30.0, 0, 0, 0, 0}, r3 * 30.0},
   };
-  for (const auto& c : cases) EXPECT_NEAR(mises_stress(c.s.data()), c.expected, 1e-12 * (1 + c.expected)) << c.name;
+  for (const auto& c : cases)
+    EXPECT_NEAR(mises_stress(c.s.data()), c.expected, 1e-12 * (1 + c.expected)) << c.name;
 
   // A rotated state against its principal stresses 120, -40, 15.
   const double p[3] = {120.0, -40.0, 15.0};
@@ -40,8 +41,9 @@ TEST(MisesStress, KnownStressStates) {
     for (int j = 0; j < 3; j++)
       for (int k = 0; k < 3; k++) S[i][j] += R[i][k] * p[k] * R[j][k];
   const double s[6] = {S[0][0], S[1][1], S[2][2], S[0][1], S[1][2], S[2][0]};
-  const double expected = std::sqrt(0.5 * ((p[0] - p[1]) * (p[0] - p[1]) + (p[1] - p[2]) * (p[1] - p[2]) +
-                                           (p[2] - p[0]) * (p[2] - p[0])));
+  const double expected =
+      std::sqrt(0.5 * ((p[0] - p[1]) * (p[0] - p[1]) + (p[1] - p[2]) * (p[1] - p[2]) +
+                       (p[2] - p[0]) * (p[2] - p[0])));
   EXPECT_NEAR(mises_stress(s), expected, 1e-12 * expected);
 }
 
@@ -58,7 +60,8 @@ std::array<double, 6> tetra_strain(int e, const std::vector<double>& u) {
       U[k][a] = u[3 * (c[k + 1] - 1) + a] - u[3 * (c[0] - 1) + a];
     }
   const TNT::Array2D<double> Gt = JAMA::LU<double>(X).solve(U);  // Gt[b][a] = du_a/dx_b
-  return {Gt[0][0], Gt[1][1], Gt[2][2], Gt[1][0] + Gt[0][1], Gt[2][1] + Gt[1][2], Gt[0][2] + Gt[2][0]};
+  return {Gt[0][0],           Gt[1][1], Gt[2][2], Gt[1][0] + Gt[0][1], Gt[2][1] + Gt[1][2],
+          Gt[0][2] + Gt[2][0]};
 }
 
 }  // namespace
@@ -72,8 +75,8 @@ TEST(MeanStressStrain, SharedNodeHoldsTheMeanOfItsElements) {
   m.conn = {1, 2, 3, 4, 5, 2, 4, 3};
   install_mesh(m);
   install_material(1000.0, 0.25, 1.0);
-  const std::vector<double> u = {0.0, 0.0, 0.0, 1e-3, 2e-4, 0.0, -3e-4, 5e-4, 1e-4,
-                                 2e-4, 0.0, -6e-4, 9e-4, -4e-4, 7e-4};
+  const std::vector<double> u = {0.0,  0.0,  0.0, 1e-3,  2e-4, 0.0,   -3e-4, 5e-4,
+                                 1e-4, 2e-4, 0.0, -6e-4, 9e-4, -4e-4, 7e-4};
   mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
   std::copy(u.begin(), u.end(), mode_vec.begin());
   DmatTable D;
