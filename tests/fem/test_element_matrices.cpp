@@ -249,3 +249,49 @@ TEST(TetGeometry, VolumeSignAndGradientsOfVolumeCoordinates) {
   tet_volume(&V, order, unit.data());
   EXPECT_DOUBLE_EQ(V, 1.0 / 6.0);
 }
+
+TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
+  install_material(1.0, 0.2, 1.0);
+  DmatTable D;
+  make_Dmat(D);
+  TNT::Array2D<double> K, M;
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    const char* message;
+    bool nan;
+  };
+  Mesh flat_tet;
+  flat_tet.type = 1;
+  flat_tet.npe = 4;
+  flat_tet.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+  flat_tet.conn = {1, 2, 3, 4};
+  Mesh flat_tet10 = tetra10_from(flat_tet);
+  const std::vector<Case> cases = {
+      {"flat hexahedron",
+       hexa_grid(1, 1, 1,
+                 [](int i, int j, int) {
+                   return std::array<double, 3>{1.0 * i, 1.0 * j, 0.0};
+                 }),
+       "element 1: degenerate hexahedron", true},
+      {"folded hexahedron",  // the corner (1, 1, 1) pushed through the opposite corner
+       hexa_grid(1, 1, 1,
+                 [](int i, int j, int k) {
+                   const double t = (i && j && k) ? -1.6 : 0.0;
+                   return std::array<double, 3>{i + t, j + t, k + t};
+                 }),
+       "Warning: element 1: the Jacobian changes sign", false},
+      {"flat tetra4", flat_tet, "element 1: degenerate tetrahedron (zero volume)", false},
+      {"flat tetra10", flat_tet10, "element 1: degenerate tetrahedron (zero volume)", false},
+  };
+  for (const auto& c : cases) {
+    install_mesh(c.mesh);
+    testing::internal::CaptureStdout();
+    element_matrices(0, D, K, M);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.name << ": " << out;
+    if (c.nan) {
+      EXPECT_TRUE(std::isnan(K[0][0])) << c.name;
+    }
+  }
+}
