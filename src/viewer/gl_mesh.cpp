@@ -107,7 +107,9 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
 void draw_nodes() {
   const size_t n = std::min(static_cast<size_t>(std::max(point_num, 0)), node_xyz.size() / 3);
   if (n == 0) return;
-  // An unlit sphere of radius max_length/1000 is a disc of its projected size.
+  // An unlit sphere of radius max_length/1000 covers a few pixels: one point of its projected
+  // diameter draws the same marker for 10^5 nodes at a small part of the cost of the spheres
+  // (and square points at half the cost of smoothed ones on the software renderer).
   GLint viewport[4];
   GLdouble projection[16];
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -118,7 +120,7 @@ void draw_nodes() {
   pos.assign(node_xyz.begin(), node_xyz.begin() + 3 * n);
   glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT);
   glDisable(GL_LIGHTING);
-  glEnable(GL_POINT_SMOOTH);
+  glDisable(GL_POINT_SMOOTH);
   glPointSize(diameter);
   glColor4f(1, 0, 1, 1);
   glEnableClientState(GL_VERTEX_ARRAY);

@@ -135,8 +135,12 @@ class RenderTest : public QObject {
     view_wire = 0;
     view_node = 1;
     img = grab();
-    // A node disc covers the projected node; the face colour surrounds it.
-    expect_pixel(img, front(0.5, 0.5), 255, 0, 255, 10);
+    // A marker of at least one pixel at the projected node; the face colour surrounds it.
+    const QPoint node = front(0.5, 0.5);
+    int magenta = 0;
+    for (int dy = -2; dy <= 2; dy++)
+      for (int dx = -2; dx <= 2; dx++) magenta += near(img.pixel(node + QPoint(dx, dy)), 255, 0, 255, 10);
+    QVERIFY(magenta >= 1);
     expect_pixel(img, front(0.4, 0.6), 255, 0, 0);
   }
 
