@@ -360,3 +360,42 @@ TEST(ReadVol, BundledCylinderModelLoadsAsTenNodeTetrahedra) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadVol, ModelLoadGoesOnWithoutAnUnreadableMeshPart) {
+  quarzel_test::ScopedWorkDir dir;
+  const std::vector<std::string> vol = file_lines(source_path("tests/fixtures/cube_tet4.vol"));
+  std::ofstream("short.vol") << joined(vol, vol.size() / 2);
+  std::ofstream("bad.stl") << "solid x\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0\n";
+  const struct {
+    const char* type;
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"VOL", "missing.vol", "FILE OPEN ERROR\n"},
+      {"VOL", "short.vol", "short.vol: the file ends"},
+      {"STL", "missing.stl", "FILE OPEN ERROR\n"},
+      {"STL", "bad.stl", "bad.stl: the file ends in facet 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ofstream("model.txt") << "material_info STEEL 7800 2.06e11 0.3 %\npart_info\n"
+                               << "imported white STEEL " << c.type << " " << c.file << " m 0 0 0 0 0 0\n"
+                               << "blk red STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n%\nEND\n";
+    std::strcpy(model_file_name, "model.txt");
+    testing::internal::CaptureStdout();
+    load_model();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    // Only the block is meshed: 2 x 2 x 2 hexahedra on 27 nodes.
+    EXPECT_EQ(element_type, 0);
+    EXPECT_EQ(element_num, 8);
+    EXPECT_EQ(point_num, 27);
+    ASSERT_EQ(part_ele_end.size(), 2u);
+    EXPECT_EQ(part_ele_end[0], 0);
+    EXPECT_EQ(part_ele_end[1], 8);
+  }
+}
+
+}  // namespace
