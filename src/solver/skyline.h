@@ -46,8 +46,10 @@ double factor_memory_mb(const SkylineProfile& sky);
 std::string ltemp_file_name(int b);
 
 // Relative pivot tolerance of the static analyses: a pivot |D(i)| <= tolerance * |K(i,i)| means
-// the structure is not supported or is a mechanism.
-constexpr double STATIC_PIVOT_TOLERANCE = 1e-12;
+// the structure is not supported or is a mechanism. Unsupported hexahedral and tetrahedral
+// meshes of 3e3 to 1e5 DOF leave rounding pivots of 4e-14 to 8e-13 |K(i,i)|; a solid cantilever
+// needs L / h near 2000 (one element through) to come down to 2e-11.
+constexpr double STATIC_PIVOT_TOLERANCE = 1e-11;
 
 // Outcome of a factorisation; bad_row is the failing row (free numbering) when ok is false
 // because of a pivot, -1 when a factor file could not be written.

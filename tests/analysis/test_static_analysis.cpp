@@ -138,6 +138,18 @@ TEST(StaticAnalysis, CantileverConvergesToTimoshenkoDeflection) {
   EXPECT_LT(previous_error, 0.01);
 }
 
+// A slender beam (L / h = 500, one element through) has small pivots but is no mechanism:
+// its tip moves by the Euler-Bernoulli P L^3 / (3 E I) (shear adds 1e-5 of it).
+TEST(StaticAnalysis, SlenderCantileverIsNotTakenForAMechanism) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  const double L = 500.0, P = -10.0, E = 2.1e11, I = 1.0 / 12;
+  cantilever(500, 1, 1, L, 1.0, 1.0, P);
+  AnalysisRun r = run_static();
+  ASSERT_TRUE(r.ok) << r.log.substr(r.log.find("Error") == std::string::npos ? 0 : r.log.find("Error"), 300);
+  EXPECT_NEAR(mean_tip(2, L) / (P * L * L * L / (3 * E * I)), 1.0, 0.02);
+}
+
 // The factor cut into many blocks gives the same bits as the factor kept whole.
 TEST(StaticAnalysis, ManyBlocksGiveTheOneBlockResults) {
   quarzel_test::ScopedWorkDir dir;
