@@ -326,38 +326,38 @@ bool starts_with(const std::string& token, const char* keyword) {
   return token.compare(0, std::strlen(keyword), keyword) == 0;
 }
 
-// One table keyword: reads its section, prints the count and rebuilds or applies the table.
-// False when the file ended inside the section.
-bool read_table(TokenCursor& in, const std::string& file, const std::string& token) {
-  struct Table {
-    const char* keyword;
-    RecordReader reader;
-    void (*build)(const std::vector<Record>&, const std::string&);
-  };
-  static const Table tables[] = {
-      {"MATERIAL_EXTRA_INFO", read_material_extra,
-       [](const std::vector<Record>& r, const std::string&) { apply_material_extra(r); }},
-      {"RIGID_WALL", read_rigid_wall, build_rigid_walls},
-      {"INITIAL_VELOCITY", read_velocity, build_initial_velocities},
-      {"VELOCITY_INPUT", read_velocity, build_velocity_inputs},
-      {"ELEMENT_CONTACT", read_element_contact, build_element_contacts},
-  };
-  for (const Table& table : tables) {
-    if (!starts_with(token, table.keyword)) continue;
-    std::vector<Record> records;
-    const bool closed = read_section(in, file, table.keyword, table.reader, records);
-    std::printf("  %d\n", static_cast<int>(records.size()));
-    table.build(records, file);
-    return closed;
-  }
-  return false;
+struct TableSection {
+  const char* keyword;
+  RecordReader reader;
+  void (*build)(const std::vector<Record>&, const std::string&);
+};
+
+void build_material_extra(const std::vector<Record>& records, const std::string&) {
+  apply_material_extra(records);
 }
 
-bool is_table_keyword(const std::string& token) {
-  for (const char* k : {"MATERIAL_EXTRA_INFO", "RIGID_WALL", "INITIAL_VELOCITY", "VELOCITY_INPUT",
-                        "ELEMENT_CONTACT"})
-    if (starts_with(token, k)) return true;
-  return false;
+const TableSection kTables[] = {
+    {"MATERIAL_EXTRA_INFO", read_material_extra, build_material_extra},
+    {"RIGID_WALL", read_rigid_wall, build_rigid_walls},
+    {"INITIAL_VELOCITY", read_velocity, build_initial_velocities},
+    {"VELOCITY_INPUT", read_velocity, build_velocity_inputs},
+    {"ELEMENT_CONTACT", read_element_contact, build_element_contacts},
+};
+
+const TableSection* table_of(const std::string& token) {
+  for (const TableSection& table : kTables)
+    if (starts_with(token, table.keyword)) return &table;
+  return nullptr;
+}
+
+// Reads a table section, prints the count and rebuilds or applies the table. False when the
+// file ended inside the section.
+bool read_table(TokenCursor& in, const std::string& file, const TableSection& table) {
+  std::vector<Record> records;
+  const bool closed = read_section(in, file, table.keyword, table.reader, records);
+  std::printf("  %d\n", static_cast<int>(records.size()));
+  table.build(records, file);
+  return closed;
 }
 
 // One top-level token; false when it ends the reading.
@@ -405,7 +405,7 @@ bool dispatch(TokenCursor& in, const std::string& file, const std::string& token
     std::printf("  element_contact=%d\n", element_contact);
     return true;
   }
-  if (is_table_keyword(token)) return read_table(in, file, token);
+  if (const TableSection* table = table_of(token)) return read_table(in, file, *table);
   return token[0] == '%';
 }
 
