@@ -135,6 +135,38 @@ TEST_F(AnalysisInfo, ValuesArePlainNumbersNotExpressions) {
   EXPECT_EQ(out.find("end_time"), std::string::npos) << out;
 }
 
+TEST_F(AnalysisInfo, NumberFormsOfTheScalars) {
+  struct Case {
+    const char* text;
+    double d_time;     // from 7 before
+    int out_freq;      // from 3 before
+    bool end_time_read;
+  };
+  const Case cases[] = {
+      {"d_time +2e-3 end_time 1", 2e-3, 3, true},
+      {"d_time .5 end_time 1", 0.5, 3, true},
+      {"d_time 5. end_time 1", 5.0, 3, true},
+      {"d_time -1E-2 end_time 1", -1e-2, 3, true},
+      {"d_time 1e-3x end_time 1", 1e-3, 3, false},  // the rest "x" ends the reading
+      {"d_time 1,5 end_time 1", 1.0, 3, false},
+      {"d_time +-1 end_time 1", 7.0, 3, false},     // no number: "+-1" ends the reading
+      {"output_frequency 25 end_time 1", 7.0, 25, true},
+      {"output_frequency +25 end_time 1", 7.0, 25, true},
+      {"output_frequency 40.5 end_time 1", 7.0, 40, false},
+      {"output_frequency 1e3 end_time 1", 7.0, 1, false},
+      {"output_frequency 99999999999 end_time 1", 7.0, 3, false},
+  };
+  for (const Case& c : cases) {
+    d_time = 7.0;
+    output_frequency = 3;
+    end_time = 0.0;
+    load(std::string("a explicit ") + c.text + " END");
+    EXPECT_DOUBLE_EQ(d_time, c.d_time) << c.text;
+    EXPECT_EQ(output_frequency, c.out_freq) << c.text;
+    EXPECT_EQ(end_time == 1.0, c.end_time_read) << c.text;
+  }
+}
+
 TEST_F(AnalysisInfo, GravityAndSwitchWords) {
   struct Case {
     const char* word;
