@@ -14,6 +14,7 @@
 #include "fem/element_matrices.h"
 #include "fem/stress_recovery.h"
 #include "model/model_store.h"
+#include "model/settings.h"
 
 using namespace quarzel;
 
@@ -137,6 +138,7 @@ void BM_calculate_KM_sparse(benchmark::State& state) {
   DmatTable D;
   make_Dmat(D);
   std::vector<double> K(r.cols.size()), M(r.cols.size());
+  N_THREADS = static_cast<int>(state.range(2));
   for (auto _ : state)
     calculate_KM_sparse(r.row_len.data(), r.row_start.data(), r.cols.data(), K.data(), M.data(), D,
                         nodes_per_element());
@@ -144,11 +146,15 @@ void BM_calculate_KM_sparse(benchmark::State& state) {
       static_cast<double>(state.iterations()) * element_num, benchmark::Counter::kIsRate);
   state.counters["dof"] = 3.0 * point_num;
 }
+// (element type, cells per edge, threads)
 BENCHMARK(BM_calculate_KM_sparse)
-    ->Args({0, 20})
-    ->Args({1, 12})
-    ->Args({2, 8})
-    ->Unit(benchmark::kMillisecond);
+    ->Args({0, 20, 1})
+    ->Args({0, 20, 6})
+    ->Args({1, 12, 1})
+    ->Args({2, 8, 1})
+    ->Args({2, 8, 6})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_stress_recovery(benchmark::State& state) {
   const int type = static_cast<int>(state.range(0));

@@ -6,7 +6,8 @@
 
 namespace quarzel {
 
-// D(i, j, m) of material m; the table is passed by value (shared storage) to the element routines.
+// D(i, j, m) of material m. Routines take it by const reference: copying a TNT array changes
+// its (unsynchronised) reference count, which parallel element loops must not do.
 using DmatTable = TNT::Array3D<double>;
 
 // Builds Dmat as a 6 x 6 x material_num table and prints "Dmat".

@@ -89,7 +89,7 @@ bool integrate_33(int e, const double X[8][3], const double D[6][6], double dens
 // K = Kcc - Kci Kii^-1 Kic; M transformed by the same condensation u_i = -Kii^-1 Kic u_c:
 // M = Mcc - Mci X - X^T Mic + X^T Mii X with X = Kii^-1 Kic, evaluated as
 // Mcc - Mci X - X^T (Mic - Mii X).
-void element_KM_hexa8(int e, const double* xyz, DmatTable Dmat, TNT::Array2D<double>& K,
+void element_KM_hexa8(int e, const double* xyz, const DmatTable& Dmat, TNT::Array2D<double>& K,
                       TNT::Array2D<double>& M) {
   K = TNT::Array2D<double>(kNodal, kNodal, 0.0);
   M = TNT::Array2D<double>(kNodal, kNodal, 0.0);

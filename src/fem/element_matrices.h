@@ -10,14 +10,16 @@ namespace quarzel {
 
 // 8-node hexahedron with nine condensed incompatible modes; K and M are resized to 24 x 24.
 // xyz holds 3 doubles per node (node_xyz, or current coordinates of a nonlinear driver).
-void element_KM_hexa8(int e, const double* xyz, DmatTable Dmat, TNT::Array2D<double>& K,
+void element_KM_hexa8(int e, const double* xyz, const DmatTable& Dmat, TNT::Array2D<double>& K,
                       TNT::Array2D<double>& M);
 
 // 4-node constant-strain tetrahedron on node_xyz; K and M resized to 12 x 12.
-void element_KM_tetra4(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M);
+void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
+                       TNT::Array2D<double>& M);
 
 // 10-node tetrahedron on node_xyz (4-point rule); K and M resized to 30 x 30.
-void element_KM_tetra10(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M);
+void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
+                        TNT::Array2D<double>& M);
 
 // B (6 x 30) of the 10-node tetrahedron at volume coordinates L; V, b, c, d from tet_geometry.h.
 void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const double b[4],
@@ -26,6 +28,7 @@ void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const doubl
 // Adds every element's K and M into the compressed rows (row_len, row_start, cols over the
 // unsupported DOFs; both triangles stored) at K_values and M_values; prints the timing.
 void calculate_KM_sparse(const int* row_len, const int* row_start, const int* cols,
-                         double* K_values, double* M_values, DmatTable Dmat, int nodes_per_element);
+                         double* K_values, double* M_values, const DmatTable& Dmat,
+                         int nodes_per_element);
 
 }  // namespace quarzel

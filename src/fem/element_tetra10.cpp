@@ -52,7 +52,8 @@ void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const doubl
 
 // Four-point rule (alpha at L0, L1, L2, L3 in turn), weight |V|/4:
 // K += |V|/4 B^T D B, M(3i+c, 3j+c) += p |V|/4 N_i N_j.
-void element_KM_tetra10(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
+void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
+                        TNT::Array2D<double>& M) {
   constexpr double kAlpha = 0.5854101966249685;
   constexpr double kBeta = 0.1381966011250105;
   K = TNT::Array2D<double>(30, 30, 0.0);

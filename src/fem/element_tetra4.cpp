@@ -11,7 +11,8 @@ namespace quarzel {
 // Constant strain: K = |V| B^T D B. Gradients divide by the signed 6V so that a tetrahedron
 // with its corners in the other orientation still gets the right strain sign.
 // M: p|V|/10 on the diagonal and p|V|/20 between nodes, per direction.
-void element_KM_tetra4(int e, DmatTable Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
+void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
+                       TNT::Array2D<double>& M) {
   K = TNT::Array2D<double>(12, 12, 0.0);
   M = TNT::Array2D<double>(12, 12, 0.0);
   const int m = element_material(e);

@@ -50,7 +50,7 @@ void add_at_node(int n, const TNT::Array2D<double>& B, const std::vector<double>
 
 // At every local node: Cartesian derivatives J^-1 dN (J^-1 by LU against the identity), B of
 // the eight nodal functions only.
-void stress_strain_hexa8(DmatTable Dmat) {
+void stress_strain_hexa8(const DmatTable& Dmat) {
   std::vector<double> u;
   for (int e = 0; e < element_num; e++) {
     double D[6][6];
@@ -81,7 +81,7 @@ void stress_strain_hexa8(DmatTable Dmat) {
 }
 
 // One constant strain per element, added to its four nodes.
-void stress_strain_tetra4(DmatTable Dmat) {
+void stress_strain_tetra4(const DmatTable& Dmat) {
   std::vector<double> u;
   for (int e = 0; e < element_num; e++) {
     double D[6][6];
@@ -101,7 +101,7 @@ void stress_strain_tetra4(DmatTable Dmat) {
   }
 }
 
-void stress_strain_tetra10(DmatTable Dmat) {
+void stress_strain_tetra10(const DmatTable& Dmat) {
   std::vector<double> u;
   for (int e = 0; e < element_num; e++) {
     double D[6][6];
@@ -120,7 +120,7 @@ void stress_strain_tetra10(DmatTable Dmat) {
   }
 }
 
-void element_stress_strain(DmatTable Dmat) {
+void element_stress_strain(const DmatTable& Dmat) {
   switch (element_type) {
     case 1:
       stress_strain_tetra4(Dmat);

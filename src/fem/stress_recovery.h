@@ -7,12 +7,12 @@
 namespace quarzel {
 
 // Adds each element's strain and stress at its nodes into blocks 2..5 of mode_vec.
-void stress_strain_hexa8(DmatTable Dmat);
-void stress_strain_tetra4(DmatTable Dmat);
-void stress_strain_tetra10(DmatTable Dmat);
+void stress_strain_hexa8(const DmatTable& Dmat);
+void stress_strain_tetra4(const DmatTable& Dmat);
+void stress_strain_tetra10(const DmatTable& Dmat);
 
 // The evaluation for element_type (0 hexa8, 1 tetra4, 2 tetra10).
-void element_stress_strain(DmatTable Dmat);
+void element_stress_strain(const DmatTable& Dmat);
 
 // Divides blocks 2..5 of every node by the number of elements that contain it.
 void mean_stress_strain(int nodes_per_element);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fem_fixtures.h"
+#include "model/settings.h"
 
 using namespace quarzel;
 using namespace quarzel_test;
@@ -55,4 +56,35 @@ TEST(CalculateKMSparse, MatchesDenseAssemblyForEveryElementType) {
           ASSERT_EQ(Kd[row][col], 0.0);
         }
   }
+}
+
+TEST(CalculateKMSparse, SeveralThreadsGiveTheOneThreadSumsBitForBit) {
+  const Mesh tets = tetra4_grid(5, 4, 4, skewed, false);
+  const std::vector<std::pair<const char*, Mesh>> meshes = {
+      {"hexa8", hexa_grid(9, 7, 6, skewed)}, {"tetra4", tets}, {"tetra10", tetra10_from(tets)}};
+  const int saved_threads = N_THREADS;
+  for (const auto& [name, mesh] : meshes) {
+    SCOPED_TRACE(name);
+    install_material(5.0, 0.2, 3.0);
+    install_mesh(mesh);
+    ASSERT_GT(element_num, 64 * 5);  // more than one chunk of work at five threads
+    DmatTable D;
+    make_Dmat(D);
+    const CompressedRowsOfMesh r = rows_of_installed_mesh();
+    std::vector<std::vector<double>> K, M;
+    for (int threads : {1, 3, 5}) {
+      N_THREADS = threads;
+      K.emplace_back(r.cols.size(), 0.0);
+      M.emplace_back(r.cols.size(), 0.0);
+      testing::internal::CaptureStdout();
+      calculate_KM_sparse(r.row_len.data(), r.row_start.data(), r.cols.data(), K.back().data(),
+                          M.back().data(), D, mesh.npe);
+      testing::internal::GetCapturedStdout();
+    }
+    for (size_t t = 1; t < K.size(); t++) {
+      EXPECT_TRUE(K[t] == K[0]) << "stiffness differs with run " << t;
+      EXPECT_TRUE(M[t] == M[0]) << "mass differs with run " << t;
+    }
+  }
+  N_THREADS = saved_threads;
 }
