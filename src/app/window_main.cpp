@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +27,28 @@ int run_window(int argc, char** argv, const char* model_path) {
   return status;
 }
 
+namespace {
+
+// A three-quarter view from above and to the right, far enough back that the bounding box's
+// circumscribed sphere fits the 30-degree field of view with a margin.
+void set_snapshot_camera() {
+  const double tilt = 25.0 * M_PI / 180.0, turn = -35.0 * M_PI / 180.0;
+  const Quat about_x = {std::cos(tilt / 2), std::sin(tilt / 2), 0, 0};
+  const Quat about_y = {std::cos(turn / 2), 0, std::sin(turn / 2), 0};
+  trackball_reset(trackball);
+  trackball.current = quat_mul(about_x, about_y);
+  trackball.pending = trackball.current;
+  quat_to_matrix(trackball.pending, trackball.matrix);
+  double r2 = 0.0;
+  for (int c = 0; c < 3; c++) r2 += 0.25 * (size_info[3 + c] - size_info[c]) * (size_info[3 + c] - size_info[c]);
+  const double radius = std::max(std::sqrt(r2), 1e-3 * max_length);
+  const double distance = 1.15 * radius / std::tan(15.0 * M_PI / 180.0);
+  view_shift[0] = view_shift[1] = 0.0;
+  view_shift[2] = max_length - distance;
+}
+
+}  // namespace
+
 bool render_snapshot(int argc, char** argv, const char* png_path) {
   set_default_view_format();
   std::unique_ptr<QApplication> app;
@@ -37,9 +61,8 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     view.resize(1200, 900);
     view.show();
     view.grabFramebuffer();  // the first initialisation puts the camera at its start
-    // Far enough back that the whole model is in the picture; an eigen mode at the top of its
-    // oscillation (the set-up advances the phase to 0).
-    view_shift[2] = -1.5 * max_length;
+    set_snapshot_camera();
+    // An eigen mode at the top of its oscillation (the set-up advances the phase to 0).
     frame_setup.phase = 19;
     image = view.grabFramebuffer();
   }

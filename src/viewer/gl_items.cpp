@@ -124,7 +124,7 @@ int axis_of_word(const char* w) {
 
 template <class Body>
 void unlit(Body body) {
-  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
   glDisable(GL_LIGHTING);
   body();
   glPopAttrib();
@@ -356,11 +356,16 @@ void draw_shapes() {
       const ShapeOutline s = part_shape_outline(p);
       const float alpha = std::strcmp(p.color, "hole") == 0 ? 0.0f : model_trans;
       glColor4d(p.color_rgb[0], p.color_rgb[1], p.color_rgb[2], alpha);
+      // Behind the element faces where they coincide, so that an opaque fill leaves the
+      // contour of its own mesh visible.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(2.0f, 2.0f);
       for (const auto& face : s.faces) {
         glBegin(GL_POLYGON);
         for (const auto& v : face) glVertex3dv(v.data());
         glEnd();
       }
+      glDisable(GL_POLYGON_OFFSET_FILL);
       glColor4f(0, 0, 0, 1);
       glLineWidth(2.0f);
       for (const auto& line : s.lines) {

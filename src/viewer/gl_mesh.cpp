@@ -135,7 +135,8 @@ void draw_element_faces(const FrameSetup& fs, const ContourFrame& cf) {
   if (faces.face_count() == 0) return;
   const std::vector<float>& pos = deformed_positions(fs);
   glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
-  // Faces sit a little behind their outlines so that the edges stay visible.
+  // Faces sit a little behind their outlines so that the edges stay visible, and in front of
+  // the shape fills that coincide with them (those are pushed back further).
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.0f, 1.0f);
   glDisable(GL_LIGHTING);

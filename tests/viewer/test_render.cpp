@@ -96,6 +96,26 @@ class RenderTest : public QObject {
     expect_pixel(img, front(0.02, 0.25), 0, 20, 255, 20);  // near t = 0 blue
   }
 
+  void opaque_shape_fill_leaves_the_contour_of_its_mesh_visible() {
+    // The saved part's block outline coincides with the mesh surface of the whole block.
+    PartInfo shape = viewer_test::make_part("block", 1, 0, 1);
+    shape.part_type = 0;
+    shape.size[0] = 1.0;
+    shape.size[1] = 1.0;
+    shape.size[2] = 0.25;
+    part_o = {shape};
+    part_num_o = 1;
+    view_shape = 1;
+    for (int n = 0; n < point_num; n++) mode_vec[3 * n] = 1e-9 * (1.0 + node_xyz[3 * n]);
+    contour_type = 1;
+    QImage img = grab();
+    expect_pixel(img, front(0.25, 0.5), 0, 255, 255, 8);
+    // Without the mesh the shape's own fill shows.
+    view_fem = 0;
+    img = grab();
+    expect_pixel(img, front(0.375, 0.625), 255, 0, 255, 3);
+  }
+
   void all_zero_values_show_the_part_colours() {
     contour_type = 1;
     const QImage img = grab();
