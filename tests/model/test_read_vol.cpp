@@ -239,6 +239,23 @@ void expect_rejected(const std::string& text, const std::string& what) {
   EXPECT_EQ(element_type, 0);
 }
 
+TEST(ReadVol, CopyWithWindowsLineEndsReadsTheSame) {
+  quarzel_test::ScopedWorkDir dir;
+  const std::string path = source_path("tests/fixtures/cube_tet10.vol");
+  std::string crlf;
+  for (const std::string& line : file_lines(path)) crlf += line + "\r\n";
+  std::ofstream("crlf.vol", std::ios::binary) << crlf;
+  testing::internal::CaptureStdout();
+  set_import_part(path, 1.0);
+  ASSERT_TRUE(read_vol(0));
+  const PartMesh original = part_mesh;
+  set_import_part("crlf.vol", 1.0);
+  ASSERT_TRUE(read_vol(0));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(part_mesh.ele_node, original.ele_node);
+  EXPECT_EQ(part_mesh.node_xyz, original.node_xyz);
+}
+
 TEST(ReadVol, EveryTruncatedCopyIsRejected) {
   quarzel_test::ScopedWorkDir dir;
   for (const char* fixture : {"tests/fixtures/cube_tet4.vol", "tests/fixtures/cube_tet10.vol"}) {
