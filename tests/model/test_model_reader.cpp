@@ -57,23 +57,35 @@ TEST_F(ModelReader, CountKeywordsSwallowTheNextToken) {
   struct Case {
     const char* text;
     int mode_num, iteration, part_num;
+    const char* echo;
   };
-  const Case cases[] = {
-      {"mode_num 5 %\n", 5, 100, 1},
-      {"step_num 7 anything\n", 7, 100, 1},
-      {"iteration 30 %\n", 1, 30, 1},
-      {"mode_num 5\n", 5, 100, 0},     // the part_info keyword is the dropped token
-      {"mode_num five\n", 1, 100, 1},  // not an integer: it is the dropped token, the value stays
-      {"mode_num 0 %\n", 1, 100, 1},   // no result sets at all is refused
-  };
+  const Case
+      cases
+          [] =
+              {
+                  {"mode_num 5 %\n", 5, 100, 1, "str=mode_num\n5\nstr=part_info"},
+                  {"step_num 7 anything\n", 7, 100, 1, "str=step_num\n7\nstr=part_info"},
+                  {"iteration 30 %\n", 1, 30, 1, "str=iteration\n30\nstr=part_info"},
+                  {"mode_num 5\n", 5, 100, 0,
+                   "str=mode_num\n5\nblk\nblue\n"},  // the part_info keyword is the dropped token
+                  {
+                      "mode_num five\n", 1, 100, 1,
+                      "\"five\" is not an integer of at least 1; the value stays "
+                      "1\n1\nstr=part_info"},  // not an integer: it is the dropped token, the value
+                                               // stays
+                  {"mode_num 0 %\n", 1, 100, 1,
+                   "\"0\" is not an integer of at least 1"},  // no result sets at all is refused
+              };
   for (const Case& c : cases) {
     reset_store();
     const auto r = load_model_text("c.txt", std::string(c.text) + kOneBlock + "END\n");
+    EXPECT_EQ(r.out.find("INPUT FILE OPEN !!\nstr="), 0u) << r.out;
     ASSERT_TRUE(r.ok) << c.text;
     EXPECT_EQ(mode_num, c.mode_num) << c.text;
     EXPECT_EQ(iteration, c.iteration) << c.text;
     EXPECT_EQ(part_num, c.part_num) << c.text << r.out;
     EXPECT_EQ(mode_vec.size(), static_cast<std::size_t>(3 * point_num * mode_num)) << c.text;
+    EXPECT_TRUE(contains(r.out, c.echo)) << r.out;
   }
 }
 
@@ -102,6 +114,15 @@ TEST_F(ModelReader, TwoBlocksSharingAFaceAreJoined) {
   EXPECT_EQ(point_num, 27 + 27 - 9);
   EXPECT_EQ(fn, 3 * point_num);
   EXPECT_TRUE(contains(r.out, "match_node_num=9\n"));
+  // The closing steps of a load, in order.
+  std::size_t at = 0;
+  for (const char* line :
+       {"INPUT FILE OPEN !!\n", "END\nMATERIAL DATA FILE CLOSE !!\n", "\nelement_num=16,",
+        "PART_O\n", "fem_node_n_dir\nelement_type=0\nNormal direction\nforce_point\n",
+        "max_length=2.000000e+00\n"}) {
+    at = r.out.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << r.out;
+  }
   EXPECT_TRUE(contains(r.out, "element_num=16,point_num=45,fn=135\n"));
   EXPECT_DOUBLE_EQ(max_length, 2.0);
   const double box[6] = {0, 0, 0, 1, 1, 2};
