@@ -31,11 +31,12 @@ struct SkylineBlocks {
   std::vector<int> start_row;
 };
 
-// Heights and start positions for the first `rows` rows of the compressed rows.
+// Heights and start positions for the first `row_count` rows of the compressed rows.
 void skyline_profile(SkylineProfile& sky, const CompressedRows& rows, int row_count);
 
-// Cuts the profile into blocks of band + 12 rows when MEMORY_SIZE / div_memory_size MB cannot hold
-// it (one block otherwise). Prints "[L]"-style progress only (the driver prints the figures).
+// Cuts the profile into blocks of band + 12 rows (at most rows / band blocks, the last one takes
+// the rest) when MEMORY_SIZE / div_memory_size MB cannot hold it; one block otherwise. Prints only
+// the row counter; the driver prints the figures.
 void divide_L_blocks(const SkylineProfile& sky, int div_memory_size, int diag_num,
                      SkylineBlocks& blocks);
 
