@@ -164,6 +164,7 @@ void BM_stress_recovery(benchmark::State& state) {
   make_Dmat(D);
   mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
   for (int i = 0; i < fn_free; i++) mode_vec[i] = 1e-3 * (i % 7);
+  N_THREADS = static_cast<int>(state.range(2));
   for (auto _ : state) {
     element_stress_strain(D);
     mean_stress_strain(nodes_per_element());
@@ -172,11 +173,14 @@ void BM_stress_recovery(benchmark::State& state) {
   state.counters["elements/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * element_num, benchmark::Counter::kIsRate);
 }
+// (element type, cells per edge, threads)
 BENCHMARK(BM_stress_recovery)
-    ->Args({0, 20})
-    ->Args({1, 12})
-    ->Args({2, 8})
-    ->Unit(benchmark::kMillisecond);
+    ->Args({0, 20, 1})
+    ->Args({0, 20, 6})
+    ->Args({1, 12, 1})
+    ->Args({2, 8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "fem/stress_recovery.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "fem/small_dense.h"
 #include "fem/tet_geometry.h"
 #include "model/model_store.h"
+#include "model/settings.h"
 
 namespace quarzel {
 
@@ -19,105 +22,140 @@ constexpr double kTetra10NodeL[10][4] = {
     {1, 0, 0, 0},   {0, 1, 0, 0},   {0, 0, 1, 0},   {0, 0, 0, 1},   {.5, .5, 0, 0},
     {0, .5, .5, 0}, {.5, 0, .5, 0}, {.5, 0, 0, .5}, {0, .5, 0, .5}, {0, 0, .5, .5}};
 
-void gather_displacements(int e, int npe, std::vector<double>& u) {
-  u.assign(3 * npe, 0.0);
+void gather_displacements(int e, int npe, double* u) {
   for (int i = 0; i < npe; i++) {
     const int n = ele_node[static_cast<size_t>(e) * npe + i] - 1;
     for (int a = 0; a < 3; a++) u[3 * i + a] = mode_vec[3 * static_cast<size_t>(n) + a];
   }
 }
 
-// eps = B u, sigma = D eps, added to node n in blocks 2..5.
-void add_at_node(int n, const TNT::Array2D<double>& B, const std::vector<double>& u,
-                 const double D[6][6]) {
-  double eps[6] = {0, 0, 0, 0, 0, 0};
-  for (int r = 0; r < 6; r++)
-    for (int s = 0; s < B.dim2(); s++) eps[r] += B[r][s] * u[s];
-  double sig[6] = {0, 0, 0, 0, 0, 0};
-  for (int r = 0; r < 6; r++)
-    for (int s = 0; s < 6; s++) sig[r] += D[r][s] * eps[s];
-  const size_t base = 3 * static_cast<size_t>(n);
+// Strain (0..5) and stress (6..11) of one element at one of its nodes.
+using NodeValues = std::array<double, 12>;
+
+// eps = B u, sigma = D eps.
+void strain_stress(const TNT::Array2D<double>& B, const double* u, const double D[6][6],
+                   NodeValues& out) {
+  for (int r = 0; r < 6; r++) {
+    double eps = 0.0;
+    for (int s = 0; s < B.dim2(); s++) eps += B[r][s] * u[s];
+    out[r] = eps;
+  }
+  for (int r = 0; r < 6; r++) {
+    double sig = 0.0;
+    for (int s = 0; s < 6; s++) sig += D[r][s] * out[s];
+    out[6 + r] = sig;
+  }
+}
+
+// At every local node: Cartesian derivatives J^-1 dN (J^-1 by LU against the identity), B of
+// the eight nodal functions only.
+void hexa8_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
+  double D[6][6];
+  material_D(Dmat, element_material(e), D);
+  double u[24];
+  gather_displacements(e, 8, u);
+  double X[8][3];
+  for (int i = 0; i < 8; i++)
+    for (int a = 0; a < 3; a++) X[i][a] = node_xyz[3 * (ele_node[8 * e + i] - 1) + a];
+  TNT::Array2D<double> J, Jinv, B(6, 24);
+  for (int k = 0; k < 8; k++) {
+    out[k].fill(0.0);
+    double dN[3][8];
+    hexa8_natural_derivatives(hexa8_node_natural[k], dN);
+    hexa8_jacobian(dN, X, J);
+    if (!invert_by_lu(J, Jinv)) {
+      printf("element %d: degenerate hexahedron at local node %d, no stress there\n", e + 1, k);
+      continue;
+    }
+    B = 0.0;
+    for (int i = 0; i < 8; i++) {
+      double g[3] = {0, 0, 0};
+      for (int a = 0; a < 3; a++)
+        for (int b = 0; b < 3; b++) g[a] += Jinv[a][b] * dN[b][i];
+      set_B_columns(B, i, g);
+    }
+    strain_stress(B, u, D, out[k]);
+  }
+}
+
+// One constant strain per element, the same at its four nodes.
+void tetra4_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
+  double D[6][6];
+  material_D(Dmat, element_material(e), D);
+  double u[12];
+  gather_displacements(e, 4, u);
+  int corner[4];
+  for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * e + i] - 1;
+  double V, b[4], c[4], d[4];
+  tet_volume(&V, corner, node_xyz.data());
+  tet_coefficients(b, c, d, corner, node_xyz.data());
+  TNT::Array2D<double> B(6, 12, 0.0);
+  for (int k = 0; k < 4; k++) {
+    const double g[3] = {b[k] / (6 * V), c[k] / (6 * V), d[k] / (6 * V)};
+    set_B_columns(B, k, g);
+  }
+  strain_stress(B, u, D, out[0]);
+  for (int k = 1; k < 4; k++) out[k] = out[0];
+}
+
+void tetra10_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
+  double D[6][6];
+  material_D(Dmat, element_material(e), D);
+  double u[30];
+  gather_displacements(e, 10, u);
+  int corner[4];
+  for (int i = 0; i < 4; i++) corner[i] = ele_node[10 * e + i] - 1;
+  double V, b[4], c[4], d[4];
+  tet_volume(&V, corner, node_xyz.data());
+  tet_coefficients(b, c, d, corner, node_xyz.data());
+  TNT::Array2D<double> B;
+  for (int k = 0; k < 10; k++) {
+    tetra10_B(B, kTetra10NodeL[k], V, b, c, d);
+    strain_stress(B, u, D, out[k]);
+  }
+}
+
+using NodeValuesOf = void (*)(int, const DmatTable&, NodeValues*);
+
+// Evaluates the elements in parallel, a chunk at a time, and adds their node values into
+// blocks 2..5 in element order, so the sums are those of the serial loop for any thread count.
+void accumulate_node_values(const DmatTable& Dmat, int npe, NodeValuesOf evaluate) {
+  const int threads = std::max(N_THREADS, 1);
+  const int chunk = 256 * threads;
+  std::vector<NodeValues> values(static_cast<size_t>(chunk) * npe);
   const size_t block = fn_free;
-  for (int a = 0; a < 3; a++) {
-    mode_vec[2 * block + base + a] += sig[a];
-    mode_vec[3 * block + base + a] += sig[3 + a];
-    mode_vec[4 * block + base + a] += eps[a];
-    mode_vec[5 * block + base + a] += eps[3 + a];
+  for (int first = 0; first < element_num; first += chunk) {
+    const int count = std::min(chunk, element_num - first);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 16)
+    for (int i = 0; i < count; i++)
+      evaluate(first + i, Dmat, &values[static_cast<size_t>(i) * npe]);
+    for (int i = 0; i < count; i++)
+      for (int k = 0; k < npe; k++) {
+        const NodeValues& v = values[static_cast<size_t>(i) * npe + k];
+        const size_t base =
+            3 * static_cast<size_t>(ele_node[static_cast<size_t>(first + i) * npe + k] - 1);
+        for (int a = 0; a < 3; a++) {
+          mode_vec[2 * block + base + a] += v[6 + a];
+          mode_vec[3 * block + base + a] += v[9 + a];
+          mode_vec[4 * block + base + a] += v[a];
+          mode_vec[5 * block + base + a] += v[3 + a];
+        }
+      }
   }
 }
 
 }  // namespace
 
-// At every local node: Cartesian derivatives J^-1 dN (J^-1 by LU against the identity), B of
-// the eight nodal functions only.
 void stress_strain_hexa8(const DmatTable& Dmat) {
-  std::vector<double> u;
-  for (int e = 0; e < element_num; e++) {
-    double D[6][6];
-    material_D(Dmat, element_material(e), D);
-    gather_displacements(e, 8, u);
-    double X[8][3];
-    for (int i = 0; i < 8; i++)
-      for (int a = 0; a < 3; a++) X[i][a] = node_xyz[3 * (ele_node[8 * e + i] - 1) + a];
-    for (int k = 0; k < 8; k++) {
-      double dN[3][8];
-      hexa8_natural_derivatives(hexa8_node_natural[k], dN);
-      TNT::Array2D<double> J, Jinv;
-      hexa8_jacobian(dN, X, J);
-      if (!invert_by_lu(J, Jinv)) {
-        printf("element %d: degenerate hexahedron at local node %d, no stress there\n", e + 1, k);
-        continue;
-      }
-      TNT::Array2D<double> B(6, 24, 0.0);
-      for (int i = 0; i < 8; i++) {
-        double g[3] = {0, 0, 0};
-        for (int a = 0; a < 3; a++)
-          for (int b = 0; b < 3; b++) g[a] += Jinv[a][b] * dN[b][i];
-        set_B_columns(B, i, g);
-      }
-      add_at_node(ele_node[8 * e + k] - 1, B, u, D);
-    }
-  }
+  accumulate_node_values(Dmat, 8, hexa8_node_values);
 }
 
-// One constant strain per element, added to its four nodes.
 void stress_strain_tetra4(const DmatTable& Dmat) {
-  std::vector<double> u;
-  for (int e = 0; e < element_num; e++) {
-    double D[6][6];
-    material_D(Dmat, element_material(e), D);
-    gather_displacements(e, 4, u);
-    int corner[4];
-    for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * e + i] - 1;
-    double V, b[4], c[4], d[4];
-    tet_volume(&V, corner, node_xyz.data());
-    tet_coefficients(b, c, d, corner, node_xyz.data());
-    TNT::Array2D<double> B(6, 12, 0.0);
-    for (int k = 0; k < 4; k++) {
-      const double g[3] = {b[k] / (6 * V), c[k] / (6 * V), d[k] / (6 * V)};
-      set_B_columns(B, k, g);
-    }
-    for (int k = 0; k < 4; k++) add_at_node(corner[k], B, u, D);
-  }
+  accumulate_node_values(Dmat, 4, tetra4_node_values);
 }
 
 void stress_strain_tetra10(const DmatTable& Dmat) {
-  std::vector<double> u;
-  for (int e = 0; e < element_num; e++) {
-    double D[6][6];
-    material_D(Dmat, element_material(e), D);
-    gather_displacements(e, 10, u);
-    int corner[4];
-    for (int i = 0; i < 4; i++) corner[i] = ele_node[10 * e + i] - 1;
-    double V, b[4], c[4], d[4];
-    tet_volume(&V, corner, node_xyz.data());
-    tet_coefficients(b, c, d, corner, node_xyz.data());
-    for (int k = 0; k < 10; k++) {
-      TNT::Array2D<double> B;
-      tetra10_B(B, kTetra10NodeL[k], V, b, c, d);
-      add_at_node(ele_node[10 * e + k] - 1, B, u, D);
-    }
-  }
+  accumulate_node_values(Dmat, 10, tetra10_node_values);
 }
 
 void element_stress_strain(const DmatTable& Dmat) {

@@ -6,6 +6,7 @@
 
 #include "fem/stress_recovery.h"
 #include "fem_fixtures.h"
+#include "model/settings.h"
 
 using namespace quarzel;
 using namespace quarzel_test;
@@ -113,4 +114,37 @@ TEST(MeanStressStrain, SharedNodeHoldsTheMeanOfItsElements) {
       const size_t at = blk * static_cast<size_t>(fn_free) + d;
       EXPECT_EQ(mode_vec[at], d / 3 == 1 ? 0.0 : before[at]) << "block " << blk << " dof " << d;
     }
+}
+
+TEST(ElementStressStrain, SeveralThreadsGiveTheOneThreadSumsBitForBit) {
+  const auto skewed = [](int i, int j, int k) {
+    return std::array<double, 3>{1.0 * i + 0.1 * j * k, 0.8 * j + 0.05 * i, 1.2 * k - 0.1 * i * j};
+  };
+  const Mesh tets = tetra4_grid(8, 6, 5, skewed, false);
+  const std::vector<std::pair<const char*, Mesh>> meshes = {
+      {"hexa8", hexa_grid(12, 10, 12, skewed)}, {"tetra4", tets}, {"tetra10", tetra10_from(tets)}};
+  const int saved_threads = N_THREADS;
+  for (const auto& [name, mesh] : meshes) {
+    SCOPED_TRACE(name);
+    install_material(5.0, 0.2, 3.0);
+    install_mesh(mesh);
+    ASSERT_GT(element_num, 256 * 5);  // more than one chunk of work at five threads
+    DmatTable D;
+    make_Dmat(D);
+    std::vector<std::vector<double>> results;
+    for (int threads : {1, 3, 5}) {
+      N_THREADS = threads;
+      mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
+      for (int d = 0; d < fn_free; d++) mode_vec[d] = 1e-3 * std::sin(0.37 * d);
+      testing::internal::CaptureStdout();
+      element_stress_strain(D);
+      mean_stress_strain(mesh.npe);
+      cal_mises_stress();
+      testing::internal::GetCapturedStdout();
+      results.push_back(mode_vec);
+    }
+    for (size_t t = 1; t < results.size(); t++)
+      EXPECT_TRUE(results[t] == results[0]) << "results differ with run " << t;
+  }
+  N_THREADS = saved_threads;
 }
