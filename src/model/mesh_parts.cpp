@@ -36,8 +36,9 @@ Mesher primitive_mesher(int part_type) {
   }
 }
 
-// Estimated sizes reserve the arrays; they grow when a part produces more.
-void reserve_model_arrays() {
+// Estimated sizes reserve the arrays; they grow when a part produces more. Returns the
+// estimated element count, which is about the node count of structured hexahedron meshes.
+long long reserve_model_arrays() {
   long long nodes = 0, elements = 0;
   for (int i = 0; i < part_num; ++i) {
     const PartInfo& p = part[i];
@@ -58,6 +59,7 @@ void reserve_model_arrays() {
   ele_node.reserve(8 * std::min(elements, cap));
   p_ele_part_id.reserve(std::min(elements, cap));
   part_ele_end.assign(std::max(part_num, 0), 0);
+  return std::min(elements, cap);
 }
 
 // Rotates the local nodes by the part's Euler angles (degrees) and moves them to its origin.
@@ -66,7 +68,9 @@ void place_part_mesh(const PartInfo& p, PartMesh& mesh) {
   const double angles[3] = {p.euler_ang[0] / 180.0 * pi, p.euler_ang[1] / 180.0 * pi,
                             p.euler_ang[2] / 180.0 * pi};
   std::printf("EULER_ANG=%.3e,%.3e,%.3e\n", angles[0], angles[1], angles[2]);
-  for (int n = 0; n < mesh.Nnode1; ++n) euler_rotate(angles, &mesh.node_xyz[3 * n]);
+  double R[3][3];
+  euler_matrix(angles, R);
+  for (int n = 0; n < mesh.Nnode1; ++n) rotate_by(R, &mesh.node_xyz[3 * n]);
   for (int n = 0; n < mesh.Nnode1; ++n) {
     for (int c = 0; c < 3; ++c) mesh.node_xyz[3 * n + c] += p.origin[c];
   }
@@ -87,8 +91,8 @@ void join_hexa_part(int i, const PartMesh& mesh, NodeIndex& index) {
   for (int q = 0; q < mesh.Nnode1; ++q) {
     if (number[q] <= point_num) continue;
     std::copy_n(&mesh.node_xyz[3 * q], 3, &node_xyz[3 * static_cast<size_t>(number[q] - 1)]);
-    insert_node(index, number[q], &mesh.node_xyz[3 * q]);
   }
+  if (new_nodes > 0) insert_node_group(index, point_num + 1, new_nodes, &node_xyz[3 * static_cast<size_t>(point_num)]);
   // A matched model node takes the coordinates of the later part, written element by element.
   for (int e = 0; e < mesh.Nelem1; ++e) {
     for (int c = 0; c < 8; ++c) {
@@ -165,9 +169,10 @@ void mesh_all_parts() {
   element_type = 0;
   element_num = 0;
   point_num = 0;
-  reserve_model_arrays();
+  const long long expected = reserve_model_arrays();
   NodeIndex index;
   clear_node_index(index, 1e-6);
+  reserve_node_index(index, expected);
   std::printf("\n");
   for (int i = 0; i < part_num; ++i) {
     const PartInfo& p = part[i];
@@ -187,9 +192,6 @@ void mesh_all_parts() {
     part_ele_end[i] = element_num;
   }
   node_xyz.resize(3 * static_cast<size_t>(point_num));
-  node_xyz.shrink_to_fit();
-  ele_node.shrink_to_fit();
-  p_ele_part_id.shrink_to_fit();
 }
 
 }  // namespace quarzel

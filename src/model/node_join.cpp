@@ -9,80 +9,140 @@ namespace quarzel {
 
 namespace {
 
-// Cell coordinate of a value; values beyond the key range share the outermost cells (the exact
-// distance test still decides).
-long long cell_of(double v, double cell) {
-  const double c = std::floor(v / cell);
+// Cell coordinate of a value. Cells are centred on the multiples of their width, so that the
+// round coordinates of most meshes lie mid-cell and a query mostly visits one cell. Values
+// beyond the key range share the outermost cells (the exact distance test still decides).
+long long cell_of(double v, double inv_cell) {
+  const double c = std::floor(v * inv_cell + 0.5);
   const double limit = 4.0e18;
   return static_cast<long long>(std::clamp(c, -limit, limit));
 }
 
+// The three cell coordinates mixed into one word, then scrambled so that the low bits used by
+// the table depend on all of them.
 std::uint64_t hash_cell(const long long key[3]) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL;
-  for (int c = 0; c < 3; ++c) {
-    h ^= static_cast<std::uint64_t>(key[c]) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 31;
-  }
+  std::uint64_t h = static_cast<std::uint64_t>(key[0]) * 0x9E3779B97F4A7C15ULL ^
+                    static_cast<std::uint64_t>(key[1]) * 0xC2B2AE3D27D4EB4FULL ^
+                    static_cast<std::uint64_t>(key[2]) * 0x165667B19E3779F9ULL;
+  h ^= h >> 30;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  h ^= h >> 27;
+  h *= 0x94D049BB133111EBULL;
+  h ^= h >> 31;
   return h;
+}
+
+std::uint64_t hash_of_point(const double xyz[3], double inv_cell) {
+  const long long key[3] = {cell_of(xyz[0], inv_cell), cell_of(xyz[1], inv_cell), cell_of(xyz[2], inv_cell)};
+  return hash_cell(key);
 }
 
 bool finite3(const double xyz[3]) {
   return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
 }
 
-// Slot of cell key, or the empty slot where it would go.
-size_t find_slot(const NodeIndex& index, const long long key[3]) {
-  const size_t mask = index.slot_head.size() - 1;
-  size_t s = hash_cell(key) & mask;
-  while (index.slot_head[s] != -2) {
-    const long long* k = &index.slot_key[3 * s];
-    if (k[0] == key[0] && k[1] == key[1] && k[2] == key[2]) return s;
-    s = (s + 1) & mask;
-  }
+unsigned tag_of(std::uint64_t hash) { return static_cast<unsigned>(hash >> 32); }
+
+// Slot of the cell with this hash, or the empty slot where it would go.
+size_t find_slot(const NodeGroup& g, std::uint64_t hash) {
+  const size_t mask = g.slot.size() - 1;
+  const unsigned tag = tag_of(hash);
+  size_t s = hash & mask;
+  while (g.slot[s].head != -2 && g.slot[s].tag != tag) s = (s + 1) & mask;
   return s;
 }
 
-void grow_slots(NodeIndex& index) {
-  std::vector<long long> old_key;
-  std::vector<int> old_head;
-  old_key.swap(index.slot_key);
-  old_head.swap(index.slot_head);
-  const size_t capacity = std::max<size_t>(1024, old_head.size() * 2);
-  index.slot_key.assign(3 * capacity, 0);
-  index.slot_head.assign(capacity, -2);
-  for (size_t s = 0; s < old_head.size(); ++s) {
-    if (old_head[s] == -2) continue;
-    const size_t t = find_slot(index, &old_key[3 * s]);
-    std::copy_n(&old_key[3 * s], 3, &index.slot_key[3 * t]);
-    index.slot_head[t] = old_head[s];
-    for (int n = old_head[s]; n >= 0; n = index.next_node[n]) index.node_slot[n] = static_cast<int>(t);
+// Puts node (0-based, its cell hash known) at the head of its slot's list. Slots are never
+// freed, so the slot a hash finds never changes between rebuilds.
+void link_hashed_node(NodeIndex& index, NodeGroup& g, int node, std::uint64_t hash) {
+  const size_t s = find_slot(g, hash);
+  NodeCell& cell = g.slot[s];
+  if (cell.head == -2) {
+    cell.tag = tag_of(hash);
+    cell.head = -1;
+    ++g.slots_used;
   }
-}
-
-// Adds node (0-based) to the cell of xyz, at the head of its list.
-void link_node(NodeIndex& index, int node, const double xyz[3]) {
-  if (2 * (index.slots_used + 1) > static_cast<int>(index.slot_head.size())) grow_slots(index);
-  const long long key[3] = {cell_of(xyz[0], index.cell), cell_of(xyz[1], index.cell),
-                            cell_of(xyz[2], index.cell)};
-  const size_t s = find_slot(index, key);
-  if (index.slot_head[s] == -2) {
-    std::copy_n(key, 3, &index.slot_key[3 * s]);
-    index.slot_head[s] = -1;
-    ++index.slots_used;
-  }
-  index.next_node[node] = index.slot_head[s];
-  index.slot_head[s] = node;
+  index.next_node[node] = cell.head;
+  cell.head = node;
   index.node_slot[node] = static_cast<int>(s);
+  index.node_hash[node] = hash;
 }
 
-void unlink_node(NodeIndex& index, int node) {
+// Rebuilds group g's table with capacity slots (a power of two), re-entering every indexed
+// node of the group by its cell hash; emptied cells are dropped.
+void rebuild_slots(NodeIndex& index, NodeGroup& g, size_t capacity) {
+  g.slot.assign(capacity, NodeCell{0, -2});
+  g.slots_used = 0;
+  for (int n = g.first; n < g.end; ++n) {
+    if (index.node_slot[n] >= 0) link_hashed_node(index, g, n, index.node_hash[n]);
+  }
+}
+
+void extend_box(NodeGroup& g, const double xyz[3]) {
+  for (int c = 0; c < 3; ++c) {
+    g.lo[c] = g.empty_box ? xyz[c] : std::min(g.lo[c], xyz[c]);
+    g.hi[c] = g.empty_box ? xyz[c] : std::max(g.hi[c], xyz[c]);
+  }
+  g.empty_box = false;
+}
+
+// Adds node (0-based) of group g at xyz, growing the table when it is half full.
+void link_node(NodeIndex& index, NodeGroup& g, int node, const double xyz[3]) {
+  if (2 * (static_cast<size_t>(g.slots_used) + 1) > g.slot.size()) {
+    rebuild_slots(index, g, std::max<size_t>(64, 2 * g.slot.size()));
+  }
+  link_hashed_node(index, g, node, hash_of_point(xyz, 1.0 / index.cell));
+  extend_box(g, xyz);
+}
+
+void unlink_node(NodeIndex& index, NodeGroup& g, int node) {
   const int s = index.node_slot[node];
   if (s < 0) return;
-  int* link = &index.slot_head[s];
+  int* link = &g.slot[s].head;
   while (*link != node) link = &index.next_node[*link];
   *link = index.next_node[node];
   index.node_slot[node] = -1;
+}
+
+void grow_node_arrays(NodeIndex& index, size_t count, int group) {
+  index.next_node.resize(count, -1);
+  index.node_slot.resize(count, -1);
+  index.node_group.resize(count, group);
+  index.node_hash.resize(count, 0);
+}
+
+// Half width of the query box around x: the tolerance with room for the rounding of x - tol.
+double query_margin(const NodeIndex& index, double x) {
+  return 1.5 * index.tol + 4.0 * DBL_EPSILON * std::fabs(x);
+}
+
+// Appends the pairs of local node q (at x, query box qlo..qhi) with the nodes of group g.
+void match_in_group(const NodeIndex& index, const NodeGroup& g, const double* model_xyz,
+                    const double* x, const double* qlo, const double* qhi, int q,
+                    std::vector<NodeMatch>& pairs) {
+  for (int c = 0; c < 3; ++c) {
+    if (qhi[c] < g.lo[c] || qlo[c] > g.hi[c]) return;
+  }
+  const double inv_cell = 1.0 / index.cell;
+  long long lo[3], hi[3];
+  for (int c = 0; c < 3; ++c) {
+    lo[c] = cell_of(qlo[c], inv_cell);
+    hi[c] = cell_of(qhi[c], inv_cell);
+  }
+  long long key[3];
+  for (key[0] = lo[0]; key[0] <= hi[0]; ++key[0]) {
+    for (key[1] = lo[1]; key[1] <= hi[1]; ++key[1]) {
+      for (key[2] = lo[2]; key[2] <= hi[2]; ++key[2]) {
+        const size_t s = find_slot(g, hash_cell(key));
+        for (int p = g.slot[s].head; p >= 0; p = index.next_node[p]) {
+          const double* y = &model_xyz[3 * static_cast<size_t>(p)];
+          if (std::fabs(y[0] - x[0]) + std::fabs(y[1] - x[1]) + std::fabs(y[2] - x[2]) < index.tol) {
+            pairs.push_back({p + 1, q + 1});
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -90,61 +150,113 @@ void unlink_node(NodeIndex& index, int node) {
 void clear_node_index(NodeIndex& index, double tol) {
   index.tol = tol;
   index.cell = 10.0 * tol;
-  index.slot_key.clear();
-  index.slot_head.clear();
+  index.group.clear();
   index.next_node.clear();
   index.node_slot.clear();
-  index.slots_used = 0;
+  index.node_group.clear();
+  index.node_hash.clear();
+}
+
+void reserve_node_index(NodeIndex& index, long long node_count) {
+  const size_t wanted = static_cast<size_t>(std::clamp(node_count, 0LL, 1LL << 26));
+  index.next_node.reserve(wanted);
+  index.node_slot.reserve(wanted);
+  index.node_group.reserve(wanted);
+  index.node_hash.reserve(wanted);
+}
+
+void insert_node_group(NodeIndex& index, int first, int count, const double* xyz) {
+  const int g_id = static_cast<int>(index.group.size());
+  index.group.emplace_back();
+  NodeGroup& g = index.group.back();
+  g.first = first - 1;
+  g.end = g.first + count;
+  grow_node_arrays(index, g.end, g_id);
+  size_t capacity = 64;
+  while (capacity < 2 * static_cast<size_t>(count)) capacity *= 2;
+  g.slot.assign(capacity, NodeCell{0, -2});
+  const double inv_cell = 1.0 / index.cell;
+  // A table beyond the processor cache is filled region by region (a counting sort of the
+  // nodes by the 2 KB stretch of slots their hash starts in), walking it once end to end.
+  const bool by_region = capacity >= (1u << 18);
+  const int region_shift = 8;
+  std::vector<int> region_start(by_region ? (capacity >> region_shift) + 1 : 0, 0);
+  for (int k = 0; k < count; ++k) {
+    const double* p = &xyz[3 * static_cast<size_t>(k)];
+    if (!finite3(p)) continue;
+    const std::uint64_t hash = hash_of_point(p, inv_cell);
+    extend_box(g, p);
+    if (by_region) {
+      index.node_hash[g.first + k] = hash;
+      index.node_slot[g.first + k] = -3;  // hashed, not yet linked
+      ++region_start[((hash & (capacity - 1)) >> region_shift) + 1];
+    } else {
+      link_hashed_node(index, g, g.first + k, hash);
+    }
+  }
+  if (!by_region) return;
+  for (size_t r = 1; r < region_start.size(); ++r) region_start[r] += region_start[r - 1];
+  std::vector<int> order(region_start.back());
+  for (int k = 0; k < count; ++k) {
+    if (index.node_slot[g.first + k] != -3) continue;
+    const std::uint64_t hash = index.node_hash[g.first + k];
+    order[region_start[(hash & (capacity - 1)) >> region_shift]++] = k;
+  }
+  for (int k : order) link_hashed_node(index, g, g.first + k, index.node_hash[g.first + k]);
 }
 
 void insert_node(NodeIndex& index, int node, const double xyz[3]) {
-  const size_t n = static_cast<size_t>(node);
-  if (index.next_node.size() < n) {
-    index.next_node.resize(n, -1);
-    index.node_slot.resize(n, -1);
+  if (index.group.empty()) {
+    index.group.emplace_back();
+    index.group.back().first = node - 1;
+    index.group.back().end = node - 1;
   }
-  if (finite3(xyz)) link_node(index, node - 1, xyz);
+  NodeGroup& g = index.group.back();
+  const size_t n = static_cast<size_t>(node);
+  if (index.next_node.size() < n) grow_node_arrays(index, n, static_cast<int>(index.group.size()) - 1);
+  g.end = std::max(g.end, node);
+  if (finite3(xyz)) link_node(index, g, node - 1, xyz);
 }
 
 void move_node(NodeIndex& index, int node, const double old_xyz[3], const double new_xyz[3]) {
+  NodeGroup& g = index.group[index.node_group[node - 1]];
   const bool was = finite3(old_xyz), is = finite3(new_xyz);
-  if (was && is) {
-    bool same = true;
-    for (int c = 0; c < 3; ++c) same = same && cell_of(old_xyz[c], index.cell) == cell_of(new_xyz[c], index.cell);
-    if (same) return;
+  if (was && is && hash_of_point(old_xyz, 1.0 / index.cell) == hash_of_point(new_xyz, 1.0 / index.cell) &&
+      index.node_slot[node - 1] >= 0) {
+    extend_box(g, new_xyz);
+    return;
   }
-  unlink_node(index, node - 1);
-  if (is) link_node(index, node - 1, new_xyz);
+  unlink_node(index, g, node - 1);
+  if (is) link_node(index, g, node - 1, new_xyz);
 }
 
 void find_node_matches(const NodeIndex& index, const double* model_xyz, const double* local_xyz,
                        int local_num, std::vector<NodeMatch>& pairs) {
   pairs.clear();
-  if (index.slots_used == 0) return;
+  // Query boxes of the local nodes (6 values each, empty for a non-finite node) and their
+  // union, which picks the groups worth searching.
+  std::vector<double> box(6 * static_cast<size_t>(local_num));
+  double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
   for (int q = 0; q < local_num; ++q) {
     const double* x = &local_xyz[3 * q];
-    if (!finite3(x)) continue;
-    long long lo[3], hi[3];
+    double* b = &box[6 * static_cast<size_t>(q)];
+    const bool finite = finite3(x);
     for (int c = 0; c < 3; ++c) {
-      // The box is widened by a few units in the last place so that rounding of x - tol
-      // cannot leave out a cell holding a node within tol.
-      const double margin = 1.5 * index.tol + 4.0 * DBL_EPSILON * std::fabs(x[c]);
-      lo[c] = cell_of(x[c] - margin, index.cell);
-      hi[c] = cell_of(x[c] + margin, index.cell);
+      const double margin = query_margin(index, x[c]);
+      b[c] = finite ? x[c] - margin : INFINITY;
+      b[3 + c] = finite ? x[c] + margin : -INFINITY;
+      lo[c] = std::min(lo[c], b[c]);
+      hi[c] = std::max(hi[c], b[3 + c]);
     }
-    long long key[3];
-    for (key[0] = lo[0]; key[0] <= hi[0]; ++key[0]) {
-      for (key[1] = lo[1]; key[1] <= hi[1]; ++key[1]) {
-        for (key[2] = lo[2]; key[2] <= hi[2]; ++key[2]) {
-          const size_t s = find_slot(index, key);
-          for (int p = index.slot_head[s]; p >= 0; p = index.next_node[p]) {
-            const double* y = &model_xyz[3 * static_cast<size_t>(p)];
-            if (std::fabs(y[0] - x[0]) + std::fabs(y[1] - x[1]) + std::fabs(y[2] - x[2]) < index.tol) {
-              pairs.push_back({p + 1, q + 1});
-            }
-          }
-        }
-      }
+  }
+  for (const NodeGroup& g : index.group) {
+    if (g.empty_box || g.slots_used == 0) continue;
+    bool touches = true;
+    for (int c = 0; c < 3; ++c) touches = touches && lo[c] <= g.hi[c] && hi[c] >= g.lo[c];
+    if (!touches) continue;
+    for (int q = 0; q < local_num; ++q) {
+      const double* b = &box[6 * static_cast<size_t>(q)];
+      match_in_group(index, g, model_xyz, &local_xyz[3 * q], b, b + 3, q, pairs);
     }
   }
   std::sort(pairs.begin(), pairs.end(), [](const NodeMatch& a, const NodeMatch& b) {

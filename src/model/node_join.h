@@ -6,16 +6,37 @@
 
 namespace quarzel {
 
-// Model nodes hashed by the grid cell of their coordinates. Cells are ten tolerances wide; a
-// query visits every cell its tolerance box touches, so no pair is missed at a cell border.
+// A hash slot: the cell's tag (high hash bits) and its first node. Cells whose hashes agree in
+// slot and tag share one list; the exact distance test keeps their nodes apart.
+struct NodeCell {
+  unsigned tag;
+  int head;  // first node of the cell, -1 none, -2 unused slot
+};
+
+// The nodes of one part (a consecutive range of node numbers): their bounding box and a hash
+// table of their cells. A part's table is small enough to stay in the processor cache while
+// the next part is joined, and only the parts whose boxes touch that part are searched.
+struct NodeGroup {
+  int first = 0;  // 0-based range of the group's nodes
+  int end = 0;
+  double lo[3] = {0, 0, 0};
+  double hi[3] = {0, 0, 0};
+  bool empty_box = true;
+  std::vector<NodeCell> slot;
+  int slots_used = 0;
+};
+
+// Model nodes hashed by the grid cell of their coordinates, per group. Cells are ten
+// tolerances wide; a query visits every cell its tolerance box touches, so no pair is missed
+// at a cell border.
 struct NodeIndex {
   double tol = 1e-6;
   double cell = 1e-5;
-  std::vector<long long> slot_key;  // 3 cell coordinates per hash slot
-  std::vector<int> slot_head;       // first node of the slot's cell, -1 none, -2 unused slot
-  std::vector<int> next_node;       // per node (1-based number - 1): next node of its cell
-  std::vector<int> node_slot;       // per node: its slot, -1 when not indexed (non-finite)
-  int slots_used = 0;
+  std::vector<NodeGroup> group;
+  std::vector<int> next_node;                 // per node (1-based number - 1): next of its cell
+  std::vector<int> node_slot;                 // per node: its slot, -1 when not indexed
+  std::vector<int> node_group;                // per node: its group
+  std::vector<unsigned long long> node_hash;  // per node: hash of its cell
 };
 
 // A coincident pair: model node p and local node q, both 1-based.
@@ -27,7 +48,14 @@ struct NodeMatch {
 // Empties index for pairs closer than tol (|dx| + |dy| + |dz| < tol).
 void clear_node_index(NodeIndex& index, double tol);
 
-// Adds node (1-based) at xyz. Nodes are added in ascending order of their numbers.
+// Reserves the per-node arrays for about node_count nodes.
+void reserve_node_index(NodeIndex& index, long long node_count);
+
+// Adds nodes first .. first + count - 1 (1-based, following the nodes already indexed, with
+// 3 coordinates each in xyz) as a new group.
+void insert_node_group(NodeIndex& index, int first, int count, const double* xyz);
+
+// Adds node (1-based) at xyz to the last group. Nodes are added in ascending order.
 void insert_node(NodeIndex& index, int node, const double xyz[3]);
 
 // Node (1-based) moves from old_xyz to new_xyz.

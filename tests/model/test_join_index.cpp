@@ -41,15 +41,24 @@ std::vector<int> reference_numbers(const std::vector<NodeMatch>& pairs, int nq, 
   return number;
 }
 
-NodeIndex index_of(const std::vector<double>& model) {
+// The model nodes one by one into one growing group, or in groups of group_size (as parts).
+NodeIndex index_of(const std::vector<double>& model, int group_size = 0) {
   NodeIndex index;
   clear_node_index(index, 1e-6);
-  for (size_t n = 0; n < model.size() / 3; ++n) insert_node(index, static_cast<int>(n + 1), &model[3 * n]);
+  const int count = static_cast<int>(model.size() / 3);
+  for (int n = 0; n < count; n += group_size ? group_size : 1) {
+    if (group_size) {
+      insert_node_group(index, n + 1, std::min(group_size, count - n), &model[3 * n]);
+    } else {
+      insert_node(index, n + 1, &model[3 * n]);
+    }
+  }
   return index;
 }
 
-void expect_same_as_all_pairs(const std::vector<double>& model, const std::vector<double>& local) {
-  const NodeIndex index = index_of(model);
+void expect_same_as_all_pairs(const std::vector<double>& model, const std::vector<double>& local,
+                              int group_size = 0) {
+  const NodeIndex index = index_of(model, group_size);
   std::vector<NodeMatch> pairs;
   const int nq = static_cast<int>(local.size() / 3);
   find_node_matches(index, model.data(), local.data(), nq, pairs);
@@ -85,9 +94,19 @@ TEST(JoinIndex, RandomClustersAtCellBordersGiveTheAllPairsList) {
       SCOPED_TRACE(testing::Message() << "offset " << offset << " spacing " << spacing);
       const std::vector<double> model = clustered_points(rng, 400, spacing, offset);
       const std::vector<double> local = clustered_points(rng, 300, spacing, offset);
-      expect_same_as_all_pairs(model, local);
+      for (int group_size : {0, 1, 37, 400}) expect_same_as_all_pairs(model, local, group_size);
     }
   }
+}
+
+TEST(JoinIndex, ALargeGroupFilledRegionByRegionGivesTheAllPairsList) {
+  // 150000 nodes: a table beyond the cache is filled in slot order; a few hundred queries.
+  std::mt19937 rng(5);
+  std::vector<double> model = clustered_points(rng, 150000, 1e-5, 0.0);
+  std::uniform_real_distribution<double> far(-2, 2);
+  for (int k = 0; k < 30000; ++k) model[3 * k] += far(rng);
+  const std::vector<double> local = clustered_points(rng, 200, 1e-5, 0.0);
+  expect_same_as_all_pairs(model, local, 150000);
 }
 
 TEST(JoinIndex, TouchingBlocksWithFacesAcrossCellBorders) {
@@ -106,6 +125,7 @@ TEST(JoinIndex, TouchingBlocksWithFacesAcrossCellBorders) {
         }
       }
       expect_same_as_all_pairs(model, local);
+      expect_same_as_all_pairs(model, local, 20);
       const NodeIndex index = index_of(model);
       std::vector<NodeMatch> pairs;
       find_node_matches(index, model.data(), local.data(), static_cast<int>(local.size() / 3), pairs);
@@ -135,26 +155,37 @@ TEST(JoinIndex, NonFiniteCoordinatesNeverMatch) {
   expect_same_as_all_pairs(model, local);
 }
 
-TEST(JoinIndex, MovedNodesAreFoundAtTheirNewPlace) {
+TEST(JoinIndex, MovedNodesAreFoundAtTheirNewPlaceAlsoAfterTheTableGrows) {
   std::mt19937 rng(7);
   std::vector<double> model = clustered_points(rng, 300, 1e-5, 0.5);
-  NodeIndex index = index_of(model);
+  NodeIndex index = index_of(model, 50);
   std::uniform_int_distribution<int> pick(0, 299);
   std::uniform_real_distribution<double> step(-3e-5, 3e-5);
-  for (int k = 0; k < 200; ++k) {
-    const int n = pick(rng);
-    double to[3];
-    for (int c = 0; c < 3; ++c) to[c] = model[3 * n + c] + (k % 3 == 0 ? step(rng) : step(rng) / 40);
-    move_node(index, n + 1, &model[3 * n], to);
-    std::copy(to, to + 3, &model[3 * n]);
+  auto move_some = [&](int count) {
+    for (int k = 0; k < count; ++k) {
+      const int n = pick(rng);
+      double to[3];
+      for (int c = 0; c < 3; ++c) to[c] = model[3 * n + c] + (k % 3 == 0 ? step(rng) : step(rng) / 40);
+      move_node(index, n + 1, &model[3 * n], to);
+      std::copy(to, to + 3, &model[3 * n]);
+    }
+  };
+  move_some(200);
+  // Enough further nodes to make the table grow twice, then more moves.
+  std::uniform_real_distribution<double> far(-1, 1);
+  for (int n = 300; n < 3000; ++n) {
+    const double p[3] = {far(rng), far(rng), far(rng)};
+    model.insert(model.end(), p, p + 3);
+    insert_node(index, n + 1, p);
   }
+  move_some(200);
   // Each model node has a local counterpart near its new place.
   std::vector<double> local = model;
   std::uniform_real_distribution<double> near(-3e-7, 3e-7);
   for (double& c : local) c += near(rng);
   std::vector<NodeMatch> pairs;
-  find_node_matches(index, model.data(), local.data(), 300, pairs);
-  EXPECT_GE(pairs.size(), 300u);
+  find_node_matches(index, model.data(), local.data(), 3000, pairs);
+  EXPECT_GE(pairs.size(), 3000u);
   const std::vector<NodeMatch> want = all_pairs(model, local);
   ASSERT_EQ(pairs.size(), want.size());
   for (size_t k = 0; k < want.size(); ++k) {

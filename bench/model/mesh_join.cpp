@@ -1,0 +1,116 @@
+// Cost of loading, meshing and joining a model, per node: a model of many touching blocks
+// (every part joins its neighbours) and a model of one large block, at 1e4, 1e5 and 1e6
+// nodes. "s_per_Mnode" should stay about constant across the sizes (linear joining).
+//   taskset -c 3 bench_mesh_join --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "model/mesh_parts.h"
+#include "model/model_reader.h"
+#include "model/model_store.h"
+#include "model/part_creation.h"
+#include "model/text_field.h"
+
+namespace {
+
+using namespace quarzel;
+
+// Console output of the program goes to /dev/null while a run is timed.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    std::FILE* null = std::fopen("/dev/null", "w");
+    dup2(fileno(null), 1);
+    std::fclose(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// Part records of about target_nodes nodes: blocks of 10 x 10 x 10 elements stacked in a
+// touching grid, or one block of n x n x n elements.
+std::string part_records(long target_nodes, bool many_blocks) {
+  std::ostringstream out;
+  if (many_blocks) {
+    const int d = 10;
+    const long per_block = (d + 1) * (d + 1) * (d + 1);
+    const int side = std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes) / per_block))));
+    const int count = std::max(1L, target_nodes / per_block);
+    for (int i = 0; i < count; ++i) {
+      out << "b" << i << " red STEEL RECT 1 1 1 " << d << " " << d << " " << d << " " << i % side << " "
+          << (i / side) % side << " " << i / (side * side) << " 0 0 0\n";
+    }
+  } else {
+    const int n = std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes)))) - 1);
+    out << "big red STEEL RECT 1 1 1 " << n << " " << n << " " << n << " 0 0 0 0 0 0\n";
+  }
+  return out.str();
+}
+
+void report(benchmark::State& state) {
+  state.counters["nodes"] = point_num;
+  state.counters["elements"] = element_num;
+  state.counters["s_per_Mnode"] =
+      benchmark::Counter(point_num / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The whole model load: reading the file, part creation, meshing, joining and the derived
+// arrays (node directions, force points, bounding box).
+void BM_load_model(benchmark::State& state, bool many_blocks) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_mesh_join";
+  std::filesystem::create_directories(dir / "log");
+  const std::string file = (dir / "model.txt").string();
+  std::ofstream(file) << "material_info STEEL 7.8e3 2.1e11 0.3 %\npart_info\n"
+                      << part_records(state.range(0), many_blocks) << "%\nEND\n";
+  copy_text(model_file_name, file.c_str(), "model file");
+  for (auto _ : state) {
+    QuietStdout quiet;
+    load_model();
+  }
+  report(state);
+}
+
+// Meshing and joining alone, from a ready part table.
+void BM_mesh_and_join(benchmark::State& state, bool many_blocks) {
+  std::istringstream in(part_records(state.range(0), many_blocks) + "%");
+  std::vector<std::string> tokens;
+  {
+    QuietStdout quiet;
+    material.assign(1, Material{});
+    std::strcpy(material[0].name, "STEEL");
+    material_num = 1;
+    read_part_section([&](std::string& t) { return static_cast<bool>(in >> t); }, tokens);
+    create_PART(tokens);
+  }
+  for (auto _ : state) {
+    QuietStdout quiet;
+    mesh_all_parts();
+  }
+  report(state);
+}
+
+BENCHMARK_CAPTURE(BM_mesh_and_join, touching_blocks, true)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_mesh_and_join, one_block, false)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_load_model, touching_blocks, true)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_load_model, one_block, false)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
