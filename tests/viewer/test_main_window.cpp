@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <fstream>
 
 #include "app/main_window.h"
 #include "model/model_store.h"
@@ -235,6 +236,20 @@ class MainWindowTest : public QObject {
     QVERIFY(seen);
     QCOMPARE(QString::fromStdString(out.text()), QString());
     QCOMPARE(std::string(model_file_name), model_before);
+  }
+
+  void startup_model_is_loaded_after_the_first_initialisation() {
+    std::ofstream("one_block.txt") << "One block.\nmaterial_info\n  STEEL 7800 2.06e11 0.3\n%\n"
+                                      "parameter\n  mm 0.001\n%\npart_info\n"
+                                      "  block blue STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0\n%\n"
+                                      "boundary_condition\n%\napply_force\n%\nEND\n";
+    MainWindow second(nullptr, "one_block.txt");
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QTRY_COMPARE(std::string(model_file_name), std::string("one_block.txt"));
+    QTRY_COMPARE(element_num, 1);
+    QCOMPARE(point_num, 8);
+    QCOMPARE(max_length, 1.0);
   }
 
   void chosen_names_are_echoed_and_stored() {
