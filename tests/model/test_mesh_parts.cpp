@@ -261,6 +261,35 @@ TEST(MeshAllParts, IndexedJoiningGivesThePlainJoiningResult) {
   EXPECT_EQ(node_xyz, want.xyz);
 }
 
+TEST(MeshAllParts, VolumeMeshIsAppendedWithoutMatchingAndNotMixedWithHexahedra) {
+  const std::string vol = quarzel_test::source_path("tests/fixtures/cube_tet4.vol");
+  set_parts("v red STEEL VOL " + vol + " m 10 0 0 0 0 0");
+  std::string out = mesh_parts();
+  ASSERT_EQ(element_type, 1) << out;
+  ASSERT_GT(element_num, 0);
+  EXPECT_EQ(ele_node.size(), 4u * element_num);
+  EXPECT_EQ(node_xyz.size(), 3u * point_num);
+  for (int n : ele_node) {
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, point_num);
+  }
+  for (int n = 0; n < point_num; ++n) EXPECT_GE(node_xyz[3 * n], 10.0 - 1e-12);  // moved to x = 10
+  const int vol_elements = element_num;
+
+  set_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 v red STEEL VOL " + vol + " m 0 0 0 0 0 0");
+  out = mesh_parts();
+  EXPECT_EQ(element_type, 0);
+  EXPECT_EQ(element_num, 1);
+  EXPECT_NE(out.find("part v: a volume mesh cannot be joined"), std::string::npos);
+
+  set_parts("v red STEEL VOL " + vol + " m 0 0 0 0 0 0 a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0");
+  out = mesh_parts();
+  EXPECT_EQ(element_type, 1);
+  EXPECT_EQ(element_num, vol_elements);
+  EXPECT_EQ(ele_node.size(), 4u * element_num);
+  EXPECT_NE(out.find("part a: a part of hexahedra cannot follow a volume mesh"), std::string::npos);
+}
+
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 TEST(MeshAllParts, ANodeMeetingSeveralModelNodesKeepsTheNumberingDense) {
