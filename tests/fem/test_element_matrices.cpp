@@ -295,3 +295,43 @@ TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
     }
   }
 }
+
+// In pure bending (nu = 0) the incompatible modes reproduce the exact field
+// u = (-k x (z - c/2), 0, k x^2 / 2) inside a brick, so the condensed matrices must give its
+// exact strain energy and, with the 2 x 2 x 2 rule of the element, its kinetic energy.
+TEST(ElementHexa8, PureBendingEnergiesOfTheCondensedElement) {
+  const double a = 2.0, b = 1.0, c = 0.5, E = 3.0, rho = 2.0, k = 0.01;
+  install_material(E, 0.0, rho);
+  install_mesh(hexa_grid(1, 1, 1, [&](int i, int j, int l) {
+    return std::array<double, 3>{a * i, b * j, c * l};
+  }));
+  DmatTable D;
+  make_Dmat(D);
+  TNT::Array2D<double> K, M;
+  element_KM_hexa8(0, node_xyz.data(), D, K, M);
+  auto field = [&](const double* x) {
+    return std::array<double, 3>{-k * x[0] * (x[2] - c / 2), 0.0, k * x[0] * x[0] / 2};
+  };
+  std::vector<double> u(24);
+  for (int i = 0; i < 8; i++) {
+    const auto v = field(&node_xyz[3 * (ele_node[i] - 1)]);
+    for (int d = 0; d < 3; d++) u[3 * i + d] = v[d];
+  }
+  double strain_energy = 0, kinetic = 0;
+  for (int r = 0; r < 24; r++)
+    for (int s = 0; s < 24; s++) {
+      strain_energy += 0.5 * u[r] * K[r][s] * u[s];
+      kinetic += u[r] * M[r][s] * u[s];
+    }
+  // 1/2 E k^2 int (z - c/2)^2 dV.
+  EXPECT_NEAR(strain_energy, 0.5 * E * k * k * a * b * c * c * c / 12, 1e-15);
+  const double g = 1 / std::sqrt(3.0);
+  double expected = 0;
+  for (double xi : {-g, g})
+    for (double zeta : {-g, g}) {
+      const double x[3] = {a * (1 + xi) / 2, 0, c * (1 + zeta) / 2};
+      const auto v = field(x);
+      expected += 2 * rho * (v[0] * v[0] + v[2] * v[2]) * a * b * c / 8;  // two eta points
+    }
+  EXPECT_NEAR(kinetic, expected, 1e-12 * expected);
+}
