@@ -3,7 +3,6 @@
 // nodes. "s_per_Mnode" should stay about constant across the sizes (linear joining).
 //   taskset -c 3 bench_mesh_join --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -51,11 +50,12 @@ std::string part_records(long target_nodes, bool many_blocks) {
   if (many_blocks) {
     const int d = 10;
     const long per_block = (d + 1) * (d + 1) * (d + 1);
-    const int side = std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes) / per_block))));
+    const int side =
+        std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes) / per_block))));
     const int count = std::max(1L, target_nodes / per_block);
     for (int i = 0; i < count; ++i) {
-      out << "b" << i << " red STEEL RECT 1 1 1 " << d << " " << d << " " << d << " " << i % side << " "
-          << (i / side) % side << " " << i / (side * side) << " 0 0 0\n";
+      out << "b" << i << " red STEEL RECT 1 1 1 " << d << " " << d << " " << d << " " << i % side
+          << " " << (i / side) % side << " " << i / (side * side) << " 0 0 0\n";
     }
   } else {
     const int n = std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes)))) - 1);
@@ -67,8 +67,8 @@ std::string part_records(long target_nodes, bool many_blocks) {
 void report(benchmark::State& state) {
   state.counters["nodes"] = point_num;
   state.counters["elements"] = element_num;
-  state.counters["s_per_Mnode"] =
-      benchmark::Counter(point_num / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["s_per_Mnode"] = benchmark::Counter(
+      point_num / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The whole model load: reading the file, part creation, meshing, joining and the derived
@@ -106,10 +106,26 @@ void BM_mesh_and_join(benchmark::State& state, bool many_blocks) {
   report(state);
 }
 
-BENCHMARK_CAPTURE(BM_mesh_and_join, touching_blocks, true)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_mesh_and_join, one_block, false)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_load_model, touching_blocks, true)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_load_model, one_block, false)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_mesh_and_join, touching_blocks, true)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_mesh_and_join, one_block, false)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_load_model, touching_blocks, true)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_load_model, one_block, false)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -46,8 +46,10 @@ static void build_cylinder_to_rect(double W, double R, double L, int dt, int dr,
   clear_part_mesh(mesh);
   if (dt < 1 || dr < 1 || dl < 1) return;
   if (!(R > 0.0 && R < W / 2)) {
-    std::printf("CYLI2RECT: the hole radius R=%.3e must lie between 0 and W/2=%.3e; the part gets "
-                "no elements\n", R, W / 2);
+    std::printf(
+        "CYLI2RECT: the hole radius R=%.3e must lie between 0 and W/2=%.3e; the part gets "
+        "no elements\n",
+        R, W / 2);
     return;
   }
   const long long outer = 2LL * (dr + dt) + 1, inner = 2LL * dr - 1;
@@ -58,7 +60,8 @@ static void build_cylinder_to_rect(double W, double R, double L, int dt, int dr,
   Section section;
   Ring ring = add_square_ring(section, W, R, dt, dr, 0);
   for (int a = 1; a <= dt; ++a) {
-    Ring inner_ring = a < dt ? add_square_ring(section, W, R, dt, dr, a) : add_circle_ring(section, R, dr);
+    Ring inner_ring =
+        a < dt ? add_square_ring(section, W, R, dt, dr, a) : add_circle_ring(section, R, dr);
     add_ring_band(section, ring, inner_ring);
     ring = inner_ring;
   }

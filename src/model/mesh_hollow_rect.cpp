@@ -8,10 +8,14 @@ namespace quarzel {
 // anticlockwise from its lower-left corner.
 static Ring add_rect_ring(Section& section, double bx, double hy, int nb, int nh) {
   Ring ring{{}, {nb, nh, nb, nh}};
-  for (int k = 0; k < nb; ++k) ring.node.push_back(add_section_node(section, -bx + 2 * bx * k / nb, -hy));
-  for (int k = 0; k < nh; ++k) ring.node.push_back(add_section_node(section, bx, -hy + 2 * hy * k / nh));
-  for (int k = 0; k < nb; ++k) ring.node.push_back(add_section_node(section, bx - 2 * bx * k / nb, hy));
-  for (int k = 0; k < nh; ++k) ring.node.push_back(add_section_node(section, -bx, hy - 2 * hy * k / nh));
+  for (int k = 0; k < nb; ++k)
+    ring.node.push_back(add_section_node(section, -bx + 2 * bx * k / nb, -hy));
+  for (int k = 0; k < nh; ++k)
+    ring.node.push_back(add_section_node(section, bx, -hy + 2 * hy * k / nh));
+  for (int k = 0; k < nb; ++k)
+    ring.node.push_back(add_section_node(section, bx - 2 * bx * k / nb, hy));
+  for (int k = 0; k < nh; ++k)
+    ring.node.push_back(add_section_node(section, -bx, hy - 2 * hy * k / nh));
   return ring;
 }
 
@@ -21,12 +25,15 @@ void mesh_hollow_rect(const double size[6], const int div[6], PartMesh& mesh) {
   const int db = div[0], dh = div[1], dt = div[2], dl = div[3];
   const bool divided = db >= 1 && dh >= 1 && dt >= 1 && dl >= 1;
   if (divided && (2 * dt >= db || 2 * dt >= dh)) {
-    std::printf("HOLLOWRECT: dt=%d leaves no wall segment for db=%d, dh=%d (2*dt must stay below "
-                "both); the part gets no elements\n", dt, db, dh);
-  } else if (divided && mesh_counts_fit((1LL * (db + 1) * (dh + 1) -
-                                         1LL * (db - 2 * dt - 1) * (dh - 2 * dt - 1)) * (dl + 1),
-                                        (1LL * db * dh - 1LL * (db - 2 * dt) * (dh - 2 * dt)) * dl,
-                                        "HOLLOWRECT")) {
+    std::printf(
+        "HOLLOWRECT: dt=%d leaves no wall segment for db=%d, dh=%d (2*dt must stay below "
+        "both); the part gets no elements\n",
+        dt, db, dh);
+  } else if (divided &&
+             mesh_counts_fit(
+                 (1LL * (db + 1) * (dh + 1) - 1LL * (db - 2 * dt - 1) * (dh - 2 * dt - 1)) *
+                     (dl + 1),
+                 (1LL * db * dh - 1LL * (db - 2 * dt) * (dh - 2 * dt)) * dl, "HOLLOWRECT")) {
     Section section;
     Ring outer = add_rect_ring(section, b / 2, h / 2, db, dh);
     for (int r = 1; r <= dt; ++r) {

@@ -18,21 +18,36 @@ using Mesher = void (*)(const double*, const int*, PartMesh&);
 
 Mesher primitive_mesher(int part_type) {
   switch (part_type) {
-    case 0: return mesh_rect;
-    case 1: return mesh_cylinder;
-    case 2: return mesh_cylinder_to_rect;
-    case 3: return mesh_hollow_rect;
-    case 4: return mesh_hollow_cylinder;
-    case 5: return mesh_trapezoid;
-    case 6: return mesh_tripole;
-    case 7: return mesh_sphere;
-    case 8: return mesh_arch;
-    case 9: return mesh_half_arch;
-    case 10: return mesh_half_cylinder;
-    case 11: return mesh_quarter_cylinder;
-    case 14: return mesh_half_hollow_cylinder;
-    case 15: return mesh_quarter_hollow_cylinder;
-    default: return nullptr;
+    case 0:
+      return mesh_rect;
+    case 1:
+      return mesh_cylinder;
+    case 2:
+      return mesh_cylinder_to_rect;
+    case 3:
+      return mesh_hollow_rect;
+    case 4:
+      return mesh_hollow_cylinder;
+    case 5:
+      return mesh_trapezoid;
+    case 6:
+      return mesh_tripole;
+    case 7:
+      return mesh_sphere;
+    case 8:
+      return mesh_arch;
+    case 9:
+      return mesh_half_arch;
+    case 10:
+      return mesh_half_cylinder;
+    case 11:
+      return mesh_quarter_cylinder;
+    case 14:
+      return mesh_half_hollow_cylinder;
+    case 15:
+      return mesh_quarter_hollow_cylinder;
+    default:
+      return nullptr;
   }
 }
 
@@ -40,7 +55,7 @@ Mesher primitive_mesher(int part_type) {
 // estimated element count, which is about the node count of structured hexahedron meshes.
 long long reserve_model_arrays() {
   long long nodes = 0, elements = 0;
-  for (int i = 0; i < part_num; ++i) {
+  for (int i = 0; i < std::min(part_num, static_cast<int>(part.size())); ++i) {
     const PartInfo& p = part[i];
     if (is_placeholder_part_type(p.part_type)) continue;
     std::printf(" max_length=%.3e\n", part_max_length(p));
@@ -92,7 +107,9 @@ void join_hexa_part(int i, const PartMesh& mesh, NodeIndex& index) {
     if (number[q] <= point_num) continue;
     std::copy_n(&mesh.node_xyz[3 * q], 3, &node_xyz[3 * static_cast<size_t>(number[q] - 1)]);
   }
-  if (new_nodes > 0) insert_node_group(index, point_num + 1, new_nodes, &node_xyz[3 * static_cast<size_t>(point_num)]);
+  if (new_nodes > 0)
+    insert_node_group(index, point_num + 1, new_nodes,
+                      &node_xyz[3 * static_cast<size_t>(point_num)]);
   // A matched model node takes the coordinates of the later part, written element by element.
   for (int e = 0; e < mesh.Nelem1; ++e) {
     for (int c = 0; c < 8; ++c) {
@@ -115,7 +132,8 @@ void join_hexa_part(int i, const PartMesh& mesh, NodeIndex& index) {
 // Appends a tetrahedral part without node matching.
 void append_volume_part(int i, const PartMesh& mesh) {
   for (int e = 0; e < mesh.Nelem1; ++e) {
-    for (int c = 0; c < mesh.npe; ++c) ele_node.push_back(mesh.ele_node[mesh.npe * e + c] + point_num);
+    for (int c = 0; c < mesh.npe; ++c)
+      ele_node.push_back(mesh.ele_node[mesh.npe * e + c] + point_num);
     p_ele_part_id.push_back(i);
   }
   node_xyz.insert(node_xyz.end(), mesh.node_xyz.begin(), mesh.node_xyz.begin() + 3 * mesh.Nnode1);
@@ -127,8 +145,10 @@ void append_volume_part(int i, const PartMesh& mesh) {
 bool fits_element_type(const PartInfo& p) {
   const bool volume = p.part_type == 13;
   if (volume && element_num > 0) {
-    std::printf("part %s: a volume mesh cannot be joined to the elements of the parts before it; "
-                "the part is skipped\n", p.name);
+    std::printf(
+        "part %s: a volume mesh cannot be joined to the elements of the parts before it; "
+        "the part is skipped\n",
+        p.name);
     return false;
   }
   if (!volume && element_type != 0) {
@@ -174,7 +194,8 @@ void mesh_all_parts() {
   clear_node_index(index, 1e-6);
   reserve_node_index(index, expected);
   std::printf("\n");
-  for (int i = 0; i < part_num; ++i) {
+  const int parts = std::min(part_num, static_cast<int>(part.size()));
+  for (int i = 0; i < parts; ++i) {
     const PartInfo& p = part[i];
     if (!is_placeholder_part_type(p.part_type)) {
       std::printf("i_part=%d, material_id = %d\n", i + 1, p.material_id);

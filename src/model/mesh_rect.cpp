@@ -32,9 +32,9 @@ void mesh_trapezoid(const double size[6], const int div[6], PartMesh& mesh) {
   clear_part_mesh(mesh);
   const double b1 = size[0], t = size[1], b2 = size[2], h = size[3], L = size[4];
   const int db = div[0], dh = div[1], dl = div[2];
-  const bool fits = db >= 1 && dh >= 1 && dl >= 1 &&
-                    mesh_counts_fit(1LL * (db + 1) * (dh + 1) * (dl + 1), 1LL * db * dh * dl,
-                                    "TRAPEZOID");
+  const bool fits =
+      db >= 1 && dh >= 1 && dl >= 1 &&
+      mesh_counts_fit(1LL * (db + 1) * (dh + 1) * (dl + 1), 1LL * db * dh * dl, "TRAPEZOID");
   if (fits) {
     Section section;
     for (int j = 0; j <= dh; ++j) {

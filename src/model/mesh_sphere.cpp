@@ -48,8 +48,8 @@ void octant_mesh(double R, int dr, PartMesh& octant) {
     for (int j = 0; j < dr; ++j) {
       for (int i = 0; i < dr; ++i) {
         const int n = 1 + i * sx + j * sy + k * sz;
-        const int hexa[8] = {n + sz,      n,           n + sy,           n + sy + sz,
-                             n + sx + sz, n + sx,      n + sx + sy,      n + sx + sy + sz};
+        const int hexa[8] = {n + sz,      n,      n + sy,      n + sy + sz,
+                             n + sx + sz, n + sx, n + sx + sy, n + sx + sy + sz};
         add_local_element(octant, hexa);
       }
     }

@@ -64,8 +64,10 @@ void mesh_tripole(const double size[6], const int div[6], PartMesh& mesh) {
   TriangleLattice lattice{{}, {}, b1, b2 * std::cos(ang), b2 * std::sin(ang), n};
   const double turn = lattice.Bx * lattice.Cy;
   if (turn == 0.0) {
-    std::printf("TRIPOLE: the corners are on one line (b1=%.3e, b2=%.3e, ANG=%.3e); the part gets "
-                "no elements\n", b1, b2, ang);
+    std::printf(
+        "TRIPOLE: the corners are on one line (b1=%.3e, b2=%.3e, ANG=%.3e); the part gets "
+        "no elements\n",
+        b1, b2, ang);
     return;
   }
   const bool clockwise = turn < 0.0;

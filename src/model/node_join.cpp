@@ -33,7 +33,8 @@ std::uint64_t hash_cell(const long long key[3]) {
 }
 
 std::uint64_t hash_of_point(const double xyz[3], double inv_cell) {
-  const long long key[3] = {cell_of(xyz[0], inv_cell), cell_of(xyz[1], inv_cell), cell_of(xyz[2], inv_cell)};
+  const long long key[3] = {cell_of(xyz[0], inv_cell), cell_of(xyz[1], inv_cell),
+                            cell_of(xyz[2], inv_cell)};
   return hash_cell(key);
 }
 
@@ -41,7 +42,9 @@ bool finite3(const double xyz[3]) {
   return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
 }
 
-unsigned tag_of(std::uint64_t hash) { return static_cast<unsigned>(hash >> 32); }
+unsigned tag_of(std::uint64_t hash) {
+  return static_cast<unsigned>(hash >> 32);
+}
 
 // Slot of the cell with this hash, or the empty slot where it would go.
 size_t find_slot(const NodeGroup& g, std::uint64_t hash) {
@@ -136,7 +139,8 @@ void match_in_group(const NodeIndex& index, const NodeGroup& g, const double* mo
         const size_t s = find_slot(g, hash_cell(key));
         for (int p = g.slot[s].head; p >= 0; p = index.next_node[p]) {
           const double* y = &model_xyz[3 * static_cast<size_t>(p)];
-          if (std::fabs(y[0] - x[0]) + std::fabs(y[1] - x[1]) + std::fabs(y[2] - x[2]) < index.tol) {
+          if (std::fabs(y[0] - x[0]) + std::fabs(y[1] - x[1]) + std::fabs(y[2] - x[2]) <
+              index.tol) {
             pairs.push_back({p + 1, q + 1});
           }
         }
@@ -213,7 +217,8 @@ void insert_node(NodeIndex& index, int node, const double xyz[3]) {
   }
   NodeGroup& g = index.group.back();
   const size_t n = static_cast<size_t>(node);
-  if (index.next_node.size() < n) grow_node_arrays(index, n, static_cast<int>(index.group.size()) - 1);
+  if (index.next_node.size() < n)
+    grow_node_arrays(index, n, static_cast<int>(index.group.size()) - 1);
   g.end = std::max(g.end, node);
   if (finite3(xyz)) link_node(index, g, node - 1, xyz);
 }
@@ -221,7 +226,8 @@ void insert_node(NodeIndex& index, int node, const double xyz[3]) {
 void move_node(NodeIndex& index, int node, const double old_xyz[3], const double new_xyz[3]) {
   NodeGroup& g = index.group[index.node_group[node - 1]];
   const bool was = finite3(old_xyz), is = finite3(new_xyz);
-  if (was && is && hash_of_point(old_xyz, 1.0 / index.cell) == hash_of_point(new_xyz, 1.0 / index.cell) &&
+  if (was && is &&
+      hash_of_point(old_xyz, 1.0 / index.cell) == hash_of_point(new_xyz, 1.0 / index.cell) &&
       index.node_slot[node - 1] >= 0) {
     extend_box(g, new_xyz);
     return;

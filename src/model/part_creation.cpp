@@ -21,14 +21,29 @@ struct PartTypeInfo {
 };
 
 constexpr PartTypeInfo kPartTypes[] = {
-    {"RECT", 0, 3, 3},          {"CYLI", 1, 2, 2},          {"CYLI2RECT", 2, 3, 3},
-    {"HOLLOWRECT", 3, 4, 4},    {"HOLLOWCYLI", 4, 3, 3},    {"TRAPEZOID", 5, 5, 3},
-    {"TRIPOLE", 6, 4, 2},       {"SPHERE", 7, 1, 1},        {"ARCH", 8, 3, 3},
-    {"HALF_ARCH", 9, 3, 3},     {"HALF_CYLI", 10, 2, 2},    {"QUART_CYLI", 11, 2, 2},
-    {"STL", 12, 0, 0},          {"VOL", 13, 0, 0},          {"HALF_HOLLOWCYLI", 14, 3, 3},
-    {"QUART_HOLLOWCYLI", 15, 3, 3}, {"SURF_CIRCLE", 1000, 1, 0}, {"SURF_RECT", 1001, 2, 0},
-    {"HOLE_CYLI", 2000, 2, 0},  {"HOLE_RECT", 2001, 3, 0},  {"R_CHAMFER", 2002, 2, 0},
-    {"FILLET", 2003, 2, 0},     {"HOLE_HALFCYLI", 2004, 2, 0},
+    {"RECT", 0, 3, 3},
+    {"CYLI", 1, 2, 2},
+    {"CYLI2RECT", 2, 3, 3},
+    {"HOLLOWRECT", 3, 4, 4},
+    {"HOLLOWCYLI", 4, 3, 3},
+    {"TRAPEZOID", 5, 5, 3},
+    {"TRIPOLE", 6, 4, 2},
+    {"SPHERE", 7, 1, 1},
+    {"ARCH", 8, 3, 3},
+    {"HALF_ARCH", 9, 3, 3},
+    {"HALF_CYLI", 10, 2, 2},
+    {"QUART_CYLI", 11, 2, 2},
+    {"STL", 12, 0, 0},
+    {"VOL", 13, 0, 0},
+    {"HALF_HOLLOWCYLI", 14, 3, 3},
+    {"QUART_HOLLOWCYLI", 15, 3, 3},
+    {"SURF_CIRCLE", 1000, 1, 0},
+    {"SURF_RECT", 1001, 2, 0},
+    {"HOLE_CYLI", 2000, 2, 0},
+    {"HOLE_RECT", 2001, 3, 0},
+    {"R_CHAMFER", 2002, 2, 0},
+    {"FILLET", 2003, 2, 0},
+    {"HOLE_HALFCYLI", 2004, 2, 0},
 };
 
 const PartTypeInfo* find_part_type(const char* word) {
@@ -38,7 +53,9 @@ const PartTypeInfo* find_part_type(const char* word) {
   return nullptr;
 }
 
-bool is_mesh_file_type(int code) { return code == 12 || code == 13; }
+bool is_mesh_file_type(int code) {
+  return code == 12 || code == 13;
+}
 
 // Types whose divisions are stored as evaluated integers while the section is read.
 bool stores_integer_divisions(int code) {
@@ -48,8 +65,8 @@ bool stores_integer_divisions(int code) {
 // A division value as an int, truncated toward zero; a value that is not a number counts 0.
 int truncate_division(double v) {
   if (!std::isfinite(v)) return v > 0 ? INT_MAX : 0;
-  return static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(INT_MIN),
-                                     static_cast<double>(INT_MAX)));
+  return static_cast<int>(
+      std::clamp(std::trunc(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 // HOLLOWRECT db and dh: even and at least 4.
@@ -64,10 +81,12 @@ struct ColorWord {
 };
 
 constexpr ColorWord kColors[] = {
-    {"blue", {0, 0, 1}},       {"red", {1, 0, 0}},        {"lime", {0, 1, 0}},
-    {"green", {0, 0.5, 0}},    {"magenta", {1, 0, 1}},    {"purple", {0.5, 0, 0.5}},
-    {"orange", {1, 0.5, 0}},   {"yellow", {1, 1, 0}},     {"brown", {0.5, 0.5, 0}},
-    {"cyan", {0, 1, 1}},       {"black", {0, 0, 0}},      {"white", {1, 1, 1}},
+    {"blue", {0, 0, 1}},       {"red", {1, 0, 0}},
+    {"lime", {0, 1, 0}},       {"green", {0, 0.5, 0}},
+    {"magenta", {1, 0, 1}},    {"purple", {0.5, 0, 0.5}},
+    {"orange", {1, 0.5, 0}},   {"yellow", {1, 1, 0}},
+    {"brown", {0.5, 0.5, 0}},  {"cyan", {0, 1, 1}},
+    {"black", {0, 0, 0}},      {"white", {1, 1, 1}},
     {"gray", {0.5, 0.5, 0.5}}, {"darkgray", {0.2, 0.2, 0.2}},
 };
 
@@ -101,8 +120,10 @@ int read_part_section(const std::function<bool(std::string&)>& next_token,
     if (!complete) break;
     const PartTypeInfo* type = find_part_type(record[3].c_str());
     if (!type) {
-      std::printf("part %s: unknown part type %s; it is read as a RECT record and gets no "
-                  "elements\n", record[0].c_str(), record[3].c_str());
+      std::printf(
+          "part %s: unknown part type %s; it is read as a RECT record and gets no "
+          "elements\n",
+          record[0].c_str(), record[3].c_str());
     }
     const PartTypeInfo& t = type ? *type : kPartTypes[0];
     std::printf("part_type_id=%d\n", t.code);
@@ -205,7 +226,8 @@ static void create_part_record(int i, const std::string* t, PartInfo& p) {
     }
   } else if (type) {
     for (int k = 0; k < type->sizes; ++k) p.size[k] = evaluate(t[4 + k].c_str());
-    for (int k = 0; k < type->divisions; ++k) p.div[k] = truncate_division(evaluate(t[10 + k].c_str()));
+    for (int k = 0; k < type->divisions; ++k)
+      p.div[k] = truncate_division(evaluate(t[10 + k].c_str()));
   }
   p.unit_scale = unit_scale_of(p.unit);
   const std::string* place = t + (part_record_length(p.part_type) - 6);
@@ -235,8 +257,10 @@ bool create_PART(const std::vector<std::string>& tokens) {
     const PartTypeInfo* type = left >= 4 ? find_part_type(tokens[at + 3].c_str()) : nullptr;
     const size_t length = part_record_length(type ? type->code : 0);
     if (left < length) {
-      std::printf("create_PART: the part list holds %d complete records, not %d; the rest is "
-                  "dropped\n", i, wanted);
+      std::printf(
+          "create_PART: the part list holds %d complete records, not %d; the rest is "
+          "dropped\n",
+          i, wanted);
       part_num = i;
       return false;
     }
@@ -250,14 +274,29 @@ bool create_PART(const std::vector<std::string>& tokens) {
 double part_max_length(const PartInfo& p) {
   const double* s = p.size;
   switch (p.part_type) {
-    case 0: case 3: return std::max({s[0], s[1], p.part_type == 0 ? s[2] : s[3]});
-    case 1: case 10: case 11: return std::max(2 * s[0], s[1]);
-    case 2: case 8: case 9: return std::max(s[0], s[2]);
-    case 4: case 14: case 15: return std::max(2 * s[0], s[2]);
-    case 5: return std::max({s[0], s[1] + s[2], s[3], s[4]});
-    case 6: return std::max({s[0], s[2], s[3]});
-    case 7: return 2 * s[0];
-    default: return 0.0;
+    case 0:
+    case 3:
+      return std::max({s[0], s[1], p.part_type == 0 ? s[2] : s[3]});
+    case 1:
+    case 10:
+    case 11:
+      return std::max(2 * s[0], s[1]);
+    case 2:
+    case 8:
+    case 9:
+      return std::max(s[0], s[2]);
+    case 4:
+    case 14:
+    case 15:
+      return std::max(2 * s[0], s[2]);
+    case 5:
+      return std::max({s[0], s[1] + s[2], s[3], s[4]});
+    case 6:
+      return std::max({s[0], s[2], s[3]});
+    case 7:
+      return 2 * s[0];
+    default:
+      return 0.0;
   }
 }
 
@@ -267,15 +306,41 @@ long long estimated_elements(const PartInfo& p) {
   const double half = static_cast<double>(p.div[0] / 2);
   double e = 0;
   switch (p.part_type) {
-    case 0: case 5: e = d0 * d1 * d2; break;
-    case 1: case 10: case 11: e = 4 * d0 * d0 * d1; break;
-    case 2: case 8: case 9: e = 4 * ((d0 + d1) * (d0 + d1) - d1 * d1) * d2; break;
-    case 3: e = (d1 * d0 - (d1 - 2 * d2) * (d0 - 2 * d2)) * d3; break;
-    case 4: case 14: case 15: e = 4 * d0 * d1 * d2; break;
-    case 6: e = 3 * d1 * half * half; break;
-    case 7: e = 8 * d0 * d0 * d0; break;
-    case 12: case 13: e = 100000; break;
-    default: e = 0; break;
+    case 0:
+    case 5:
+      e = d0 * d1 * d2;
+      break;
+    case 1:
+    case 10:
+    case 11:
+      e = 4 * d0 * d0 * d1;
+      break;
+    case 2:
+    case 8:
+    case 9:
+      e = 4 * ((d0 + d1) * (d0 + d1) - d1 * d1) * d2;
+      break;
+    case 3:
+      e = (d1 * d0 - (d1 - 2 * d2) * (d0 - 2 * d2)) * d3;
+      break;
+    case 4:
+    case 14:
+    case 15:
+      e = 4 * d0 * d1 * d2;
+      break;
+    case 6:
+      e = 3 * d1 * half * half;
+      break;
+    case 7:
+      e = 8 * d0 * d0 * d0;
+      break;
+    case 12:
+    case 13:
+      e = 100000;
+      break;
+    default:
+      e = 0;
+      break;
   }
   return static_cast<long long>(std::clamp(e, 0.0, 1e15));
 }

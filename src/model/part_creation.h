@@ -13,10 +13,14 @@ namespace quarzel {
 int part_type_code(const char* type_word);
 
 // True for the surface and hole types (codes 1000 and above): stored, never meshed.
-inline bool is_placeholder_part_type(int part_type) { return part_type >= 1000; }
+inline bool is_placeholder_part_type(int part_type) {
+  return part_type >= 1000;
+}
 
 // Tokens of one stored record: 22, or 23 for the surface and hole types.
-inline int part_record_length(int part_type) { return is_placeholder_part_type(part_type) ? 23 : 22; }
+inline int part_record_length(int part_type) {
+  return is_placeholder_part_type(part_type) ? 23 : 22;
+}
 
 // Reads one part section from next_token (false at the end of the input) with its echo lines,
 // pads every record to its stored length and evaluates the divisions of the types that store

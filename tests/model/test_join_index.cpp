@@ -10,12 +10,14 @@ namespace quarzel {
 namespace {
 
 // The straightforward match list: every model node against every local node.
-std::vector<NodeMatch> all_pairs(const std::vector<double>& model, const std::vector<double>& local) {
+std::vector<NodeMatch> all_pairs(const std::vector<double>& model,
+                                 const std::vector<double>& local) {
   std::vector<NodeMatch> pairs;
   const int np = static_cast<int>(model.size() / 3), nq = static_cast<int>(local.size() / 3);
   for (int p = 0; p < np; ++p) {
     for (int q = 0; q < nq; ++q) {
-      const double d = std::fabs(model[3 * p] - local[3 * q]) + std::fabs(model[3 * p + 1] - local[3 * q + 1]) +
+      const double d = std::fabs(model[3 * p] - local[3 * q]) +
+                       std::fabs(model[3 * p + 1] - local[3 * q + 1]) +
                        std::fabs(model[3 * p + 2] - local[3 * q + 2]);
       if (d < 1e-6) pairs.push_back({p + 1, q + 1});
     }
@@ -128,7 +130,8 @@ TEST(JoinIndex, TouchingBlocksWithFacesAcrossCellBorders) {
       expect_same_as_all_pairs(model, local, 20);
       const NodeIndex index = index_of(model);
       std::vector<NodeMatch> pairs;
-      find_node_matches(index, model.data(), local.data(), static_cast<int>(local.size() / 3), pairs);
+      find_node_matches(index, model.data(), local.data(), static_cast<int>(local.size() / 3),
+                        pairs);
       EXPECT_EQ(pairs.size(), std::fabs(shift) < 1e-6 ? 25u : 0u);
     }
   }
@@ -165,7 +168,8 @@ TEST(JoinIndex, MovedNodesAreFoundAtTheirNewPlaceAlsoAfterTheTableGrows) {
     for (int k = 0; k < count; ++k) {
       const int n = pick(rng);
       double to[3];
-      for (int c = 0; c < 3; ++c) to[c] = model[3 * n + c] + (k % 3 == 0 ? step(rng) : step(rng) / 40);
+      for (int c = 0; c < 3; ++c)
+        to[c] = model[3 * n + c] + (k % 3 == 0 ? step(rng) : step(rng) / 40);
       move_node(index, n + 1, &model[3 * n], to);
       std::copy(to, to + 3, &model[3 * n]);
     }

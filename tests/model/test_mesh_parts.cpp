@@ -58,8 +58,10 @@ TEST(MeshAllParts, TwoBlocksSharingAFaceJoinOnThatFace) {
   };
   for (const Case c : {Case{1, 1, 1}, Case{3, 2, 4}, Case{5, 5, 1}}) {
     SCOPED_TRACE(testing::Message() << c.db << "," << c.dh << "," << c.dl);
-    const std::string divs = std::to_string(c.db) + " " + std::to_string(c.dh) + " " + std::to_string(c.dl);
-    set_parts("a red STEEL RECT 2 1 1 " + divs + " 0 0 0 0 0 0 b red STEEL RECT 2 1 1 " + divs + " 0 0 1 0 0 0");
+    const std::string divs =
+        std::to_string(c.db) + " " + std::to_string(c.dh) + " " + std::to_string(c.dl);
+    set_parts("a red STEEL RECT 2 1 1 " + divs + " 0 0 0 0 0 0 b red STEEL RECT 2 1 1 " + divs +
+              " 0 0 1 0 0 0");
     const std::string out = mesh_parts();
     const int face = (c.db + 1) * (c.dh + 1), block = face * (c.dl + 1);
     EXPECT_EQ(match_counts(out), (std::vector<int>{0, face}));
@@ -84,15 +86,16 @@ TEST(MeshAllParts, ParallelBlocksJoinOnlyWithinTheSummedTolerance) {
     int matches;
   };
   const Case cases[] = {
-      {"0 0 1.0000009", 4},           // 0.9e-6 apart
-      {"0.0000004 0.0000003 1", 4},   // 0.7e-6 summed
+      {"0 0 1.0000009", 4},                  // 0.9e-6 apart
+      {"0.0000004 0.0000003 1", 4},          // 0.7e-6 summed
       {"0.0000004 0.0000004 1.0000004", 0},  // 1.2e-6 summed: each axis is within 1e-6
       {"0 0 1.000002", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.origin);
-    set_parts(std::string("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 ") +
-              c.origin + " 0 0 0");
+    set_parts(
+        std::string("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 ") +
+        c.origin + " 0 0 0");
     const std::string out = mesh_parts();
     EXPECT_EQ(match_counts(out), (std::vector<int>{0, c.matches}));
     EXPECT_EQ(point_num, 16 - c.matches);
@@ -100,8 +103,9 @@ TEST(MeshAllParts, ParallelBlocksJoinOnlyWithinTheSummedTolerance) {
 }
 
 TEST(MeshAllParts, MatchedNodesTakeTheLaterCoordinates) {
-  set_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 0 0 1.0000005 0 0 0 "
-            "c red STEEL RECT 1 1 1 1 1 1 0 0 2.000001 0 0 0");
+  set_parts(
+      "a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 0 0 1.0000005 0 0 0 "
+      "c red STEEL RECT 1 1 1 1 1 1 0 0 2.000001 0 0 0");
   const std::string out = mesh_parts();
   // The top of a moved up by 5e-7, so c (1e-6 above b's top after b) still meets b.
   EXPECT_EQ(match_counts(out), (std::vector<int>{0, 4, 4}));
@@ -131,14 +135,15 @@ TEST(MeshAllParts, CylinderInTheSquareHoleSharesTheCircleNodesWithoutCracks) {
   for (int dr : {1, 2}) {
     SCOPED_TRACE(dr);
     const std::string d = std::to_string(dr);
-    set_parts("s red STEEL CYLI2RECT 5 1.5 2 2 " + d + " 3 0 0 0 0 0 0 c red STEEL CYLI 1.5 2 " + d +
-              " 3 0 0 0 0 0 0");
+    set_parts("s red STEEL CYLI2RECT 5 1.5 2 2 " + d + " 3 0 0 0 0 0 0 c red STEEL CYLI 1.5 2 " +
+              d + " 3 0 0 0 0 0 0");
     const std::string out = mesh_parts();
     EXPECT_EQ(match_counts(out), (std::vector<int>{0, 8 * dr * 4}));
     // The joined model is one body: the faces on the circle are now inner faces.
     const auto faces = quarzel_test::face_counts(ele_node, element_num, hex_face);
     for (const auto& [key, count] : faces) ASSERT_LE(count, 2);
-    const int square_elements = 4 * ((dr + 2) * (dr + 2) - dr * dr) * 3, cyl_elements = 4 * dr * dr * 3;
+    const int square_elements = 4 * ((dr + 2) * (dr + 2) - dr * dr) * 3,
+              cyl_elements = 4 * dr * dr * 3;
     EXPECT_EQ(element_num, square_elements + cyl_elements);
     int circle_faces = 0;
     const std::set<int> cyl = nodes_of_part(1), sq = nodes_of_part(0);
@@ -169,8 +174,9 @@ TEST(MeshAllParts, EchoOfOneBlock) {
 }
 
 TEST(MeshAllParts, PlaceholderPartsAreStoredButNotMeshed) {
-  set_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 h red STEEL HOLE_CYLI a 0.2 1 0 0 0 0 0 0 "
-            "b red STEEL RECT 1 1 1 1 1 1 1 0 0 0 0 0");
+  set_parts(
+      "a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 h red STEEL HOLE_CYLI a 0.2 1 0 0 0 0 0 0 "
+      "b red STEEL RECT 1 1 1 1 1 1 1 0 0 0 0 0");
   const std::string out = mesh_parts();
   EXPECT_EQ(out.find("i_part=2"), std::string::npos);
   EXPECT_EQ(part_ele_end, (std::vector<int>{1, 1, 2}));
@@ -206,7 +212,8 @@ ReferenceModel reference_join() {
       for (int q = 1; q <= mesh.Nnode1; ++q) {
         const double* x = &m.xyz[3 * (p - 1)];
         const double* y = &mesh.node_xyz[3 * (q - 1)];
-        if (std::fabs(x[0] - y[0]) + std::fabs(x[1] - y[1]) + std::fabs(x[2] - y[2]) < 1e-6) pairs.push_back({p, q});
+        if (std::fabs(x[0] - y[0]) + std::fabs(x[1] - y[1]) + std::fabs(x[2] - y[2]) < 1e-6)
+          pairs.push_back({p, q});
       }
     }
     std::vector<int> number(mesh.Nnode1);
@@ -225,7 +232,8 @@ ReferenceModel reference_join() {
       for (int k = 0; k < 8; ++k) {
         const int q = mesh.ele_node[8 * e + k];
         m.ele.push_back(number[q - 1]);
-        for (int c = 0; c < 3; ++c) m.xyz[3 * (number[q - 1] - 1) + c] = mesh.node_xyz[3 * (q - 1) + c];
+        for (int c = 0; c < 3; ++c)
+          m.xyz[3 * (number[q - 1] - 1) + c] = mesh.node_xyz[3 * (q - 1) + c];
       }
     }
     points += mesh.Nnode1 - static_cast<int>(pairs.size());
@@ -244,9 +252,9 @@ TEST(MeshAllParts, IndexedJoiningGivesThePlainJoiningResult) {
   records.precision(17);
   for (int i = 0; i < 24; ++i) {
     const int x = i % 3, y = (i / 3) % 2, z = i / 6;
-    records << "p" << i << " red STEEL RECT 1 1 1 " << d(rng) << " " << d(rng) << " " << d(rng) << " "
-            << x + (i % 4 == 0 ? wiggle(rng) : 0.0) << " " << y << " " << z + (i % 5 == 0 ? wiggle(rng) : 0.0)
-            << " " << (i % 7 == 0 ? 90 : 0) << " 0 0 ";
+    records << "p" << i << " red STEEL RECT 1 1 1 " << d(rng) << " " << d(rng) << " " << d(rng)
+            << " " << x + (i % 4 == 0 ? wiggle(rng) : 0.0) << " " << y << " "
+            << z + (i % 5 == 0 ? wiggle(rng) : 0.0) << " " << (i % 7 == 0 ? 90 : 0) << " 0 0 ";
   }
   records << "c red STEEL CYLI 0.5 1 2 2 0.5 0.5 -1 0 0 0 ";
   records << "h red STEEL HOLLOWCYLI 0.5 0.2 1 4 1 2 0.5 0.5 4 0 0 0 ";
@@ -290,7 +298,9 @@ TEST(MeshAllParts, VolumeMeshIsAppendedWithoutMatchingAndNotMixedWithHexahedra) 
   EXPECT_NE(out.find("part a: a part of hexahedra cannot follow a volume mesh"), std::string::npos);
 }
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
 TEST(MeshAllParts, ANodeMeetingSeveralModelNodesKeepsTheNumberingDense) {
   // The two facets keep their own copies of the shared corners; the block corner at the
@@ -298,8 +308,10 @@ TEST(MeshAllParts, ANodeMeetingSeveralModelNodesKeepsTheNumberingDense) {
   quarzel_test::ScopedWorkDir dir;
   write_file("two.stl",
              "solid two\n"
-             "facet normal 0 0 -1\n outer loop\n  vertex 0 0 0\n  vertex 0 1 0\n  vertex 1 0 0\n endloop\nendfacet\n"
-             "facet normal 0 0 -1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 1 1 0\n endloop\nendfacet\n"
+             "facet normal 0 0 -1\n outer loop\n  vertex 0 0 0\n  vertex 0 1 0\n  vertex 1 0 0\n "
+             "endloop\nendfacet\n"
+             "facet normal 0 0 -1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 1 1 0\n "
+             "endloop\nendfacet\n"
              "endsolid two\n");
   set_parts("t red STEEL STL two.stl m 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0");
   const std::string out = mesh_parts();

@@ -21,13 +21,15 @@ struct PrimitiveCase {
   int div[6];
   long long elements;  // from the counting formulas of each shape
   long long nodes;
-  double volume;       // exact volume of the faceted shape
+  double volume;  // exact volume of the faceted shape
 };
 
 constexpr double kPi = 3.14159265358979323846;
 
 // Area of the regular k-gon inscribed in a circle of radius r.
-double polygon_area(int k, double r) { return 0.5 * k * r * r * std::sin(2 * kPi / k); }
+double polygon_area(int k, double r) {
+  return 0.5 * k * r * r * std::sin(2 * kPi / k);
+}
 
 long long cyl2rect_ring_nodes(int dt, int dr, int per_half_side, int extra) {
   long long n = 0;
@@ -40,24 +42,53 @@ std::vector<PrimitiveCase> primitive_cases() {
   auto add = [&](PrimitiveCase c) { cases.push_back(c); };
   for (int d : {1, 2, 3}) {
     const int db = d, dh = d + 1, dl = 2;
-    add({"RECT", mesh_rect, {2, 3, 4}, {db, dh, dl}, 1LL * db * dh * dl,
-         1LL * (db + 1) * (dh + 1) * (dl + 1), 24});
-    add({"TRAPEZOID", mesh_trapezoid, {2, 0.5, 1, 3, 4}, {db, dh, dl}, 1LL * db * dh * dl,
-         1LL * (db + 1) * (dh + 1) * (dl + 1), 1.5 * 3 * 4});
+    add({"RECT",
+         mesh_rect,
+         {2, 3, 4},
+         {db, dh, dl},
+         1LL * db * dh * dl,
+         1LL * (db + 1) * (dh + 1) * (dl + 1),
+         24});
+    add({"TRAPEZOID",
+         mesh_trapezoid,
+         {2, 0.5, 1, 3, 4},
+         {db, dh, dl},
+         1LL * db * dh * dl,
+         1LL * (db + 1) * (dh + 1) * (dl + 1),
+         1.5 * 3 * 4});
   }
   for (int dr : {1, 2, 4}) {
     const int dl = 3, side = 2 * dr + 1;
     const double R = 2.5, L = 2;
     const double full = polygon_area(8 * dr, R) * L;
-    add({"CYLI", mesh_cylinder, {R, L}, {dr, dl}, 4LL * dr * dr * dl, 1LL * side * side * (dl + 1), full});
-    add({"HALF_CYLI", mesh_half_cylinder, {R, L}, {dr, dl}, 2LL * dr * dr * dl,
-         1LL * (dr + 1) * side * (dl + 1), full / 2});
-    add({"QUART_CYLI", mesh_quarter_cylinder, {R, L}, {dr, dl}, 1LL * dr * dr * dl,
-         1LL * (dr + 1) * (dr + 1) * (dl + 1), full / 4});
+    add({"CYLI",
+         mesh_cylinder,
+         {R, L},
+         {dr, dl},
+         4LL * dr * dr * dl,
+         1LL * side * side * (dl + 1),
+         full});
+    add({"HALF_CYLI",
+         mesh_half_cylinder,
+         {R, L},
+         {dr, dl},
+         2LL * dr * dr * dl,
+         1LL * (dr + 1) * side * (dl + 1),
+         full / 2});
+    add({"QUART_CYLI",
+         mesh_quarter_cylinder,
+         {R, L},
+         {dr, dl},
+         1LL * dr * dr * dl,
+         1LL * (dr + 1) * (dr + 1) * (dl + 1),
+         full / 4});
   }
   for (int dt : {1, 2}) {
     const int db = 8, dh = 6, dl = 2;
-    add({"HOLLOWRECT", mesh_hollow_rect, {4, 3, 0.5, 2}, {db, dh, dt, dl},
+    add({"HOLLOWRECT",
+         mesh_hollow_rect,
+         {4, 3, 0.5, 2},
+         {db, dh, dt, dl},
          (1LL * db * dh - 1LL * (db - 2 * dt) * (dh - 2 * dt)) * dl,
          (1LL * (db + 1) * (dh + 1) - 1LL * (db - 2 * dt - 1) * (dh - 2 * dt - 1)) * (dl + 1),
          (4 * 3 - 3 * 2) * 2.0});
@@ -66,12 +97,27 @@ std::vector<PrimitiveCase> primitive_cases() {
     const int dt = 2, dl = 2;
     const double R = 2, t = 0.5, L = 3;
     const double full = (polygon_area(4 * da, R) - polygon_area(4 * da, R - t)) * L;
-    add({"HOLLOWCYLI", mesh_hollow_cylinder, {R, t, L}, {da, dt, dl}, 4LL * da * dt * dl,
-         4LL * da * (dt + 1) * (dl + 1), full});
-    add({"HALF_HOLLOWCYLI", mesh_half_hollow_cylinder, {R, t, L}, {da, dt, dl}, 2LL * da * dt * dl,
-         (2LL * da + 1) * (dt + 1) * (dl + 1), full / 2});
-    add({"QUART_HOLLOWCYLI", mesh_quarter_hollow_cylinder, {R, t, L}, {da, dt, dl}, 1LL * da * dt * dl,
-         (1LL * da + 1) * (dt + 1) * (dl + 1), full / 4});
+    add({"HOLLOWCYLI",
+         mesh_hollow_cylinder,
+         {R, t, L},
+         {da, dt, dl},
+         4LL * da * dt * dl,
+         4LL * da * (dt + 1) * (dl + 1),
+         full});
+    add({"HALF_HOLLOWCYLI",
+         mesh_half_hollow_cylinder,
+         {R, t, L},
+         {da, dt, dl},
+         2LL * da * dt * dl,
+         (2LL * da + 1) * (dt + 1) * (dl + 1),
+         full / 2});
+    add({"QUART_HOLLOWCYLI",
+         mesh_quarter_hollow_cylinder,
+         {R, t, L},
+         {da, dt, dl},
+         1LL * da * dt * dl,
+         (1LL * da + 1) * (dt + 1) * (dl + 1),
+         full / 4});
   }
   for (int dr : {1, 3}) {
     for (int dt : {1, 2}) {
@@ -79,23 +125,47 @@ std::vector<PrimitiveCase> primitive_cases() {
       const double W = 6, R = 1.5, L = 2;
       const long long outer = 2LL * (dr + dt) + 1, inner = 2LL * dr - 1;
       const double hole = polygon_area(8 * dr, R);
-      add({"CYLI2RECT", mesh_cylinder_to_rect, {W, R, L}, {dt, dr, dl},
-           4LL * ((dr + dt) * (dr + dt) - dr * dr) * dl, (outer * outer - inner * inner) * (dl + 1),
+      add({"CYLI2RECT",
+           mesh_cylinder_to_rect,
+           {W, R, L},
+           {dt, dr, dl},
+           4LL * ((dr + dt) * (dr + dt) - dr * dr) * dl,
+           (outer * outer - inner * inner) * (dl + 1),
            (W * W - hole) * L});
-      add({"ARCH", mesh_arch, {W, R, L}, {dt, dr, dl}, 2LL * ((dr + dt) * (dr + dt) - dr * dr) * dl,
-           cyl2rect_ring_nodes(dt, dr, 4, 1) * (dl + 1), (W * W - hole) * L / 2});
-      add({"HALF_ARCH", mesh_half_arch, {W / 2, R, L}, {dt, dr, dl}, 1LL * ((dr + dt) * (dr + dt) - dr * dr) * dl,
-           cyl2rect_ring_nodes(dt, dr, 2, 1) * (dl + 1), (W * W - hole) * L / 4});
+      add({"ARCH",
+           mesh_arch,
+           {W, R, L},
+           {dt, dr, dl},
+           2LL * ((dr + dt) * (dr + dt) - dr * dr) * dl,
+           cyl2rect_ring_nodes(dt, dr, 4, 1) * (dl + 1),
+           (W * W - hole) * L / 2});
+      add({"HALF_ARCH",
+           mesh_half_arch,
+           {W / 2, R, L},
+           {dt, dr, dl},
+           1LL * ((dr + dt) * (dr + dt) - dr * dr) * dl,
+           cyl2rect_ring_nodes(dt, dr, 2, 1) * (dl + 1),
+           (W * W - hole) * L / 4});
     }
   }
   for (int db : {2, 5, 8}) {
     const int n = db / 2, dl = 2;
     const double b1 = 3, ang = 50, b2 = 2, L = 1.5;
-    add({"TRIPOLE", mesh_tripole, {b1, ang, b2, L}, {db, dl}, 3LL * n * n * dl,
-         (3LL * n * n + 3 * n + 1) * (dl + 1), 0.5 * b1 * b2 * std::sin(ang * kPi / 180) * L});
+    add({"TRIPOLE",
+         mesh_tripole,
+         {b1, ang, b2, L},
+         {db, dl},
+         3LL * n * n * dl,
+         (3LL * n * n + 3 * n + 1) * (dl + 1),
+         0.5 * b1 * b2 * std::sin(ang * kPi / 180) * L});
   }
   for (int dr : {1, 2, 4}) {
-    add({"SPHERE", mesh_sphere, {1.5}, {dr}, 8LL * dr * dr * dr, (2LL * dr + 1) * (2 * dr + 1) * (2 * dr + 1),
+    add({"SPHERE",
+         mesh_sphere,
+         {1.5},
+         {dr},
+         8LL * dr * dr * dr,
+         (2LL * dr + 1) * (2 * dr + 1) * (2 * dr + 1),
          4.0 / 3.0 * kPi * 1.5 * 1.5 * 1.5});
   }
   return cases;
@@ -135,7 +205,8 @@ TEST(PrimitiveMeshers, EveryElementHasPositiveJacobiansAndTheVolumesAddUp) {
     const PartMesh mesh = run_mesher(c);
     double volume = 0.0;
     for (int e = 0; e < mesh.Nelem1; ++e) {
-      const auto det = quarzel_test::gauss_jacobians(quarzel_test::element_corners(mesh.node_xyz, mesh.ele_node, e));
+      const auto det = quarzel_test::gauss_jacobians(
+          quarzel_test::element_corners(mesh.node_xyz, mesh.ele_node, e));
       for (double d : det) {
         ASSERT_GT(d, 0.0) << "element " << e + 1;
         volume += d;  // unit weights of the 2x2x2 rule
@@ -203,7 +274,8 @@ TEST(PrimitiveMeshers, UnitRectBlockNodesInLocalOrder) {
   const double want[8][3] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 1, 1},
                              {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
   for (int k = 0; k < 8; ++k) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(mesh.node_xyz[3 * (mesh.ele_node[k] - 1) + c], want[k][c]);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(mesh.node_xyz[3 * (mesh.ele_node[k] - 1) + c], want[k][c]);
   }
 }
 
@@ -232,12 +304,15 @@ TEST(PrimitiveMeshers, UprightTrapezoidIsARect) {
   mesh_trapezoid(trap_size, div, trap);
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(rect.node_xyz.size(), trap.node_xyz.size());
-  for (size_t k = 0; k < rect.node_xyz.size(); ++k) EXPECT_NEAR(rect.node_xyz[k], trap.node_xyz[k], 1e-14);
+  for (size_t k = 0; k < rect.node_xyz.size(); ++k)
+    EXPECT_NEAR(rect.node_xyz[k], trap.node_xyz[k], 1e-14);
   EXPECT_EQ(rect.ele_node, trap.ele_node);
 }
 
 // Angle of a section node, in multiples of pi/4.
-double eighths(const double* p) { return std::atan2(p[1], p[0]) / (kPi / 4); }
+double eighths(const double* p) {
+  return std::atan2(p[1], p[0]) / (kPi / 4);
+}
 
 TEST(PrimitiveMeshers, CoarseCylinderHasTheCircleEighthsAndTheCentre) {
   PartMesh mesh;
@@ -245,7 +320,8 @@ TEST(PrimitiveMeshers, CoarseCylinderHasTheCircleEighthsAndTheCentre) {
   const int div[6] = {1, 1};
   testing::internal::CaptureStdout();
   mesh_cylinder(size, div, mesh);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "CYLI:dr=1,dl=1,R=2.000000e+00,L=1.000000e+00\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "CYLI:dr=1,dl=1,R=2.000000e+00,L=1.000000e+00\n");
   ASSERT_EQ(mesh.Nelem1, 4);
   ASSERT_EQ(mesh.Nnode1, 18);
   for (int layer = 0; layer < 2; ++layer) {
@@ -353,7 +429,8 @@ TEST(PrimitiveMeshers, SquareHoleMatchesTheCylinderBoundary) {
     for (int a = 0; a < square.Nnode1; ++a) {
       for (int b = 0; b < cyl.Nnode1; ++b) {
         double d = 0;
-        for (int c = 0; c < 3; ++c) d += std::fabs(square.node_xyz[3 * a + c] - cyl.node_xyz[3 * b + c]);
+        for (int c = 0; c < 3; ++c)
+          d += std::fabs(square.node_xyz[3 * a + c] - cyl.node_xyz[3 * b + c]);
         shared += d < 1e-8;  // the truncated angle constants differ by about 1e-10 R
       }
     }
@@ -369,16 +446,24 @@ TEST(PrimitiveMeshers, EchoLines) {
     const char* text;
   };
   const Echo echoes[] = {
-      {mesh_trapezoid, {2, 0.5, 1, 3, 4}, {1, 1, 1},
+      {mesh_trapezoid,
+       {2, 0.5, 1, 3, 4},
+       {1, 1, 1},
        "TRAPEZOID:Nelem1=1,Nnode1=8\ndb=1,dh=1,dl=1,b1=2.000e+00,b2=1.000e+00,h=3.000e+00,"
        "t=5.000e-01,L=4.000e+00\n"},
-      {mesh_tripole, {3, 90, 2, 1}, {2, 1},
+      {mesh_tripole,
+       {3, 90, 2, 1},
+       {2, 1},
        "TRIPOLE:db=2,dl=1,b1=3.000e+00,b2=2.000e+00,ANG=1.571e+00,L=1.000e+00\n"},
       {mesh_sphere, {1.5}, {1}, "SPHERE:dr=1\nR=1.500000e+00\n"},
-      {mesh_half_arch, {3, 1, 2}, {1, 1, 1},
+      {mesh_half_arch,
+       {3, 1, 2},
+       {1, 1, 1},
        "CYLI2RECT:Nelem1=12,Nnode1=48\ndr=1,dt=1,dl=1,R=1.000e+00,W=6.000e+00,L=2.000e+00\n"
        "  HALF_ARCH\n  Nelem1=3,Nnode1=16\n"},
-      {mesh_half_hollow_cylinder, {2, 0.5, 1}, {1, 1, 1},
+      {mesh_half_hollow_cylinder,
+       {2, 0.5, 1},
+       {1, 1, 1},
        "HOLLOWCYLI:Nelem1=4,Nnode1=16\nda=1,dt=1,dl=1,R=2.000e+00,t=5.000e-01,L=1.000e+00\n"
        "  HALF_HOLLOWCYLI\n  Nelem1=2,Nnode1=12\n"},
   };

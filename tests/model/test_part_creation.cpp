@@ -53,7 +53,8 @@ TEST_F(PartCreation, RecordsOfBothLengthsKeepTheirOwnTokens) {
       "a1 red ALU RECT 1 2 3 1 1 1 0 0 0 0 0 0\n"
       "h1 blue STEEL HOLE_CYLI a1 0.5 1 0 0 0 0 0 0\n"
       "a2 lime STEEL RECT 1 1 1 2 2 2 0 0 1 0 0 90\n"
-      "%\n", &tokens);
+      "%\n",
+      &tokens);
   ASSERT_EQ(part_num, 3);
   EXPECT_EQ(part_num_o, 3);
   EXPECT_EQ(tokens.size(), 22u + 23u + 22u);
@@ -71,21 +72,22 @@ TEST_F(PartCreation, RecordsOfBothLengthsKeepTheirOwnTokens) {
   EXPECT_STREQ(part[2].unit, "M");
   EXPECT_STREQ(part[2].parent, "NONE");
   EXPECT_EQ(part[2].unit_scale, 1.0);
-  EXPECT_EQ(out,
-            "0\na1, red, ALU, RECT, part_type_id=0\nRECT info\n 1, 2, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0,\n"
-            "1\nh1, blue, STEEL, HOLE_CYLI, part_type_id=2000\n a1, 0.5, 1, 0, 0, 0, 0, 0, 0,\n"
-            "2\na2, lime, STEEL, RECT, part_type_id=0\nRECT info\n 1, 1, 1, 2, 2, 2, 0, 0, 1, 0, 0, 90,\n"
-            "3\n%, part_num=3\nn=67\n"
-            "create_PART\n"
-            "a1: parent=NONE\n size:1.000e+00,2.000e+00,3.000e+00,0.000e+00,0.000e+00,0.000e+00\n"
-            "  div:1,1,1,0,0,0\n  origin:0.000e+00,0.000e+00,0.000e+00\n"
-            "  euler_ang:0.000e+00,0.000e+00,0.000e+00\n"
-            "h1: parent=a1\n size:5.000e-01,1.000e+00,0.000e+00,0.000e+00,0.000e+00,0.000e+00\n"
-            "  div:0,0,0,0,0,0\n  origin:0.000e+00,0.000e+00,0.000e+00\n"
-            "  euler_ang:0.000e+00,0.000e+00,0.000e+00\n"
-            "a2: parent=NONE\n size:1.000e+00,1.000e+00,1.000e+00,0.000e+00,0.000e+00,0.000e+00\n"
-            "  div:2,2,2,0,0,0\n  origin:0.000e+00,0.000e+00,1.000e+00\n"
-            "  euler_ang:0.000e+00,0.000e+00,9.000e+01\n");
+  EXPECT_EQ(
+      out,
+      "0\na1, red, ALU, RECT, part_type_id=0\nRECT info\n 1, 2, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0,\n"
+      "1\nh1, blue, STEEL, HOLE_CYLI, part_type_id=2000\n a1, 0.5, 1, 0, 0, 0, 0, 0, 0,\n"
+      "2\na2, lime, STEEL, RECT, part_type_id=0\nRECT info\n 1, 1, 1, 2, 2, 2, 0, 0, 1, 0, 0, 90,\n"
+      "3\n%, part_num=3\nn=67\n"
+      "create_PART\n"
+      "a1: parent=NONE\n size:1.000e+00,2.000e+00,3.000e+00,0.000e+00,0.000e+00,0.000e+00\n"
+      "  div:1,1,1,0,0,0\n  origin:0.000e+00,0.000e+00,0.000e+00\n"
+      "  euler_ang:0.000e+00,0.000e+00,0.000e+00\n"
+      "h1: parent=a1\n size:5.000e-01,1.000e+00,0.000e+00,0.000e+00,0.000e+00,0.000e+00\n"
+      "  div:0,0,0,0,0,0\n  origin:0.000e+00,0.000e+00,0.000e+00\n"
+      "  euler_ang:0.000e+00,0.000e+00,0.000e+00\n"
+      "a2: parent=NONE\n size:1.000e+00,1.000e+00,1.000e+00,0.000e+00,0.000e+00,0.000e+00\n"
+      "  div:2,2,2,0,0,0\n  origin:0.000e+00,0.000e+00,1.000e+00\n"
+      "  euler_ang:0.000e+00,0.000e+00,9.000e+01\n");
 }
 
 TEST_F(PartCreation, HollowRectDivisionsAreEvenAndAtLeastFour) {
@@ -94,13 +96,14 @@ TEST_F(PartCreation, HollowRectDivisionsAreEvenAndAtLeastFour) {
     int db;  // db and dh after reading
     int dt;  // dt is truncated only
   };
-  const Case cases[] = {{"3", 4, 3}, {"1", 4, 1}, {"0", 4, 0}, {"-3", 4, -3}, {"5", 6, 5},
+  const Case cases[] = {{"3", 4, 3}, {"1", 4, 1},     {"0", 4, 0},   {"-3", 4, -3}, {"5", 6, 5},
                         {"6", 6, 6}, {"2*3+1", 8, 7}, {"7.9", 8, 7}, {"4", 4, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
     std::vector<std::string> tokens;
     const std::string t = c.token;
-    load_parts("w white STEEL HOLLOWRECT 4 4 0.5 2 " + t + " " + t + " " + t + " 2 0 0 0 0 0 0 %", &tokens);
+    load_parts("w white STEEL HOLLOWRECT 4 4 0.5 2 " + t + " " + t + " " + t + " 2 0 0 0 0 0 0 %",
+               &tokens);
     ASSERT_EQ(part_num, 1);
     EXPECT_EQ(part[0].div[0], c.db);
     EXPECT_EQ(part[0].div[1], c.db);
@@ -112,8 +115,9 @@ TEST_F(PartCreation, HollowRectDivisionsAreEvenAndAtLeastFour) {
 
 TEST_F(PartCreation, DivisionsOfRectStayExpressionsAndSphereDivisionsAreTruncatedText) {
   std::vector<std::string> tokens;
-  load_parts("r white STEEL RECT 1 1 1 1+1 2 2 0 0 0 0 0 0 s white STEEL SPHERE 1 2.9 0 0 0 0 0 0 %",
-             &tokens);
+  load_parts(
+      "r white STEEL RECT 1 1 1 1+1 2 2 0 0 0 0 0 0 s white STEEL SPHERE 1 2.9 0 0 0 0 0 0 %",
+      &tokens);
   EXPECT_EQ(tokens[10], "1+1");
   EXPECT_EQ(part[0].div[0], 2);
   EXPECT_EQ(tokens[22 + 10], "2");
@@ -127,14 +131,14 @@ TEST_F(PartCreation, ColourWords) {
     const char* stored;
   };
   const Colour colours[] = {
-      {"blue", 0, 0, 1, "blue"},          {"red", 1, 0, 0, "red"},
-      {"lime", 0, 1, 0, "lime"},          {"green", 0, 0.5, 0, "green"},
-      {"magenta", 1, 0, 1, "magenta"},    {"purple", 0.5, 0, 0.5, "purple"},
-      {"orange", 1, 0.5, 0, "orange"},    {"yellow", 1, 1, 0, "yellow"},
-      {"brown", 0.5, 0.5, 0, "brown"},    {"cyan", 0, 1, 1, "cyan"},
-      {"black", 0, 0, 0, "black"},        {"white", 1, 1, 1, "white"},
-      {"gray", 0.5, 0.5, 0.5, "gray"},    {"darkgray", 0.2, 0.2, 0.2, "darkgray"},
-      {"pink", 1, 1, 1, "white"},         {"Red", 1, 1, 1, "white"},
+      {"blue", 0, 0, 1, "blue"},       {"red", 1, 0, 0, "red"},
+      {"lime", 0, 1, 0, "lime"},       {"green", 0, 0.5, 0, "green"},
+      {"magenta", 1, 0, 1, "magenta"}, {"purple", 0.5, 0, 0.5, "purple"},
+      {"orange", 1, 0.5, 0, "orange"}, {"yellow", 1, 1, 0, "yellow"},
+      {"brown", 0.5, 0.5, 0, "brown"}, {"cyan", 0, 1, 1, "cyan"},
+      {"black", 0, 0, 0, "black"},     {"white", 1, 1, 1, "white"},
+      {"gray", 0.5, 0.5, 0.5, "gray"}, {"darkgray", 0.2, 0.2, 0.2, "darkgray"},
+      {"pink", 1, 1, 1, "white"},      {"Red", 1, 1, 1, "white"},
   };
   for (const Colour& c : colours) {
     SCOPED_TRACE(c.word);
@@ -187,7 +191,8 @@ TEST_F(PartCreation, UnknownTypeWordGivesAnEmptyPart) {
 }
 
 TEST_F(PartCreation, InputEndingInsideARecordDropsThatRecord) {
-  const std::string out = load_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1");
+  const std::string out =
+      load_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1");
   EXPECT_EQ(part_num, 1);
   EXPECT_NE(out.find("part b: the input ends inside the record"), std::string::npos);
 }
@@ -242,11 +247,20 @@ TEST(EulerRotate, EqualsTheProductOfThreeElementaryRotations) {
 }
 
 TEST_F(PartCreation, PrimitivesNeverExceedTheirEstimate) {
-  const char* records[] = {
-      "RECT 1 1 1 3 4 5", "CYLI 1 2 3 4", "CYLI2RECT 4 1 2 2 3 2", "HOLLOWRECT 4 3 0.5 2 8 6 2 3",
-      "HOLLOWCYLI 2 0.5 1 3 2 2", "TRAPEZOID 2 0.5 1 3 4 3 2 2", "TRIPOLE 3 60 2 1 7 3",
-      "SPHERE 1 3", "ARCH 4 1 2 2 3 2", "HALF_ARCH 4 1 2 2 3 2", "HALF_CYLI 1 2 3 4",
-      "QUART_CYLI 1 2 3 4", "HALF_HOLLOWCYLI 2 0.5 1 3 2 2", "QUART_HOLLOWCYLI 2 0.5 1 3 2 2"};
+  const char* records[] = {"RECT 1 1 1 3 4 5",
+                           "CYLI 1 2 3 4",
+                           "CYLI2RECT 4 1 2 2 3 2",
+                           "HOLLOWRECT 4 3 0.5 2 8 6 2 3",
+                           "HOLLOWCYLI 2 0.5 1 3 2 2",
+                           "TRAPEZOID 2 0.5 1 3 4 3 2 2",
+                           "TRIPOLE 3 60 2 1 7 3",
+                           "SPHERE 1 3",
+                           "ARCH 4 1 2 2 3 2",
+                           "HALF_ARCH 4 1 2 2 3 2",
+                           "HALF_CYLI 1 2 3 4",
+                           "QUART_CYLI 1 2 3 4",
+                           "HALF_HOLLOWCYLI 2 0.5 1 3 2 2",
+                           "QUART_HOLLOWCYLI 2 0.5 1 3 2 2"};
   for (const char* r : records) {
     SCOPED_TRACE(r);
     load_parts(std::string("p red STEEL ") + r + " 0 0 0 0 0 0 %");
