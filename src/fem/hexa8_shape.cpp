@@ -25,10 +25,13 @@ void hexa8_natural_derivatives(const double r[3], double dN[3][8]) {
 }
 
 void hexa8_jacobian(const double dN[3][8], const double X[8][3], TNT::Array2D<double>& J) {
-  J = TNT::Array2D<double>(3, 3, 0.0);
+  if (J.dim1() != 3 || J.dim2() != 3) J = TNT::Array2D<double>(3, 3);
   for (int a = 0; a < 3; a++)
-    for (int b = 0; b < 3; b++)
-      for (int i = 0; i < 8; i++) J[a][b] += dN[a][i] * X[i][b];
+    for (int b = 0; b < 3; b++) {
+      double v = 0.0;
+      for (int i = 0; i < 8; i++) v += dN[a][i] * X[i][b];
+      J[a][b] = v;
+    }
 }
 
 double det3(const TNT::Array2D<double>& J) {
