@@ -151,10 +151,11 @@ bool read_sections(ModelInput& input) {
 // Parts refer to materials by name; the index is taken from the final material table so that
 // it always points at a material of that name. A name no material has falls back to material 0.
 void resolve_part_materials(const ModelInput& input) {
+  const int materials = std::min(material_num, static_cast<int>(material.size()));
   for (int i = 0; i < part_num; ++i) {
     PartInfo& p = part[i];
     int found = -1;
-    for (int m = 0; m < material_num; ++m) {
+    for (int m = 0; m < materials; ++m) {
       if (std::string(p.material) == material[m].name) found = m;
     }
     if (found >= 0) {
@@ -162,7 +163,7 @@ void resolve_part_materials(const ModelInput& input) {
       continue;
     }
     p.material_id = 0;
-    if (material_num > 0) {
+    if (materials > 0) {
       std::printf(
           "WARNING: %s: part %d (%s) names the material \"%s\", which material_info does not "
           "define; it uses material 0 (%s)\n",

@@ -1,5 +1,6 @@
 // The rigid sections of the model file: rigid elements, forces on them and couplings
 // between two of them.
+#include <algorithm>
 #include <cstdio>
 
 #include "model/expression.h"
@@ -65,7 +66,8 @@ void build_rigid_element(RigidElement& e, int id, const ModelRecord& r) {
 // Index of the last rigid element of that name, -1 when there is none.
 int rigid_element_index(const std::string& name) {
   int found = -1;
-  for (int i = 0; i < rigid_element_num; ++i) {
+  const int count = std::min(rigid_element_num, static_cast<int>(rigid_element.size()));
+  for (int i = 0; i < count; ++i) {
     if (name == rigid_element[i].name) found = i;
   }
   return found;

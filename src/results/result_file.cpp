@@ -1,8 +1,11 @@
 #include "results/result_file.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "model/model_store.h"
 
@@ -43,6 +46,34 @@ std::string token_text(const char* text) {
     if (std::isspace(static_cast<unsigned char>(c))) c = '_';
   }
   return t;
+}
+
+// The large tables are formatted with to_chars, which writes exactly what "%e" and "%d" write
+// (correctly rounded, an exponent of at least two digits) at a fraction of the cost.
+void append_e(std::string& line, double v) {
+  char buf[32];
+  line.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6).ptr);
+}
+
+void append_d(std::string& line, int v) {
+  char buf[16];
+  line.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// One table line: n values stride apart, `gap` between them and a line end after the last.
+template <typename Value>
+void write_values(std::FILE* fp, std::string& line, const Value* v, int n, const char* gap,
+                  std::size_t stride = 1) {
+  line.clear();
+  for (int i = 0; i < n; ++i) {
+    if constexpr (std::is_same_v<Value, double>) {
+      append_e(line, v[i * stride]);
+    } else {
+      append_d(line, v[i * stride]);
+    }
+    line += i + 1 < n ? gap : "\n";
+  }
+  std::fwrite(line.data(), 1, line.size(), fp);
 }
 
 struct Need {
@@ -135,17 +166,13 @@ void write_mesh(std::FILE* fp) {
   std::fprintf(fp, "%s\n", token_text(ver_name).c_str());
   std::printf("   ver_name\n");
   std::fprintf(fp, "%%\nNode\n%d\n", point_num);
-  for (int n = 0; n < point_num; ++n) {
-    std::fprintf(fp, "%e %e %e\n", node_xyz[3 * n], node_xyz[3 * n + 1], node_xyz[3 * n + 2]);
-  }
+  std::string line;
+  for (int n = 0; n < point_num; ++n) write_values(fp, line, &node_xyz[3 * n], 3, " ");
   std::printf("   Node\n");
   std::fprintf(fp, "%%\nElement_type\n%d\n", element_type);
   const int npe = nodes_per_element();
   std::fprintf(fp, "%%\nElement\n%d\n", element_num);
-  for (int e = 0; e < element_num; ++e) {
-    for (int k = 0; k < npe; ++k)
-      std::fprintf(fp, k + 1 < npe ? "%d " : "%d\n", ele_node[npe * e + k]);
-  }
+  for (int e = 0; e < element_num; ++e) write_values(fp, line, &ele_node[npe * e], npe, " ");
   std::printf("   Element\n");
 }
 
@@ -157,23 +184,18 @@ void write_results(std::FILE* fp) {
   for (int i = 0; i < mode_num; ++i) std::fprintf(fp, "%e\n", n_freq[mode_order[i]]);
   std::printf("   n_freq\n");
   std::fprintf(fp, "%%\nmode_vec\n");
+  std::string line;
+  std::vector<double> row(mode_num);
   for (int j = 0; j < fn; ++j) {
-    for (int i = 0; i < mode_num; ++i) {
-      const std::size_t at = static_cast<std::size_t>(mode_order[i]) * fn + j;
-      std::fprintf(fp, i + 1 < mode_num ? "%e " : "%e\n", mode_vec[at]);
-    }
+    for (int i = 0; i < mode_num; ++i)
+      row[i] = mode_vec[static_cast<std::size_t>(mode_order[i]) * fn + j];
+    write_values(fp, line, row.data(), mode_num, " ");
   }
   std::printf("   mode_vec\n");
   std::fprintf(fp, "%%\n");
   if (ana_type != 2) return;
   std::fprintf(fp, "node_stress\n");
-  const int columns = 5 * mode_num;
-  for (int j = 0; j < fn; ++j) {
-    for (int i = 0; i < columns; ++i) {
-      std::fprintf(fp, i + 1 < columns ? "%e " : "%e\n",
-                   node_stress[static_cast<std::size_t>(i) * fn + j]);
-    }
-  }
+  for (int j = 0; j < fn; ++j) write_values(fp, line, &node_stress[j], 5 * mode_num, " ", fn);
   std::fprintf(fp, "%%\n");
   std::printf("   node_stress\n");
 }
@@ -225,13 +247,11 @@ void write_definitions(std::FILE* fp) {
 
 void write_tail(std::FILE* fp) {
   std::fprintf(fp, "node_n_dir\n");
-  for (int n = 0; n < point_num; ++n) {
-    std::fprintf(fp, "%e  %e  %e\n", node_n_dir[3 * n], node_n_dir[3 * n + 1],
-                 node_n_dir[3 * n + 2]);
-  }
+  std::string line;
+  for (int n = 0; n < point_num; ++n) write_values(fp, line, &node_n_dir[3 * n], 3, "  ");
   std::printf("   node_n_dir\n");
   std::fprintf(fp, "%%\np_ele_part_id\n");
-  for (int e = 0; e < element_num; ++e) std::fprintf(fp, "%d\n", p_ele_part_id[e]);
+  for (int e = 0; e < element_num; ++e) write_values(fp, line, &p_ele_part_id[e], 1, "");
   std::printf("   p_ele_part_id\n");
   std::fprintf(fp, "%%\nana_type\n%d\n", ana_type);
   std::printf("   ana_type\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,10 @@ TEST_F(ResultFile, NameIsTheModelFileNameInLog) {
 TEST_F(ResultFile, EigenResultRoundTrip) {
   ana_type = 0;
   fill_results(4, {3, 0, 2, 1});
+  // What a failed run may leave: the file must carry it back, not stop at it.
+  mode_vec[3 * fn] = std::nan("");
+  mode_vec[3 * fn + 1] = -HUGE_VAL;
+  mode_vec[3 * fn + 2] = 4.9e-324;
   const std::vector<double> xyz = printed(node_xyz), dirs = node_n_dir;
   const std::vector<int> elements = ele_node, part_ids = p_ele_part_id;
   const std::vector<double> vec = mode_vec, freq = n_freq;
@@ -166,8 +171,13 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(n_freq[i], printed(freq[order[i]]));
     for (int j = 0; j < fn; ++j) {
-      ASSERT_EQ(mode_vec[static_cast<std::size_t>(i) * fn + j],
-                printed(vec[static_cast<std::size_t>(order[i]) * fn + j]));
+      const double was = vec[static_cast<std::size_t>(order[i]) * fn + j];
+      const double now = mode_vec[static_cast<std::size_t>(i) * fn + j];
+      if (std::isnan(was)) {
+        ASSERT_TRUE(std::isnan(now)) << i << "," << j;
+      } else {
+        ASSERT_EQ(now, printed(was)) << i << "," << j;
+      }
     }
   }
   ASSERT_EQ(part_num, 3);
