@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "app/window_main.h"
+#include "model/explicit_tables.h"
 #include "viewer/gl_widget.h"
 #include "viewer_test_support.h"
 
@@ -114,6 +115,62 @@ class RenderTest : public QObject {
     view_fem = 0;
     img = grab();
     expect_pixel(img, front(0.375, 0.625), 255, 0, 255, 3);
+  }
+
+  void hole_part_shows_only_its_outline() {
+    PartInfo hole = viewer_test::make_part("hole", 1, 0, 1);
+    copy_text(hole.color, "hole", "color");
+    hole.part_type = 0;
+    hole.size[0] = 1.0;
+    hole.size[1] = 1.0;
+    hole.size[2] = 0.25;
+    part_o = {hole};
+    part_num_o = 1;
+    view_shape = 1;
+    view_fem = 0;
+    const QImage img = grab();
+    expect_pixel(img, front(0.375, 0.625), 230, 230, 230, 1);
+    int dark = 0;
+    const QPoint corner = front(1.0, 0.5);
+    for (int dx = -2; dx <= 2; dx++) dark += qRed(img.pixel(corner + QPoint(dx, 0))) < 40;
+    QVERIFY(dark >= 1);
+  }
+
+  void rigid_walls_follow_time_and_the_support_toggle() {
+    RigidWall wall{};
+    wall.wall_type = 1;
+    wall.axis = 2;
+    const double region[6] = {0.6, 0.9, 0.6, 0.9, 0.3, 0.3};  // a square in front of the block
+    std::copy(region, region + 6, wall.region);
+    copy_text(wall.motion_expr[0], "time", "motion");
+    copy_text(wall.motion_expr[1], "0", "motion");
+    copy_text(wall.motion_expr[2], "0", "motion");
+    rigid_wall = {wall};
+    rigid_wall_num = 1;
+    quarzel::time = 0.0;
+    contour_type = 1;
+    const double centre[3] = {0.75, 0.75, 0.3};
+    const QPoint at = viewer_test::project_unrotated(centre, width, height);
+    struct Case {
+      int bc, wall_toggle;
+      double t;
+      int r, g, b;
+    };
+    const Case cases[] = {
+        {1, 1, 0.0, 128, 128, 128},
+        {1, 0, 0.0, 128, 128, 128},  // the Rigid Wall toggle draws nothing of its own
+        {0, 1, 0.0, 0, 0, 255},      // without B.C. the block behind shows
+        {1, 1, 0.5, 0, 0, 255},      // at time 0.5 the wall has moved 0.5 along x
+    };
+    for (const Case& c : cases) {
+      view_bc = c.bc;
+      view_rigid_wall = c.wall_toggle;
+      quarzel::time = c.t;
+      expect_pixel(grab(), at, c.r, c.g, c.b, 2);
+    }
+    rigid_wall.clear();
+    rigid_wall_num = 0;
+    quarzel::time = 0.0;
   }
 
   void all_zero_values_show_the_part_colours() {
