@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -265,6 +266,7 @@ TEST_F(ResultFile, RecordLinesFollowTheirTemplates) {
   };
   for (const char* l : lines) EXPECT_NE(text.find(l), std::string::npos) << l;
   EXPECT_EQ(text.substr(text.size() - 2), "%\n");
+  EXPECT_EQ(text.find("node_stress"), std::string::npos);  // only nonlinear results carry it
 }
 
 struct Snapshot {
@@ -393,6 +395,14 @@ TEST_F(ResultFile, MissingFileAndConsoleName) {
   out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("no result file name was given"), std::string::npos) << out;
   EXPECT_TRUE(Snapshot::take() == before);
+}
+
+TEST_F(ResultFile, MissingLogFolderIsReported) {
+  std::filesystem::remove_all("log");
+  std::string out;
+  EXPECT_FALSE(write_quietly(&out));
+  EXPECT_NE(out.find("resfile_name:log/result_beam.txt\nFILE OPEN ERROR\n"), std::string::npos)
+      << out;
 }
 
 TEST_F(ResultFile, StoreShorterThanItsCountsIsNotWritten) {
