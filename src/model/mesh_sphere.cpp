@@ -10,10 +10,12 @@ namespace quarzel {
 
 namespace {
 
-// Node (i, j, k) of the octant x, y, z >= 0 on shell m = max(i, j, k): a blend of the cube of
-// half side m R / dr (towards the centre) and the sphere of radius m R / dr whose directions
-// step by (pi/4) / dr along the shell (towards the surface). The map treats x, y and z alike,
-// so the rotated copies of the octant meet node for node on the coordinate planes.
+// Node (i, j, k) of the octant x, y, z >= 0 on shell m = max(i, j, k), at radius scale
+// w = m / dr: a blend of the cube of half side w R and the sphere of radius w R whose
+// directions step by (pi/4) / dr along the shell, with the sphere's weight sqrt(w). That weight
+// keeps the outer shell from thinning along the cube diagonals (a weight of w would make its
+// elements there about four times thinner than elsewhere). The map treats x, y and z alike, so
+// the rotated copies of the octant meet node for node on the coordinate planes.
 void octant_node(double R, int dr, int i, int j, int k, double xyz[3]) {
   const int m = std::max({i, j, k});
   if (m == 0) {
@@ -28,7 +30,8 @@ void octant_node(double R, int dr, int i, int j, int k, double xyz[3]) {
   }
   norm = std::sqrt(norm);
   const double w = static_cast<double>(m) / dr;
-  for (int c = 0; c < 3; ++c) xyz[c] = R * ((1.0 - w) * ijk[c] / dr + w * w * dir[c] / norm);
+  const double b = std::sqrt(w);
+  for (int c = 0; c < 3; ++c) xyz[c] = R * w * ((1.0 - b) * ijk[c] / m + b * dir[c] / norm);
 }
 
 // The octant as a (dr + 1)^3 grid, numbered and ordered like a block.

@@ -438,6 +438,36 @@ TEST(PrimitiveMeshers, SquareHoleMatchesTheCylinderBoundary) {
   }
 }
 
+TEST(PrimitiveMeshers, SphereSurfaceNodesLieOnTheSphereAndItsEquatorStepsByTheAngle) {
+  for (int dr : {1, 3}) {
+    SCOPED_TRACE(dr);
+    PartMesh mesh;
+    const double size[6] = {2.0};
+    const int div[6] = {dr};
+    testing::internal::CaptureStdout();
+    mesh_sphere(size, div, mesh);
+    testing::internal::GetCapturedStdout();
+    int surface = 0, equator = 0;
+    double outside = 0.0;
+    for (int n = 0; n < mesh.Nnode1; ++n) {
+      const double* p = &mesh.node_xyz[3 * n];
+      const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      outside = std::max(outside, r - 2.0);
+      if (std::fabs(r - 2.0) > 1e-9) continue;
+      ++surface;
+      if (std::fabs(p[2]) < 1e-9) {
+        ++equator;
+        const double steps = std::atan2(p[1], p[0]) / (kPi / 4 / dr);
+        EXPECT_NEAR(steps, std::round(steps), 1e-8);
+      }
+    }
+    // The surface of the (2dr)^3 grid, and its middle ring of 8 dr nodes.
+    EXPECT_EQ(surface, 24 * dr * dr + 2);
+    EXPECT_EQ(equator, 8 * dr);
+    EXPECT_LT(outside, 1e-9);
+  }
+}
+
 TEST(PrimitiveMeshers, EchoLines) {
   struct Echo {
     Mesher mesher;
