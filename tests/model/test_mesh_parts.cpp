@@ -302,6 +302,33 @@ void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
+TEST(MeshAllParts, APartLargerThanItsEstimateGrowsTheArrays) {
+  // A surface mesh is estimated at 100000 facets; this one has more.
+  quarzel_test::ScopedWorkDir dir;
+  const int facets = 100003;
+  {
+    std::ofstream stl("many.stl");
+    stl << "solid many\n";
+    for (int f = 0; f < facets; ++f) {
+      const double x = f % 1000, y = f / 1000;
+      stl << "facet normal 0 0 1\nouter loop\nvertex " << x << " " << y << " 0\nvertex " << x + 0.5
+          << " " << y << " 0\nvertex " << x << " " << y + 0.5 << " 0\nendloop\nendfacet\n";
+    }
+    stl << "endsolid many\n";
+  }
+  set_parts("s red STEEL STL many.stl m 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 0 0 -1 0 0 0");
+  const std::string out = mesh_parts();
+  EXPECT_NE(out.find("element_num_temp=100001\n"), std::string::npos);
+  ASSERT_EQ(element_num, facets + 1);
+  // The block's four top corners meet the first corners of facets 0, 1, 1000 and 1001.
+  EXPECT_EQ(match_counts(out), (std::vector<int>{0, 4}));
+  EXPECT_EQ(point_num, 3 * facets + 8 - 4);
+  EXPECT_EQ(node_xyz.size(), 3u * point_num);
+  EXPECT_EQ(ele_node.size(), 8u * element_num);
+  EXPECT_EQ(p_ele_part_id.back(), 1);
+  for (int n : ele_node) ASSERT_LE(n, point_num);
+}
+
 TEST(MeshAllParts, ANodeMeetingSeveralModelNodesKeepsTheNumberingDense) {
   // The two facets keep their own copies of the shared corners; the block corner at the
   // origin meets both copies.
