@@ -4,9 +4,8 @@
 // without a display); with Mesa this measures the software renderer.
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/bench_view_frame
-#include <benchmark/benchmark.h>
-
 #include <GL/gl.h>
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cmath>
@@ -55,8 +54,9 @@ void fill_block(int n) {
   for (int k = 0; k < n; k++)
     for (int j = 0; j < n; j++)
       for (int i = 0; i < n; i++) {
-        const int e[8] = {id(i, j, k + 1), id(i, j, k), id(i, j + 1, k), id(i, j + 1, k + 1),
-                          id(i + 1, j, k + 1), id(i + 1, j, k), id(i + 1, j + 1, k), id(i + 1, j + 1, k + 1)};
+        const int e[8] = {
+            id(i, j, k + 1),     id(i, j, k),     id(i, j + 1, k),     id(i, j + 1, k + 1),
+            id(i + 1, j, k + 1), id(i + 1, j, k), id(i + 1, j + 1, k), id(i + 1, j + 1, k + 1)};
         ele_node.insert(ele_node.end(), e, e + 8);
       }
   p_ele_part_id.assign(element_num, 0);
@@ -104,11 +104,21 @@ void run_with(benchmark::State& state, Toggles t, float trans) {
   view_node = view_wire = view_fem = 1;
 }
 
-void BM_frame_opaque(benchmark::State& state) { run_with(state, {1, 1, 1}, 1.0f); }
-void BM_frame_translucent(benchmark::State& state) { run_with(state, {1, 1, 1}, 0.5f); }
-void BM_frame_no_nodes(benchmark::State& state) { run_with(state, {0, 1, 1}, 1.0f); }
-void BM_frame_faces_only(benchmark::State& state) { run_with(state, {0, 0, 1}, 1.0f); }
-void BM_frame_no_mesh(benchmark::State& state) { run_with(state, {0, 0, 0}, 1.0f); }
+void BM_frame_opaque(benchmark::State& state) {
+  run_with(state, {1, 1, 1}, 1.0f);
+}
+void BM_frame_translucent(benchmark::State& state) {
+  run_with(state, {1, 1, 1}, 0.5f);
+}
+void BM_frame_no_nodes(benchmark::State& state) {
+  run_with(state, {0, 1, 1}, 1.0f);
+}
+void BM_frame_faces_only(benchmark::State& state) {
+  run_with(state, {0, 0, 1}, 1.0f);
+}
+void BM_frame_no_mesh(benchmark::State& state) {
+  run_with(state, {0, 0, 0}, 1.0f);
+}
 
 BENCHMARK(BM_frame_opaque)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_frame_translucent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

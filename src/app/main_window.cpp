@@ -20,8 +20,8 @@ namespace quarzel {
 namespace {
 
 const char* const view_texts[view_toggle_num] = {
-    "&Node",  "&Shape",         "&Wire",       "&Fem",           "&Axes",        "&Part Axes",
-    "&B.C.",  "&Text",          "&Force",      "&Rigid Element", "&Rigid Wall",  "&Element Contact",
+    "&Node",        "&Shape",     "&Wire",      "&Fem",           "&Axes",       "&Part Axes",
+    "&B.C.",        "&Text",      "&Force",     "&Rigid Element", "&Rigid Wall", "&Element Contact",
     "&Contour Bar", "&Part Name", "&Dimension", "&Fem infomation"};
 
 const char* const contour_texts[contour_num] = {
@@ -74,6 +74,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   scroll_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_area_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   scroll_area_->setMinimumSize(50, 50);
+  gl_widget_->setMinimumSize(50, 50);
 
   auto* central = new QWidget;
   auto* grid = new QGridLayout(central);
@@ -83,7 +84,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
 
   create_actions();
   create_menus();
-  connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel, Qt::QueuedConnection);
+  connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
+          Qt::QueuedConnection);
   setWindowTitle("QUARZEL - 3D solid finite element analysis");
   resize(800, 600);
 }
@@ -157,8 +159,9 @@ void MainWindow::create_actions() {
   const char* analysis_texts[6] = {"&Static",   "&Eigen(Subspace)",     "&Eigen(Lanczos)",
                                    "&Explicit", "&Explicit(Real Time)", "&Nonlinear Static"};
   void (MainWindow::*analysis_slots[6])() = {
-      &MainWindow::slotsExecStatic,   &MainWindow::slotsExecEigenSubspace, &MainWindow::slotsExecEigenLanczos,
-      &MainWindow::slotsExecExplicit, &MainWindow::slotsExecExplicitStep,  &MainWindow::slotsExecNonlinearStatic};
+      &MainWindow::slotsExecStatic,       &MainWindow::slotsExecEigenSubspace,
+      &MainWindow::slotsExecEigenLanczos, &MainWindow::slotsExecExplicit,
+      &MainWindow::slotsExecExplicitStep, &MainWindow::slotsExecNonlinearStatic};
   for (int i = 0; i < 6; i++) {
     analysis_actions_[i] = new QAction(analysis_texts[i], this);
     connect(analysis_actions_[i], &QAction::triggered, this, analysis_slots[i]);
@@ -213,10 +216,18 @@ void MainWindow::openDispFile(const QString& name) {
   result_file_given = 1;
 }
 
-void MainWindow::showInputFileDialog() { openModelFile(ask_file_name()); }
-void MainWindow::updateModel() { update_model(); }
-void MainWindow::showResultFileDialog() { openResultFile(ask_file_name()); }
-void MainWindow::showDispFileDialog() { openDispFile(ask_file_name()); }
+void MainWindow::showInputFileDialog() {
+  openModelFile(ask_file_name());
+}
+void MainWindow::updateModel() {
+  update_model();
+}
+void MainWindow::showResultFileDialog() {
+  openResultFile(ask_file_name());
+}
+void MainWindow::showDispFileDialog() {
+  openDispFile(ask_file_name());
+}
 
 void MainWindow::loadStartupModel() {
   if (startup_model_.isEmpty()) return;
@@ -241,22 +252,50 @@ void MainWindow::slotsContourMenu() {
   contour_type = selection;
 }
 
-void MainWindow::slotsExecStatic() { exec_static(); }
-void MainWindow::slotsExecEigenSubspace() { exec_eigen_subspace(); }
-void MainWindow::slotsExecEigenLanczos() { exec_eigen_lanczos(); }
-void MainWindow::slotsExecExplicit() { exec_explicit(); }
-void MainWindow::slotsExecExplicitStep() { exec_explicit_step(); }
-void MainWindow::slotsExecNonlinearStatic() { exec_nonlinear_static(); }
+void MainWindow::slotsExecStatic() {
+  exec_static();
+}
+void MainWindow::slotsExecEigenSubspace() {
+  exec_eigen_subspace();
+}
+void MainWindow::slotsExecEigenLanczos() {
+  exec_eigen_lanczos();
+}
+void MainWindow::slotsExecExplicit() {
+  exec_explicit();
+}
+void MainWindow::slotsExecExplicitStep() {
+  exec_explicit_step();
+}
+void MainWindow::slotsExecNonlinearStatic() {
+  exec_nonlinear_static();
+}
 
-void MainWindow::start_animation() { start_animation_command(); }
+void MainWindow::start_animation() {
+  start_animation_command();
+}
 
-void MainWindow::i_anime_Changed(int value) { i_anime = clamp_anime_frame(value); }
-void MainWindow::slotsModeNumberChanged(int value) { i_anime = clamp_anime_frame(value); }
-void MainWindow::slotsModeScaleChanged(double value) { mode_scale = static_cast<float>(value); }
-void MainWindow::slotsTransChanged(double value) { model_trans = static_cast<float>(value); }
-void MainWindow::slotsMainLightPosXChanged(double value) { light_pos[0] = static_cast<float>(value); }
-void MainWindow::slotsMainLightPosYChanged(double value) { light_pos[1] = static_cast<float>(value); }
-void MainWindow::slotsMainLightPosZChanged(double value) { light_pos[2] = static_cast<float>(value); }
+void MainWindow::i_anime_Changed(int value) {
+  i_anime = clamp_anime_frame(value);
+}
+void MainWindow::slotsModeNumberChanged(int value) {
+  i_anime = clamp_anime_frame(value);
+}
+void MainWindow::slotsModeScaleChanged(double value) {
+  mode_scale = static_cast<float>(value);
+}
+void MainWindow::slotsTransChanged(double value) {
+  model_trans = static_cast<float>(value);
+}
+void MainWindow::slotsMainLightPosXChanged(double value) {
+  light_pos[0] = static_cast<float>(value);
+}
+void MainWindow::slotsMainLightPosYChanged(double value) {
+  light_pos[1] = static_cast<float>(value);
+}
+void MainWindow::slotsMainLightPosZChanged(double value) {
+  light_pos[2] = static_cast<float>(value);
+}
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   std::printf("keyPressEvent:\n");

@@ -40,7 +40,8 @@ void set_snapshot_camera() {
   trackball.pending = trackball.current;
   quat_to_matrix(trackball.pending, trackball.matrix);
   double r2 = 0.0;
-  for (int c = 0; c < 3; c++) r2 += 0.25 * (size_info[3 + c] - size_info[c]) * (size_info[3 + c] - size_info[c]);
+  for (int c = 0; c < 3; c++)
+    r2 += 0.25 * (size_info[3 + c] - size_info[c]) * (size_info[3 + c] - size_info[c]);
   const double radius = std::max(std::sqrt(r2), 1e-3 * max_length);
   const double distance = 1.15 * radius / std::tan(15.0 * M_PI / 180.0);
   view_shift[0] = view_shift[1] = 0.0;

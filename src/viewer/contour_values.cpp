@@ -12,11 +12,12 @@ namespace quarzel {
 
 namespace {
 
-const char* const titles[contour_num] = {
-    "Displacement Mag.", "Displacement x", "Displacement y", "Displacement z", "Mises Stress",
-    "Stress x",          "Stress y",       "Stress z",       "Stress xy",      "Stress yz",
-    "Stress zx",         "Strain x",       "Strain y",       "Strain z",       "Strain xy",
-    "Strain yz",         "Strain zx",      ""};
+const char* const titles[contour_num] = {"Displacement Mag.", "Displacement x", "Displacement y",
+                                         "Displacement z",    "Mises Stress",   "Stress x",
+                                         "Stress y",          "Stress z",       "Stress xy",
+                                         "Stress yz",         "Stress zx",      "Strain x",
+                                         "Strain y",          "Strain z",       "Strain xy",
+                                         "Strain yz",         "Strain zx",      ""};
 
 // Entry 3n + c of result vector k of an array holding vectors of 3·point_num doubles.
 struct ResultVector {
@@ -166,15 +167,20 @@ std::string title_text() {
       std::snprintf(text, sizeof text, "%s%d%s%.2f%s", "Mode", i_anime, "___", f, "[Hz]");
       break;
     }
-    case 1: std::snprintf(text, sizeof text, "%s", title); break;
-    case 2: std::snprintf(text, sizeof text, "%s, step %d/%d", title, i_anime, mode_num); break;
+    case 1:
+      std::snprintf(text, sizeof text, "%s", title);
+      break;
+    case 2:
+      std::snprintf(text, sizeof text, "%s, step %d/%d", title, i_anime, mode_num);
+      break;
     case 3: {
       const double frame_time = mode_num > 1 ? (i_anime - 1) * end_time / (mode_num - 1) : 0.0;
       std::snprintf(text, sizeof text, "%s, step %d/%d  Time:%.6f[s]", title, i_anime, mode_num,
                     frame_time);
       break;
     }
-    default: text[0] = '\0';
+    default:
+      text[0] = '\0';
   }
   return text;
 }

@@ -44,7 +44,8 @@ void set_up_frame(FrameSetup& fs) {
     const int k = i_anime - 1;
     offset = k < static_cast<int>(mode_order.size()) ? result_offset(mode_order[k]) : -1;
     double norm2 = 0.0;
-    for (long long j = 0; offset >= 0 && j < len; j++) norm2 += mode_vec[offset + j] * mode_vec[offset + j];
+    for (long long j = 0; offset >= 0 && j < len; j++)
+      norm2 += mode_vec[offset + j] * mode_vec[offset + j];
     const double norm = std::sqrt(norm2);
     fs.scale = norm > 0.0 ? 0.2 * max_length * mode_scale / norm : 0.0;
   } else {

@@ -54,7 +54,8 @@ void draw_box_faces(const double box[6]) {
 }
 
 // The rectangle normal to `axis` at `level`, spanning lo..hi on the two other axes.
-void rectangle_points(int axis, double level, const double lo[3], const double hi[3], double p[4][3]) {
+void rectangle_points(int axis, double level, const double lo[3], const double hi[3],
+                      double p[4][3]) {
   const int b = (axis + 1) % 3, c = (axis + 2) % 3;
   const double u[4] = {lo[b], hi[b], hi[b], lo[b]};
   const double v[4] = {lo[c], lo[c], hi[c], hi[c]};
@@ -106,7 +107,8 @@ void draw_circle(int axis, const double c[3], double radius) {
 }
 
 // Inner and outer circles at both axial bounds of a round region about `axis` through p.
-void draw_round_region(int axis, const double p[3], double r_in, double r_out, double s_lo, double s_hi) {
+void draw_round_region(int axis, const double p[3], double r_in, double r_out, double s_lo,
+                       double s_hi) {
   for (double s : {s_lo, s_hi}) {
     double c[3] = {p[0], p[1], p[2]};
     c[axis] += s;
@@ -220,8 +222,10 @@ void draw_supports() {
       const double lo[3] = {b.value[0], b.value[2], b.value[4]};
       const double hi[3] = {b.value[1], b.value[3], b.value[5]};
       double p[4][3];
-      if (b.kind == 0) whole_plane_points(b.axis, lo[b.axis], p);
-      else rectangle_points(b.axis, lo[b.axis], lo, hi, p);
+      if (b.kind == 0)
+        whole_plane_points(b.axis, lo[b.axis], p);
+      else
+        rectangle_points(b.axis, lo[b.axis], lo, hi, p);
       draw_plane_quad(p, 1.0f);
     }
   });
@@ -233,7 +237,8 @@ void draw_rigid_walls() {
       const RigidWall& w = rigid_wall[i];
       if (w.axis < 0 || w.axis > 2) continue;
       glPushMatrix();
-      glTranslated(evaluate(w.motion_expr[0]), evaluate(w.motion_expr[1]), evaluate(w.motion_expr[2]));
+      glTranslated(evaluate(w.motion_expr[0]), evaluate(w.motion_expr[1]),
+                   evaluate(w.motion_expr[2]));
       const double lo[3] = {w.region[0], w.region[2], w.region[4]};
       const double hi[3] = {w.region[1], w.region[3], w.region[5]};
       double p[4][3];
@@ -242,8 +247,10 @@ void draw_rigid_walls() {
         const double base[3] = {w.region[0], w.region[1], w.region[2]};
         draw_round_region(w.axis, base, w.region[3], w.region[3], 0.0, w.region[4]);
       } else {
-        if (w.wall_type == 0) whole_plane_points(w.axis, lo[w.axis], p);
-        else rectangle_points(w.axis, lo[w.axis], lo, hi, p);
+        if (w.wall_type == 0)
+          whole_plane_points(w.axis, lo[w.axis], p);
+        else
+          rectangle_points(w.axis, lo[w.axis], lo, hi, p);
         draw_plane_quad(p, 1.0f);
       }
       glPopMatrix();
@@ -302,7 +309,8 @@ void draw_contact_regions() {
   unlit([] {
     glColor4f(0, 0.5f, 1, 1);
     glLineWidth(2.0f);
-    for (int i = 0; i < element_contact_num && i < static_cast<int>(element_contact_def.size()); i++) {
+    for (int i = 0; i < element_contact_num && i < static_cast<int>(element_contact_def.size());
+         i++) {
       const ElementContact& c = element_contact_def[i];
       double label[3] = {c.region[0], c.region[2], c.region[4]};
       if (c.region_kind == 1) {

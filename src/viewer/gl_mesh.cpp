@@ -25,9 +25,13 @@ const std::vector<float>& deformed_positions(const FrameSetup& fs) {
   return pos;
 }
 
-bool opaque_mesh() { return model_trans >= 1.0f; }
+bool opaque_mesh() {
+  return model_trans >= 1.0f;
+}
 
-GLenum face_mode(const MeshFaces& faces) { return faces.corners == 4 ? GL_QUADS : GL_TRIANGLES; }
+GLenum face_mode(const MeshFaces& faces) {
+  return faces.corners == 4 ? GL_QUADS : GL_TRIANGLES;
+}
 
 void draw_face_range(const MeshFaces& faces, int first, int last) {
   if (last <= first) return;
@@ -54,7 +58,8 @@ void draw_contour_faces(const MeshFaces& faces, const ContourFrame& cf) {
 void draw_part_colour_faces(const MeshFaces& faces) {
   for (size_t p = 0; p + 1 < faces.part_first.size(); p++) {
     const double* c = part[p].color_rgb;
-    glColor4f(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), model_trans);
+    glColor4f(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+              model_trans);
     draw_face_range(faces, faces.part_first[p], faces.part_first[p + 1]);
   }
 }
@@ -72,7 +77,8 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
     const float* pl = &pos[3 * faces.index[f * c + c - 1]];
     const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const float b[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
-    const float nrm[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const float nrm[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                          a[0] * b[1] - a[1] * b[0]};
     for (int i = 0; i < c; i++) {
       const size_t v = f * c + i;
       std::copy(&pos[3 * faces.index[v]], &pos[3 * faces.index[v]] + 3, &vert[3 * v]);
@@ -115,7 +121,8 @@ void draw_nodes() {
   glGetIntegerv(GL_VIEWPORT, viewport);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
   const double pixels_per_unit_at_eye = 0.5 * viewport[3] * projection[5] / max_length;
-  const float diameter = static_cast<float>(std::max(1.0, 2.0 * (max_length / 1000.0) * pixels_per_unit_at_eye));
+  const float diameter =
+      static_cast<float>(std::max(1.0, 2.0 * (max_length / 1000.0) * pixels_per_unit_at_eye));
   static std::vector<float> pos;
   pos.assign(node_xyz.begin(), node_xyz.begin() + 3 * n);
   glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT);
@@ -164,7 +171,8 @@ void draw_element_edges(const FrameSetup& fs) {
   glColor4f(0, 0, 0, 1);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, pos.data());
-  glDrawElements(GL_LINES, static_cast<GLsizei>(faces.edges.size()), GL_UNSIGNED_INT, faces.edges.data());
+  glDrawElements(GL_LINES, static_cast<GLsizei>(faces.edges.size()), GL_UNSIGNED_INT,
+                 faces.edges.data());
   glDisableClientState(GL_VERTEX_ARRAY);
   glPopAttrib();
 }

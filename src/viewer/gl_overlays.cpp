@@ -12,9 +12,12 @@ namespace {
 
 void* glut_font(BitmapFont font) {
   switch (font) {
-    case BitmapFont::helvetica10: return GLUT_BITMAP_HELVETICA_10;
-    case BitmapFont::helvetica12: return GLUT_BITMAP_HELVETICA_12;
-    default: return GLUT_BITMAP_HELVETICA_18;
+    case BitmapFont::helvetica10:
+      return GLUT_BITMAP_HELVETICA_10;
+    case BitmapFont::helvetica12:
+      return GLUT_BITMAP_HELVETICA_12;
+    default:
+      return GLUT_BITMAP_HELVETICA_18;
   }
 }
 
@@ -79,7 +82,8 @@ void draw_colour_bar(const ContourFrame& cf) {
     glColor4f(0, 0, 0, 1);
     for (int k = 0; k < 20; k++) draw_text(90.9, 10 + 4 * k, 0, BitmapFont::helvetica10, labels[k]);
     draw_text(90.9, 90, 0, BitmapFont::helvetica10, labels[20]);
-    if (ana_type >= 1) draw_text(90.9, 94.5, 0, BitmapFont::helvetica10, contour_unit(contour_type));
+    if (ana_type >= 1)
+      draw_text(90.9, 94.5, 0, BitmapFont::helvetica10, contour_unit(contour_type));
   });
 }
 

@@ -46,7 +46,9 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
   std::printf(" Qt timer %d[ms]\n", interval);
 }
 
-void GLWidget::advanceGears() { update(); }
+void GLWidget::advanceGears() {
+  update();
+}
 
 void GLWidget::initializeGL() {
   // The settings and the start-up defaults are set once per process, by the first view.

@@ -17,7 +17,9 @@ struct RawFace {
   int order;
 };
 
-int faces_per_element() { return element_type == 0 ? 6 : element_type == 1 ? 4 : 16; }
+int faces_per_element() {
+  return element_type == 0 ? 6 : element_type == 1 ? 4 : 16;
+}
 
 // Face f of element e: its nodes in drawing order and the corner nodes identifying it.
 RawFace element_face(int e, int f, int npe) {

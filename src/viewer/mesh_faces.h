@@ -9,11 +9,11 @@
 namespace quarzel {
 
 struct MeshFaces {
-  int corners = 4;                 // 4: quadrilaterals (hexahedra), 3: triangles (tetrahedra)
-  std::vector<unsigned> index;     // corners per face, 0-based node numbers
-  std::vector<int> face_part;      // part of the element each face belongs to
-  std::vector<int> part_first;     // faces of part p: part_first[p] .. part_first[p + 1] − 1
-  std::vector<unsigned> edges;     // node pairs of the face outlines, each edge once
+  int corners = 4;              // 4: quadrilaterals (hexahedra), 3: triangles (tetrahedra)
+  std::vector<unsigned> index;  // corners per face, 0-based node numbers
+  std::vector<int> face_part;   // part of the element each face belongs to
+  std::vector<int> part_first;  // faces of part p: part_first[p] .. part_first[p + 1] − 1
+  std::vector<unsigned> edges;  // node pairs of the face outlines, each edge once
   int face_count() const { return static_cast<int>(face_part.size()); }
 };
 

@@ -24,7 +24,9 @@ struct Section {
   double length = 0.0;
 };
 
-P2 polar(double r, double deg) { return {r * std::cos(deg * pi / 180.0), r * std::sin(deg * pi / 180.0)}; }
+P2 polar(double r, double deg) {
+  return {r * std::cos(deg * pi / 180.0), r * std::sin(deg * pi / 180.0)};
+}
 
 std::vector<P2> arc(double r, int from_deg, int to_deg) {
   std::vector<P2> pts;
@@ -32,7 +34,8 @@ std::vector<P2> arc(double r, int from_deg, int to_deg) {
   return pts;
 }
 
-// Where the ray from the origin at `deg` leaves the box [x0, x1] × [y0, y1] (origin inside or on it).
+// Where the ray from the origin at `deg` leaves the box [x0, x1] × [y0, y1] (origin inside or on
+// it).
 P2 ray_to_box(double deg, double x0, double x1, double y0, double y1) {
   const P2 d = polar(1.0, deg);
   double t = std::numeric_limits<double>::max();
@@ -67,7 +70,8 @@ Section solid(std::vector<P2> outer, std::vector<int> corners, double length) {
   return s;
 }
 
-Section ring(std::vector<P2> outer, std::vector<P2> inner, bool closed, std::vector<int> corners, double length) {
+Section ring(std::vector<P2> outer, std::vector<P2> inner, bool closed, std::vector<int> corners,
+             double length) {
   Section s = solid(std::move(outer), std::move(corners), length);
   s.inner = std::move(inner);
   s.closed = closed;
@@ -78,11 +82,22 @@ Section ring(std::vector<P2> outer, std::vector<P2> inner, bool closed, std::vec
 bool section_of(const PartInfo& p, Section& s) {
   const double* z = p.size;
   switch (p.part_type) {
-    case 0: case 2001: s = solid(rectangle(0, 0, z[0], z[1]), {0, 1, 2, 3}, z[2]); return true;
-    case 1001: s = solid(rectangle(0, 0, z[0], z[1]), {}, 0.0); return true;
-    case 1: case 2000: s = solid(arc(z[0], 0, 360), every(90, 360), z[1]); return true;
-    case 1000: s = solid(arc(z[0], 0, 360), {}, 0.0); return true;
-    case 10: case 2004: {
+    case 0:
+    case 2001:
+      s = solid(rectangle(0, 0, z[0], z[1]), {0, 1, 2, 3}, z[2]);
+      return true;
+    case 1001:
+      s = solid(rectangle(0, 0, z[0], z[1]), {}, 0.0);
+      return true;
+    case 1:
+    case 2000:
+      s = solid(arc(z[0], 0, 360), every(90, 360), z[1]);
+      return true;
+    case 1000:
+      s = solid(arc(z[0], 0, 360), {}, 0.0);
+      return true;
+    case 10:
+    case 2004: {
       std::vector<P2> pts = arc(z[0], 0, 180);
       pts.push_back(pts.front());
       s = solid(pts, {0, 90, 180}, z[1]);
@@ -104,41 +119,55 @@ bool section_of(const PartInfo& p, Section& s) {
       return true;
     }
     case 3: {
-      const double bo = z[0] / 2, ho = z[1] / 2, bi = (z[0] - 2 * z[2]) / 2, hi = (z[1] - 2 * z[2]) / 2;
+      const double bo = z[0] / 2, ho = z[1] / 2, bi = (z[0] - 2 * z[2]) / 2,
+                   hi = (z[1] - 2 * z[2]) / 2;
       s = ring(rectangle(-bo, -ho, bo, ho), rectangle(-bi, -hi, bi, hi), true, {0, 1, 2, 3}, z[3]);
       return true;
     }
-    case 4: s = ring(arc(z[0], 0, 360), arc(z[0] - z[1], 0, 360), true, every(90, 360), z[2]); return true;
-    case 14: s = ring(arc(z[0], 0, 180), arc(z[0] - z[1], 0, 180), false, {0, 90, 180}, z[2]); return true;
-    case 15: s = ring(arc(z[0], 0, 90), arc(z[0] - z[1], 0, 90), false, {0, 90}, z[2]); return true;
+    case 4:
+      s = ring(arc(z[0], 0, 360), arc(z[0] - z[1], 0, 360), true, every(90, 360), z[2]);
+      return true;
+    case 14:
+      s = ring(arc(z[0], 0, 180), arc(z[0] - z[1], 0, 180), false, {0, 90, 180}, z[2]);
+      return true;
+    case 15:
+      s = ring(arc(z[0], 0, 90), arc(z[0] - z[1], 0, 90), false, {0, 90}, z[2]);
+      return true;
     case 2: {
       const double h = z[0] / 2;
-      s = ring(box_boundary(0, 360, -h, h, -h, h), arc(z[1], 0, 360), true, {45, 135, 225, 315}, z[2]);
+      s = ring(box_boundary(0, 360, -h, h, -h, h), arc(z[1], 0, 360), true, {45, 135, 225, 315},
+               z[2]);
       return true;
     }
     case 8: {
       const double h = z[0] / 2;
-      s = ring(box_boundary(0, 180, -h, h, 0, h), arc(z[1], 0, 180), false, {0, 45, 135, 180}, z[2]);
+      s = ring(box_boundary(0, 180, -h, h, 0, h), arc(z[1], 0, 180), false, {0, 45, 135, 180},
+               z[2]);
       return true;
     }
     case 9:
       s = ring(box_boundary(0, 90, 0, z[0], 0, z[0]), arc(z[1], 0, 90), false, {0, 45, 90}, z[2]);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 struct Builder {
   const PartInfo& part;
   ShapeOutline out;
-  Point3 at(const P2& q, double height) const { return place_part_point(part, {q[0], q[1], height}); }
+  Point3 at(const P2& q, double height) const {
+    return place_part_point(part, {q[0], q[1], height});
+  }
   void face(std::initializer_list<Point3> pts) { out.faces.emplace_back(pts); }
   void loop(const std::vector<P2>& pts, double height) {
     std::vector<Point3> line;
     for (const P2& q : pts) line.push_back(at(q, height));
     out.lines.push_back(line);
   }
-  void segment(const P2& a, double ha, const P2& b, double hb) { out.lines.push_back({at(a, ha), at(b, hb)}); }
+  void segment(const P2& a, double ha, const P2& b, double hb) {
+    out.lines.push_back({at(a, ha), at(b, hb)});
+  }
   void side_walls(const std::vector<P2>& pts, double len) {
     for (size_t i = 0; i + 1 < pts.size(); i++)
       face({at(pts[i], 0), at(pts[i + 1], 0), at(pts[i + 1], len), at(pts[i], len)});
@@ -146,7 +175,8 @@ struct Builder {
 };
 
 void build_solid(const Section& s, Builder& b) {
-  const std::vector<double> caps = s.length != 0.0 ? std::vector<double>{0.0, s.length} : std::vector<double>{0.0};
+  const std::vector<double> caps =
+      s.length != 0.0 ? std::vector<double>{0.0, s.length} : std::vector<double>{0.0};
   for (double h : caps) {
     std::vector<Point3> cap;
     for (const P2& q : s.outer) cap.push_back(b.at(q, h));
@@ -162,7 +192,8 @@ void build_ring(const Section& s, Builder& b) {
   const size_t n = std::min(s.outer.size(), s.inner.size());
   for (double h : {0.0, s.length}) {
     for (size_t i = 0; i + 1 < n; i++)
-      b.face({b.at(s.outer[i], h), b.at(s.outer[i + 1], h), b.at(s.inner[i + 1], h), b.at(s.inner[i], h)});
+      b.face({b.at(s.outer[i], h), b.at(s.outer[i + 1], h), b.at(s.inner[i + 1], h),
+              b.at(s.inner[i], h)});
     b.loop(s.outer, h);
     b.loop(s.inner, h);
     if (!s.closed) {
@@ -192,27 +223,47 @@ struct DimensionSpec {
 std::vector<DimensionSpec> dimension_specs(const PartInfo& p) {
   const double* z = p.size;
   switch (p.part_type) {
-    case 0: case 2001: return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[1]}};
-    case 1001: return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[1]}};
-    case 1: case 2000: case 10: case 2004: return {{0, {-z[0], 0, 0}, 2 * z[0]}, {2, {z[0], 0, 0}, z[1]}};
-    case 11: return {{0, {0, 0, 0}, z[0]}, {2, {z[0], 0, 0}, z[1]}};
-    case 4: case 14: return {{0, {-z[0], 0, 0}, 2 * z[0]}, {2, {z[0], 0, 0}, z[2]}};
-    case 15: return {{0, {0, 0, 0}, z[0]}, {2, {z[0], 0, 0}, z[2]}};
-    case 3: return {{0, {-z[0] / 2, -z[1] / 2, 0}, z[0]}, {1, {-z[0] / 2, -z[1] / 2, 0}, z[1]}};
-    case 2: return {{0, {-z[0] / 2, -z[0] / 2, 0}, z[0]}, {2, {z[0] / 2, -z[0] / 2, 0}, z[2]}};
-    case 8: return {{0, {-z[0] / 2, 0, 0}, z[0]}, {1, {-z[0] / 2, 0, 0}, z[0] / 2}};
-    case 9: return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[0]}};
-    case 5: return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[3]}};
-    case 6: return {{0, {0, 0, 0}, z[0]}, {2, {z[0], 0, 0}, z[3]}};
-    case 1000: return {{0, {-z[0], 0, 0}, 2 * z[0]}};
-    default: return {};
+    case 0:
+    case 2001:
+      return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[1]}};
+    case 1001:
+      return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[1]}};
+    case 1:
+    case 2000:
+    case 10:
+    case 2004:
+      return {{0, {-z[0], 0, 0}, 2 * z[0]}, {2, {z[0], 0, 0}, z[1]}};
+    case 11:
+      return {{0, {0, 0, 0}, z[0]}, {2, {z[0], 0, 0}, z[1]}};
+    case 4:
+    case 14:
+      return {{0, {-z[0], 0, 0}, 2 * z[0]}, {2, {z[0], 0, 0}, z[2]}};
+    case 15:
+      return {{0, {0, 0, 0}, z[0]}, {2, {z[0], 0, 0}, z[2]}};
+    case 3:
+      return {{0, {-z[0] / 2, -z[1] / 2, 0}, z[0]}, {1, {-z[0] / 2, -z[1] / 2, 0}, z[1]}};
+    case 2:
+      return {{0, {-z[0] / 2, -z[0] / 2, 0}, z[0]}, {2, {z[0] / 2, -z[0] / 2, 0}, z[2]}};
+    case 8:
+      return {{0, {-z[0] / 2, 0, 0}, z[0]}, {1, {-z[0] / 2, 0, 0}, z[0] / 2}};
+    case 9:
+      return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[0]}};
+    case 5:
+      return {{0, {0, 0, 0}, z[0]}, {1, {0, 0, 0}, z[3]}};
+    case 6:
+      return {{0, {0, 0, 0}, z[0]}, {2, {z[0], 0, 0}, z[3]}};
+    case 1000:
+      return {{0, {-z[0], 0, 0}, 2 * z[0]}};
+    default:
+      return {};
   }
 }
 
 }  // namespace
 
 Point3 place_part_point(const PartInfo& p, const Point3& local) {
-  const double a[3] = {p.euler_ang[0] / 180.0 * pi, p.euler_ang[1] / 180.0 * pi, p.euler_ang[2] / 180.0 * pi};
+  const double a[3] = {p.euler_ang[0] / 180.0 * pi, p.euler_ang[1] / 180.0 * pi,
+                       p.euler_ang[2] / 180.0 * pi};
   double v[3] = {local[0], local[1], local[2]};
   euler_rotate(a, v);
   return {v[0] + p.origin[0], v[1] + p.origin[1], v[2] + p.origin[2]};
@@ -222,8 +273,10 @@ ShapeOutline part_shape_outline(const PartInfo& p) {
   Section s;
   Builder b{p, {}};
   if (!section_of(p, s)) return b.out;
-  if (s.inner.empty()) build_solid(s, b);
-  else build_ring(s, b);
+  if (s.inner.empty())
+    build_solid(s, b);
+  else
+    build_ring(s, b);
   return b.out;
 }
 
@@ -238,7 +291,8 @@ std::vector<DimensionLine> part_dimensions(const PartInfo& p) {
       q[off] += f * d.length;
       return place_part_point(p, q);
     };
-    const Point3 pts[6] = {shifted(a, 0), shifted(a, 0.2), shifted(b, 0), shifted(b, 0.2), shifted(a, 0.15), shifted(b, 0.15)};
+    const Point3 pts[6] = {shifted(a, 0),   shifted(a, 0.2),  shifted(b, 0),
+                           shifted(b, 0.2), shifted(a, 0.15), shifted(b, 0.15)};
     DimensionLine line{};
     for (int k = 0; k < 6; k++)
       for (int c = 0; c < 3; c++) line.line[k][c] = pts[k][c];

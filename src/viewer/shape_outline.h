@@ -22,7 +22,7 @@ struct DimensionLine {
   double axis_at[3];  // where the axis name is drawn
   double text_at[3];  // where the length is drawn
   const char* axis_name;
-  std::string text;   // length, "%5.3f"
+  std::string text;  // length, "%5.3f"
 };
 
 // Local point → Rz(a0)·Rx(a1)·Rz(a2)·p + origin, angles in degrees.

@@ -5,10 +5,9 @@
 namespace quarzel {
 
 Quat quat_mul(const Quat& a, const Quat& b) {
-  return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
-          a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-          a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+  return {
+      a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
 
 void quat_to_matrix(const Quat& q, double m[16]) {
@@ -73,6 +72,8 @@ void pan_view(double shift[3], int dx, int dy, double max_len) {
   shift[1] -= dy * max_len / 600.0;
 }
 
-void zoom_view(double shift[3], int dy, double max_len) { shift[2] -= dy * max_len / 600.0; }
+void zoom_view(double shift[3], int dy, double max_len) {
+  shift[2] -= dy * max_len / 600.0;
+}
 
 }  // namespace quarzel

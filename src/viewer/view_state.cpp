@@ -31,10 +31,10 @@ int contour_type = 4;
 
 int* view_toggle(int index) {
   static int* const toggles[view_toggle_num] = {
-      &view_node,      &view_shape,         &view_wire,         &view_fem,
-      &view_axes,      &view_part_axes,     &view_bc,           &view_text,
-      &view_force,     &view_rigid_element, &view_rigid_wall,   &view_element_contact,
-      &view_contour_bar, &view_part_name,   &view_dimension,    &view_fem_info};
+      &view_node,        &view_shape,         &view_wire,       &view_fem,
+      &view_axes,        &view_part_axes,     &view_bc,         &view_text,
+      &view_force,       &view_rigid_element, &view_rigid_wall, &view_element_contact,
+      &view_contour_bar, &view_part_name,     &view_dimension,  &view_fem_info};
   if (index < 0 || index >= view_toggle_num) return nullptr;
   return toggles[index];
 }

@@ -18,7 +18,9 @@ double norm(const std::vector<double>& v) {
 }
 
 // Result vector k: a smooth field that differs from vector to vector.
-double field(int k, int j) { return std::sin(0.37 * j + k) + 0.1 * k; }
+double field(int k, int j) {
+  return std::sin(0.37 * j + k) + 0.1 * k;
+}
 
 void fill_results() {
   const int len = 3 * point_num;
@@ -164,6 +166,8 @@ class AnimationTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) { return viewer_test::run_tests<AnimationTest>(argc, argv); }
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<AnimationTest>(argc, argv);
+}
 
 #include "test_animation.moc"

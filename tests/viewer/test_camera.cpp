@@ -13,15 +13,19 @@ namespace {
 // Rotation matrix (column-major) of angle phi about the unit axis n, by Rodrigues' formula.
 void axis_angle_matrix(const double n[3], double phi, double m[16]) {
   const double c = std::cos(phi), s = std::sin(phi), t = 1 - c;
-  const double r[3][3] = {{t * n[0] * n[0] + c, t * n[0] * n[1] - s * n[2], t * n[0] * n[2] + s * n[1]},
-                          {t * n[0] * n[1] + s * n[2], t * n[1] * n[1] + c, t * n[1] * n[2] - s * n[0]},
-                          {t * n[0] * n[2] - s * n[1], t * n[1] * n[2] + s * n[0], t * n[2] * n[2] + c}};
+  const double r[3][3] = {
+      {t * n[0] * n[0] + c, t * n[0] * n[1] - s * n[2], t * n[0] * n[2] + s * n[1]},
+      {t * n[0] * n[1] + s * n[2], t * n[1] * n[1] + c, t * n[1] * n[2] - s * n[0]},
+      {t * n[0] * n[2] - s * n[1], t * n[1] * n[2] + s * n[0], t * n[2] * n[2] + c}};
   for (int col = 0; col < 4; col++)
-    for (int row = 0; row < 4; row++) m[4 * col + row] = (row < 3 && col < 3) ? r[row][col] : (row == col);
+    for (int row = 0; row < 4; row++)
+      m[4 * col + row] = (row < 3 && col < 3) ? r[row][col] : (row == col);
 }
 
 void compare_matrices(const double a[16], const double b[16]) {
-  for (int i = 0; i < 16; i++) QVERIFY2(std::fabs(a[i] - b[i]) < 1e-12, qPrintable(QString("entry %1: %2 vs %3").arg(i).arg(a[i]).arg(b[i])));
+  for (int i = 0; i < 16; i++)
+    QVERIFY2(std::fabs(a[i] - b[i]) < 1e-12,
+             qPrintable(QString("entry %1: %2 vs %3").arg(i).arg(a[i]).arg(b[i])));
 }
 
 }  // namespace
@@ -147,6 +151,8 @@ class CameraTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) { return viewer_test::run_tests<CameraTest>(argc, argv); }
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<CameraTest>(argc, argv);
+}
 
 #include "test_camera.moc"

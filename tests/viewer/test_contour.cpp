@@ -11,19 +11,26 @@ using namespace quarzel;
 namespace {
 
 // Entry c of node n in result vector k: distinct and non-zero everywhere.
-double result_entry(int k, int n, int c) { return (k % 2 ? -1.0 : 1.0) * (1000.0 * (k + 1) + 10.0 * n + c + 1); }
+double result_entry(int k, int n, int c) {
+  return (k % 2 ? -1.0 : 1.0) * (1000.0 * (k + 1) + 10.0 * n + c + 1);
+}
 
 void fill_distinct_results() {
   const int len = 3 * point_num;
   for (int k = 0; k < mode_num; k++)
     for (int n = 0; n < point_num; n++)
-      for (int c = 0; c < 3; c++) mode_vec[static_cast<size_t>(k) * len + 3 * n + c] = result_entry(k, n, c);
+      for (int c = 0; c < 3; c++)
+        mode_vec[static_cast<size_t>(k) * len + 3 * n + c] = result_entry(k, n, c);
   for (int k = 0; k < 5 * mode_num; k++)
     for (int n = 0; n < point_num; n++)
-      for (int c = 0; c < 3; c++) node_stress[static_cast<size_t>(k) * len + 3 * n + c] = result_entry(100 + k, n, c);
+      for (int c = 0; c < 3; c++)
+        node_stress[static_cast<size_t>(k) * len + 3 * n + c] = result_entry(100 + k, n, c);
 }
 
-double abs_sum(int k, int n) { return std::fabs(result_entry(k, n, 0)) + std::fabs(result_entry(k, n, 1)) + std::fabs(result_entry(k, n, 2)); }
+double abs_sum(int k, int n) {
+  return std::fabs(result_entry(k, n, 0)) + std::fabs(result_entry(k, n, 1)) +
+         std::fabs(result_entry(k, n, 2));
+}
 
 }  // namespace
 
@@ -36,12 +43,13 @@ class ContourTest : public QObject {
       double t;
       float r, g, b;
     };
-    const Case cases[] = {{0.0, 0, 0, 1},    {0.125, 0, 1.0f / 3, 1}, {0.25, 0, 1, 1}, {0.5, 0, 1, 0},
-                          {0.75, 1, 1, 0},   {0.9, 1, 0.25f, 0},      {1.0, 1, 0, 0}};
+    const Case cases[] = {{0.0, 0, 0, 1},  {0.125, 0, 1.0f / 3, 1}, {0.25, 0, 1, 1}, {0.5, 0, 1, 0},
+                          {0.75, 1, 1, 0}, {0.9, 1, 0.25f, 0},      {1.0, 1, 0, 0}};
     for (const Case& c : cases) {
       float rgb[3];
       colour_map(c.t, rgb);
-      QVERIFY2(std::fabs(rgb[0] - c.r) < 1e-6 && std::fabs(rgb[1] - c.g) < 1e-6 && std::fabs(rgb[2] - c.b) < 1e-6,
+      QVERIFY2(std::fabs(rgb[0] - c.r) < 1e-6 && std::fabs(rgb[1] - c.g) < 1e-6 &&
+                   std::fabs(rgb[2] - c.b) < 1e-6,
                qPrintable(QString("t=%1: %2 %3 %4").arg(c.t).arg(rgb[0]).arg(rgb[1]).arg(rgb[2])));
     }
   }
@@ -56,8 +64,8 @@ class ContourTest : public QObject {
         {{0.0, 0.0, 2.0, 5.0, 3.0}, 1, 2.0, 5.0},  // fixed nodes do not pull the minimum to 0
         {{0.0, -4.0, -1.0}, 1, -4.0, -1.0},
         {{0.0, 0.0, 0.0}, 1, 0.0, 0.0},
-        {{-1.0, 1.0}, 2, 0.0, 0.0},               // values summing to exactly zero
-        {{0.0, 2.0, 5.0}, 0, 0.0, 5.0},           // eigen minimum is 0
+        {{-1.0, 1.0}, 2, 0.0, 0.0},      // values summing to exactly zero
+        {{0.0, 2.0, 5.0}, 0, 0.0, 5.0},  // eigen minimum is 0
         {{7.0, 7.0}, 3, 7.0, 7.0},
     };
     for (const Case& c : cases) {
@@ -97,10 +105,12 @@ class ContourTest : public QObject {
   }
 
   void units_and_titles_per_quantity() {
-    const char* titles[] = {"Displacement Mag.", "Displacement x", "Displacement y", "Displacement z",
-                            "Mises Stress", "Stress x", "Stress y", "Stress z", "Stress xy", "Stress yz",
-                            "Stress zx", "Strain x", "Strain y", "Strain z", "Strain xy", "Strain yz",
-                            "Strain zx", ""};
+    const char* titles[] = {"Displacement Mag.", "Displacement x", "Displacement y",
+                            "Displacement z",    "Mises Stress",   "Stress x",
+                            "Stress y",          "Stress z",       "Stress xy",
+                            "Stress yz",         "Stress zx",      "Strain x",
+                            "Strain y",          "Strain z",       "Strain xy",
+                            "Strain yz",         "Strain zx",      ""};
     for (int q = 0; q < contour_num; q++) {
       QCOMPARE(QString(contour_title(q)), QString(titles[q]));
       QCOMPARE(QString(contour_unit(q)), QString(q <= 3 ? "[m]" : q <= 10 ? "[N/m^2]" : ""));
@@ -116,10 +126,11 @@ class ContourTest : public QObject {
     // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
     ana_type = 1;
     const double static_expected[contour_num] = {
-        abs_sum(0, n), result_entry(0, n, 0), result_entry(0, n, 1), result_entry(0, n, 2), result_entry(1, n, 0),
-        result_entry(2, n, 0), result_entry(2, n, 1), result_entry(2, n, 2), result_entry(3, n, 0),
-        result_entry(3, n, 1), result_entry(3, n, 2), result_entry(4, n, 0), result_entry(4, n, 1),
-        result_entry(4, n, 2), result_entry(5, n, 0), result_entry(5, n, 1), result_entry(5, n, 2), abs_sum(0, n)};
+        abs_sum(0, n),         result_entry(0, n, 0), result_entry(0, n, 1), result_entry(0, n, 2),
+        result_entry(1, n, 0), result_entry(2, n, 0), result_entry(2, n, 1), result_entry(2, n, 2),
+        result_entry(3, n, 0), result_entry(3, n, 1), result_entry(3, n, 2), result_entry(4, n, 0),
+        result_entry(4, n, 1), result_entry(4, n, 2), result_entry(5, n, 0), result_entry(5, n, 1),
+        result_entry(5, n, 2), abs_sum(0, n)};
     for (int q = 0; q < contour_num; q++) {
       contour_type = q;
       fill_node_values(v);
@@ -132,9 +143,23 @@ class ContourTest : public QObject {
       i_anime = 2;
       const auto s = [&](int j, int c) { return result_entry(100 + 5 + j, n, c); };
       const double d[3] = {result_entry(1, n, 0), result_entry(1, n, 1), result_entry(1, n, 2)};
-      const double expected[contour_num] = {std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), d[0], d[1], d[2],
-                                            s(0, 0), s(1, 0), s(1, 1), s(1, 2), s(2, 0), s(2, 1), s(2, 2),
-                                            s(3, 0), s(3, 1), s(3, 2), s(4, 0), s(4, 1), s(4, 2),
+      const double expected[contour_num] = {std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]),
+                                            d[0],
+                                            d[1],
+                                            d[2],
+                                            s(0, 0),
+                                            s(1, 0),
+                                            s(1, 1),
+                                            s(1, 2),
+                                            s(2, 0),
+                                            s(2, 1),
+                                            s(2, 2),
+                                            s(3, 0),
+                                            s(3, 1),
+                                            s(3, 2),
+                                            s(4, 0),
+                                            s(4, 1),
+                                            s(4, 2),
                                             std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])};
       for (int q = 0; q < contour_num; q++) {
         contour_type = q;
@@ -196,7 +221,8 @@ class ContourTest : public QObject {
         {1, 1, 6, -1, 0.0, ""},
         {2, 3, 5, 4, 0.0, "Mises Stress, step 3/5"},
         {3, 6, 11, 1, 0.01, "Displacement x, step 6/11  Time:0.005000[s]"},
-        {3, 1, 1, 0, 0.01, "Displacement Mag., step 1/1  Time:0.000000[s]"},  // one frame: no division by zero
+        {3, 1, 1, 0, 0.01,
+         "Displacement Mag., step 1/1  Time:0.000000[s]"},  // one frame: no division by zero
     };
     for (const Case& c : cases) {
       ana_type = c.ana;
@@ -223,6 +249,8 @@ class ContourTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) { return viewer_test::run_tests<ContourTest>(argc, argv); }
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<ContourTest>(argc, argv);
+}
 
 #include "test_contour.moc"

@@ -49,7 +49,8 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(window_->view()->isValid());
     window_->view()->grabFramebuffer();
     const std::string log = out.text();
-    // The first initialisation reads the settings and sets the start-up defaults, then the GL state.
+    // The first initialisation reads the settings and sets the start-up defaults, then the GL
+    // state.
     QVERIFY2(log.find("SETTING FILE OPEN !!") != std::string::npos, log.c_str());
     QVERIFY2(log.find("max_length = 1.000e+00") != std::string::npos, log.c_str());
     QCOMPARE(mode_num, 1);
@@ -63,18 +64,21 @@ class MainWindowTest : public QObject {
     for (QAction* m : window_->menuBar()->actions()) menus << m->text();
     QCOMPARE(menus, QStringList({"&Model", "&View", "&Analysis", "&Result", "&Contour"}));
     QCOMPARE(action_texts("&Model"),
-             QStringList({"&Open Model File", "&Update Model", "&Open Result File", "&Open Disp. File", "E&xit"}));
+             QStringList({"&Open Model File", "&Update Model", "&Open Result File",
+                          "&Open Disp. File", "E&xit"}));
     QCOMPARE(action_texts("&View"),
-             QStringList({"&Node", "&Shape", "&Wire", "&Fem", "&Axes", "&Part Axes", "&B.C.", "&Text", "&Force",
-                          "&Rigid Element", "&Rigid Wall", "&Element Contact", "&Contour Bar", "&Part Name",
-                          "&Dimension", "&Fem infomation"}));
-    QCOMPARE(action_texts("&Analysis"), QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
-                                                     "&Explicit(Real Time)", "&Nonlinear Static"}));
+             QStringList({"&Node", "&Shape", "&Wire", "&Fem", "&Axes", "&Part Axes", "&B.C.",
+                          "&Text", "&Force", "&Rigid Element", "&Rigid Wall", "&Element Contact",
+                          "&Contour Bar", "&Part Name", "&Dimension", "&Fem infomation"}));
+    QCOMPARE(action_texts("&Analysis"),
+             QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
+                          "&Explicit(Real Time)", "&Nonlinear Static"}));
     QCOMPARE(action_texts("&Result"), QStringList({"&Start Animation"}));
     QCOMPARE(action_texts("&Contour"),
-             QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress", "&Stress xx",
-                          "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz", "&Stress xz", "&Strain xx",
-                          "&Strain yy", "&Strain zz", "&Strain xy", "&Strain yz", "&Strain xz", "&Part Color"}));
+             QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress",
+                          "&Stress xx", "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz",
+                          "&Stress xz", "&Strain xx", "&Strain yy", "&Strain zz", "&Strain xy",
+                          "&Strain yz", "&Strain xz", "&Part Color"}));
   }
 
   void exit_has_the_quit_shortcut() {
@@ -90,7 +94,8 @@ class MainWindowTest : public QObject {
   void view_toggles_start_as_documented() {
     const int unchecked[] = {5, 9, 11, 13, 14};
     for (int i = 0; i < view_toggle_num; i++) {
-      const bool expected = std::find(std::begin(unchecked), std::end(unchecked), i) == std::end(unchecked);
+      const bool expected =
+          std::find(std::begin(unchecked), std::end(unchecked), i) == std::end(unchecked);
       QVERIFY(window_->viewAction(i)->isCheckable());
       QCOMPARE(window_->viewAction(i)->isChecked(), expected);
       QCOMPARE(*view_toggle(i), expected ? 1 : 0);
@@ -125,7 +130,8 @@ class MainWindowTest : public QObject {
       int action;
       const char* log;
     };
-    // Unchecking Node: only Shape is reported; any later click reports whatever of the two is checked.
+    // Unchecking Node: only Shape is reported; any later click reports whatever of the two is
+    // checked.
     const Case cases[] = {
         {0, "View Menu [1] is Checked\n"},
         {7, "View Menu [1] is Checked\n"},
@@ -138,7 +144,8 @@ class MainWindowTest : public QObject {
       StdoutCapture out;
       window_->viewAction(c.action)->trigger();
       QCOMPARE(QString::fromStdString(out.text()), QString(c.log));
-      for (int i = 0; i < view_toggle_num; i++) QCOMPARE(*view_toggle(i), window_->viewAction(i)->isChecked() ? 1 : 0);
+      for (int i = 0; i < view_toggle_num; i++)
+        QCOMPARE(*view_toggle(i), window_->viewAction(i)->isChecked() ? 1 : 0);
     }
     QCOMPARE(view_text, 1);
   }
@@ -177,8 +184,11 @@ class MainWindowTest : public QObject {
     struct Range {
       double lo, hi, step, start;
     };
-    const Range ranges[] = {{0.01, 1.0, 0.01, 1.0}, {0.1, 10.0, 0.1, 1.0},
-                            {-10.0, 10.0, 0.01, 1.0}, {-10.0, 10.0, 0.01, 1.0}, {-10.0, 10.0, 0.01, 1.0}};
+    const Range ranges[] = {{0.01, 1.0, 0.01, 1.0},
+                            {0.1, 10.0, 0.1, 1.0},
+                            {-10.0, 10.0, 0.01, 1.0},
+                            {-10.0, 10.0, 0.01, 1.0},
+                            {-10.0, 10.0, 0.01, 1.0}};
     const QList<QDoubleSpinBox*> decimals = window_->findChildren<QDoubleSpinBox*>();
     QCOMPARE(decimals.size(), 5);
     for (int i = 0; i < 5; i++) {
@@ -270,6 +280,8 @@ class MainWindowTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) { return viewer_test::run_tests<MainWindowTest>(argc, argv); }
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<MainWindowTest>(argc, argv);
+}
 
 #include "test_main_window.moc"

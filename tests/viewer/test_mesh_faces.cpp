@@ -49,7 +49,8 @@ class MeshFacesTest : public QObject {
       const int inner = std::max(0, c.nx - 1) * std::max(0, c.ny - 1) * std::max(0, c.nz - 1);
       QCOMPARE(static_cast<int>(outside.edges.size() / 2), nodes - inner + surface - 2);
       // Every edge of the full mesh once: the grid's edge count.
-      const int grid_edges = c.nx * (c.ny + 1) * (c.nz + 1) + (c.nx + 1) * c.ny * (c.nz + 1) + (c.nx + 1) * (c.ny + 1) * c.nz;
+      const int grid_edges = c.nx * (c.ny + 1) * (c.nz + 1) + (c.nx + 1) * c.ny * (c.nz + 1) +
+                             (c.nx + 1) * (c.ny + 1) * c.nz;
       QCOMPARE(static_cast<int>(all.edges.size() / 2), grid_edges);
     }
   }
@@ -58,7 +59,8 @@ class MeshFacesTest : public QObject {
     viewer_test::fill_block_model(3, 2, 2, 1, 1, 1, 1);  // part 0: column i = 0, part 1: i = 1, 2
     MeshFaces faces;
     build_mesh_faces(true, faces);
-    QCOMPARE(faces.part_first, std::vector<int>({0, 12, 32}));  // 4 + 4 + 4 faces of the first column
+    QCOMPARE(faces.part_first,
+             std::vector<int>({0, 12, 32}));  // 4 + 4 + 4 faces of the first column
     part[1].visible = 0;
     build_mesh_faces(true, faces);
     QCOMPARE(faces.face_count(), 2 * (1 * 2 + 2 * 2 + 2 * 1));
@@ -111,6 +113,8 @@ class MeshFacesTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) { return viewer_test::run_tests<MeshFacesTest>(argc, argv); }
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<MeshFacesTest>(argc, argv);
+}
 
 #include "test_mesh_faces.moc"

@@ -14,10 +14,13 @@ namespace {
 constexpr int width = 400, height = 300;
 
 bool near(QRgb c, int r, int g, int b, int tol) {
-  return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol && std::abs(qBlue(c) - b) <= tol;
+  return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol &&
+         std::abs(qBlue(c) - b) <= tol;
 }
 
-QString describe(QRgb c) { return QString("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+QString describe(QRgb c) {
+  return QString("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
 
 // A 4 × 4 × 1 block over [0, 1] × [0, 1] × [0, 0.25], part 0 the left half, part 1 the right
 // half, seen from 2.5 max_length away so that it fits the view; only faces and overlays on.
@@ -49,8 +52,14 @@ class RenderTest : public QObject {
 
   void expect_pixel(const QImage& img, QPoint p, int r, int g, int b, int tol = 3) {
     const QRgb c = img.pixel(p);
-    QVERIFY2(near(c, r, g, b, tol), qPrintable(QString("pixel (%1, %2) is %3, expected (%4, %5, %6)")
-                                                   .arg(p.x()).arg(p.y()).arg(describe(c)).arg(r).arg(g).arg(b)));
+    QVERIFY2(near(c, r, g, b, tol),
+             qPrintable(QString("pixel (%1, %2) is %3, expected (%4, %5, %6)")
+                            .arg(p.x())
+                            .arg(p.y())
+                            .arg(describe(c))
+                            .arg(r)
+                            .arg(g)
+                            .arg(b)));
   }
 
  private slots:
@@ -81,7 +90,8 @@ class RenderTest : public QObject {
     // The outline is black down the bar's left side.
     int darkest = 255;
     for (int x = static_cast<int>(0.85 * width) - 2; x <= static_cast<int>(0.85 * width) + 2; x++)
-      darkest = std::min(darkest, qRed(img.pixel(x, height / 2)) + qGreen(img.pixel(x, height / 2)));
+      darkest =
+          std::min(darkest, qRed(img.pixel(x, height / 2)) + qGreen(img.pixel(x, height / 2)));
     QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
   }
 
@@ -91,9 +101,9 @@ class RenderTest : public QObject {
     for (int n = 0; n < point_num; n++) mode_vec[3 * n] = 1e-9 * (1.0 + node_xyz[3 * n]);
     contour_type = 1;
     const QImage img = grab();
-    expect_pixel(img, front(0.25, 0.5), 0, 255, 255, 8);  // t = 0.25 cyan
-    expect_pixel(img, front(0.5, 0.5), 0, 255, 0, 8);     // t = 0.5 green
-    expect_pixel(img, front(0.75, 0.5), 255, 255, 0, 8);  // t = 0.75 yellow
+    expect_pixel(img, front(0.25, 0.5), 0, 255, 255, 8);   // t = 0.25 cyan
+    expect_pixel(img, front(0.5, 0.5), 0, 255, 0, 8);      // t = 0.5 green
+    expect_pixel(img, front(0.75, 0.5), 255, 255, 0, 8);   // t = 0.75 yellow
     expect_pixel(img, front(0.02, 0.25), 0, 20, 255, 20);  // near t = 0 blue
   }
 
@@ -186,7 +196,8 @@ class RenderTest : public QObject {
     const QImage img = grab();
     const QRgb left = img.pixel(front(0.25, 0.5)), right = img.pixel(front(0.75, 0.5));
     QVERIFY2(qRed(left) > 40 && qGreen(left) < 5 && qBlue(left) < 5, qPrintable(describe(left)));
-    QVERIFY2(qBlue(right) > 40 && qRed(right) < 5 && qGreen(right) < 5, qPrintable(describe(right)));
+    QVERIFY2(qBlue(right) > 40 && qRed(right) < 5 && qGreen(right) < 5,
+             qPrintable(describe(right)));
   }
 
   void hidden_part_draws_nothing() {
@@ -216,7 +227,8 @@ class RenderTest : public QObject {
     const QPoint node = front(0.5, 0.5);
     int magenta = 0;
     for (int dy = -2; dy <= 2; dy++)
-      for (int dx = -2; dx <= 2; dx++) magenta += near(img.pixel(node + QPoint(dx, dy)), 255, 0, 255, 10);
+      for (int dx = -2; dx <= 2; dx++)
+        magenta += near(img.pixel(node + QPoint(dx, dy)), 255, 0, 255, 10);
     QVERIFY(magenta >= 1);
     expect_pixel(img, front(0.4, 0.6), 255, 0, 0);
   }
@@ -234,6 +246,8 @@ class RenderTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) { return viewer_test::run_tests<RenderTest>(argc, argv); }
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<RenderTest>(argc, argv);
+}
 
 #include "test_render.moc"

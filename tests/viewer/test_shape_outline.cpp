@@ -47,7 +47,8 @@ class ShapeOutlineTest : public QObject {
     int corners = 0;
     for (const auto& face : s.faces)
       for (const Point3& p : face) {
-        for (int c = 0; c < 3; c++) QVERIFY(p[c] >= -1e-12 && p[c] <= (c == 0 ? 2 : c == 1 ? 3 : 4) + 1e-12);
+        for (int c = 0; c < 3; c++)
+          QVERIFY(p[c] >= -1e-12 && p[c] <= (c == 0 ? 2 : c == 1 ? 3 : 4) + 1e-12);
         corners += (p[0] == 0 || p[0] == 2) && (p[1] == 0 || p[1] == 3) && (p[2] == 0 || p[2] == 4);
       }
     QVERIFY(corners >= 24);  // every face has four box corners (closed loops repeat one)
@@ -62,8 +63,8 @@ class ShapeOutlineTest : public QObject {
       size_t faces;
     };
     const Case cases[] = {
-        {1, {0.5, 2.0}, 0.5, 0.5, 2.0, 2 + 360},      // cylinder: caps and 360 side strips
-        {10, {0.5, 2.0}, 0.5, 0.5, 2.0, 2 + 181},     // half cylinder: the diameter closes it
+        {1, {0.5, 2.0}, 0.5, 0.5, 2.0, 2 + 360},   // cylinder: caps and 360 side strips
+        {10, {0.5, 2.0}, 0.5, 0.5, 2.0, 2 + 181},  // half cylinder: the diameter closes it
         {11, {0.5, 2.0}, 0.0, 0.5, 2.0, 2 + 92},
         {4, {0.5, 0.1, 2.0}, 0.4, 0.5, 2.0, 4 * 360},  // pipe: two caps and two walls of strips
         {14, {0.5, 0.1, 2.0}, 0.4, 0.5, 2.0, 4 * 180 + 2},
@@ -103,7 +104,8 @@ class ShapeOutlineTest : public QObject {
     // The inner rectangle has half-widths (4 − 2·0.5)/2 and (2 − 2·0.5)/2.
     bool inner_corner = false;
     for (const auto& f : s.faces)
-      for (const Point3& p : f) inner_corner |= std::fabs(p[0] - 1.5) < 1e-12 && std::fabs(p[1] - 0.5) < 1e-12;
+      for (const Point3& p : f)
+        inner_corner |= std::fabs(p[0] - 1.5) < 1e-12 && std::fabs(p[1] - 0.5) < 1e-12;
     QVERIFY(inner_corner);
   }
 
@@ -115,16 +117,19 @@ class ShapeOutlineTest : public QObject {
     p.origin[1] = 20;
     p.origin[2] = 30;
     const Point3 top = place_part_point(p, {0, 0, 2.0});
-    QVERIFY(std::fabs(top[0] - 10) < 1e-9 && std::fabs(top[1] - 18) < 1e-9 && std::fabs(top[2] - 30) < 1e-9);
+    QVERIFY(std::fabs(top[0] - 10) < 1e-9 && std::fabs(top[1] - 18) < 1e-9 &&
+            std::fabs(top[2] - 30) < 1e-9);
     // Rz(90°) then: local x becomes y.
     p.euler_ang[1] = 0.0;
     p.euler_ang[0] = 90.0;
     const Point3 side = place_part_point(p, {1, 0, 0});
-    QVERIFY(std::fabs(side[0] - 10) < 1e-9 && std::fabs(side[1] - 21) < 1e-9 && std::fabs(side[2] - 30) < 1e-9);
+    QVERIFY(std::fabs(side[0] - 10) < 1e-9 && std::fabs(side[1] - 21) < 1e-9 &&
+            std::fabs(side[2] - 30) < 1e-9);
   }
 
   void types_without_an_outline() {
-    for (int type : {7, 12, 13, 2002, 2003, 99}) QVERIFY(part_shape_outline(shape(type, {1, 1, 1})).faces.empty());
+    for (int type : {7, 12, 13, 2002, 2003, 99})
+      QVERIFY(part_shape_outline(shape(type, {1, 1, 1})).faces.empty());
     QCOMPARE(part_shape_outline(shape(1001, {1, 2})).faces.size(), size_t(1));  // a flat rectangle
   }
 
@@ -146,6 +151,8 @@ class ShapeOutlineTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) { return viewer_test::run_tests<ShapeOutlineTest>(argc, argv); }
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<ShapeOutlineTest>(argc, argv);
+}
 
 #include "test_shape_outline.moc"

@@ -3,13 +3,14 @@
 // model store.
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QtTest/QtTest>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
@@ -107,9 +108,9 @@ inline void fill_block_model(int nx, int ny, int nz, double lx, double ly, doubl
   for (int k = 0; k < nz; k++)
     for (int j = 0; j < ny; j++)
       for (int i = 0; i < nx; i++) {
-        const int e[8] = {id(i, j, k + 1),     id(i, j, k),         id(i, j + 1, k),
-                          id(i, j + 1, k + 1), id(i + 1, j, k + 1), id(i + 1, j, k),
-                          id(i + 1, j + 1, k), id(i + 1, j + 1, k + 1)};
+        const int e[8] = {
+            id(i, j, k + 1),     id(i, j, k),     id(i, j + 1, k),     id(i, j + 1, k + 1),
+            id(i + 1, j, k + 1), id(i + 1, j, k), id(i + 1, j + 1, k), id(i + 1, j + 1, k + 1)};
         ele_node.insert(ele_node.end(), e, e + 8);
         p_ele_part_id.push_back(i < split_i ? 0 : 1);
       }
@@ -142,7 +143,8 @@ inline QPoint project_unrotated(const double p[3], int w, int h) {
   e[2] -= max_length;
   const double aspect = static_cast<double>(w) / h;
   const double nx = f / aspect * e[0] / -e[2], ny = f * e[1] / -e[2];
-  return {static_cast<int>(std::lround((nx + 1) / 2 * w - 0.5)), static_cast<int>(std::lround((1 - ny) / 2 * h - 0.5))};
+  return {static_cast<int>(std::lround((nx + 1) / 2 * w - 0.5)),
+          static_cast<int>(std::lround((1 - ny) / 2 * h - 0.5))};
 }
 
 }  // namespace viewer_test
