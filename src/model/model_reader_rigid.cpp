@@ -19,10 +19,10 @@ double eval(const std::string& text) {
   return evaluate(text.c_str());
 }
 
-bool read_echoed(ModelInput& input, ModelRecord& r, int count) {
+bool read_echoed(ModelInput& input, ModelRecord& r, int count, RecordRead& stop) {
   std::string token;
   for (int k = 0; k < count; ++k) {
-    if (!next_model_token(input, token)) return false;
+    if (!record_token(input, token, stop)) return false;
     std::printf(" %s", token.c_str());
     r.push_back(token);
   }
@@ -38,10 +38,11 @@ RecordRead read_rigid_element_record(ModelInput& input, ModelRecord& r) {
   std::printf(" %s", token.c_str());
   if (token == "%") return RecordRead::kSectionEnd;
   r.push_back(token);
-  if (!read_echoed(input, r, 4)) return RecordRead::kFileEnd;
+  RecordRead stop = RecordRead::kRecord;
+  if (!read_echoed(input, r, 4, stop)) return stop;
   const int region = word_index(r[4], kRigidRegions);
   if (region < 0) return RecordRead::kUnreadable;
-  if (!read_echoed(input, r, region == 0 ? 6 : 5)) return RecordRead::kFileEnd;
+  if (!read_echoed(input, r, region == 0 ? 6 : 5, stop)) return stop;
   if (region == 1) r.push_back("0.0");
   std::printf("\n");
   return RecordRead::kRecord;
@@ -85,6 +86,11 @@ void read_rigid_element(ModelInput& input) {
       warn_section_cut(input, "rigid_element", static_cast<int>(records.size()));
       break;
     }
+    if (got == RecordRead::kShort) {
+      std::printf("\n");
+      reject_short_record(input, "rigid_element", number, r);
+      break;
+    }
     if (got == RecordRead::kUnreadable) {
       std::printf("\n");
       reject_record(
@@ -112,7 +118,7 @@ void read_rigid_element(ModelInput& input) {
 
 void read_rigid_force(ModelInput& input) {
   std::vector<ModelRecord> read;
-  if (!read_fixed_records(input, 4, true, read)) {
+  if (!read_fixed_records(input, "rigid_force", 4, true, read)) {
     warn_section_cut(input, "rigid_force", static_cast<int>(read.size()));
   }
   std::vector<ModelRecord> records;
@@ -147,7 +153,7 @@ void read_rigid_force(ModelInput& input) {
 
 void read_rigid_combine(ModelInput& input) {
   std::vector<ModelRecord> read;
-  if (!read_fixed_records(input, 9, true, read)) {
+  if (!read_fixed_records(input, "rigid_combine", 9, true, read)) {
     warn_section_cut(input, "rigid_combine", static_cast<int>(read.size()));
   }
   std::vector<ModelRecord> records;

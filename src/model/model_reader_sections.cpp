@@ -38,19 +38,41 @@ int word_index(const std::string& word, const std::vector<const char*>& allowed)
   return -1;
 }
 
-bool read_fixed_records(ModelInput& input, int length, bool echo,
+bool record_token(ModelInput& input, std::string& token, RecordRead& stop) {
+  if (!next_model_token(input, token)) {
+    stop = RecordRead::kFileEnd;
+    return false;
+  }
+  if (token != "%") return true;
+  stop = RecordRead::kShort;
+  return false;
+}
+
+void reject_short_record(const ModelInput& input, const char* section, int record,
+                         const ModelRecord& r) {
+  reject_record(input, section, record, r[0],
+                "a \"%\" follows its first " + std::to_string(r.size()) + " tokens",
+                "the record is incomplete and dropped, and the section ends at that \"%\"");
+}
+
+bool read_fixed_records(ModelInput& input, const char* section, int length, bool echo,
                         std::vector<ModelRecord>& records) {
   std::string token;
   while (next_model_token(input, token)) {
     if (echo) std::printf(" %s", token.c_str());
     if (token == "%") return true;
     ModelRecord record{token};
-    while (static_cast<int>(record.size()) < length && next_model_token(input, token)) {
+    RecordRead stop = RecordRead::kRecord;
+    while (static_cast<int>(record.size()) < length && record_token(input, token, stop)) {
       if (echo) std::printf(" %s", token.c_str());
       record.push_back(token);
     }
-    if (static_cast<int>(record.size()) < length) return false;
+    if (stop == RecordRead::kFileEnd) return false;
     if (echo) std::printf("\n");
+    if (stop == RecordRead::kShort) {
+      reject_short_record(input, section, static_cast<int>(records.size()) + 1, record);
+      return true;
+    }
     records.push_back(std::move(record));
   }
   return false;
@@ -68,7 +90,7 @@ int skip_to_section_end(ModelInput& input) {
 
 void read_material_info(ModelInput& input) {
   std::vector<ModelRecord> records;
-  if (!read_fixed_records(input, 4, false, records)) {
+  if (!read_fixed_records(input, "material_info", 4, false, records)) {
     warn_section_cut(input, "material_info", static_cast<int>(records.size()));
   }
   material_num = static_cast<int>(records.size());
@@ -95,7 +117,7 @@ void read_material_info(ModelInput& input) {
 // may use those and nothing below it.
 void read_parameter(ModelInput& input) {
   std::vector<ModelRecord> records;
-  if (!read_fixed_records(input, 2, false, records)) {
+  if (!read_fixed_records(input, "parameter", 2, false, records)) {
     warn_section_cut(input, "parameter", static_cast<int>(records.size()));
   }
   const int count = static_cast<int>(records.size());
@@ -117,7 +139,7 @@ void read_parameter(ModelInput& input) {
 
 void read_boundary_condition(ModelInput& input) {
   std::vector<ModelRecord> read;
-  if (!read_fixed_records(input, 9, true, read)) {
+  if (!read_fixed_records(input, "boundary_condition", 9, true, read)) {
     warn_section_cut(input, "boundary_condition", static_cast<int>(read.size()));
   }
   std::vector<ModelRecord> records;
@@ -170,19 +192,20 @@ RecordRead read_force_record(ModelInput& input, int number, ModelRecord& r) {
   std::printf(" %s", token.c_str());
   if (token == "%") return RecordRead::kSectionEnd;
   r.push_back(token);
-  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+  RecordRead stop = RecordRead::kRecord;
+  if (!record_token(input, token, stop)) return stop;
   std::printf(" %s", token.c_str());
   r.push_back(token);
-  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+  if (!record_token(input, token, stop)) return stop;
   std::printf(" %d:%s", number, token.c_str());
   r.push_back(token);
-  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+  if (!record_token(input, token, stop)) return stop;
   r.push_back(token);
   const int type = word_index(r[1], kForceTypes);
   if (type < 0) return RecordRead::kUnreadable;
   const int values = type == 0 ? 3 : 6;
   for (int k = 0; k < values; ++k) {
-    if (!next_model_token(input, token)) return RecordRead::kFileEnd;
+    if (!record_token(input, token, stop)) return stop;
     std::printf(" %s,", token.c_str());
     r.push_back(token);
   }
@@ -238,6 +261,11 @@ void read_apply_force(ModelInput& input) {
     if (got == RecordRead::kSectionEnd) break;
     if (got == RecordRead::kFileEnd) {
       warn_section_cut(input, "apply_force", static_cast<int>(records.size()));
+      break;
+    }
+    if (got == RecordRead::kShort) {
+      std::printf("\n");
+      reject_short_record(input, "apply_force", number, r);
       break;
     }
     if (got == RecordRead::kUnreadable) {

@@ -12,6 +12,10 @@ namespace quarzel {
 
 using ModelRecord = std::vector<std::string>;
 
+// How reading one record of a variable-length section ended. kUnreadable: a word that fixes
+// the record's length has no allowed value; kShort: a "%" came before the record was complete.
+enum class RecordRead { kRecord, kSectionEnd, kFileEnd, kUnreadable, kShort };
+
 void read_material_info(ModelInput& input);
 void read_parameter(ModelInput& input);
 void read_boundary_condition(ModelInput& input);
@@ -21,18 +25,23 @@ void read_rigid_force(ModelInput& input);
 void read_rigid_combine(ModelInput& input);
 void read_part_info(ModelInput& input);
 
-// Reads records of `length` tokens until a record begins with "%". With echo, every token is
-// printed as " %s" (the closing "%" too) and every record ends with "\n". False when the file
-// ends first (the incomplete record is dropped).
-bool read_fixed_records(ModelInput& input, int length, bool echo,
+// Reads the records of `length` tokens of the named section until a record begins with "%".
+// With echo, every token is printed as " %s" (the closing "%" too) and every record ends with
+// "\n". A record cut short by a "%" is reported and dropped, and ends the section. False when
+// the file ends first (the incomplete record is dropped).
+bool read_fixed_records(ModelInput& input, const char* section, int length, bool echo,
                         std::vector<ModelRecord>& records);
+
+// The next token inside a record that has begun: false at the end of the file (stop =
+// kFileEnd) or at a "%", which cuts the record short (stop = kShort).
+bool record_token(ModelInput& input, std::string& token, RecordRead& stop);
+
+// Reports a record cut short by a "%": it is dropped and its section ends there.
+void reject_short_record(const ModelInput& input, const char* section, int record,
+                         const ModelRecord& r);
 
 // Skips the tokens up to and including the "%" that ends the section; returns how many.
 int skip_to_section_end(ModelInput& input);
-
-// How reading one record of a variable-length section ended. kUnreadable: a word that fixes
-// the record's length has no allowed value.
-enum class RecordRead { kRecord, kSectionEnd, kFileEnd, kUnreadable };
 
 // Reports a record that is left out: "ERROR: file: section record n (name): problem; consequence".
 void reject_record(const ModelInput& input, const char* section, int record,

@@ -93,6 +93,14 @@ TEST_F(ModelRecords, RejectedRecords) {
        &bc_num, 1, "bad.txt: boundary_condition record 1 (s): plane word \"zx\""},
       {"support region word", "boundary_condition s xy box 0 0 0 0 0 0 %\n", &bc_num, 0,
        "bad.txt: boundary_condition record 1 (s): region word \"box\""},
+      {"short material", "material_info A 1 2 0.3 B 1 2 % C 1 2 0.3 %\n", &material_num, 1,
+       "bad.txt: material_info record 2 (B): a \"%\" follows its first 3 tokens"},
+      {"short point force", "apply_force a node z 1 0 0 %\nmode_num 3 %\n", &force_num, 0,
+       "bad.txt: apply_force record 1 (a): a \"%\" follows its first 6 tokens"},
+      {"short rigid element", "rigid_element A 0 0 0 round z 0 1 0 %\n", &rigid_element_num, 0,
+       "bad.txt: rigid_element record 1 (A): a \"%\" follows its first 9 tokens"},
+      {"short support", "boundary_condition s xy inf 0 0 0 0 0 %\n", &bc_num, 0,
+       "bad.txt: boundary_condition record 1 (s): a \"%\" follows its first 8 tokens"},
   };
   for (const Case& c : cases) {
     reset_store();
@@ -107,6 +115,10 @@ TEST_F(ModelRecords, RejectedRecords) {
   EXPECT_EQ(mode_num, 2);
   EXPECT_STREQ(force[0].name, "a");
   EXPECT_EQ(force[0].id, 0);
+  // A short record ends its section: what follows is read as the top level again.
+  reset_store();
+  load_model_text("bad.txt", "apply_force a node z 1 0 0 %\nmode_num 3 %\nEND\n");
+  EXPECT_EQ(mode_num, 3);
 }
 
 TEST_F(ModelRecords, UnknownMaterialFallsBackToMaterialZero) {
