@@ -3,8 +3,10 @@
 
 namespace quarzel {
 
-// Reads model_file_name into the model store and meshes its parts. Returns false when the
-// file cannot be opened (the store is then unchanged).
+// Reads model_file_name into the model store, meshes its parts and rebuilds the derived
+// arrays (node directions, force points, empty result sets, bounding box). False when the
+// file cannot be opened (the store is then unchanged) or cannot be read to its end (the
+// tables read so far stay, nothing is meshed).
 bool load_model();
 
 }  // namespace quarzel
