@@ -14,10 +14,6 @@
 
 namespace quarzel {
 
-namespace {
-
-// Indices of the frequencies in ascending order; equal frequencies keep their computed order and
-// a frequency that is not a number goes last.
 std::vector<int> sorted_mode_order(const std::vector<double>& freq) {
   std::vector<int> order(freq.size());
   std::iota(order.begin(), order.end(), 0);
@@ -26,6 +22,29 @@ std::vector<int> sorted_mode_order(const std::vector<double>& freq) {
   };
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
   return order;
+}
+
+namespace {
+
+// Moves the computed modes (frequency, modal mass, shape) into the given order, so that the
+// lowest ones come first and mode_order is the identity: every reader that takes the first
+// mode_num result sets, or checks that mode_order stays below mode_num, sees the requested modes.
+void store_in_ascending_order(const std::vector<int>& order, std::vector<double>& modal_mass) {
+  const size_t count = order.size();
+  std::vector<double> freq(count), mass(count), shapes(count * fn_free);
+  for (size_t k = 0; k < count; k++) {
+    const int from = order[k];
+    freq[k] = n_freq[from];
+    mass[k] = modal_mass[from];
+    std::copy(mode_vec.begin() + static_cast<size_t>(from) * fn_free,
+              mode_vec.begin() + static_cast<size_t>(from + 1) * fn_free,
+              shapes.begin() + k * fn_free);
+  }
+  n_freq.swap(freq);
+  modal_mass.swap(mass);
+  mode_vec.swap(shapes);
+  mode_order.resize(count);
+  std::iota(mode_order.begin(), mode_order.end(), 0);
 }
 
 }  // namespace
@@ -52,7 +71,7 @@ bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
   }
 
   std::printf("Sorting Eigen Values\n");
-  mode_order = sorted_mode_order(n_freq);
+  store_in_ascending_order(sorted_mode_order(n_freq), modal_mass);
   for (int k = 1; k <= requested; k++) {
     const int mode = mode_order[k - 1];
     std::printf("index:%d,freq=%lf, modal Mass=%.5e\n", k, n_freq[mode], modal_mass[mode]);

@@ -125,6 +125,16 @@ void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vecto
   }
 }
 
+bool modal_masses_positive(const std::vector<double>& md, int q) {
+  for (int j = 0; j < q; j++)
+    if (!(md[j] > 0)) {
+      std::printf("Error: the mass matrix is not positive definite (x^T M x = %e for vector %d); "
+                  "the eigen analysis stops\n", md[j], j);
+      return false;
+    }
+  return true;
+}
+
 void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double>& Xbar,
                   const CompressedRows& rows, const std::vector<double>& M) {
   X = Xbar;
@@ -179,12 +189,18 @@ TNT::Array2D<double> reduced_matrix(const std::vector<double>& X, const std::vec
 
 }  // namespace
 
-void rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& rows,
+bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& rows,
                    const std::vector<double>& K, const std::vector<double>& M) {
   const TNT::Array2D<double> Kq = reduced_matrix(X, apply_to_columns(rows, K, X, q, n), q, n);
   const TNT::Array2D<double> Mq = reduced_matrix(X, apply_to_columns(rows, M, X, q, n), q, n);
   // Mq = L L^T; the symmetric C = L^-1 Kq L^-T has the Ritz values, y = L^-T v the coefficients.
-  const TNT::Array2D<double> L = JAMA::Cholesky<double>(Mq).getL();
+  const JAMA::Cholesky<double> chol(Mq);
+  if (!chol.is_spd()) {
+    std::printf("Error: the mass matrix is not positive definite on the iteration vectors; the "
+                "eigen analysis stops\n");
+    return false;
+  }
+  const TNT::Array2D<double> L = chol.getL();
   TNT::Array2D<double> C(q, q, 0.0), Z(q, q, 0.0);
   for (int j = 0; j < q; j++)  // Z = L^-1 Kq, by columns
     for (int i = 0; i < q; i++) {
@@ -199,7 +215,14 @@ void rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
       C[i][j] = s / L[j][j];
     }
   for (int i = 0; i < q; i++)
-    for (int j = i + 1; j < q; j++) C[i][j] = C[j][i] = 0.5 * (C[i][j] + C[j][i]);
+    for (int j = i; j < q; j++) {
+      C[i][j] = C[j][i] = 0.5 * (C[i][j] + C[j][i]);
+      if (!std::isfinite(C[i][j])) {
+        std::printf("Error: the reduced stiffness of the iteration vectors is not finite; the "
+                    "eigen analysis stops\n");
+        return false;
+      }
+    }
   JAMA::Eigenvalue<double> eig(C);
   TNT::Array2D<double> V;
   eig.getV(V);
@@ -218,6 +241,7 @@ void rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
     for (int i = 0; i < n; i++) r[i] /= norm;
   }
   X.swap(R);
+  return true;
 }
 
 void scatter_modes(const std::vector<double>& X, int n, int count, const std::vector<int>& free_list) {

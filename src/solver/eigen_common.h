@@ -54,6 +54,10 @@ void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vecto
               int q, int n, const CompressedRows& rows, const std::vector<double>& K,
               const std::vector<double>& M);
 
+// True when every md(j), j < q, is positive; otherwise prints that the mass is not positive
+// definite (a vector without positive mass has no frequency and cannot be normalised).
+bool modal_masses_positive(const std::vector<double>& md, int q);
+
 // Classical Gram-Schmidt of the q columns of Xbar into X: V_j = Xbar_j - sum_k c_k V_k with
 // c_k = (Xbar_j^T M V_k) / (V_k^T M V_k), then each column scaled to unit Euclidean length. The
 // M inner product makes the limit vectors the mode shapes themselves (the iteration operator is
@@ -66,8 +70,9 @@ void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double
 // pencil (K, M) on their span, ascending by Ritz value, each scaled to unit Euclidean length: the
 // reduced q x q problem X^T K X y = lambda X^T M X y is solved in core. Without it each vector
 // only converges to the mode it happens to lead towards, and a mode weakly present in the start
-// vectors can be passed over while the frequency changes look converged.
-void rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& rows,
+// vectors can be passed over while the frequency changes look converged. False (with a message)
+// when X^T M X is not positive definite or the reduced matrices are not finite.
+bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& rows,
                    const std::vector<double>& K, const std::vector<double>& M);
 
 // mode_vec = count blocks of fn_free zeros with column j of X (n rows, free numbering) scattered

@@ -60,8 +60,9 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
     }
     if (!solve_block(Xbar, X, p, rows, M, fac.sky, fac.D, fac.blocks)) return false;
     gram_schmidt(p, n, X, Xbar, rows, M);
-    rayleigh_ritz(p, n, X, rows, K, M);
+    if (!rayleigh_ritz(p, n, X, rows, K, M)) return false;
     modal_KM(kd, md, X, p, n, rows, K, M);
+    if (!modal_masses_positive(md, p)) return false;
     for (int j = 0; j < p; j++) f[j] = rayleigh_frequency(kd[j], md[j]);
     if (it >= 1)
       for (int j = 0; j < p; j++)
@@ -190,6 +191,13 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     m = steps;
   }
   print_T(T, m);
+  for (int r = 0; r < m; r++)
+    for (int c = 0; c < m; c++)
+      if (!std::isfinite(T[r][c])) {
+        std::printf("Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
+                    "stops\n", r, c);
+        return false;
+      }
   JAMA::Eigenvalue<double> eig(T);
   std::printf("  eig\n");
   TNT::Array2D<double> V, Dm;

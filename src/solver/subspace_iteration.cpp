@@ -63,8 +63,9 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
     }
     if (!solve_block(Xbar, X, q, rows, M, sky, D, blocks)) return false;
     gram_schmidt(q, n, X, Xbar, rows, M);
-    rayleigh_ritz(q, n, X, rows, K, M);
+    if (!rayleigh_ritz(q, n, X, rows, K, M)) return false;
     modal_KM(kd, md, X, q, n, rows, K, M);
+    if (!modal_masses_positive(md, q)) return false;
     std::printf("calculate modal K, M\n");
     for (int j = 0; j < q; j++) f[j] = rayleigh_frequency(kd[j], md[j]);
     if (it > 0) {
