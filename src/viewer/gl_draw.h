@@ -19,6 +19,8 @@ void draw_axes();
 void draw_part_axes();
 
 void draw_nodes();
+// The lit part colours and every colour at Model Trans 1 are opaque; the others translucent.
+bool element_faces_opaque();
 // Element faces coloured from the contour frame; opaque meshes send only exterior faces.
 void draw_element_faces(const FrameSetup& fs, const ContourFrame& cf);
 void draw_element_edges(const FrameSetup& fs);

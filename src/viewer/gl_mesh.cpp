@@ -25,9 +25,6 @@ const std::vector<float>& deformed_positions(const FrameSetup& fs) {
   return pos;
 }
 
-bool opaque_mesh() {
-  return model_trans >= 1.0f;
-}
 
 GLenum face_mode(const MeshFaces& faces) {
   return faces.corners == 4 ? GL_QUADS : GL_TRIANGLES;
@@ -110,6 +107,8 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
 
 }  // namespace
 
+bool element_faces_opaque() { return model_trans >= 1.0f || contour_type == contour_part_color; }
+
 void draw_nodes() {
   const size_t n = std::min(static_cast<size_t>(std::max(point_num, 0)), node_xyz.size() / 3);
   if (n == 0) return;
@@ -138,7 +137,7 @@ void draw_nodes() {
 }
 
 void draw_element_faces(const FrameSetup& fs, const ContourFrame& cf) {
-  const MeshFaces& faces = cached_mesh_faces(opaque_mesh());
+  const MeshFaces& faces = cached_mesh_faces(element_faces_opaque());
   if (faces.face_count() == 0) return;
   const std::vector<float>& pos = deformed_positions(fs);
   glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
@@ -162,7 +161,7 @@ void draw_element_faces(const FrameSetup& fs, const ContourFrame& cf) {
 
 void draw_element_edges(const FrameSetup& fs) {
   // Interior edges are hidden only while opaque faces are drawn.
-  const MeshFaces& faces = cached_mesh_faces(opaque_mesh() && view_fem == 1);
+  const MeshFaces& faces = cached_mesh_faces(element_faces_opaque() && view_fem == 1);
   if (faces.edges.empty()) return;
   const std::vector<float>& pos = deformed_positions(fs);
   glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);

@@ -33,7 +33,7 @@ void opaque_pass(const FrameSetup& fs, const ContourFrame& cf) {
   if (view_rigid_element) draw_rigid_elements();
   if (view_element_contact) draw_contact_regions();
   if (view_wire) draw_element_edges(fs);
-  if (view_fem) draw_element_faces(fs, cf);
+  if (view_fem && element_faces_opaque()) draw_element_faces(fs, cf);
 }
 
 // Translucent geometry blends over what the opaque pass left, without writing depth or the
@@ -44,7 +44,7 @@ void translucent_pass(const FrameSetup& fs, const ContourFrame& cf) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glAlphaFunc(GL_LEQUAL, opaque_alpha);
-  if (view_fem && model_trans < 1.0f) draw_element_faces(fs, cf);
+  if (view_fem && !element_faces_opaque()) draw_element_faces(fs, cf);
   if (view_shape) draw_shapes();
   draw_supports_and_walls();
   glDisable(GL_BLEND);
