@@ -198,6 +198,9 @@ class RenderTest : public QObject {
     QVERIFY2(qRed(left) > 40 && qGreen(left) < 5 && qBlue(left) < 5, qPrintable(describe(left)));
     QVERIFY2(qBlue(right) > 40 && qRed(right) < 5 && qGreen(right) < 5,
              qPrintable(describe(right)));
+    // Its material is opaque whatever Model Trans says.
+    model_trans = 0.5f;
+    QCOMPARE(grab().pixel(front(0.25, 0.5)), left);
   }
 
   void hidden_part_draws_nothing() {
