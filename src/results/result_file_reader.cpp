@@ -39,6 +39,23 @@ struct ResultData {
   double size_info[6] = {0, 0, 0, 0, 0, 0};
 };
 
+// The blanks of the C locale; tested inline because a result file has tens of millions of
+// tokens.
+bool is_blank(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool scan_token(TokenCursor& cursor, std::string& token) {
+  const char* p = cursor.text.data() + cursor.pos;
+  const char* end = cursor.text.data() + cursor.text.size();
+  while (p < end && is_blank(*p)) ++p;
+  const char* start = p;
+  while (p < end && !is_blank(*p)) ++p;
+  token.assign(start, p);
+  cursor.pos = static_cast<std::size_t>(p - cursor.text.data());
+  return p > start;
+}
+
 // Token reader over the file text. The first problem is reported with the file name, the line
 // and what was expected; every later read then fails at once.
 struct ResultParser {
@@ -64,7 +81,7 @@ struct ResultParser {
 
   bool next(const char* what) {
     if (failed) return false;
-    if (next_token(cursor, token)) return true;
+    if (scan_token(cursor, token)) return true;
     return fail(std::string("the file ends where ") + what + " should follow");
   }
 
