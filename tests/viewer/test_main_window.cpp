@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <cmath>
 #include <fstream>
 
 #include "app/main_window.h"
@@ -169,6 +170,26 @@ class MainWindowTest : public QObject {
       QCOMPARE(translate_mode, c.translate);
       QCOMPARE(rotate_mode, c.rotate);
     }
+  }
+
+  void r_then_drag_rotates_and_t_pans() {
+    GLWidget* view = window_->view();
+    trackball_reset(trackball);
+    view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
+    const int half = view->width() / 2;
+    QTest::keyClick(window_, Qt::Key_R);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, {10, 20});
+    QTest::mouseMove(view, {10 + half, 20});
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, {10 + half, 20});
+    const double u = double(half) / view->width();  // half the width, to a pixel
+    QVERIFY(std::fabs(trackball.matrix[0] - std::cos(2 * M_PI * u)) < 1e-9);
+    QCOMPARE(view_shift[0], 0.0);
+    QTest::keyClick(window_, Qt::Key_T);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, {10, 20});
+    QTest::mouseMove(view, {110, 20});
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, {110, 20});
+    QVERIFY(std::fabs(view_shift[0] - 100 * max_length / 800) < 1e-12);
+    QVERIFY(std::fabs(trackball.matrix[0] - std::cos(2 * M_PI * u)) < 1e-9);
   }
 
   void control_strip_ranges_and_slots() {
