@@ -13,7 +13,8 @@
 namespace quarzel {
 namespace {
 
-// The bundled models name their mesh files relative to the top of the source tree.
+// The bundled models name their mesh files relative to the top of the source tree, so they are
+// loaded from there (loading writes nothing; the start-up reset runs in a work directory).
 class InSourceTree {
  public:
   InSourceTree() : old_(std::filesystem::current_path()) {
@@ -24,6 +25,12 @@ class InSourceTree {
  private:
   std::filesystem::path old_;
 };
+
+quarzel_test::LoadResult load_bundled(const std::string& name) {
+  quarzel_test::reset_store();
+  InSourceTree here;
+  return quarzel_test::load_model_file(name);
+}
 
 std::vector<std::string> bundled_models() {
   std::vector<std::string> names;
@@ -37,12 +44,11 @@ std::vector<std::string> bundled_models() {
 
 // Every bundled model loads without a rejected record and gives a mesh.
 TEST(BundledModels, EveryModelLoads) {
-  InSourceTree here;
+  quarzel_test::ScopedWorkDir dir;
   const std::vector<std::string> names = bundled_models();
   ASSERT_GE(names.size(), 16u);
   for (const std::string& name : names) {
-    quarzel_test::reset_store();
-    const auto r = quarzel_test::load_model_file(name);
+    const auto r = load_bundled(name);
     EXPECT_TRUE(r.ok) << name;
     EXPECT_GT(element_num, 0) << name;
     EXPECT_GT(point_num, 1) << name;
@@ -56,7 +62,7 @@ TEST(BundledModels, EveryModelLoads) {
 // The counts the gallery files promise in their text: elements from the mesher formulas,
 // nodes from the section rings and layers.
 TEST(BundledModels, GalleryCountsMatchTheirDescriptions) {
-  InSourceTree here;
+  quarzel_test::ScopedWorkDir dir;
   const std::map<std::string, std::pair<int, int>> counts = {
       {"gallery_rect", {4 * 2 * 16, 5 * 3 * 17}},
       {"gallery_trapezoid", {4 * 2 * 8, 5 * 3 * 9}},
@@ -76,8 +82,7 @@ TEST(BundledModels, GalleryCountsMatchTheirDescriptions) {
       {"buckle_pipe_plastic2_v207", {4 * 8 * 1 * 20, 32 * 2 * 21}},
   };
   for (const auto& [name, expected] : counts) {
-    quarzel_test::reset_store();
-    ASSERT_TRUE(quarzel_test::load_model_file("data/" + name + ".txt").ok) << name;
+    ASSERT_TRUE(load_bundled("data/" + name + ".txt").ok) << name;
     EXPECT_EQ(element_num, expected.first) << name;
     EXPECT_EQ(point_num, expected.second) << name;
   }
