@@ -1,6 +1,7 @@
-// Cost of loading, meshing and joining a model, per node: a model of many touching blocks
-// (every part joins its neighbours) and a model of one large block, at 1e4, 1e5 and 1e6
-// nodes. "s_per_Mnode" should stay about constant across the sizes (linear joining).
+// Cost of loading, meshing and joining a model, per node: models of many touching blocks of
+// 10^3 and of 2^3 elements (every part joins its neighbours) and a model of one large block,
+// at 1e4, 1e5 and 1e6 nodes. "s_per_Mnode" should stay about constant across the sizes (linear
+// joining).
 //   taskset -c 3 bench_mesh_join --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -43,17 +44,16 @@ class QuietStdout {
   int saved_;
 };
 
-// Part records of about target_nodes nodes: blocks of 10 x 10 x 10 elements stacked in a
-// touching grid, or one block of n x n x n elements.
-std::string part_records(long target_nodes, bool many_blocks) {
+// Part records of about target_nodes nodes: blocks of d x d x d elements stacked in a touching
+// grid, or (d = 0) one block of n x n x n elements.
+std::string part_records(long target_nodes, int d) {
   std::ostringstream out;
-  if (many_blocks) {
-    const int d = 10;
+  if (d > 0) {
     const long per_block = (d + 1) * (d + 1) * (d + 1);
     const int side =
         std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes) / per_block))));
-    const int count = std::max(1L, target_nodes / per_block);
-    for (int i = 0; i < count; ++i) {
+    const long count = std::max(1L, target_nodes / per_block);
+    for (long i = 0; i < count; ++i) {
       out << "b" << i << " red STEEL RECT 1 1 1 " << d << " " << d << " " << d << " " << i % side
           << " " << (i / side) % side << " " << i / (side * side) << " 0 0 0\n";
     }
@@ -73,12 +73,12 @@ void report(benchmark::State& state) {
 
 // The whole model load: reading the file, part creation, meshing, joining and the derived
 // arrays (node directions, force points, bounding box).
-void BM_load_model(benchmark::State& state, bool many_blocks) {
+void BM_load_model(benchmark::State& state, int d) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_mesh_join";
   std::filesystem::create_directories(dir / "log");
   const std::string file = (dir / "model.txt").string();
   std::ofstream(file) << "material_info STEEL 7.8e3 2.1e11 0.3 %\npart_info\n"
-                      << part_records(state.range(0), many_blocks) << "%\nEND\n";
+                      << part_records(state.range(0), d) << "%\nEND\n";
   copy_text(model_file_name, file.c_str(), "model file");
   for (auto _ : state) {
     QuietStdout quiet;
@@ -88,8 +88,8 @@ void BM_load_model(benchmark::State& state, bool many_blocks) {
 }
 
 // Meshing and joining alone, from a ready part table.
-void BM_mesh_and_join(benchmark::State& state, bool many_blocks) {
-  std::istringstream in(part_records(state.range(0), many_blocks) + "%");
+void BM_mesh_and_join(benchmark::State& state, int d) {
+  std::istringstream in(part_records(state.range(0), d) + "%");
   std::vector<std::string> tokens;
   {
     QuietStdout quiet;
@@ -106,26 +106,13 @@ void BM_mesh_and_join(benchmark::State& state, bool many_blocks) {
   report(state);
 }
 
-BENCHMARK_CAPTURE(BM_mesh_and_join, touching_blocks, true)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_mesh_and_join, one_block, false)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_load_model, touching_blocks, true)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_load_model, one_block, false)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+#define QUARZEL_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK_CAPTURE(BM_mesh_and_join, touching_blocks, 10) QUARZEL_SIZES;
+BENCHMARK_CAPTURE(BM_mesh_and_join, small_blocks, 2) QUARZEL_SIZES;
+BENCHMARK_CAPTURE(BM_mesh_and_join, one_block, 0) QUARZEL_SIZES;
+BENCHMARK_CAPTURE(BM_load_model, touching_blocks, 10) QUARZEL_SIZES;
+BENCHMARK_CAPTURE(BM_load_model, small_blocks, 2) QUARZEL_SIZES;
+BENCHMARK_CAPTURE(BM_load_model, one_block, 0) QUARZEL_SIZES;
 
 }  // namespace
 

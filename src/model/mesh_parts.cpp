@@ -77,6 +77,19 @@ long long reserve_model_arrays() {
   return std::min(elements, cap);
 }
 
+// The median main dimension of the meshed primitive parts (0 when there are none): the width
+// of the grid that finds the parts near a part being joined.
+double typical_part_size() {
+  std::vector<double> sizes;
+  for (int i = 0; i < std::min(part_num, static_cast<int>(part.size())); ++i) {
+    const double s = part_max_length(part[i]);
+    if (!is_placeholder_part_type(part[i].part_type) && s > 0.0) sizes.push_back(s);
+  }
+  if (sizes.empty()) return 0.0;
+  std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+  return sizes[sizes.size() / 2];
+}
+
 // Rotates the local nodes by the part's Euler angles (degrees) and moves them to its origin.
 void place_part_mesh(const PartInfo& p, PartMesh& mesh) {
   const double pi = 3.1415926535;
@@ -193,6 +206,7 @@ void mesh_all_parts() {
   NodeIndex index;
   clear_node_index(index, 1e-6);
   reserve_node_index(index, expected);
+  set_group_cell(index, typical_part_size());
   std::printf("\n");
   const int parts = std::min(part_num, static_cast<int>(part.size()));
   for (int i = 0; i < parts; ++i) {

@@ -81,12 +81,103 @@ void rebuild_slots(NodeIndex& index, NodeGroup& g, size_t capacity) {
   }
 }
 
-void extend_box(NodeGroup& g, const double xyz[3]) {
+// Widens g's box to hold xyz; true when it grew.
+bool extend_box(NodeGroup& g, const double xyz[3]) {
+  bool grew = g.empty_box;
   for (int c = 0; c < 3; ++c) {
+    grew = grew || xyz[c] < g.lo[c] || xyz[c] > g.hi[c];
     g.lo[c] = g.empty_box ? xyz[c] : std::min(g.lo[c], xyz[c]);
     g.hi[c] = g.empty_box ? xyz[c] : std::max(g.hi[c], xyz[c]);
   }
   g.empty_box = false;
+  return grew;
+}
+
+constexpr long long kMaxGroupCells = 512;
+
+// Grid cells of group g's box, false when there are more than kMaxGroupCells.
+bool group_cells(const NodeIndex& index, const NodeGroup& g, long long lo[3], long long hi[3]) {
+  const double inv = 1.0 / index.group_cell;
+  long long count = 1;
+  for (int c = 0; c < 3; ++c) {
+    lo[c] = cell_of(g.lo[c], inv);
+    hi[c] = cell_of(g.hi[c], inv);
+    count *= std::min(hi[c] - lo[c] + 1, kMaxGroupCells + 1);
+    if (count > kMaxGroupCells) return false;
+  }
+  return true;
+}
+
+std::uint64_t grid_key(long long x, long long y, long long z) {
+  const long long key[3] = {x, y, z};
+  return hash_cell(key);
+}
+
+// Enters group g_id in the grid cells of its box that it is not in yet (or makes it loose).
+void grid_group(NodeIndex& index, int g_id) {
+  NodeGroup& g = index.group[g_id];
+  long long lo[3], hi[3];
+  if (g.empty_box) return;
+  if (!group_cells(index, g, lo, hi)) {
+    if (std::find(index.loose_group.begin(), index.loose_group.end(), g_id) ==
+        index.loose_group.end()) {
+      index.loose_group.push_back(g_id);
+    }
+    g.gridded = false;
+    return;
+  }
+  for (long long x = lo[0]; x <= hi[0]; ++x) {
+    for (long long y = lo[1]; y <= hi[1]; ++y) {
+      for (long long z = lo[2]; z <= hi[2]; ++z) {
+        const bool known = g.gridded && x >= g.grid_lo[0] && x <= g.grid_hi[0] &&
+                           y >= g.grid_lo[1] && y <= g.grid_hi[1] && z >= g.grid_lo[2] &&
+                           z <= g.grid_hi[2];
+        if (!known) index.group_grid[grid_key(x, y, z)].push_back(g_id);
+      }
+    }
+  }
+  std::copy_n(lo, 3, g.grid_lo);
+  std::copy_n(hi, 3, g.grid_hi);
+  g.gridded = true;
+}
+
+// Groups worth searching for the query box lo..hi, each once, ascending.
+void candidate_groups(const NodeIndex& index, const double lo[3], const double hi[3],
+                      std::vector<int>& out) {
+  out.clear();
+  index.group_seen.resize(index.group.size(), 0);
+  if (++index.seen_stamp == 0) {
+    std::fill(index.group_seen.begin(), index.group_seen.end(), 0);
+    index.seen_stamp = 1;
+  }
+  auto take = [&](int g) {
+    if (index.group_seen[g] == index.seen_stamp) return;
+    index.group_seen[g] = index.seen_stamp;
+    out.push_back(g);
+  };
+  for (int g : index.loose_group) take(g);
+  long long clo[3], chi[3], count = 1;
+  const bool grid = index.group_cell > 0.0;
+  for (int c = 0; c < 3 && grid; ++c) {
+    clo[c] = cell_of(lo[c], 1.0 / index.group_cell);
+    chi[c] = cell_of(hi[c], 1.0 / index.group_cell);
+    count = std::min(count * std::min(chi[c] - clo[c] + 1, 4097LL), 4097LL);
+  }
+  if (!grid || count > 4096) {
+    // A query wider than the grid is cheaper to answer by every group's box.
+    for (int g = 0; g < static_cast<int>(index.group.size()); ++g) take(g);
+  } else {
+    for (long long x = clo[0]; x <= chi[0]; ++x) {
+      for (long long y = clo[1]; y <= chi[1]; ++y) {
+        for (long long z = clo[2]; z <= chi[2]; ++z) {
+          const auto it = index.group_grid.find(grid_key(x, y, z));
+          if (it == index.group_grid.end()) continue;
+          for (int g : it->second) take(g);
+        }
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
 }
 
 // Adds node (0-based) of group g at xyz, growing the table when it is half full.
@@ -155,10 +246,19 @@ void clear_node_index(NodeIndex& index, double tol) {
   index.tol = tol;
   index.cell = 10.0 * tol;
   index.group.clear();
+  index.group_cell = 0.0;
+  index.group_grid.clear();
+  index.loose_group.clear();
+  index.group_seen.clear();
+  index.seen_stamp = 0;
   index.next_node.clear();
   index.node_slot.clear();
   index.node_group.clear();
   index.node_hash.clear();
+}
+
+void set_group_cell(NodeIndex& index, double width) {
+  if (width > 0.0 && std::isfinite(width)) index.group_cell = width;
 }
 
 void reserve_node_index(NodeIndex& index, long long node_count) {
@@ -198,42 +298,52 @@ void insert_node_group(NodeIndex& index, int first, int count, const double* xyz
       link_hashed_node(index, g, g.first + k, hash);
     }
   }
-  if (!by_region) return;
-  for (size_t r = 1; r < region_start.size(); ++r) region_start[r] += region_start[r - 1];
-  std::vector<int> order(region_start.back());
-  for (int k = 0; k < count; ++k) {
-    if (index.node_slot[g.first + k] != -3) continue;
-    const std::uint64_t hash = index.node_hash[g.first + k];
-    order[region_start[(hash & (capacity - 1)) >> region_shift]++] = k;
+  if (by_region) {
+    for (size_t r = 1; r < region_start.size(); ++r) region_start[r] += region_start[r - 1];
+    std::vector<int> order(region_start.back());
+    for (int k = 0; k < count; ++k) {
+      if (index.node_slot[g.first + k] != -3) continue;
+      const std::uint64_t hash = index.node_hash[g.first + k];
+      order[region_start[(hash & (capacity - 1)) >> region_shift]++] = k;
+    }
+    for (int k : order) link_hashed_node(index, g, g.first + k, index.node_hash[g.first + k]);
   }
-  for (int k : order) link_hashed_node(index, g, g.first + k, index.node_hash[g.first + k]);
+  if (index.group_cell <= 0.0 && !g.empty_box) {
+    double extent = 0.0;
+    for (int c = 0; c < 3; ++c) extent = std::max(extent, g.hi[c] - g.lo[c]);
+    index.group_cell = std::max(extent, 100.0 * index.cell);
+  }
+  grid_group(index, g_id);
 }
 
 void insert_node(NodeIndex& index, int node, const double xyz[3]) {
-  if (index.group.empty()) {
+  // Nodes added one by one form a loose group: its box grows with every node.
+  if (index.group.empty() || index.group.back().gridded) {
     index.group.emplace_back();
     index.group.back().first = node - 1;
     index.group.back().end = node - 1;
+    index.loose_group.push_back(static_cast<int>(index.group.size()) - 1);
   }
+  const int g_id = static_cast<int>(index.group.size()) - 1;
   NodeGroup& g = index.group.back();
   const size_t n = static_cast<size_t>(node);
-  if (index.next_node.size() < n)
-    grow_node_arrays(index, n, static_cast<int>(index.group.size()) - 1);
+  if (index.next_node.size() < n) grow_node_arrays(index, n, g_id);
   g.end = std::max(g.end, node);
   if (finite3(xyz)) link_node(index, g, node - 1, xyz);
 }
 
 void move_node(NodeIndex& index, int node, const double old_xyz[3], const double new_xyz[3]) {
-  NodeGroup& g = index.group[index.node_group[node - 1]];
+  const int g_id = index.node_group[node - 1];
+  NodeGroup& g = index.group[g_id];
   const bool was = finite3(old_xyz), is = finite3(new_xyz);
-  if (was && is &&
-      hash_of_point(old_xyz, 1.0 / index.cell) == hash_of_point(new_xyz, 1.0 / index.cell) &&
-      index.node_slot[node - 1] >= 0) {
-    extend_box(g, new_xyz);
-    return;
+  const bool grew = is && extend_box(g, new_xyz);
+  if (!was || !is ||
+      hash_of_point(old_xyz, 1.0 / index.cell) != hash_of_point(new_xyz, 1.0 / index.cell) ||
+      index.node_slot[node - 1] < 0) {
+    unlink_node(index, g, node - 1);
+    if (is) link_node(index, g, node - 1, new_xyz);
   }
-  unlink_node(index, g, node - 1);
-  if (is) link_node(index, g, node - 1, new_xyz);
+  if (grew && g.gridded) grid_group(index, g_id);
 }
 
 void find_node_matches(const NodeIndex& index, const double* model_xyz, const double* local_xyz,
@@ -255,7 +365,10 @@ void find_node_matches(const NodeIndex& index, const double* model_xyz, const do
       hi[c] = std::max(hi[c], b[3 + c]);
     }
   }
-  for (const NodeGroup& g : index.group) {
+  std::vector<int> candidates;
+  candidate_groups(index, lo, hi, candidates);
+  for (int g_id : candidates) {
+    const NodeGroup& g = index.group[g_id];
     if (g.empty_box || g.slots_used == 0) continue;
     bool touches = true;
     for (int c = 0; c < 3; ++c) touches = touches && lo[c] <= g.hi[c] && hi[c] >= g.lo[c];

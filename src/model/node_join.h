@@ -2,6 +2,7 @@
 // only at the model nodes near each of its nodes instead of at all of them.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 namespace quarzel {
@@ -24,6 +25,9 @@ struct NodeGroup {
   bool empty_box = true;
   std::vector<NodeCell> slot;
   int slots_used = 0;
+  bool gridded = false;  // entered in the group grid over grid_lo..grid_hi (else loose)
+  long long grid_lo[3] = {0, 0, 0};
+  long long grid_hi[3] = {0, 0, 0};
 };
 
 // Model nodes hashed by the grid cell of their coordinates, per group. Cells are ten
@@ -37,6 +41,14 @@ struct NodeIndex {
   std::vector<int> node_slot;                 // per node: its slot, -1 when not indexed
   std::vector<int> node_group;                // per node: its group
   std::vector<unsigned long long> node_hash;  // per node: hash of its cell
+  // A coarse grid, about one part wide, locates the groups near a part, so that joining a part
+  // does not look at every earlier part. Groups built node by node, or spanning too many grid
+  // cells, are loose: every query looks at them.
+  double group_cell = 0.0;  // grid width; 0 takes the extent of the first group
+  std::unordered_map<unsigned long long, std::vector<int>> group_grid;
+  std::vector<int> loose_group;
+  mutable std::vector<int> group_seen;  // query stamp per group
+  mutable int seen_stamp = 0;
 };
 
 // A coincident pair: model node p and local node q, both 1-based.
@@ -47,6 +59,9 @@ struct NodeMatch {
 
 // Empties index for pairs closer than tol (|dx| + |dy| + |dz| < tol).
 void clear_node_index(NodeIndex& index, double tol);
+
+// Sets the width of the grid that locates groups (about the size of a typical part).
+void set_group_cell(NodeIndex& index, double width);
 
 // Reserves the per-node arrays for about node_count nodes.
 void reserve_node_index(NodeIndex& index, long long node_count);
