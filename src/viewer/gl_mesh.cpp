@@ -85,6 +85,9 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
   glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
+  // The face normals are cross products of edges, as long as the edges: without unit normals
+  // the shading would follow the element size instead of the face orientation.
+  glEnable(GL_NORMALIZE);
   const float black[4] = {0, 0, 0, 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
   glVertexPointer(3, GL_FLOAT, 0, vert.data());

@@ -203,6 +203,22 @@ class RenderTest : public QObject {
     QCOMPARE(grab().pixel(front(0.25, 0.5)), left);
   }
 
+  void lit_shading_does_not_depend_on_the_element_size() {
+    contour_type = 17;
+    QRgb colour[2];
+    for (int k = 0; k < 2; k++) {
+      const double scale = k == 0 ? 1.0 : 0.01;  // the same scene in metres and in centimetres
+      viewer_test::fill_block_model(4, 4, 1, scale, scale, 0.25 * scale, 2);
+      view_shift[2] = -1.5 * scale;
+      for (float& l : light_pos) l = static_cast<float>(max_length);
+      const double p[3] = {0.25 * scale, 0.5 * scale, 0.25 * scale};
+      colour[k] = grab().pixel(viewer_test::project_unrotated(p, width, height));
+    }
+    QVERIFY2(near(colour[0], qRed(colour[1]), qGreen(colour[1]), qBlue(colour[1]), 2),
+             qPrintable(describe(colour[0]) + " vs " + describe(colour[1])));
+    for (float& l : light_pos) l = 1.0f;
+  }
+
   void hidden_part_draws_nothing() {
     part[1].visible = 0;
     const QImage img = grab();
