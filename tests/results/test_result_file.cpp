@@ -208,7 +208,17 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
   EXPECT_EQ(rigid_force[0].value, 4.5);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(size_info[k], printed(box[k]));
   EXPECT_EQ(max_length, 2.0);
-  EXPECT_TRUE(out.find("FILE CLOSE !!\n") != std::string::npos);
+  const char* echo[] = {
+      "FILE OPEN "
+      "!!\nver3.01\nNode:18\nElement_type\n0\nElement:4\nmode_num\n4\n,str=n_freq\n0,40.123460\n"
+      "1,10.123460\n2,30.123460\n3,20.123460\nstr=mode_vec\npart_num_o\n3\n 0, lower, red,",
+      "bc_num\n2\n,bc_info\n 0, base, xy, inf, 2, 0, 0.000e+00,",
+      "rigid_element_info\n1\n 0, R1, area, 0, 5.000e-01,",
+      "node_n_dir\np_ele_part_id\nana_type\n0\nsize_info\n0.000000,0.000000,0.000000\n,1.000000,1."
+      "000000,"
+      "2.000000\n,FILE CLOSE !!\n",
+  };
+  for (const char* e : echo) EXPECT_NE(out.find(e), std::string::npos) << e << "\n" << out;
 }
 
 // A nonlinear result carries five node_stress vectors per load step; without rigid records
