@@ -78,14 +78,10 @@ bool read_fixed_records(ModelInput& input, const char* section, int length, bool
   return false;
 }
 
-int skip_to_section_end(ModelInput& input) {
+void skip_to_section_end(ModelInput& input) {
   std::string token;
-  int skipped = 0;
-  while (next_model_token(input, token)) {
-    ++skipped;
-    if (token == "%") break;
+  while (next_model_token(input, token) && token != "%") {
   }
-  return skipped;
 }
 
 void read_material_info(ModelInput& input) {

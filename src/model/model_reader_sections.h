@@ -40,8 +40,8 @@ bool record_token(ModelInput& input, std::string& token, RecordRead& stop);
 void reject_short_record(const ModelInput& input, const char* section, int record,
                          const ModelRecord& r);
 
-// Skips the tokens up to and including the "%" that ends the section; returns how many.
-int skip_to_section_end(ModelInput& input);
+// Skips the tokens up to and including the "%" that ends the section.
+void skip_to_section_end(ModelInput& input);
 
 // Reports a record that is left out: "ERROR: file: section record n (name): problem; consequence".
 void reject_record(const ModelInput& input, const char* section, int record,
