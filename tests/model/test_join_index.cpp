@@ -111,6 +111,80 @@ TEST(JoinIndex, ALargeGroupFilledRegionByRegionGivesTheAllPairsList) {
   expect_same_as_all_pairs(model, local, 150000);
 }
 
+// Points of a lattice of step 0.25 moved by up to 0.9e-6 per axis, inside the box lo..hi.
+std::vector<double> lattice_points(std::mt19937& rng, int count, const double lo[3],
+                                   const double hi[3]) {
+  std::uniform_real_distribution<double> jitter(-0.9e-6, 0.9e-6);
+  std::vector<double> xyz;
+  for (int n = 0; n < count; ++n) {
+    for (int c = 0; c < 3; ++c) {
+      std::uniform_int_distribution<int> step(static_cast<int>(lo[c] / 0.25),
+                                              static_cast<int>(hi[c] / 0.25));
+      xyz.push_back(step(rng) * 0.25 + jitter(rng));
+    }
+  }
+  return xyz;
+}
+
+void expect_pairs(const NodeIndex& index, const std::vector<double>& model,
+                  const std::vector<double>& local) {
+  std::vector<NodeMatch> pairs;
+  find_node_matches(index, model.data(), local.data(), static_cast<int>(local.size() / 3), pairs);
+  const std::vector<NodeMatch> want = all_pairs(model, local);
+  ASSERT_EQ(pairs.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(pairs[k].p, want[k].p);
+    EXPECT_EQ(pairs[k].q, want[k].q);
+  }
+}
+
+TEST(JoinIndex, GroupsOfManySizesOnACoarseGridGiveTheAllPairsList) {
+  // Groups from a fraction of a grid cell to far more than a group may span (those are then
+  // searched by every query), queries from one point to the whole region, and moves that
+  // carry nodes into grid cells their group did not cover.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> where(0, 8), spread(0.01, 6);
+  NodeIndex index;
+  clear_node_index(index, 1e-6);
+  set_group_cell(index, 0.3);
+  std::vector<double> model;
+  for (int g = 0; g < 60; ++g) {
+    const double size = spread(rng);
+    double lo[3], hi[3];
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = where(rng);
+      hi[c] = lo[c] + size;
+    }
+    const std::vector<double> points = lattice_points(rng, 50, lo, hi);
+    insert_node_group(index, static_cast<int>(model.size() / 3) + 1, 50, points.data());
+    model.insert(model.end(), points.begin(), points.end());
+  }
+  const double all_lo[3] = {0, 0, 0}, all_hi[3] = {14, 14, 14};
+  const double small_lo[3] = {2, 2, 2}, small_hi[3] = {3, 3, 3};
+  expect_pairs(index, model, lattice_points(rng, 400, all_lo, all_hi));
+  expect_pairs(index, model, lattice_points(rng, 400, small_lo, small_hi));
+  std::vector<double> one = lattice_points(rng, 1, small_lo, small_hi);
+  expect_pairs(index, model, one);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(model.size() / 3) - 1);
+  std::uniform_int_distribution<int> hop(-4, 4);
+  std::vector<int> moved;
+  for (int k = 0; k < 300; ++k) {
+    const int n = pick(rng);
+    double to[3];
+    for (int c = 0; c < 3; ++c) to[c] = model[3 * n + c] + hop(rng) * 0.25;
+    move_node(index, n + 1, &model[3 * n], to);
+    std::copy(to, to + 3, &model[3 * n]);
+    moved.push_back(n);
+  }
+  expect_pairs(index, model, lattice_points(rng, 400, all_lo, all_hi));
+  // Every moved node is found again by a query of one point near its new place.
+  for (int n : moved) {
+    const std::vector<double> near = {model[3 * n] + 2e-7, model[3 * n + 1],
+                                      model[3 * n + 2] - 2e-7};
+    expect_pairs(index, model, near);
+  }
+}
+
 TEST(JoinIndex, TouchingBlocksWithFacesAcrossCellBorders) {
   // Two grids of points sharing the plane x = x0; the second block's face is moved by less
   // than the tolerance, to either side of cell borders (the cell is 1e-5 wide).
