@@ -27,6 +27,15 @@ long long largest_block(const SkylineBlocks& blocks) {
   return n;
 }
 
+// A block-sized buffer in `work`, grown as needed; the caller keeps it between calls because the
+// products run twice per Lanczos step, and a fresh block-sized allocation each time costs more
+// (zeroing, page faults) than reading the block file. Every value used is read from a file first.
+double* block_buffer(const SkylineBlocks& blocks, std::vector<double>& work) {
+  const size_t n = static_cast<size_t>(largest_block(blocks));
+  if (work.size() < n) work.resize(n);
+  return work.data();
+}
+
 bool write_block(const SkylineBlocks& blocks, int b, const double* values) {
   const std::string name = wtemp_file_name(b);
   const long long n = block_size(blocks, b);
@@ -153,13 +162,14 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   return positive;
 }
 
-bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks) {
-  std::vector<double> buf(static_cast<size_t>(largest_block(blocks)));
+bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks,
+            std::vector<double>& work) {
+  double* buf = block_buffer(blocks, work);
   for (int k = 0; k < blocks.count; k++) {
-    if (!read_block(blocks, k, buf.data())) return false;
+    if (!read_block(blocks, k, buf)) return false;
     for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++) {
       const int h = sky.height[i];
-      const double* row = buf.data() + (sky.ptr[i] - blocks.start_pos[k]);
+      const double* row = buf + (sky.ptr[i] - blocks.start_pos[k]);
       y[i] = dot_partial_sums(row, x + (i - h + 1), h);
     }
   }
@@ -167,30 +177,31 @@ bool W_mult(double* y, const double* x, const SkylineProfile& sky, const Skyline
 }
 
 bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
-                 const SkylineBlocks& blocks) {
-  std::vector<double> buf(static_cast<size_t>(largest_block(blocks)));
+                 const SkylineBlocks& blocks, std::vector<double>& work) {
+  double* buf = block_buffer(blocks, work);
   for (int k = 0; k < blocks.count; k++) {
-    if (!read_block(blocks, k, buf.data())) return false;
+    if (!read_block(blocks, k, buf)) return false;
     for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++) {
       const int h = sky.height[i];
-      const double* row = buf.data() + (sky.ptr[i] - blocks.start_pos[k]);
+      const double* row = buf + (sky.ptr[i] - blocks.start_pos[k]);
       axpy_minus(y + (i - h + 1), -x[i], row, h);
     }
   }
   return true;
 }
 
-bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks) {
+bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks,
+              std::vector<double>& work) {
   const int n = sky.rows;
   std::copy(y, y + n, x);
-  std::vector<double> buf(static_cast<size_t>(largest_block(blocks)));
+  double* buf = block_buffer(blocks, work);
   // Backward by rows from the bottom: once x(i) is final, its column of W^T is row i of W,
   // subtracted from the unknowns above it; so one block at a time suffices.
   for (int k = blocks.count - 1; k >= 0; k--) {
-    if (!read_block(blocks, k, buf.data())) return false;
+    if (!read_block(blocks, k, buf)) return false;
     for (int i = blocks.start_row[k + 1] - 1; i >= blocks.start_row[k]; i--) {
       const int h = sky.height[i];
-      const double* row = buf.data() + (sky.ptr[i] - blocks.start_pos[k]);
+      const double* row = buf + (sky.ptr[i] - blocks.start_pos[k]);
       x[i] /= row[h - 1];
       axpy_minus(x + (i - h + 1), x[i], row, h - 1);
     }
