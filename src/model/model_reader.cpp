@@ -229,6 +229,12 @@ bool load_model() {
     return false;
   }
   std::printf("INPUT FILE OPEN !!\n");
+  if (!read_ok) {
+    std::printf(
+        "ERROR: %s: reading stopped after %zu bytes; the sections in them are read, the "
+        "model is not meshed\n",
+        input.file_name.c_str(), input.cursor.text.size());
+  }
   if (!read_sections(input) && !input.cut_reported) {
     std::printf("WARNING: %s: the file ends without END; it is read as if END followed\n",
                 input.file_name.c_str());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/scoped_work_dir.h"
@@ -35,6 +36,18 @@ TEST_F(ModelReader, MissingFileLeavesTheStoreAlone) {
   EXPECT_EQ(part_num, 1);
 }
 
+// A path that opens but cannot be read (a directory) is not meshed and reports the close error.
+TEST_F(ModelReader, UnreadableFileIsNotMeshed) {
+  ASSERT_TRUE(load_model_text("a.txt", std::string(kOneBlock) + "END\n").ok);
+  std::filesystem::create_directory("folder.txt");
+  const auto r = quarzel_test::load_model_file("folder.txt");
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(contains(r.out, "ERROR: folder.txt: reading stopped after 0 bytes")) << r.out;
+  EXPECT_TRUE(contains(r.out, "MATERIAL DATA FILE CLOSE ERROR\n")) << r.out;
+  EXPECT_EQ(point_num, 8);
+  EXPECT_EQ(element_num, 1);
+}
+
 // Keywords are prefixes tested in table order; a word that merely contains one is free text.
 TEST_F(ModelReader, KeywordsArePrefixes) {
   const auto r = load_model_text("m.txt",
@@ -59,23 +72,19 @@ TEST_F(ModelReader, CountKeywordsSwallowTheNextToken) {
     int mode_num, iteration, part_num;
     const char* echo;
   };
-  const Case
-      cases
-          [] =
-              {
-                  {"mode_num 5 %\n", 5, 100, 1, "str=mode_num\n5\nstr=part_info"},
-                  {"step_num 7 anything\n", 7, 100, 1, "str=step_num\n7\nstr=part_info"},
-                  {"iteration 30 %\n", 1, 30, 1, "str=iteration\n30\nstr=part_info"},
-                  {"mode_num 5\n", 5, 100, 0,
-                   "str=mode_num\n5\nblk\nblue\n"},  // the part_info keyword is the dropped token
-                  {
-                      "mode_num five\n", 1, 100, 1,
-                      "\"five\" is not an integer of at least 1; the value stays "
-                      "1\n1\nstr=part_info"},  // not an integer: it is the dropped token, the value
-                                               // stays
-                  {"mode_num 0 %\n", 1, 100, 1,
-                   "\"0\" is not an integer of at least 1"},  // no result sets at all is refused
-              };
+  const Case cases[] = {
+      {"mode_num 5 %\n", 5, 100, 1, "str=mode_num\n5\nstr=part_info"},
+      {"step_num 7 anything\n", 7, 100, 1, "str=step_num\n7\nstr=part_info"},
+      {"iteration 30 %\n", 1, 30, 1, "str=iteration\n30\nstr=part_info"},
+      {"mode_num 5\n", 5, 100, 0,
+       "str=mode_num\n5\nblk\nblue\n"},  // the part_info keyword is the dropped token
+      {"mode_num five\n", 1, 100, 1,
+       "\"five\" is not an integer of at least 1; the value stays "
+       "1\n1\nstr=part_info"},  // not an integer: it is the dropped token, the value
+                                // stays
+      {"mode_num 0 %\n", 1, 100, 1,
+       "\"0\" is not an integer of at least 1"},  // no result sets at all is refused
+  };
   for (const Case& c : cases) {
     reset_store();
     const auto r = load_model_text("c.txt", std::string(c.text) + kOneBlock + "END\n");
