@@ -60,8 +60,9 @@ long long reserve_model_arrays() {
     if (is_placeholder_part_type(p.part_type)) continue;
     std::printf(" max_length=%.3e\n", part_max_length(p));
     std::printf("part_type:%d\n", p.part_type);
-    nodes += estimated_nodes(p);
-    elements += estimated_elements(p);
+    // Each estimate is at most 1e15, so the saturated sums cannot overflow.
+    nodes = std::min(nodes + estimated_nodes(p), 1LL << 50);
+    elements = std::min(elements + estimated_elements(p), 1LL << 50);
   }
   std::printf("point_num_temp=%d\n", static_cast<int>(std::min<long long>(nodes, INT_MAX)));
   std::printf("element_num_temp=%d\n", static_cast<int>(std::min<long long>(elements, INT_MAX)));

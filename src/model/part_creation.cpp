@@ -262,6 +262,7 @@ bool create_PART(const std::vector<std::string>& tokens) {
           "dropped\n",
           i, wanted);
       part_num = i;
+      part_num_o = i;
       return false;
     }
     part.emplace_back();
