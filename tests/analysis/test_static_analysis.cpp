@@ -167,6 +167,21 @@ TEST(StaticAnalysis, ManyBlocksGiveTheOneBlockResults) {
   EXPECT_EQ(mode_vec, whole_results);
 }
 
+// Running the command again renumbers from the current numbering (already sorted, so unchanged)
+// and overwrites the results with the same values.
+TEST(StaticAnalysis, SecondRunReproducesTheFirst) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  cantilever(8, 2, 2, 4.0, 1.0, 1.0, 100.0);
+  ASSERT_TRUE(run_static().ok);
+  const std::vector<double> first = mode_vec, nodes = node_xyz;
+  AnalysisRun again = run_static();
+  ASSERT_TRUE(again.ok) << again.log;
+  EXPECT_EQ(node_xyz, nodes);
+  EXPECT_EQ(mode_vec, first);
+  EXPECT_EQ(mode_num, 6);
+}
+
 struct FailureCase {
   const char* name;
   std::function<void()> setup;

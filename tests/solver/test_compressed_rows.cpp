@@ -61,18 +61,39 @@ std::vector<int> reference_columns(int n, int npe) {
   return cols;
 }
 
+// The grid's cells cut into six tetrahedra each (4 nodes, same node numbers).
+void tetra_grid(int nx, int ny, int nz, unsigned seed) {
+  hexa_grid(nx, ny, nz, seed);
+  std::vector<int> hexa = ele_node;
+  ele_node.clear();
+  // Local hexahedron nodes of the cell corners (i, j, k) -> index into the hexahedron.
+  const int corner_of[2][2][2] = {{{1, 0}, {2, 3}}, {{5, 4}, {6, 7}}};
+  const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (int e = 0; e < element_num; e++)
+    for (auto& p : perms) {
+      int step[3] = {0, 0, 0};
+      ele_node.push_back(hexa[8 * e + corner_of[0][0][0]]);
+      for (int s = 0; s < 3; s++) {
+        step[p[s]] = 1;
+        ele_node.push_back(hexa[8 * e + corner_of[step[0]][step[1]][step[2]]]);
+      }
+    }
+  element_num *= 6;
+  element_type = 1;
+}
+
 struct Rows {
   CompressedRows rows;
   int entries = 0;
   std::string log;
 };
 
-Rows build_rows() {
+Rows build_rows(int npe = 8) {
   Rows r;
   testing::internal::CaptureStdout();
-  r.entries = count_KM_entries(r.rows.row_len, r.rows.row_start, 8);
+  r.entries = count_KM_entries(r.rows.row_len, r.rows.row_start, npe);
   r.rows.cols.assign(r.entries, -1);
-  make_KM_index(r.rows.row_len, r.rows.row_start, r.rows.cols, 8);
+  make_KM_index(r.rows.row_len, r.rows.row_start, r.rows.cols, npe);
   find_diag_index(r.rows.diag_pos, r.rows.row_len, r.rows.row_start, r.rows.cols, 3 * point_num);
   r.log = testing::internal::GetCapturedStdout();
   return r;
@@ -120,6 +141,24 @@ INSTANTIATE_TEST_SUITE_P(Meshes, CompressedRowsGrid,
                          [](const testing::TestParamInfo<GridCase>& info) {
                            return std::to_string(info.index);
                          });
+
+// Tetrahedra reach fewer neighbours than their cell: the rows follow the element lists exactly.
+TEST(CompressedRowsTetra, RowsFollowTheTetrahedra) {
+  tetra_grid(3, 2, 2, 17);
+  Rows r = build_rows(4);
+  int total = 0;
+  for (int n = 0; n < point_num; n++) {
+    std::vector<int> expected = reference_columns(n, 4);
+    total += 3 * static_cast<int>(expected.size());
+    const int row = 3 * n + 1;
+    std::vector<int> got(r.rows.cols.begin() + r.rows.row_start[row],
+                         r.rows.cols.begin() + r.rows.row_start[row] + r.rows.row_len[row]);
+    ASSERT_EQ(got, expected) << "row " << row;
+  }
+  EXPECT_EQ(r.entries, total);
+  // The cell diagonal node (0,0,0)-(1,1,1) is shared by all six tetrahedra of the cell.
+  EXPECT_NE(r.log.find("  max_overlap_num=24\n"), std::string::npos) << r.log.substr(0, 200);
+}
 
 // Entries of the eliminated matrix are exactly the entries of kept rows and columns, renumbered.
 TEST(CompressedRowsEliminate, FixedNodesVanishAndColumnsStayAscending) {
