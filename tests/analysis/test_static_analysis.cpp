@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "analysis/static_eigen.h"
@@ -239,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                       quarzel::FREE_HD_SIZE = 0.0;
                     },
                     "Warning:HD空き容量が足りません。終了します。\n"},
+        FailureCase{"no_log_directory",
+                    [] {
+                      cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
+                      std::filesystem::remove_all("log");
+                    },
+                    "Error: cannot create the factor file log/Ltemp_0.txt"},
         FailureCase{"no_mesh",
                     [] {
                       quarzel_test::clear_model();
