@@ -183,6 +183,26 @@ class RenderTest : public QObject {
     quarzel::time = 0.0;
   }
 
+  void box_support_hides_the_mesh_when_opaque_and_blends_when_translucent() {
+    BoundaryCondition box{};
+    box.kind = 2;
+    box.axis = 3;
+    const double region[6] = {0.55, 0.95, 0.55, 0.95, 0.3, 0.4};  // in front of the block
+    std::copy(region, region + 6, box.value);
+    bc = {box};
+    bc_num = 1;
+    view_bc = 1;
+    contour_type = 1;
+    const QPoint at = front(0.75, 0.75);
+    expect_pixel(grab(), at, 128, 128, 128, 2);
+    // At 0.5 the grey box's front and back faces blend over the translucent block.
+    model_trans = 0.5f;
+    const QRgb c = grab().pixel(at);
+    QVERIFY2(qBlue(c) > qRed(c) + 20 && qRed(c) > 40, qPrintable(describe(c)));
+    bc.clear();
+    bc_num = 0;
+  }
+
   void all_zero_values_show_the_part_colours() {
     contour_type = 1;
     const QImage img = grab();
