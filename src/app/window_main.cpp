@@ -6,28 +6,26 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/main_window.h"
 #include "model/model_store.h"
+#include "viewer/display_check.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_widget.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {
 
-int run_window(int argc, char** argv, const char* model_path) {
-  set_default_view_format();
-  QApplication app(argc, argv);
-  int status = 0;
-  {
-    MainWindow window(nullptr, model_path ? QString::fromLocal8Bit(model_path) : QString());
-    window.show();
-    status = app.exec();
-  }
-  return status;
-}
-
 namespace {
+
+bool display_ready(const char* what) {
+  std::string why;
+  if (x_display_reachable(why)) return true;
+  std::printf("%s needs an X display (%s); without one run it under xvfb-run -a\n", what,
+              why.c_str());
+  return false;
+}
 
 // A three-quarter view from above and to the right, far enough back that the bounding box's
 // circumscribed sphere fits the 30-degree field of view with a margin.
@@ -50,7 +48,21 @@ void set_snapshot_camera() {
 
 }  // namespace
 
+int run_window(int argc, char** argv, const char* model_path) {
+  if (!display_ready("the window")) return 1;
+  set_default_view_format();
+  QApplication app(argc, argv);
+  int status = 0;
+  {
+    MainWindow window(nullptr, model_path ? QString::fromLocal8Bit(model_path) : QString());
+    window.show();
+    status = app.exec();
+  }
+  return status;
+}
+
 bool render_snapshot(int argc, char** argv, const char* png_path) {
+  if (!display_ready("--snapshot")) return false;
   set_default_view_format();
   std::unique_ptr<QApplication> app;
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
