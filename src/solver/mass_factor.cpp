@@ -142,7 +142,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
     }
     row[h - 1] = std::sqrt(std::fabs(d));
     check[i] = dot_partial_sums(row, row, h);
-    std::printf("  %d/%d: Mii=%.3e\r", i, n, check[i]);
+    if (i > 0) std::printf("  %d/%d: Mii=%.3e\r", i, n, check[i]);
   }
   std::printf("\n");
   if (!write_block(blocks, b, buf.data())) return false;
