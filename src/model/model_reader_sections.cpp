@@ -89,6 +89,16 @@ void read_material_info(ModelInput& input) {
   if (!read_fixed_records(input, "material_info", 4, false, records)) {
     warn_section_cut(input, "material_info", static_cast<int>(records.size()));
   }
+  // Parts and the element formulation index the material table, so a section without
+  // records keeps the table it would have replaced.
+  if (records.empty()) {
+    std::printf(
+        "WARNING: %s: the material_info section defines no material; the previous %d "
+        "material(s) are kept\n",
+        input.file_name.c_str(), material_num);
+    std::printf("material_num=%d\n", material_num);
+    return;
+  }
   material_num = static_cast<int>(records.size());
   std::printf("material_num=%d\n", material_num);
   material.assign(material_num, Material{});
@@ -102,10 +112,6 @@ void read_material_info(ModelInput& input) {
     m.nyu = eval(r[3]);
     m.G = m.Sy = m.Sd = 0.0;
     std::printf(" %s:p=%e, E=%e, nyu=%e\n", m.name, m.p, m.E, m.nyu);
-  }
-  if (material_num == 0) {
-    std::printf("WARNING: %s: the material_info section defines no material\n",
-                input.file_name.c_str());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
@@ -175,6 +176,45 @@ TEST_F(ModelReader, AbsentSectionsKeepTheirTablesPresentOnesReplaceThem) {
   // The kept part names ALU, which the new material table no longer has.
   EXPECT_EQ(part[0].material_id, 0);
   EXPECT_TRUE(contains(r.out, "second.txt: part 0 (blk) names the material \"ALU\""));
+}
+
+// A material_info section without a stored record (none at all, or only a short one) keeps
+// the table before it, so parts never index a material that does not exist.
+TEST_F(ModelReader, MaterialSectionWithoutRecordsKeepsThePreviousTable) {
+  struct Case {
+    const char* before;  // loaded first ("" keeps the start-up table)
+    const char* section;
+    std::vector<const char*> names;
+  };
+  const Case cases[] = {
+      {"", "material_info %\n", {"STEEL"}},
+      {"", "material_info A 1 2 % B 1 2 0.3 %\n", {"STEEL"}},
+      {"material_info ALU 2700 7e10 0.33 CU 8900 1.2e11 0.34 %\nEND\n", "material_info %\n",
+       {"ALU", "CU"}},
+  };
+  for (const Case& c : cases) {
+    reset_store();
+    if (*c.before) {
+      ASSERT_TRUE(load_model_text("before.txt", c.before).ok);
+    }
+    const std::string part_material = c.names.back();
+    const auto r = load_model_text(
+        "empty.txt", std::string(c.section) + "part_info blk red " + part_material +
+                         " RECT 1 1 1 1 1 1 0 0 0 0 0 0 %\nEND\n");
+    ASSERT_TRUE(r.ok) << c.section;
+    ASSERT_EQ(material_num, static_cast<int>(c.names.size())) << c.section;
+    ASSERT_EQ(material.size(), c.names.size()) << c.section;
+    for (std::size_t m = 0; m < c.names.size(); ++m) EXPECT_STREQ(material[m].name, c.names[m]);
+    EXPECT_TRUE(contains(r.out,
+                         "WARNING: empty.txt: the material_info section defines no material; the "
+                         "previous " +
+                             std::to_string(c.names.size()) + " material(s) are kept\n"
+                             "material_num=" + std::to_string(c.names.size()) + "\n"))
+        << r.out;
+    ASSERT_EQ(part_num, 1);
+    EXPECT_EQ(part[0].material_id, static_cast<int>(c.names.size()) - 1) << c.section;
+    EXPECT_FALSE(contains(r.out, "names the material")) << r.out;
+  }
 }
 
 TEST_F(ModelReader, UnknownColourMakesThePartWhite) {
