@@ -282,6 +282,11 @@ class RenderTest : public QObject {
     QCOMPARE(img.size(), QSize(1200, 900));
     QVERIFY2(near(img.pixel(3, 3), 230, 230, 230, 1), qPrintable(describe(img.pixel(3, 3))));
     QVERIFY(!render_snapshot(1, argv, "no_such_dir/shot.png"));
+    // A load-step history is shown at its last step.
+    ana_type = 2;
+    i_anime = 1;
+    QVERIFY(render_snapshot(1, argv, "history.png"));
+    QCOMPARE(i_anime, mode_num);
   }
 };
 
