@@ -43,7 +43,11 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    window_ = new MainWindow;
+    {
+      StdoutCapture construction;
+      window_ = new MainWindow;
+      QCOMPARE(QString::fromStdString(construction.text()), QString(" Qt timer 50[ms]\n"));
+    }
     StdoutCapture out;
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
@@ -52,6 +56,8 @@ class MainWindowTest : public QObject {
     const std::string log = out.text();
     // The first initialisation reads the settings and sets the start-up defaults, then the GL
     // state.
+    QVERIFY2(log.find(" Qt timer 50[ms]\n") == std::string::npos,
+             log.c_str());  // printed at construction
     QVERIFY2(log.find("SETTING FILE OPEN !!") != std::string::npos, log.c_str());
     QVERIFY2(log.find("max_length = 1.000e+00") != std::string::npos, log.c_str());
     QCOMPARE(mode_num, 1);
@@ -59,6 +65,17 @@ class MainWindowTest : public QObject {
   }
 
   void cleanupTestCase() { delete window_; }
+
+  void view_repaints_by_itself() {
+    // Every repaint advances the oscillation phase; the 50 ms timer repaints without any input.
+    int changes = 0, last = frame_setup.phase;
+    for (int waited = 0; waited < 2000 && changes < 3; waited += 10) {
+      QTest::qWait(10);
+      changes += frame_setup.phase != last;
+      last = frame_setup.phase;
+    }
+    QVERIFY(changes >= 3);
+  }
 
   void menus_have_their_texts_in_order() {
     QStringList menus;
