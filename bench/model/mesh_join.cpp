@@ -89,14 +89,15 @@ void BM_load_model(benchmark::State& state, int d) {
 
 // Meshing and joining alone, from a ready part table.
 void BM_mesh_and_join(benchmark::State& state, int d) {
-  std::istringstream in(part_records(state.range(0), d) + "%");
+  ModelInput input;
+  input.cursor.text = part_records(state.range(0), d) + "%";
   std::vector<std::string> tokens;
   {
     QuietStdout quiet;
     material.assign(1, Material{});
     std::strcpy(material[0].name, "STEEL");
     material_num = 1;
-    read_part_section([&](std::string& t) { return static_cast<bool>(in >> t); }, tokens);
+    read_part_section(input, tokens);
     create_PART(tokens);
   }
   for (auto _ : state) {

@@ -9,8 +9,7 @@ namespace quarzel {
 
 void read_part_info(ModelInput& input) {
   std::vector<std::string> tokens;
-  const int records = read_part_section(
-      [&input](std::string& token) { return next_model_token(input, token); }, tokens);
+  const int records = read_part_section(input, tokens);
   if (input.ended) warn_section_cut(input, "part_info", records);
   create_PART(tokens);
 }

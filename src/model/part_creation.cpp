@@ -97,40 +97,48 @@ int part_type_code(const char* type_word) {
   return t ? t->code : -1;
 }
 
-int read_part_section(const std::function<bool(std::string&)>& next_token,
-                      std::vector<std::string>& tokens) {
+int read_part_section(ModelInput& input, std::vector<std::string>& tokens) {
   int records = 0;
   std::string token;
   const size_t first_token = tokens.size();
-  auto read = [&](const char* echo) {
-    if (!next_token(token)) return false;
-    std::printf(echo, token.c_str());
-    return true;
-  };
   for (;;) {
     std::printf("%d\n", records);
-    if (!read("%s, ")) break;
+    if (!next_model_token(input, token)) break;
+    std::printf("%s, ", token.c_str());
     if (token == "%") break;
+    // as_read holds the record's tokens as they stand in the file, for the short-record report.
+    ModelRecord as_read{token};
     std::vector<std::string> record{token};
+    RecordRead stop = RecordRead::kRecord;
+    auto read = [&]() {
+      if (!record_token(input, token, stop)) return false;
+      as_read.push_back(token);
+      return true;
+    };
     bool complete = true;
     for (int k = 0; k < 3 && complete; ++k) {
-      complete = read("%s, ");
-      if (complete) record.push_back(token);
+      complete = read();
+      if (complete) {
+        std::printf("%s, ", token.c_str());
+        record.push_back(token);
+      }
     }
-    if (!complete) break;
-    const PartTypeInfo* type = find_part_type(record[3].c_str());
-    if (!type) {
-      std::printf(
-          "part %s: unknown part type %s; it is read as a RECT record and gets no "
-          "elements\n",
-          record[0].c_str(), record[3].c_str());
+    const PartTypeInfo* type = nullptr;
+    if (complete) {
+      type = find_part_type(record[3].c_str());
+      if (!type) {
+        std::printf(
+            "part %s: unknown part type %s; it is read as a RECT record and gets no "
+            "elements\n",
+            record[0].c_str(), record[3].c_str());
+      }
+      std::printf("part_type_id=%d\n", type ? type->code : 0);
+      if (type && type->code == 0) std::printf("RECT info\n");
     }
     const PartTypeInfo& t = type ? *type : kPartTypes[0];
-    std::printf("part_type_id=%d\n", t.code);
-    if (t.code == 0 && type) std::printf("RECT info\n");
     auto read_block = [&](int count, int pad_to, const char* pad, bool integer_divisions) {
       for (int k = 0; k < count && complete; ++k) {
-        complete = next_token(token);
+        complete = read();
         if (!complete) break;
         if (integer_divisions) {
           int d = truncate_division(evaluate(token.c_str()));
@@ -155,6 +163,10 @@ int read_part_section(const std::function<bool(std::string&)>& next_token,
     }
     read_block(6, 6, "0", false);
     std::printf("\n");
+    if (stop == RecordRead::kShort) {
+      reject_short_record(input, "part_info", records + 1, as_read);
+      break;
+    }
     if (!complete) {
       std::printf("part %s: the input ends inside the record; the record is dropped\n",
                   record[0].c_str());

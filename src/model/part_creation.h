@@ -1,10 +1,10 @@
 // Part records: the part section of a model file becomes the store's `part` table.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "model/model_reader_sections.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -22,13 +22,12 @@ inline int part_record_length(int part_type) {
   return is_placeholder_part_type(part_type) ? 23 : 22;
 }
 
-// Reads one part section from next_token (false at the end of the input) with its echo lines,
-// pads every record to its stored length and evaluates the divisions of the types that store
-// them as integers (HOLLOWRECT db, dh raised to even and at least 4). Appends the records to
-// tokens, sets part_num and part_num_o and returns the record count. The section ends at "%"
-// or at the end of the input.
-int read_part_section(const std::function<bool(std::string&)>& next_token,
-                      std::vector<std::string>& tokens);
+// Reads one part section from the model input with its echo lines, pads every record to its
+// stored length and evaluates the divisions of the types that store them as integers
+// (HOLLOWRECT db, dh raised to even and at least 4). Appends the records to tokens, sets
+// part_num and part_num_o and returns the record count. The section ends at "%" or at the end
+// of the input; a record cut short by a "%" is reported and dropped, and the section ends there.
+int read_part_section(ModelInput& input, std::vector<std::string>& tokens);
 
 // Sets rgb from a colour word; an unknown word gives white and rewrites color to "white".
 void set_part_color(PartInfo& p, const char* word);

@@ -24,10 +24,11 @@ void set_parts(const std::string& records) {
   material.assign(1, Material{});
   std::strcpy(material[0].name, "STEEL");
   material_num = 1;
-  std::istringstream in(records + " %");
+  ModelInput input;
+  input.cursor.text = records + " %";
   std::vector<std::string> tokens;
   testing::internal::CaptureStdout();
-  read_part_section([&](std::string& t) { return static_cast<bool>(in >> t); }, tokens);
+  read_part_section(input, tokens);
   create_PART(tokens);
   testing::internal::GetCapturedStdout();
 }

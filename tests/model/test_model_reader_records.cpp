@@ -101,6 +101,10 @@ TEST_F(ModelRecords, RejectedRecords) {
        "bad.txt: rigid_element record 1 (A): a \"%\" follows its first 9 tokens"},
       {"short support", "boundary_condition s xy inf 0 0 0 0 0 %\n", &bc_num, 0,
        "bad.txt: boundary_condition record 1 (s): a \"%\" follows its first 8 tokens"},
+      {"short part",
+       "part_info a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1 1 %\n"
+       "mode_num 3 %\n",
+       &part_num, 1, "bad.txt: part_info record 2 (b): a \"%\" follows its first 7 tokens"},
   };
   for (const Case& c : cases) {
     reset_store();
@@ -116,9 +120,12 @@ TEST_F(ModelRecords, RejectedRecords) {
   EXPECT_STREQ(force[0].name, "a");
   EXPECT_EQ(force[0].id, 0);
   // A short record ends its section: what follows is read as the top level again.
-  reset_store();
-  load_model_text("bad.txt", "apply_force a node z 1 0 0 %\nmode_num 3 %\nEND\n");
-  EXPECT_EQ(mode_num, 3);
+  for (const char* section :
+       {"apply_force a node z 1 0 0 %\n", "part_info b red STEEL RECT 1 1 1 1 1 1 0 0 %\n"}) {
+    reset_store();
+    load_model_text("bad.txt", std::string(section) + "mode_num 3 %\nEND\n");
+    EXPECT_EQ(mode_num, 3) << section;
+  }
 }
 
 TEST_F(ModelRecords, UnknownMaterialFallsBackToMaterialZero) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,12 @@ void set_materials(const std::vector<const char*>& names) {
 // Reads a part section from text (its records and the closing "%"), builds the part table and
 // returns the console output of both steps.
 std::string load_parts(const std::string& text, std::vector<std::string>* stored = nullptr) {
-  std::istringstream in(text);
+  ModelInput input;
+  input.file_name = "parts.txt";
+  input.cursor.text = text;
   std::vector<std::string> tokens;
   testing::internal::CaptureStdout();
-  read_part_section([&](std::string& t) { return static_cast<bool>(in >> t); }, tokens);
+  read_part_section(input, tokens);
   create_PART(tokens);
   if (stored) *stored = tokens;
   return testing::internal::GetCapturedStdout();
@@ -195,6 +196,34 @@ TEST_F(PartCreation, InputEndingInsideARecordDropsThatRecord) {
       load_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1");
   EXPECT_EQ(part_num, 1);
   EXPECT_NE(out.find("part b: the input ends inside the record"), std::string::npos);
+}
+
+// A "%" inside a record ends the section there: the short record is reported with the tokens
+// it had in the file and dropped, and the records before it are kept.
+TEST_F(PartCreation, RecordCutShortByPercentEndsTheSection) {
+  struct Case {
+    const char* cut;  // the second record, up to its "%"
+    int tokens_read;
+  };
+  const Case cases[] = {
+      {"b red %", 2},
+      {"b red STEEL RECT 1 1 1 2 %", 8},
+      {"b red STEEL HOLE_CYLI a 0.5 1 0 0 0 0 0 %", 12},
+      {"b red STEEL STL data/cube.stl %", 5},
+  };
+  for (const Case& c : cases) {
+    const std::string out = load_parts(std::string("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 ") +
+                                       c.cut + " c red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 %");
+    EXPECT_EQ(part_num, 1) << c.cut;
+    EXPECT_STREQ(part[0].name, "a");
+    EXPECT_NE(out.find("ERROR: parts.txt: part_info record 2 (b): a \"%\" follows its first " +
+                       std::to_string(c.tokens_read) +
+                       " tokens; the record is incomplete and dropped, and the section ends at "
+                       "that \"%\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("part_num=1\nn=22\n"), std::string::npos) << out;
+  }
 }
 
 TEST(EulerRotate, QuarterTurnsByHand) {
