@@ -208,13 +208,11 @@ static void create_part_record(int i, const std::string* t, PartInfo& p) {
   copy_text(p.name, t[0].c_str(), "part name");
   set_part_color(p, t[1].c_str());
   copy_text(p.material, t[2].c_str(), "part material");
-  p.material_id = -1;
+  // An unknown name falls back to material 0; the model reader reports it once the material
+  // table of the whole file is known.
+  p.material_id = 0;
   for (int m = 0; m < static_cast<int>(material.size()) && m < material_num; ++m) {
     if (std::strcmp(material[m].name, p.material) == 0) p.material_id = m;
-  }
-  if (p.material_id < 0) {
-    std::printf("part %s: no material named %s; material 0 is used\n", p.name, p.material);
-    p.material_id = 0;
   }
   copy_text(p.part_type_name, t[3].c_str(), "part type");
   const PartTypeInfo* type = find_part_type(t[3].c_str());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
@@ -137,8 +139,16 @@ TEST_F(ModelRecords, UnknownMaterialFallsBackToMaterialZero) {
   ASSERT_EQ(part_num, 2);
   EXPECT_EQ(part[0].material_id, 1);
   EXPECT_EQ(part[1].material_id, 0);
-  EXPECT_TRUE(contains(r.out, "WARNING: mat.txt: part 1 (p2) names the material \"Q\"")) << r.out;
-  EXPECT_TRUE(contains(r.out, "uses material 0 (A)"));
+  // One line tells of the unknown material, naming the file, the part and the word.
+  std::vector<std::string> told;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (contains(line, "p2") && contains(line, "material")) told.push_back(line);
+  }
+  ASSERT_EQ(told.size(), 1u) << r.out;
+  EXPECT_EQ(told[0],
+            "WARNING: mat.txt: part 1 (p2) names the material \"Q\", which material_info does not "
+            "define; it uses material 0 (A)");
 }
 
 // A long section reads record by record from the text it has; counts come from the records,

@@ -155,9 +155,8 @@ TEST_F(PartCreation, MaterialLookupTakesTheLastMatchAndFallsBackToMaterialZero) 
   set_materials({"STEEL", "ALU", "STEEL"});
   load_parts("p red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 %");
   EXPECT_EQ(part[0].material_id, 2);
-  const std::string out = load_parts("p red COPPER RECT 1 1 1 1 1 1 0 0 0 0 0 0 %");
+  load_parts("p red COPPER RECT 1 1 1 1 1 1 0 0 0 0 0 0 %");
   EXPECT_EQ(part[0].material_id, 0);
-  EXPECT_NE(out.find("part p: no material named COPPER; material 0 is used\n"), std::string::npos);
 }
 
 TEST_F(PartCreation, MeshFileUnits) {
