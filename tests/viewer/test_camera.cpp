@@ -106,6 +106,22 @@ class CameraTest : public QObject {
     compare_matrices(trackball.matrix, before);
   }
 
+  void drag_survives_a_mode_change_until_a_release_in_rotate_mode() {
+    rotate_mode = 1;
+    translate_mode = 0;
+    QTest::mousePress(view_, Qt::LeftButton, Qt::NoModifier, {100, 150});
+    translate_mode = 1;
+    rotate_mode = 0;
+    QTest::mouseRelease(view_, Qt::LeftButton, Qt::NoModifier, {150, 150});
+    QCOMPARE(trackball.dragging, 1);
+    rotate_mode = 1;
+    translate_mode = 0;
+    QTest::mouseRelease(view_, Qt::LeftButton, Qt::NoModifier, {300, 150});
+    QCOMPARE(trackball.dragging, 0);
+    // The release in rotate mode finished the drag begun at (100, 150): half a turn.
+    QVERIFY(std::fabs(trackball.matrix[0] + 1.0) < 1e-12);
+  }
+
   void drags_compose_as_axis_angle_rotations() {
     // Direct calls on a 400 × 300 viewport: a drag (du, dv) in viewport units turns by 2π·a
     // about (dv, du, 0)/a, applied after the rotation already there.
