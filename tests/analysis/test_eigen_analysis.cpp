@@ -317,4 +317,33 @@ TEST(EigenStage, NonPositiveMassFailsWithoutResults) {
   }
 }
 
+// A free model estimates the Lanczos shift with eight vectors and takes it from the seventh
+// estimate (the first elastic one); the subspace iteration moves its shift the same way.
+TEST(EigenAnalysis, FreeModelShiftFollowsTheFirstElasticEstimate) {
+  double first_elastic = 0.0;
+  for (Method method : {LANCZOS, SUBSPACE}) {
+    quarzel_test::ScopedWorkDir dir;
+    make_free_block();
+    const EigenRun r = run_eigen(method, 8);
+    ASSERT_TRUE(r.ok);
+    if (method == LANCZOS) {
+      first_elastic = r.freq[6];
+      const std::string estimates = r.out.substr(0, r.out.find("Lanczos Start:"));
+      size_t lines = 0;
+      for (size_t at = estimates.find("n_freq="); at != std::string::npos;
+           at = estimates.find("n_freq=", at + 1))
+        lines++;
+      EXPECT_EQ(lines, 4u * 8u);
+    }
+    const std::string tag = "iteration=5\nShift K sparse\n  Shift frequency=";
+    const size_t at = r.out.find(tag);
+    ASSERT_NE(at, std::string::npos);
+    const double shift = std::stod(r.out.substr(at + tag.size()));
+    // After five passes of inverse iteration the seventh estimate is a Ritz value: at or above the
+    // first elastic frequency, and within 10% of it even with only two elastic vectors.
+    EXPECT_GE(shift, 0.001 * first_elastic * (1 - 1e-6)) << method;
+    EXPECT_LE(shift, 0.001 * first_elastic * 1.1) << method;
+  }
+}
+
 }  // namespace
