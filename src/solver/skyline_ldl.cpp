@@ -62,27 +62,49 @@ bool bad_pivot(double d, double diagonal, double tolerance) {
   return !std::isfinite(d) || std::fabs(d) <= tolerance * std::fabs(diagonal);
 }
 
-// Row i of L (and D(i)) from row i of K and the rows above it, which lie in `buf` (its first
-// value is skyline position `base`). Crout form: g(c) = K(i,c) - sum_m g(m) L(c,m) with
-// g(m) = L(i,m) D(m), so that each sum is a dot product of two contiguous row segments;
-// then L(i,c) = g(c) / D(c) and D(i) = K(i,i) - sum_m g(m) L(i,m).
-double factor_row(int i, const std::vector<double>& K, const CompressedRows& rows,
-                  const SkylineProfile& sky, std::vector<double>& D, double* buf, long long base) {
-  const int h = sky.height[i];
-  const int first = i - h + 1;
-  double* row = buf + (sky.ptr[i] - base);
-  for (int k = rows.row_start[i]; k < rows.row_start[i] + rows.row_len[i]; k++) {
-    const int c = rows.cols[k];
+// Rows of L are computed in Crout form: g(c) = K(i,c) - sum_m g(m) L(c,m) with g(m) = L(i,m) D(m),
+// so that each sum is a dot product of two contiguous row segments; then L(i,c) = g(c) / D(c) and
+// D(i) = K(i,i) - sum_m g(m) L(i,m). The rows above row i lie in `buf`, whose first value is
+// skyline position `base`.
+struct FactorView {
+  const std::vector<double>& K;
+  const CompressedRows& rows;
+  const SkylineProfile& sky;
+  double* buf;
+  long long base;
+  double* row(int i) const { return buf + (sky.ptr[i] - base); }
+  int first(int i) const { return i - sky.height[i] + 1; }
+};
+
+// Row i of K (columns left of the diagonal) into its zeroed place in the buffer.
+void scatter_row(const FactorView& r, int i) {
+  double* row = r.row(i);
+  const int first = r.first(i);
+  for (int k = r.rows.row_start[i]; k < r.rows.row_start[i] + r.rows.row_len[i]; k++) {
+    const int c = r.rows.cols[k];
     if (c >= i) break;
-    if (c >= first) row[c - first] = K[k];
+    if (c >= first) row[c - first] = r.K[k];
   }
-  for (int j = 0; j < h - 1; j++) {
-    const int c = first + j;
-    const int first_c = c - sky.height[c] + 1;
-    const int lo = std::max(first, first_c);
-    const double* row_c = buf + (sky.ptr[c] - base);
-    row[j] -= dot_partial_sums(row + (lo - first), row_c + (lo - first_c), c - lo);
-  }
+}
+
+// g(c) of `count` rows i0 ... that share their first column f, against the finished row c.
+void eliminate_column(const FactorView& r, int i0, int count, int c) {
+  const int f = r.first(i0), first_c = r.first(c);
+  const int lo = std::max(f, first_c);
+  const double* row_c = r.row(c) + (lo - first_c);
+  const double* a[3];
+  for (int t = 0; t < count; t++) a[t] = r.row(i0 + t) + (lo - f);
+  double sum[3];
+  if (count == 3) dot3_partial_sums(a, row_c, c - lo, sum);
+  else if (count == 2) dot2_partial_sums(a, row_c, c - lo, sum);
+  else sum[0] = dot_partial_sums(a[0], row_c, c - lo);
+  for (int t = 0; t < count; t++) r.row(i0 + t)[c - f] -= sum[t];
+}
+
+// L(i, .) = g / D and the pivot D(i), once every g(c) of row i is known.
+double finish_row(const FactorView& r, int i, const std::vector<double>& D) {
+  const int h = r.sky.height[i], first = r.first(i);
+  double* row = r.row(i);
   double sum = 0.0;
   for (int j = 0; j < h - 1; j++) {
     const double l = row[j] / D[first + j];
@@ -90,8 +112,24 @@ double factor_row(int i, const std::vector<double>& K, const CompressedRows& row
     row[j] = l;
   }
   row[h - 1] = 1.0;
-  const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
+  const double diagonal = r.rows.diag_pos[i] >= 0 ? r.K[r.rows.diag_pos[i]] : 0.0;
   return diagonal - sum;
+}
+
+// Rows i ... i + count - 1 have the same first column (the three rows of a node do), so every
+// finished row c is read once for all of them; each row gets exactly the sums it gets alone.
+void eliminate_rows(const FactorView& r, int i, int count) {
+  for (int t = 0; t < count; t++) scatter_row(r, i + t);
+  for (int c = r.first(i); c < i; c++) eliminate_column(r, i, count, c);
+}
+
+// Up to three rows from i on that share row i's first column and lie before the block switch.
+int row_group(const SkylineProfile& sky, int i, int switch_row) {
+  int count = 1;
+  while (count < 3 && i + count < sky.rows && i + count != switch_row &&
+         sky.height[i + count] == sky.height[i] + count)
+    count++;
+  return count;
 }
 
 }  // namespace
@@ -113,7 +151,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   LdlResult result;
   int b = 0;
   long long base = 0;
-  for (int i = 0; i < n; i++) {
+  for (int i = 0; i < n;) {
     if (i > 0) std::printf("  %d/%d\r", i, n);
     if (b + 1 < blocks.count && i == blocks.start_row[b + 1] + blocks.band) {
       // No later row reaches back into block b: write it and slide block b + 1 to the front.
@@ -126,14 +164,24 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
       std::fill(buf.begin() + kept, buf.begin() + pair_size(blocks, b), 0.0);
       std::printf(" n=%lld\n", pair_size(blocks, b));
     }
-    D[i] = factor_row(i, K, rows, sky, D, buf.data(), base);
-    const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
-    if (bad_pivot(D[i], diagonal, pivot_tolerance)) {
-      std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
-                  "%.3e: the structure is not supported or is a mechanism\n", i, D[i], diagonal);
-      return {false, i, D[i]};
+    const FactorView r{K, rows, sky, buf.data(), base};
+    const int switch_row = b + 1 < blocks.count ? blocks.start_row[b + 1] + blocks.band : -1;
+    const int count = row_group(sky, i, switch_row);
+    eliminate_rows(r, i, count);
+    for (int t = 0; t < count; t++, i++) {
+      if (t > 0) {
+        std::printf("  %d/%d\r", i, n);
+        eliminate_column(r, i, count - t, i - 1);
+      }
+      D[i] = finish_row(r, i, D);
+      const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
+      if (bad_pivot(D[i], diagonal, pivot_tolerance)) {
+        std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
+                    "%.3e: the structure is not supported or is a mechanism\n", i, D[i], diagonal);
+        return {false, i, D[i]};
+      }
+      if (D[i] < 0) std::printf("Warning   D[%d]:%.3e\n", i, D[i]);
     }
-    if (D[i] < 0) std::printf("Warning   D[%d]:%.3e\n", i, D[i]);
   }
   std::printf("\n");
   if (!write_block(blocks, b, buf.data())) return {false, -1, 0.0};

@@ -2,18 +2,75 @@
 
 namespace quarzel {
 
-// One clone per instruction set; contractions are off, so all clones round alike.
+namespace {
+
+// Four doubles added and multiplied lane by lane (exact IEEE operations on every target).
+typedef double v4d __attribute__((vector_size(32), aligned(8), may_alias));
+
+constexpr int lanes = 8;
+
+typedef long long v4i __attribute__((vector_size(32)));
+
+// The last n mod 8 terms into the first lanes, then lanes j += j + 4, j += j + 2, j += j + 1.
+// Only whole vectors are touched (no lane subscripts), so the sums stay in registers.
+__attribute__((always_inline)) inline double close_lanes(v4d low, v4d high, const double* a, const double* b,
+                                                         long k, long n) {
+  double tail[lanes] = {};
+  for (int j = 0; k + j < n; j++) tail[j] = a[k + j] * b[k + j];
+  const v4d v = (low + *reinterpret_cast<const v4d*>(tail)) + (high + *reinterpret_cast<const v4d*>(tail + 4));
+  const v4d w = v + __builtin_shuffle(v, v4i{2, 3, 0, 1});
+  const v4d x = w + __builtin_shuffle(w, v4i{1, 0, 3, 2});
+  return x[0];
+}
+
+}  // namespace
+
+// One clone per instruction set; contractions are off, so all clones round alike. Each row keeps
+// its partial sums in two four-lane registers (lanes 0-3 and 4-7).
 __attribute__((target_clones("avx2", "default")))
 double dot_partial_sums(const double* a, const double* b, long n) {
-  constexpr int lanes = 16;
-  double s[lanes] = {};
+  v4d l0{0, 0, 0, 0}, h0 = l0;
   long k = 0;
-  for (; k + lanes <= n; k += lanes)
-    for (int j = 0; j < lanes; j++) s[j] += a[k + j] * b[k + j];
-  for (int j = 0; k + j < n; j++) s[j] += a[k + j] * b[k + j];
-  for (int width = lanes / 2; width > 0; width /= 2)
-    for (int j = 0; j < width; j++) s[j] += s[j + width];
-  return s[0];
+  for (; k + lanes <= n; k += lanes) {
+    l0 += *reinterpret_cast<const v4d*>(a + k) * *reinterpret_cast<const v4d*>(b + k);
+    h0 += *reinterpret_cast<const v4d*>(a + k + 4) * *reinterpret_cast<const v4d*>(b + k + 4);
+  }
+  return close_lanes(l0, h0, a, b, k, n);
+}
+
+__attribute__((target_clones("avx2", "default")))
+void dot2_partial_sums(const double* const a[2], const double* b, long n, double out[2]) {
+  const double *a0 = a[0], *a1 = a[1];
+  v4d l0{0, 0, 0, 0}, h0 = l0, l1 = l0, h1 = l0;
+  long k = 0;
+  for (; k + lanes <= n; k += lanes) {
+    const v4d bl = *reinterpret_cast<const v4d*>(b + k), bh = *reinterpret_cast<const v4d*>(b + k + 4);
+    l0 += *reinterpret_cast<const v4d*>(a0 + k) * bl;
+    h0 += *reinterpret_cast<const v4d*>(a0 + k + 4) * bh;
+    l1 += *reinterpret_cast<const v4d*>(a1 + k) * bl;
+    h1 += *reinterpret_cast<const v4d*>(a1 + k + 4) * bh;
+  }
+  out[0] = close_lanes(l0, h0, a0, b, k, n);
+  out[1] = close_lanes(l1, h1, a1, b, k, n);
+}
+
+__attribute__((target_clones("avx2", "default")))
+void dot3_partial_sums(const double* const a[3], const double* b, long n, double out[3]) {
+  const double *a0 = a[0], *a1 = a[1], *a2 = a[2];
+  v4d l0{0, 0, 0, 0}, h0 = l0, l1 = l0, h1 = l0, l2 = l0, h2 = l0;
+  long k = 0;
+  for (; k + lanes <= n; k += lanes) {
+    const v4d bl = *reinterpret_cast<const v4d*>(b + k), bh = *reinterpret_cast<const v4d*>(b + k + 4);
+    l0 += *reinterpret_cast<const v4d*>(a0 + k) * bl;
+    h0 += *reinterpret_cast<const v4d*>(a0 + k + 4) * bh;
+    l1 += *reinterpret_cast<const v4d*>(a1 + k) * bl;
+    h1 += *reinterpret_cast<const v4d*>(a1 + k + 4) * bh;
+    l2 += *reinterpret_cast<const v4d*>(a2 + k) * bl;
+    h2 += *reinterpret_cast<const v4d*>(a2 + k + 4) * bh;
+  }
+  out[0] = close_lanes(l0, h0, a0, b, k, n);
+  out[1] = close_lanes(l1, h1, a1, b, k, n);
+  out[2] = close_lanes(l2, h2, a2, b, k, n);
 }
 
 __attribute__((target_clones("avx2", "default")))

@@ -61,6 +61,30 @@ inline DenseMatrix banded_spd(int n, int band, double fill, unsigned seed,
   return A;
 }
 
+// Like banded_spd, but coupled node by node: each pair of nodes (3 rows each) within `band`
+// nodes is coupled in all nine entries or not at all, as element matrices couple them.
+inline DenseMatrix node_banded_spd(int nodes, int band, double fill, unsigned seed) {
+  DenseMatrix A = banded_spd(3 * nodes, 1, 0.0, seed);
+  std::mt19937 gen(seed + 1);
+  std::uniform_real_distribution<double> u(-1.0, 1.0), p(0.0, 1.0);
+  for (int n = 0; n < nodes; n++)
+    for (int m = std::max(0, n - band + 1); m < n; m++)
+      if (m == n - 1 || p(gen) < fill)
+        for (int a = 0; a < 3; a++)
+          for (int b = 0; b < 3; b++) {
+            const double v = u(gen);
+            A.at(3 * n + a, 3 * m + b) = v;
+            A.at(3 * m + b, 3 * n + a) = v;
+          }
+  for (int i = 0; i < A.n; i++) {
+    double off = 0.0;
+    for (int j = 0; j < A.n; j++)
+      if (j != i) off += std::fabs(A.at(i, j));
+    A.at(i, i) = off + 0.5 + p(gen);
+  }
+  return A;
+}
+
 // x = A^-1 b by Gaussian elimination with partial pivoting (independent of the skyline code).
 inline std::vector<double> dense_solve(DenseMatrix A, std::vector<double> b) {
   const int n = A.n;

@@ -66,6 +66,7 @@ struct LdlCase {
   int n, band;
   double fill;
   std::vector<int> tall;  // rows coupled to a column 80 rows back, far beyond the band
+  bool node_rows = false;  // coupled in 3 x 3 node blocks (band and tall then count nodes, rows)
 };
 
 class SkylineLdl : public testing::TestWithParam<LdlCase> {};
@@ -74,9 +75,10 @@ class SkylineLdl : public testing::TestWithParam<LdlCase> {};
 TEST_P(SkylineLdl, ManyBlocksEqualOneBlockAndDenseSolution) {
   quarzel_test::ScopedWorkDir dir;
   const LdlCase& c = GetParam();
-  DenseMatrix A = quarzel_test::banded_spd(c.n, c.band, c.fill, 7, c.tall, 80);
+  DenseMatrix A = c.node_rows ? quarzel_test::node_banded_spd(c.n / 3, c.band, c.fill, 7)
+                              : quarzel_test::banded_spd(c.n, c.band, c.fill, 7, c.tall, 80);
   // diag_num as the node numbering reports it: the tall rows exceed it.
-  const int diag_num = c.band;
+  const int diag_num = c.node_rows ? 3 * c.band : c.band;
   // Both runs write log/Ltemp_0.txt: solve with the whole factor before cutting it.
   Factored whole = factorise(A, diag_num, 1e9);
   ASSERT_TRUE(whole.result.ok) << whole.log;
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     Profiles, SkylineLdl,
     testing::Values(LdlCase{"dense_band", 400, 12, 1.0, {}}, LdlCase{"sparse_band", 700, 40, 0.3, {}},
                     LdlCase{"single_rows", 300, 2, 1.0, {}},
-                    LdlCase{"tall_columns", 900, 15, 0.5, {150, 151, 420, 899}}),
+                    LdlCase{"tall_columns", 900, 15, 0.5, {150, 151, 420, 899}},
+                    LdlCase{"node_rows", 600, 9, 0.4, {}, true}),
     [](const testing::TestParamInfo<LdlCase>& info) { return std::string(info.param.name); });
 
 // The block files hold the rows of each block, first column to diagonal, as raw doubles.
