@@ -1,5 +1,7 @@
 // The rigid sections of the model file: rigid elements, forces on them and couplings
 // between two of them.
+#include "model/model_reader_rigid.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -64,7 +66,8 @@ void build_rigid_element(RigidElement& e, int id, const ModelRecord& r) {
   }
 }
 
-// Index of the last rigid element of that name, -1 when there is none.
+}  // namespace
+
 int rigid_element_index(const std::string& name) {
   int found = -1;
   const int count = std::min(rigid_element_num, static_cast<int>(rigid_element.size()));
@@ -74,7 +77,24 @@ int rigid_element_index(const std::string& name) {
   return found;
 }
 
-}  // namespace
+void relink_rigid_combines(const std::string& source) {
+  const int count = std::min(rigid_combine_num, static_cast<int>(rigid_combine.size()));
+  for (int i = 0; i < count; ++i) {
+    RigidCombine& c = rigid_combine[i];
+    c.rigid_a_id = rigid_element_index(c.rigid_a);
+    c.rigid_b_id = rigid_element_index(c.rigid_b);
+    if (c.rigid_a_id >= 0) {
+      for (int k = 0; k < 3; ++k) c.point[k] = rigid_element[c.rigid_a_id].point[k];
+    }
+    for (const char* name : {c.rigid_a, c.rigid_b}) {
+      if (rigid_element_index(name) >= 0) continue;
+      std::printf(
+          "WARNING: %s: rigid_combine %d (%s) names the rigid element \"%s\", which the rigid "
+          "elements read from it do not include; that link is cleared\n",
+          source.c_str(), i, c.name, name);
+    }
+  }
+}
 
 void read_rigid_element(ModelInput& input) {
   std::vector<ModelRecord> records;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model_reader_rigid.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
 #include "model/token_cursor.h"
@@ -452,6 +453,7 @@ bool read_result_file() {
   if (!read_mesh(r, d) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
     return false;
   commit(d);
+  relink_rigid_combines(r.file);
   std::printf("FILE CLOSE !!\n");
   return true;
 }

@@ -250,6 +250,55 @@ TEST_F(ResultFile, NonlinearResultWithoutRigidRecords) {
   EXPECT_EQ(ana_type, 2);
 }
 
+// The result file replaces the rigid elements but holds no rigid combines: the combines of
+// the loaded model must then point at the elements of their names in the new table.
+TEST_F(ResultFile, RigidCombinesFollowTheRigidElementsReadBack) {
+  const char* kBlock = "part_info b red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 %\n";
+  const char* kR1 = " R1 5 6 7 area 0 1 0 1 0 1";
+  const char* kR2 = " R2 0 0 3 area 0 1 0 1 0 1";
+  struct Case {
+    std::string rigid;  // the rigid_element section of the model the file is written from
+    int a_id, b_id;
+    std::vector<const char*> cleared;
+  };
+  const Case cases[] = {
+      {std::string("rigid_element") + kR2 + kR1 + " %\n", 1, 0, {}},
+      {std::string("rigid_element") + kR1 + " %\n", 0, -1, {"R2"}},
+      {"", -1, -1, {"R1", "R2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rigid);
+    testing::internal::CaptureStdout();
+    set_startup_defaults();
+    testing::internal::GetCapturedStdout();
+    quiet_load("written.txt", (std::string(kBlock) + c.rigid + "END\n").c_str());
+    ana_type = 0;
+    std::string written;
+    ASSERT_TRUE(write_quietly(&written)) << written;
+    quiet_load("linked.txt", (std::string(kBlock) + "rigid_element" + " R1 1 1 1 area 0 1 0 1 0 1" +
+                              kR2 + " %\nrigid_combine C R1 R2 1 1 1 1 1 1 %\nEND\n")
+                                 .c_str());
+    ASSERT_EQ(rigid_combine_num, 1);
+    ASSERT_EQ(rigid_combine[0].rigid_b_id, 1);
+    std::string out;
+    ASSERT_TRUE(read_from("log/result_written.txt", &out));
+    const RigidCombine& rc = rigid_combine[0];
+    EXPECT_EQ(rc.rigid_a_id, c.a_id);
+    EXPECT_EQ(rc.rigid_b_id, c.b_id);
+    // The point is element A's: the one read back when A is there, the loaded one otherwise.
+    EXPECT_EQ(rc.point[0], c.a_id >= 0 ? 5.0 : 1.0);
+    EXPECT_EQ(rc.point[2], c.a_id >= 0 ? 7.0 : 1.0);
+    for (const char* name : c.cleared) {
+      EXPECT_NE(out.find(std::string("WARNING: log/result_written.txt: rigid_combine 0 (C) names "
+                                     "the rigid element \"") +
+                         name + "\""),
+                std::string::npos)
+          << out;
+    }
+    EXPECT_EQ(out.find("WARNING") == std::string::npos, c.cleared.empty()) << out;
+  }
+}
+
 TEST_F(ResultFile, RecordLinesFollowTheirTemplates) {
   ana_type = 1;
   ASSERT_TRUE(write_quietly());
