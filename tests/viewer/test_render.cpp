@@ -272,6 +272,30 @@ class RenderTest : public QObject {
     expect_pixel(img, front(0.4, 0.6), 255, 0, 0);
   }
 
+  void counts_larger_than_their_arrays_draw_without_reading_past_them() {
+    view_node = view_wire = view_axes = view_shape = view_bc = view_force = 1;
+    view_part_axes = view_rigid_element = view_element_contact = view_part_name = view_dimension =
+        1;
+    view_text = view_contour_bar = view_fem_info = 1;
+    point_num = 1000;  // node_xyz and the results hold far fewer
+    element_num = 500;
+    bc_num = force_num = rigid_element_num = part_num_o = 3;
+    rigid_wall_num = element_contact_num = 2;
+    mode_order = {-5};
+    n_freq.clear();
+    node_n_dir.clear();
+    for (int ana : {0, 1, 2, 3}) {
+      ana_type = ana;
+      for (int q : {-1, 0, 4, 16, 17}) {
+        contour_type = q;
+        i_anime = 0;
+        QCOMPARE(grab().size(), QSize(width, height));
+      }
+    }
+    rigid_wall_num = element_contact_num = 0;
+    ana_type = 1;
+  }
+
   void snapshot_writes_a_png_of_the_view() {
     viewer_test::StdoutCapture out;
     char name[] = "quarzel";
