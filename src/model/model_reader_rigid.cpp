@@ -50,6 +50,14 @@ RecordRead read_rigid_element_record(ModelInput& input, ModelRecord& r) {
   return RecordRead::kRecord;
 }
 
+void reject_unknown_rigid_element(const ModelInput& input, const char* section, int record,
+                                  const std::string& name, const std::string& element) {
+  reject_record(
+      input, section, record, name,
+      "it names the rigid element \"" + element + "\", which no rigid_element record defines",
+      "the record is rejected");
+}
+
 void build_rigid_element(RigidElement& e, int id, const ModelRecord& r) {
   e = RigidElement{};
   e.id = id;
@@ -147,6 +155,9 @@ void read_rigid_force(ModelInput& input) {
       reject_record(input, "rigid_force", static_cast<int>(i) + 1, read[i][0],
                     "direction word \"" + read[i][2] + "\" is not x, y, z, rx, ry or rz",
                     "the record is rejected");
+    } else if (rigid_element_index(read[i][1]) < 0) {
+      reject_unknown_rigid_element(input, "rigid_force", static_cast<int>(i) + 1, read[i][0],
+                                   read[i][1]);
     } else {
       records.push_back(read[i]);
     }
@@ -183,10 +194,8 @@ void read_rigid_combine(ModelInput& input) {
       if (rigid_element_index(read[i][k]) < 0) unknown = &read[i][k];
     }
     if (unknown != nullptr) {
-      reject_record(
-          input, "rigid_combine", static_cast<int>(i) + 1, read[i][0],
-          "it names the rigid element \"" + *unknown + "\", which no rigid_element record defines",
-          "the record is rejected");
+      reject_unknown_rigid_element(input, "rigid_combine", static_cast<int>(i) + 1, read[i][0],
+                                   *unknown);
     } else {
       records.push_back(read[i]);
     }
