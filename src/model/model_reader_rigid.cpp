@@ -50,14 +50,6 @@ RecordRead read_rigid_element_record(ModelInput& input, ModelRecord& r) {
   return RecordRead::kRecord;
 }
 
-void reject_unknown_rigid_element(const ModelInput& input, const char* section, int record,
-                                  const std::string& name, const std::string& element) {
-  reject_record(
-      input, section, record, name,
-      "it names the rigid element \"" + element + "\", which no rigid_element record defines",
-      "the record is rejected");
-}
-
 void build_rigid_element(RigidElement& e, int id, const ModelRecord& r) {
   e = RigidElement{};
   e.id = id;
@@ -72,6 +64,21 @@ void build_rigid_element(RigidElement& e, int id, const ModelRecord& r) {
     copy_text(e.region_expr[k], r[5 + k].c_str(), "rigid element region value");
     e.region[k] = eval(r[5 + k]);
   }
+}
+
+// Whether fields 1..names of record r name defined rigid elements; the first that does not is
+// reported and the record rejected.
+bool names_rigid_elements(const ModelInput& input, const char* section, int number,
+                          const ModelRecord& r, int names) {
+  for (int k = 1; k <= names; ++k) {
+    if (rigid_element_index(r[k]) >= 0) continue;
+    reject_record(
+        input, section, number, r[0],
+        "it names the rigid element \"" + r[k] + "\", which no rigid_element record defines",
+        "the record is rejected");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -105,30 +112,10 @@ void relink_rigid_combines(const std::string& source) {
 }
 
 void read_rigid_element(ModelInput& input) {
-  std::vector<ModelRecord> records;
-  ModelRecord r;
-  for (int number = 1;; ++number) {
-    const RecordRead got = read_rigid_element_record(input, r);
-    if (got == RecordRead::kSectionEnd) break;
-    if (got == RecordRead::kFileEnd) {
-      warn_section_cut(input, "rigid_element", static_cast<int>(records.size()));
-      break;
-    }
-    if (got == RecordRead::kShort) {
-      std::printf("\n");
-      reject_short_record(input, "rigid_element", number, r);
-      break;
-    }
-    if (got == RecordRead::kUnreadable) {
-      std::printf("\n");
-      reject_record(
-          input, "rigid_element", number, r[0], "region word \"" + r[4] + "\" is not area or round",
-          "its length is unknown, so it and the rest of the section up to \"%\" are skipped");
-      skip_to_section_end(input);
-      break;
-    }
-    records.push_back(r);
-  }
+  const std::vector<ModelRecord> records = read_variable_records(
+      input, "rigid_element",
+      [&input](int, ModelRecord& r) { return read_rigid_element_record(input, r); },
+      [](const ModelRecord& r) { return "region word \"" + r[4] + "\" is not area or round"; });
   rigid_element_num = static_cast<int>(records.size());
   std::printf("rigid_element_num=%d\n", rigid_element_num);
   rigid_element.assign(rigid_element_num, RigidElement{});
@@ -145,23 +132,16 @@ void read_rigid_element(ModelInput& input) {
 }
 
 void read_rigid_force(ModelInput& input) {
-  std::vector<ModelRecord> read;
-  if (!read_fixed_records(input, "rigid_force", 4, true, read)) {
-    warn_section_cut(input, "rigid_force", static_cast<int>(read.size()));
-  }
-  std::vector<ModelRecord> records;
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    if (word_index(read[i][2], kRigidDirs) < 0) {
-      reject_record(input, "rigid_force", static_cast<int>(i) + 1, read[i][0],
-                    "direction word \"" + read[i][2] + "\" is not x, y, z, rx, ry or rz",
-                    "the record is rejected");
-    } else if (rigid_element_index(read[i][1]) < 0) {
-      reject_unknown_rigid_element(input, "rigid_force", static_cast<int>(i) + 1, read[i][0],
-                                   read[i][1]);
-    } else {
-      records.push_back(read[i]);
-    }
-  }
+  const std::vector<ModelRecord> records = read_checked_records(
+      input, "rigid_force", 4, true, [&input](int number, const ModelRecord& r) {
+        if (word_index(r[2], kRigidDirs) < 0) {
+          reject_record(input, "rigid_force", number, r[0],
+                        "direction word \"" + r[2] + "\" is not x, y, z, rx, ry or rz",
+                        "the record is rejected");
+          return false;
+        }
+        return names_rigid_elements(input, "rigid_force", number, r, 1);
+      });
   rigid_force_num = static_cast<int>(records.size());
   std::printf("rigid_force_num=%d\n", rigid_force_num);
   rigid_force.assign(rigid_force_num, RigidForce{});
@@ -183,23 +163,10 @@ void read_rigid_force(ModelInput& input) {
 }
 
 void read_rigid_combine(ModelInput& input) {
-  std::vector<ModelRecord> read;
-  if (!read_fixed_records(input, "rigid_combine", 9, true, read)) {
-    warn_section_cut(input, "rigid_combine", static_cast<int>(read.size()));
-  }
-  std::vector<ModelRecord> records;
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    const std::string* unknown = nullptr;
-    for (int k = 1; k <= 2 && unknown == nullptr; ++k) {
-      if (rigid_element_index(read[i][k]) < 0) unknown = &read[i][k];
-    }
-    if (unknown != nullptr) {
-      reject_unknown_rigid_element(input, "rigid_combine", static_cast<int>(i) + 1, read[i][0],
-                                   *unknown);
-    } else {
-      records.push_back(read[i]);
-    }
-  }
+  const std::vector<ModelRecord> records = read_checked_records(
+      input, "rigid_combine", 9, true, [&input](int number, const ModelRecord& r) {
+        return names_rigid_elements(input, "rigid_combine", number, r, 2);
+      });
   rigid_combine_num = static_cast<int>(records.size());
   std::printf("rigid_combine_num=%d\n", rigid_combine_num);
   rigid_combine.assign(rigid_combine_num, RigidCombine{});

@@ -78,6 +78,50 @@ bool read_fixed_records(ModelInput& input, const char* section, int length, bool
   return false;
 }
 
+std::vector<ModelRecord> read_checked_records(ModelInput& input, const char* section, int length,
+                                              bool echo, const RecordCheck& check) {
+  std::vector<ModelRecord> read;
+  if (!read_fixed_records(input, section, length, echo, read)) {
+    warn_section_cut(input, section, static_cast<int>(read.size()));
+  }
+  std::vector<ModelRecord> records;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (!check || check(static_cast<int>(i) + 1, read[i])) records.push_back(std::move(read[i]));
+  }
+  return records;
+}
+
+std::vector<ModelRecord> read_variable_records(
+    ModelInput& input, const char* section, const RecordReader& read_record,
+    const std::function<std::string(const ModelRecord& r)>& unknown_length,
+    const RecordCheck& check) {
+  std::vector<ModelRecord> records;
+  ModelRecord r;
+  for (int number = 1;; ++number) {
+    const RecordRead got = read_record(number, r);
+    if (got == RecordRead::kSectionEnd) break;
+    if (got == RecordRead::kFileEnd) {
+      warn_section_cut(input, section, static_cast<int>(records.size()));
+      break;
+    }
+    if (got == RecordRead::kShort) {
+      std::printf("\n");
+      reject_short_record(input, section, number, r);
+      break;
+    }
+    if (got == RecordRead::kUnreadable) {
+      std::printf("\n");
+      reject_record(
+          input, section, number, r[0], unknown_length(r),
+          "its length is unknown, so it and the rest of the section up to \"%\" are skipped");
+      skip_to_section_end(input);
+      break;
+    }
+    if (!check || check(number, r)) records.push_back(r);
+  }
+  return records;
+}
+
 void skip_to_section_end(ModelInput& input) {
   std::string token;
   while (next_model_token(input, token) && token != "%") {
@@ -85,10 +129,7 @@ void skip_to_section_end(ModelInput& input) {
 }
 
 void read_material_info(ModelInput& input) {
-  std::vector<ModelRecord> records;
-  if (!read_fixed_records(input, "material_info", 4, false, records)) {
-    warn_section_cut(input, "material_info", static_cast<int>(records.size()));
-  }
+  const std::vector<ModelRecord> records = read_checked_records(input, "material_info", 4, false);
   // Parts and the element formulation index the material table, so a section without
   // records keeps the table it would have replaced.
   if (records.empty()) {
@@ -118,10 +159,7 @@ void read_material_info(ModelInput& input) {
 // Each parameter is evaluated with the table holding only the parameters above it, so a value
 // may use those and nothing below it.
 void read_parameter(ModelInput& input) {
-  std::vector<ModelRecord> records;
-  if (!read_fixed_records(input, "parameter", 2, false, records)) {
-    warn_section_cut(input, "parameter", static_cast<int>(records.size()));
-  }
+  const std::vector<ModelRecord> records = read_checked_records(input, "parameter", 2, false);
   const int count = static_cast<int>(records.size());
   std::printf("param_num=%d\n", count);
   param.clear();
@@ -140,25 +178,22 @@ void read_parameter(ModelInput& input) {
 }
 
 void read_boundary_condition(ModelInput& input) {
-  std::vector<ModelRecord> read;
-  if (!read_fixed_records(input, "boundary_condition", 9, true, read)) {
-    warn_section_cut(input, "boundary_condition", static_cast<int>(read.size()));
-  }
-  std::vector<ModelRecord> records;
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    const ModelRecord& r = read[i];
-    const int rec = static_cast<int>(i) + 1;
-    if (word_index(r[1], kPlaneWords) < 0) {
-      reject_record(input, "boundary_condition", rec, r[0],
-                    not_one_of("plane word", r[1], "yz, xz, xy or xyz"), "the record is rejected");
-    } else if (word_index(r[2], kRegionWords) < 0) {
-      reject_record(input, "boundary_condition", rec, r[0],
-                    not_one_of("region word", r[2], "inf, area or volume"),
-                    "the record is rejected");
-    } else {
-      records.push_back(r);
-    }
-  }
+  const std::vector<ModelRecord> records = read_checked_records(
+      input, "boundary_condition", 9, true, [&input](int rec, const ModelRecord& r) {
+        if (word_index(r[1], kPlaneWords) < 0) {
+          reject_record(input, "boundary_condition", rec, r[0],
+                        not_one_of("plane word", r[1], "yz, xz, xy or xyz"),
+                        "the record is rejected");
+          return false;
+        }
+        if (word_index(r[2], kRegionWords) < 0) {
+          reject_record(input, "boundary_condition", rec, r[0],
+                        not_one_of("region word", r[2], "inf, area or volume"),
+                        "the record is rejected");
+          return false;
+        }
+        return true;
+      });
   bc_num = static_cast<int>(records.size());
   std::printf("bc_num=%d\n", bc_num);
   bc.assign(bc_num, BoundaryCondition{});
@@ -256,35 +291,16 @@ void echo_force(const ApplyForce& f) {
 }  // namespace
 
 void read_apply_force(ModelInput& input) {
-  std::vector<ModelRecord> records;
-  ModelRecord r;
-  for (int number = 1;; ++number) {
-    const RecordRead got = read_force_record(input, number, r);
-    if (got == RecordRead::kSectionEnd) break;
-    if (got == RecordRead::kFileEnd) {
-      warn_section_cut(input, "apply_force", static_cast<int>(records.size()));
-      break;
-    }
-    if (got == RecordRead::kShort) {
-      std::printf("\n");
-      reject_short_record(input, "apply_force", number, r);
-      break;
-    }
-    if (got == RecordRead::kUnreadable) {
-      std::printf("\n");
-      reject_record(
-          input, "apply_force", number, r[0], not_one_of("type word", r[1], "node or area"),
-          "its length is unknown, so it and the rest of the section up to \"%\" are skipped");
-      skip_to_section_end(input);
-      break;
-    }
-    if (word_index(r[2], kForceDirs) < 0) {
-      reject_record(input, "apply_force", number, r[0],
-                    not_one_of("direction word", r[2], "x, y or z"), "the record is rejected");
-      continue;
-    }
-    records.push_back(r);
-  }
+  const std::vector<ModelRecord> records = read_variable_records(
+      input, "apply_force",
+      [&input](int number, ModelRecord& r) { return read_force_record(input, number, r); },
+      [](const ModelRecord& r) { return not_one_of("type word", r[1], "node or area"); },
+      [&input](int number, const ModelRecord& r) {
+        if (word_index(r[2], kForceDirs) >= 0) return true;
+        reject_record(input, "apply_force", number, r[0],
+                      not_one_of("direction word", r[2], "x, y or z"), "the record is rejected");
+        return false;
+      });
   force_num = static_cast<int>(records.size());
   std::printf("force_num=%d\n", force_num);
   force.assign(force_num, ApplyForce{});

@@ -3,6 +3,7 @@
 // records. A record that cannot be stored as written is reported and left out.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,26 @@ void read_part_info(ModelInput& input);
 // the file ends first (the incomplete record is dropped).
 bool read_fixed_records(ModelInput& input, const char* section, int length, bool echo,
                         std::vector<ModelRecord>& records);
+
+// Whether a complete record is stored (number counts the section's records from 1). A check
+// that refuses a record reports it; an empty check keeps every record.
+using RecordCheck = std::function<bool(int number, const ModelRecord& r)>;
+
+// The records of a section of `length` tokens (read_fixed_records) that check keeps, in file
+// order; an end of the file inside the section is warned about.
+std::vector<ModelRecord> read_checked_records(ModelInput& input, const char* section, int length,
+                                              bool echo, const RecordCheck& check = {});
+
+// Reads one record of a section whose record length a word inside the record fixes.
+using RecordReader = std::function<RecordRead(int number, ModelRecord& r)>;
+
+// The records of such a section that check keeps, in file order. A record cut short by a "%"
+// ends the section there; a record of unknown length (unknown_length tells why) is reported
+// and the section is skipped up to its "%"; an end of the file is warned about.
+std::vector<ModelRecord> read_variable_records(
+    ModelInput& input, const char* section, const RecordReader& read_record,
+    const std::function<std::string(const ModelRecord& r)>& unknown_length,
+    const RecordCheck& check = {});
 
 // The next token inside a record that has begun: false at the end of the file (stop =
 // kFileEnd) or at a "%", which cuts the record short (stop = kShort).
