@@ -34,12 +34,6 @@ bool read_echoed(ModelInput& input, ModelRecord& r, int count, RecordRead& stop)
 // name, x, y, z, region word, then six box values ("area") or five values whose first is the
 // axis letter ("round", padded with one "0.0" so every record has 11 fields).
 RecordRead read_rigid_element_record(ModelInput& input, ModelRecord& r) {
-  std::string token;
-  r.clear();
-  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
-  std::printf(" %s", token.c_str());
-  if (token == "%") return RecordRead::kSectionEnd;
-  r.push_back(token);
   RecordRead stop = RecordRead::kRecord;
   if (!read_echoed(input, r, 4, stop)) return stop;
   const int region = word_index(r[4], kRigidRegions);

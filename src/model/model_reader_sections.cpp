@@ -96,18 +96,17 @@ std::vector<ModelRecord> read_variable_records(
     const std::function<std::string(const ModelRecord& r)>& unknown_length,
     const RecordCheck& check) {
   std::vector<ModelRecord> records;
-  ModelRecord r;
-  for (int number = 1;; ++number) {
+  std::string token;
+  for (int number = 1; next_model_token(input, token); ++number) {
+    std::printf(" %s", token.c_str());
+    if (token == "%") return records;
+    ModelRecord r{token};
     const RecordRead got = read_record(number, r);
-    if (got == RecordRead::kSectionEnd) break;
-    if (got == RecordRead::kFileEnd) {
-      warn_section_cut(input, section, static_cast<int>(records.size()));
-      break;
-    }
+    if (got == RecordRead::kFileEnd) break;
     if (got == RecordRead::kShort) {
       std::printf("\n");
       reject_short_record(input, section, number, r);
-      break;
+      return records;
     }
     if (got == RecordRead::kUnreadable) {
       std::printf("\n");
@@ -115,10 +114,11 @@ std::vector<ModelRecord> read_variable_records(
           input, section, number, r[0], unknown_length(r),
           "its length is unknown, so it and the rest of the section up to \"%\" are skipped");
       skip_to_section_end(input);
-      break;
+      return records;
     }
-    if (!check || check(number, r)) records.push_back(r);
+    if (!check || check(number, r)) records.push_back(std::move(r));
   }
+  warn_section_cut(input, section, static_cast<int>(records.size()));
   return records;
 }
 
@@ -224,11 +224,6 @@ namespace {
 // type word other than "node" or "area" leaves the record's length unknown.
 RecordRead read_force_record(ModelInput& input, int number, ModelRecord& r) {
   std::string token;
-  r.clear();
-  if (!next_model_token(input, token)) return RecordRead::kFileEnd;
-  std::printf(" %s", token.c_str());
-  if (token == "%") return RecordRead::kSectionEnd;
-  r.push_back(token);
   RecordRead stop = RecordRead::kRecord;
   if (!record_token(input, token, stop)) return stop;
   std::printf(" %s", token.c_str());

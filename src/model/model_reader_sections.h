@@ -15,7 +15,7 @@ using ModelRecord = std::vector<std::string>;
 
 // How reading one record of a variable-length section ended. kUnreadable: a word that fixes
 // the record's length has no allowed value; kShort: a "%" came before the record was complete.
-enum class RecordRead { kRecord, kSectionEnd, kFileEnd, kUnreadable, kShort };
+enum class RecordRead { kRecord, kFileEnd, kUnreadable, kShort };
 
 void read_material_info(ModelInput& input);
 void read_parameter(ModelInput& input);
@@ -42,7 +42,8 @@ using RecordCheck = std::function<bool(int number, const ModelRecord& r)>;
 std::vector<ModelRecord> read_checked_records(ModelInput& input, const char* section, int length,
                                               bool echo, const RecordCheck& check = {});
 
-// Reads one record of a section whose record length a word inside the record fixes.
+// Reads the rest of a record whose first token r[0] has been read, in a section whose record
+// length a word inside the record fixes.
 using RecordReader = std::function<RecordRead(int number, ModelRecord& r)>;
 
 // The records of such a section that check keeps, in file order. A record cut short by a "%"
