@@ -234,6 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
                       quarzel::bc_num = 0;
                     },
                     "Error: the stiffness matrix is singular"},
+        // A node that no element uses has no stiffness at all.
+        FailureCase{"node_in_no_element",
+                    [] {
+                      cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
+                      for (double c : {2.0, 5.0, 5.0}) quarzel::node_xyz.push_back(c);
+                      quarzel::point_num++;
+                      quarzel::fn = 3 * quarzel::point_num;
+                      quarzel::mode_vec.assign(quarzel::fn, 0.0);
+                    },
+                    "(2.000000e+00,5.000000e+00,5.000000e+00); the model is not supported"},
         FailureCase{"disk_too_small",
                     [] {
                       cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
