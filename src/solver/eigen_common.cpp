@@ -78,6 +78,16 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
   return true;
 }
 
+double moved_shift(double f_ref, double current, bool free_model) {
+  const double sigma = std::pow(2.0 * EIGEN_PI * C_EIGEN_SHIFT * f_ref, 2);
+  if (free_model && !(sigma > 0)) {
+    std::printf("Warning: a zero shift would put the factor on the rigid-body modes of a model "
+                "without supports; the shift stays at %e[Hz]\n", std::sqrt(current) / (2.0 * EIGEN_PI));
+    return current;
+  }
+  return sigma;
+}
+
 int eigen_threads() { return std::max(N_THREADS, 1); }
 
 bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,

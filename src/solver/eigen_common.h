@@ -39,6 +39,11 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
                     const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D);
 
+// The shift of the second factorisation, (2 pi C_EIGEN_SHIFT f_ref)^2 in (rad/s)^2. A model
+// without supports has its six rigid-body modes at 0: a zero shift there would factorise a
+// singular stiffness, so the current shift is kept instead (with a warning).
+double moved_shift(double f_ref, double current, bool free_model);
+
 // Thread count of the per-vector loops: N_THREADS, at least 1.
 int eigen_threads();
 

@@ -18,9 +18,11 @@ namespace quarzel {
 
 namespace {
 
-// A Lanczos residual this small against the operator's image means the Krylov space has closed:
-// an invariant subspace was found and no further direction exists.
-constexpr double KRYLOV_EXHAUSTED = 1e-10;
+// A Lanczos residual this small against the operator's image is rounding error only: the Krylov
+// space has closed on an invariant subspace and no further direction exists. (It must stay near
+// the rounding level: with a shift close to a mode the image is dominated by that mode and a
+// genuine residual can be many orders smaller than the image.)
+constexpr double KRYLOV_EXHAUSTED = 1e-14;
 
 // When the residual has lost more than this part of the length of y, its rounding error is no longer
 // small against it: one more pass of orthogonalisation restores the orthogonality of the next
@@ -54,8 +56,7 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
   for (int it = 0; it <= 5; it++) {
     std::printf("iteration=%d\n", it);
     if (it == 5) {
-      const double f_ref = C_EIGEN_SHIFT * (free_model ? f[6] : f[0]);
-      fac.sigma = std::pow(2.0 * EIGEN_PI * f_ref, 2);
+      fac.sigma = moved_shift(free_model ? f[6] : f[0], fac.sigma, free_model);
       return factor_shifted(rows, K, M, fac.sigma, true, fac.sky, fac.blocks, fac.D);
     }
     if (!solve_block(Xbar, X, p, rows, M, fac.sky, fac.D, fac.blocks)) return false;

@@ -46,7 +46,8 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   SkylineBlocks blocks;
   eigen_profile(rows, n, false, sky, blocks);
   std::vector<double> D;
-  if (!factor_shifted(rows, K, M, sigma0, false, sky, blocks, D)) return false;
+  double sigma = sigma0;
+  if (!factor_shifted(rows, K, M, sigma, false, sky, blocks, D)) return false;
 
   int lo, hi;
   convergence_range(requested, free_model, lo, hi);
@@ -57,8 +58,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
     const std::clock_t t0 = std::clock();
     std::printf("iteration=%d\n", it);
     if (it == 5) {
-      const double f_ref = C_EIGEN_SHIFT * (free_model ? f[6] : f[0]);
-      const double sigma = std::pow(2.0 * EIGEN_PI * f_ref, 2);
+      sigma = moved_shift(free_model ? f[6] : f[0], sigma, free_model);
       if (!factor_shifted(rows, K, M, sigma, true, sky, blocks, D)) return false;
     }
     if (!solve_block(Xbar, X, q, rows, M, sky, D, blocks)) return false;

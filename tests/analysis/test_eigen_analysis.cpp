@@ -346,4 +346,32 @@ TEST(EigenAnalysis, FreeModelShiftFollowsTheFirstElasticEstimate) {
   }
 }
 
+// C_EIGEN_SHIFT = 0 on a model without supports would move the shift onto the rigid-body modes
+// and factorise a singular stiffness (the Lanczos method then reports modes that do not exist);
+// the shift stays where it was and both methods give the modes of the default shift.
+TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
+  std::vector<double> reference;
+  for (Method method : {SUBSPACE, LANCZOS}) {
+    for (double factor : {0.001, 0.0}) {
+      quarzel_test::ScopedWorkDir dir;
+      make_free_block();
+      quarzel_test::static_settings();
+      ana_type = 0;
+      eigen_method = method;
+      mode_num = 9;
+      iteration = 100;
+      C_EIGEN_SHIFT = factor;
+      N_THREADS = 2;
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(run_static_eigen());
+      const std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(out.find("the shift stays at") != std::string::npos, factor == 0.0);
+      std::vector<double> f(n_freq.begin(), n_freq.begin() + 9);
+      if (reference.empty()) reference = f;
+      for (int k = 0; k < 6; k++) EXPECT_LT(f[k], 1.0) << method << ":" << k;
+      for (int k = 6; k < 9; k++) EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << method << ":" << k;
+    }
+  }
+}
+
 }  // namespace
