@@ -4,7 +4,6 @@
 // joining).
 //   taskset -c 3 bench_mesh_join --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/quiet_stdout.h"
 #include "model/mesh_parts.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
@@ -24,25 +24,7 @@ namespace {
 
 using namespace quarzel;
 
-// Console output of the program goes to /dev/null while a run is timed.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    std::FILE* null = std::fopen("/dev/null", "w");
-    dup2(fileno(null), 1);
-    std::fclose(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
+using quarzel_bench::QuietStdout;
 
 // Part records of about target_nodes nodes: blocks of d x d x d elements stacked in a touching
 // grid, or (d = 0) one block of n x n x n elements.

@@ -5,7 +5,6 @@
 #include "results/result_file.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/quiet_stdout.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
@@ -22,25 +22,7 @@ namespace {
 
 using namespace quarzel;
 
-// Console output of the program goes to /dev/null while a run is timed.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    std::FILE* null = std::fopen("/dev/null", "w");
-    dup2(fileno(null), 1);
-    std::fclose(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
+using quarzel_bench::QuietStdout;
 
 // A block of about target_nodes nodes with six result sets of varied values.
 void make_result_store(long target_nodes) {
