@@ -8,10 +8,9 @@
 // --memory (MB) below the factor size cuts the factors into blocks; --threads sets the thread
 // count of the eigen runs (default: all the machine offers).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <omp.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/quiet_stdout.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/element_matrices.h"
@@ -59,17 +59,10 @@ struct Bench {
 // Runs `work` with the program's console lines sent to /dev/null; returns wall seconds.
 template <class F>
 double quiet_seconds(F work) {
-  std::fflush(stdout);
-  const int saved = dup(1), null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
+  quarzel_bench::QuietStdout quiet;
   const auto t0 = std::chrono::steady_clock::now();
   work();
-  const auto t1 = std::chrono::steady_clock::now();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(null);
-  close(saved);
-  return std::chrono::duration<double>(t1 - t0).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void prepare() {
