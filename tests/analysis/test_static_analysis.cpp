@@ -139,6 +139,34 @@ TEST(StaticAnalysis, CantileverConvergesToTimoshenkoDeflection) {
   EXPECT_LT(previous_error, 0.01);
 }
 
+// Tetrahedra converge to the same beam: the quadratic ones are within 2% already on 2 x 2 x 20
+// cells, the linear ones approach from below (shear locking makes them stiff).
+TEST(StaticAnalysis, TetrahedralCantileversConverge) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  const double L = 10.0, P = -1000.0, E = 2.1e11, nu = 0.3;
+  const double I = 1.0 / 12, G = E / (2 * (1 + nu)), kappa = 10 * (1 + nu) / (12 + 11 * nu);
+  const double timoshenko = P * L * L * L / (3 * E * I) + P * L / (kappa * G);
+  struct Step {
+    int type, k;
+    double low, high;  // bounds of tip / Timoshenko
+  };
+  double previous = 0.0;
+  for (const Step& s : {Step{1, 1, 0.1, 0.9}, Step{1, 2, 0.1, 0.9}, Step{1, 3, 0.1, 0.9},
+                        Step{2, 1, 0.95, 1.01}, Step{2, 2, 0.98, 1.01}}) {
+    cantilever(10 * s.k, s.k, s.k, L, 1.0, 1.0, P, s.type);
+    AnalysisRun r = run_static();
+    ASSERT_TRUE(r.ok) << r.log;
+    const double ratio = mean_tip(2, L) / timoshenko;
+    EXPECT_GT(ratio, s.low) << s.type << " " << s.k;
+    EXPECT_LT(ratio, s.high) << s.type << " " << s.k;
+    if (s.k > 1) {
+      EXPECT_GT(ratio, previous) << s.type << " " << s.k;
+    }
+    previous = ratio;
+  }
+}
+
 // A slender beam (L / h = 500, one element through) has small pivots but is no mechanism:
 // its tip moves by the Euler-Bernoulli P L^3 / (3 E I) (shear adds 1e-5 of it).
 TEST(StaticAnalysis, SlenderCantileverIsNotTakenForAMechanism) {
