@@ -75,6 +75,15 @@ TEST_P(MassFactorCases, EqualsInCoreCholeskyAndWritesEveryBlock) {
   EXPECT_EQ(out.find("not positive"), std::string::npos);
   EXPECT_EQ(out.rfind("my_WWsky_HD_Msky\n  WW M_sparse\n    Ws_num=", 0), 0u);
   EXPECT_NE(out.find("   WW M_sparse complete\n"), std::string::npos);
+  EXPECT_NE(out.find("    log/Wtemp_0.txt, n="), std::string::npos);
+  // A block is written during the factorisation (with its carried part " n2=") as soon as a later
+  // block follows the next one; a single block is written only at the end.
+  if (f.blocks.count == 1) {
+    EXPECT_EQ(out.find(" n2="), std::string::npos);
+  }
+  if (f.blocks.count > 2) {
+    EXPECT_NE(out.find(" n2="), std::string::npos);
+  }
 
   for (int b = 0; b < f.blocks.count; b++) {
     const std::string name = wtemp_file_name(b);
