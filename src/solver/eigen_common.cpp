@@ -88,15 +88,15 @@ double moved_shift(double f_ref, double current, bool free_model) {
   return sigma;
 }
 
-int eigen_threads() { return std::max(N_THREADS, 1); }
+int eigen_threads(int tasks) { return std::max(std::min(N_THREADS, tasks), 1); }
 
 bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
                  const CompressedRows& rows, const std::vector<double>& M,
                  const SkylineProfile& sky, const std::vector<double>& D,
                  const SkylineBlocks& blocks) {
   const int n = sky.rows;
-  const int threads = eigen_threads();
-  const int chunk = q / threads + 1;
+  const int threads = eigen_threads(q);
+  const int chunk = q / std::max(N_THREADS, 1) + 1;
   int failures = 0;
 #pragma omp parallel num_threads(threads) reduction(+ : failures)
   {
@@ -117,8 +117,8 @@ bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
 void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,
               int q, int n, const CompressedRows& rows, const std::vector<double>& K,
               const std::vector<double>& M) {
-  const int threads = eigen_threads();
-  const int chunk = q / threads + 1;
+  const int threads = eigen_threads(q);
+  const int chunk = q / std::max(N_THREADS, 1) + 1;
   kd.assign(q, 0.0);
   md.assign(q, 0.0);
 #pragma omp parallel num_threads(threads)
@@ -175,8 +175,8 @@ namespace {
 std::vector<double> apply_to_columns(const CompressedRows& rows, const std::vector<double>& A,
                                      const std::vector<double>& X, int q, int n) {
   std::vector<double> AX(static_cast<size_t>(n) * q);
-  const int threads = eigen_threads();
-#pragma omp parallel for num_threads(threads) schedule(dynamic, q / threads + 1)
+  const int threads = eigen_threads(q);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, q / std::max(N_THREADS, 1) + 1)
   for (int j = 0; j < q; j++)
     sparse_mult(AX.data() + static_cast<size_t>(j) * n, rows, A, X.data() + static_cast<size_t>(j) * n, n);
   return AX;
@@ -264,7 +264,7 @@ void scatter_modes(const std::vector<double>& X, int n, int count, const std::ve
 void normalize_mode_vec(int count, const CompressedRows& rows, const std::vector<double>& M,
                         const std::vector<int>& free_list, int n, std::vector<double>& modal_mass) {
   if (static_cast<int>(modal_mass.size()) < count) modal_mass.resize(count, 0.0);
-  const int threads = eigen_threads();
+  const int threads = eigen_threads(count);
 #pragma omp parallel num_threads(threads)
   {
     std::vector<double> phi(n), y(n);

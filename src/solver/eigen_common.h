@@ -44,8 +44,9 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
 // singular stiffness, so the current shift is kept instead (with a warning).
 double moved_shift(double f_ref, double current, bool free_model);
 
-// Thread count of the per-vector loops: N_THREADS, at least 1.
-int eigen_threads();
+// Thread count of a per-vector loop over `tasks` vectors: N_THREADS, at least 1 and no more than
+// there are vectors (idle threads would only lengthen the wait at the end of every loop).
+int eigen_threads(int tasks);
 
 // Column j of Xbar = (K - sigma M)^-1 (M X_j) for j < q, from the factor files, in parallel over
 // the columns. False when a factor file cannot be read.

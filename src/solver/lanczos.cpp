@@ -126,7 +126,7 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
                 const Factors& fac, std::vector<double>& Phi) {
   const int n = fac.sky.rows;
   Phi.assign(static_cast<size_t>(n) * m, 0.0);
-  const int threads = eigen_threads();
+  const int threads = eigen_threads(m);
   int failures = 0;
 #pragma omp parallel num_threads(threads) reduction(+ : failures)
   {
