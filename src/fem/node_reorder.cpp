@@ -47,6 +47,20 @@ void reference_point(double ref[3]) {
     for (int a = 0; a < 3; a++) ref[a] = std::min(ref[a], part_origin[3 * i + a]);
 }
 
+// The stored results (mode shapes or the six static blocks, three values per node) follow
+// their nodes, so a run that fails after the renumbering still shows them on the right nodes.
+void renumber_stored_results(const std::vector<int>& new_number) {
+  const size_t block = 3 * static_cast<size_t>(point_num);
+  const size_t blocks = std::min(static_cast<size_t>(std::max(mode_num, 0)), mode_vec.size() / block);
+  std::vector<double> old_block(block);
+  for (size_t m = 0; m < blocks; m++) {
+    double* values = &mode_vec[m * block];
+    std::copy(values, values + block, old_block.begin());
+    for (int n = 0; n < point_num; n++)
+      for (int a = 0; a < 3; a++) values[3 * new_number[n] + a] = old_block[3 * n + a];
+  }
+}
+
 }  // namespace
 
 void reorder_node_numbers(int nodes_per_element, const char* type) {
@@ -85,6 +99,7 @@ void reorder_node_numbers(int nodes_per_element, const char* type) {
     for (int a = 0; a < 3; a++) node_xyz[3 * new_number[n] + a] = old_xyz[3 * n + a];
   }
   printf("\n");
+  renumber_stored_results(new_number);
   printf("Complete Reordering Node Numbers\n");
 }
 

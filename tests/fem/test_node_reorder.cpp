@@ -99,6 +99,26 @@ TEST(ReorderNodeNumbers, SortsByDistanceAndKeepsEqualDistancesInOrder) {
   }
 }
 
+TEST(ReorderNodeNumbers, StoredResultsFollowTheirNodes) {
+  install_mesh(bar(3, 1, 1, 1, 1, 1));
+  install_material(1, 0, 1);
+  set_extents();
+  // Two stored result sets whose value at each node is a function of its position.
+  mode_num = 2;
+  mode_vec.assign(2 * 3 * static_cast<size_t>(point_num), 0.0);
+  auto field = [](int m, const double* x, int a) { return (m + 1) * (x[0] + 10 * x[1] + 100 * x[2]) + a; };
+  for (int m = 0; m < 2; m++)
+    for (int n = 0; n < point_num; n++)
+      for (int a = 0; a < 3; a++) mode_vec[3 * (m * point_num + n) + a] = field(m, &node_xyz[3 * n], a);
+  testing::internal::CaptureStdout();
+  reorder_node_numbers(8, "LX");
+  testing::internal::GetCapturedStdout();
+  for (int m = 0; m < 2; m++)
+    for (int n = 0; n < point_num; n++)
+      for (int a = 0; a < 3; a++)
+        EXPECT_EQ(mode_vec[3 * (m * point_num + n) + a], field(m, &node_xyz[3 * n], a)) << n;
+}
+
 TEST(ReorderNodeNumbers, SubOriginIsLowestPartOriginMovedAlongTheAxis) {
   install_mesh(bar(2, 1, 1, 1, 1, 1));
   install_material(1, 0, 1);
