@@ -110,6 +110,9 @@ void BM_frame_opaque(benchmark::State& state) {
 void BM_frame_translucent(benchmark::State& state) {
   run_with(state, {1, 1, 1}, 0.5f);
 }
+void BM_frame_translucent_faces_only(benchmark::State& state) {
+  run_with(state, {0, 0, 1}, 0.5f);
+}
 void BM_frame_no_nodes(benchmark::State& state) {
   run_with(state, {0, 1, 1}, 1.0f);
 }
@@ -122,6 +125,10 @@ void BM_frame_no_mesh(benchmark::State& state) {
 
 BENCHMARK(BM_frame_opaque)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_frame_translucent)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_frame_translucent_faces_only)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_frame_no_nodes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_frame_faces_only)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_frame_no_mesh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
