@@ -138,7 +138,8 @@ void factorisation() {
 
 void solution() {
   g.u.assign(fn, 0.0);
-  my_LDLsky_HD_solve(g.u.data(), g.F.data(), g.sky, g.D, g.blocks);
+  std::vector<double> work;
+  my_LDLsky_HD_solve(g.u.data(), g.F.data(), g.sky, g.D, g.blocks, work);
 }
 
 void recovery() {

@@ -84,7 +84,7 @@ int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2
   for (int j = 0; j < m; j++) {
     const double* qj = Q.data() + static_cast<size_t>(j) * n;
     if (!W_mult(w.data(), qj, fac.sky, fac.blocks, work)) return -1;
-    if (!my_LDLsky_HD_solve(u.data(), w.data(), fac.sky, fac.D, fac.blocks)) return -1;
+    if (!my_LDLsky_HD_solve(u.data(), w.data(), fac.sky, fac.D, fac.blocks, work)) return -1;
     std::fill(y.begin(), y.end(), 0.0);
     if (!Wt_mult_add(y.data(), u.data(), fac.sky, fac.blocks, work)) return -1;
     const double y_norm = std::sqrt(dot_partial_sums(y.data(), y.data(), n));

@@ -23,6 +23,16 @@ long long pair_size(const SkylineBlocks& blocks, int b) {
   return blocks.start_pos[std::min(b + 2, blocks.count)] - blocks.start_pos[b];
 }
 
+// A block-sized buffer in `work`, grown as needed and kept by the caller between solves: a fresh
+// block-sized allocation per solve costs more (zeroing, page faults) than reading the block file.
+// Every value used is read from a file first, so nothing is zeroed.
+double* block_buffer(const SkylineBlocks& blocks, std::vector<double>& work) {
+  long long largest = 0;
+  for (int k = 0; k < blocks.count; k++) largest = std::max(largest, block_size(blocks, k));
+  if (work.size() < static_cast<size_t>(largest)) work.resize(static_cast<size_t>(largest));
+  return work.data();
+}
+
 bool write_block(const SkylineBlocks& blocks, int b, const double* values) {
   const std::string name = ltemp_file_name(b);
   const long long n = block_size(blocks, b);
@@ -195,18 +205,17 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
 }
 
 bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
-                        const std::vector<double>& D, const SkylineBlocks& blocks) {
+                        const std::vector<double>& D, const SkylineBlocks& blocks,
+                        std::vector<double>& work) {
   const int n = sky.rows;
-  long long largest = 0;
-  for (int k = 0; k < blocks.count; k++) largest = std::max(largest, block_size(blocks, k));
-  std::vector<double> buf(static_cast<size_t>(largest));
+  double* buf = block_buffer(blocks, work);
 
   // Forward, L y = b: row i needs only its own coefficients, so one block at a time.
   for (int k = 0; k < blocks.count; k++) {
-    if (!read_block(blocks, k, buf.data())) return false;
+    if (!read_block(blocks, k, buf)) return false;
     for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++) {
       const int h = sky.height[i];
-      const double* row = buf.data() + (sky.ptr[i] - blocks.start_pos[k]);
+      const double* row = buf + (sky.ptr[i] - blocks.start_pos[k]);
       x[i] = b[i] - dot_partial_sums(row, x + (i - h + 1), h - 1);
     }
   }
@@ -214,10 +223,10 @@ bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
   // Backward, L^T x = y by rows from the bottom: once x(i) is final, its column of L^T is
   // row i of L, subtracted from the unknowns above it. The last block is still in the buffer.
   for (int k = blocks.count - 1; k >= 0; k--) {
-    if (k < blocks.count - 1 && !read_block(blocks, k, buf.data())) return false;
+    if (k < blocks.count - 1 && !read_block(blocks, k, buf)) return false;
     for (int i = blocks.start_row[k + 1] - 1; i >= blocks.start_row[k]; i--) {
       const int h = sky.height[i];
-      const double* row = buf.data() + (sky.ptr[i] - blocks.start_pos[k]);
+      const double* row = buf + (sky.ptr[i] - blocks.start_pos[k]);
       axpy_minus(x + (i - h + 1), x[i], row, h - 1);
     }
   }

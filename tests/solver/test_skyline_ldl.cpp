@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -42,8 +43,8 @@ Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb, double 
 }
 
 std::vector<double> solve(const Factored& f, const std::vector<double>& b) {
-  std::vector<double> x(b.size());
-  EXPECT_TRUE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks));
+  std::vector<double> x(b.size()), work;
+  EXPECT_TRUE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks, work));
   return x;
 }
 
@@ -199,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SingularCase{"nan_entry", {2, {1, nan, nan, 1}}, 1}),
     [](const testing::TestParamInfo<SingularCase>& info) { return std::string(info.param.name); });
 
-// Several threads solving different right-hand sides at once get the one-thread bits.
+// Several threads solving different right-hand sides at once get the one-thread bits, each
+// reusing its own work buffer from solve to solve; the buffer starts with stale values (NaN) so
+// that a solve reading anything it has not loaded from a file shows.
 TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
   quarzel_test::ScopedWorkDir dir;
   DenseMatrix A = quarzel_test::banded_spd(800, 30, 0.5, 11);
@@ -213,9 +216,13 @@ TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
     serial[k] = solve(f, b[k]);
   }
   std::vector<int> ok(rhs_count, 0);
-#pragma omp parallel for num_threads(4) schedule(dynamic)
-  for (int k = 0; k < rhs_count; k++)
-    ok[k] = my_LDLsky_HD_solve(parallel[k].data(), b[k].data(), f.sky, f.D, f.blocks);
+#pragma omp parallel num_threads(4)
+  {
+    std::vector<double> work(f.sky.Ls_num, std::nan(""));
+#pragma omp for schedule(dynamic)
+    for (int k = 0; k < rhs_count; k++)
+      ok[k] = my_LDLsky_HD_solve(parallel[k].data(), b[k].data(), f.sky, f.D, f.blocks, work);
+  }
   for (int k = 0; k < rhs_count; k++) {
     EXPECT_TRUE(ok[k]);
     EXPECT_EQ(parallel[k], serial[k]) << k;
@@ -228,9 +235,9 @@ TEST(SkylineLdlFiles, MissingFactorFileFailsTheSolution) {
   Factored f = factorise(A, band_of(A), 0.0);
   ASSERT_TRUE(f.result.ok);
   std::filesystem::remove("log/Ltemp_1.txt");
-  std::vector<double> b = rhs(A.n, 1), x(A.n);
+  std::vector<double> b = rhs(A.n, 1), x(A.n), work;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks));
+  EXPECT_FALSE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks, work));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("log/Ltemp_1.txt"), std::string::npos);
 }
 
