@@ -365,6 +365,8 @@ void find_node_matches(const NodeIndex& index, const double* model_xyz, const do
       hi[c] = std::max(hi[c], b[3 + c]);
     }
   }
+  // No finite local node (or none at all): nothing can match, and the empty box has no cells.
+  if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) return;
   std::vector<int> candidates;
   candidate_groups(index, lo, hi, candidates);
   for (int g_id : candidates) {

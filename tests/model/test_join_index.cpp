@@ -232,6 +232,21 @@ TEST(JoinIndex, NonFiniteCoordinatesNeverMatch) {
   expect_same_as_all_pairs(model, local);
 }
 
+// A part with no nodes, or with no finite node, has an empty query box; the search over the
+// coarse grid of groups must not count its cells (an empty box gives a negative extent).
+TEST(JoinIndex, APartWithNothingToMatchFindsNoPairs) {
+  const double inf = INFINITY, nan = NAN;
+  const std::vector<std::vector<double>> locals = {
+      {}, {nan, 0, 0}, {inf, -inf, 0, 0, nan, 0}};
+  std::mt19937 rng(3);
+  const std::vector<double> model = clustered_points(rng, 120, 1e-5, 0.3);
+  for (int group_size : {0, 40}) {
+    for (const std::vector<double>& local : locals) {
+      expect_same_as_all_pairs(model, local, group_size);
+    }
+  }
+}
+
 TEST(JoinIndex, MovedNodesAreFoundAtTheirNewPlaceAlsoAfterTheTableGrows) {
   std::mt19937 rng(7);
   std::vector<double> model = clustered_points(rng, 300, 1e-5, 0.5);
