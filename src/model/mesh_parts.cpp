@@ -193,9 +193,9 @@ bool mesh_part_local(int part_index, PartMesh& mesh) {
     clear_part_mesh(mesh);
     return false;
   }
-  if (p.part_type == 0) std::printf("RECT:");
+  name_meshed_part(model_file_name, p.name);
   mesher(p.size, p.div, mesh);
-  if (p.part_type == 0) std::printf("Nelem1=%d, Nnode1=%d\n", mesh.Nelem1, mesh.Nnode1);
+  if (p.part_type == 0) std::printf("RECT:Nelem1=%d, Nnode1=%d\n", mesh.Nelem1, mesh.Nnode1);
   return true;
 }
 

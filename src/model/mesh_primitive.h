@@ -60,7 +60,10 @@ void extrude_section(const Section& section, double L, int dl, PartMesh& mesh);
 // on the cut whose coordinate carries the rounding of the truncated angles stay.
 void keep_half(PartMesh& mesh, bool also_x);
 
-// False (with a message naming type) when a mesh of that many nodes and elements cannot be
+// Names the part being meshed ("file: part name") in the meshers' warnings.
+void name_meshed_part(const char* file, const char* part);
+
+// False (with a message naming the part and type) when a mesh of that many nodes and elements cannot be
 // stored in the model's int-indexed arrays.
 bool mesh_counts_fit(long long nodes, long long elements, const char* type);
 

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "model/mesh_primitive.h"
 
@@ -84,10 +85,20 @@ void keep_half(PartMesh& mesh, bool also_x) {
   mesh.Nelem1 = kept_elem;
 }
 
+namespace {
+std::string meshed_part = "part";
+}
+
+void name_meshed_part(const char* file, const char* part) {
+  meshed_part = std::string(file) + ": part " + part;
+}
+
 bool mesh_counts_fit(long long nodes, long long elements, const char* type) {
   if (nodes >= 0 && elements >= 0 && nodes <= INT_MAX / 3 && elements <= INT_MAX / 8) return true;
-  std::printf("%s: the divisions give too many nodes or elements; the part gets no elements\n",
-              type);
+  std::printf(
+      "WARNING: %s (%s): the divisions give too many nodes or elements; the part gets no "
+      "elements\n",
+      meshed_part.c_str(), type);
   return false;
 }
 

@@ -124,14 +124,10 @@ int read_part_section(ModelInput& input, std::vector<std::string>& tokens) {
       }
     }
     const PartTypeInfo* type = nullptr;
+    bool unknown_type = false;
     if (complete) {
       type = find_part_type(record[3].c_str());
-      if (!type) {
-        std::printf(
-            "part %s: unknown part type %s; it is read as a RECT record and gets no "
-            "elements\n",
-            record[0].c_str(), record[3].c_str());
-      }
+      unknown_type = !type;
       std::printf("part_type_id=%d\n", type ? type->code : 0);
       if (type && type->code == 0) std::printf("RECT info\n");
     }
@@ -163,6 +159,12 @@ int read_part_section(ModelInput& input, std::vector<std::string>& tokens) {
     }
     read_block(6, 6, "0", false);
     std::printf("\n");
+    if (unknown_type) {
+      std::printf(
+          "WARNING: %s: part %s: unknown part type %s; it is read as a RECT record and gets no "
+          "elements\n",
+          input.file_name.c_str(), record[0].c_str(), record[3].c_str());
+    }
     if (stop == RecordRead::kShort) {
       reject_short_record(input, "part_info", records + 1, as_read);
       break;

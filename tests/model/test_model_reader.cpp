@@ -258,6 +258,40 @@ TEST_F(ModelReader, FreshResultArraysAreZero) {
   EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+bool has_line(const std::string& text, const std::string& line) {
+  return contains("\n" + text, "\n" + line + "\n");
+}
+
+// A part the reader or a mesher cannot build is reported on a line of its own, after the echo
+// line it concerns, which stays as it is.
+TEST_F(ModelReader, PartWarningsStandOnTheirOwnLines) {
+  struct Case {
+    const char* record;
+    const char* echo;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"p pink STEEL FOO 1 1 1 2 2 2 0 0 0 0 0 0", "p, pink, STEEL, FOO, part_type_id=0",
+       "WARNING: w.txt: part p: unknown part type FOO; it is read as a RECT record and gets no "
+       "elements"},
+      {"b red STEEL RECT 1 1 1 2000 2000 2000 0 0 0 0 0 0", "RECT:Nelem1=0, Nnode1=0",
+       "WARNING: w.txt: part b (RECT): the divisions give too many nodes or elements; the part "
+       "gets no elements"},
+      {"c red STEEL CYLI 1 1 40000 40000 0 0 0 0 0 0", "CYLI:dr=40000,dl=40000,R=1.000000e+00,L=1.000000e+00",
+       "WARNING: w.txt: part c (CYLI): the divisions give too many nodes or elements; the part "
+       "gets no elements"},
+  };
+  for (const Case& c : cases) {
+    reset_store();
+    const auto r = load_model_text(
+        "w.txt", std::string("part_info\n") + c.record + "\n%\nEND\n");
+    ASSERT_TRUE(r.ok) << c.record;
+    EXPECT_EQ(element_num, 0) << c.record;
+    EXPECT_TRUE(has_line(r.out, c.echo)) << r.out;
+    EXPECT_TRUE(has_line(r.out, c.warning)) << r.out;
+  }
+}
+
 // The end of the file counts as END, also inside a section, where the incomplete record is
 // dropped and the complete ones are kept.
 TEST_F(ModelReader, EndOfFileActsAsEnd) {
