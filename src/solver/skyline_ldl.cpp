@@ -1,72 +1,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
+#include "solver/factor_blocks.h"
 #include "solver/skyline.h"
 #include "solver/vector_kernels.h"
-
-// The factor files hold the doubles exactly as they lie in memory.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "factor files are little-endian");
 
 namespace quarzel {
 
 namespace {
 
-long long block_size(const SkylineBlocks& blocks, int b) {
-  return blocks.start_pos[b + 1] - blocks.start_pos[b];
-}
-
-// Positions of blocks b and b + 1 (the factorisation keeps two consecutive blocks in memory).
-long long pair_size(const SkylineBlocks& blocks, int b) {
-  return blocks.start_pos[std::min(b + 2, blocks.count)] - blocks.start_pos[b];
-}
-
-// A block-sized buffer in `work`, grown as needed and kept by the caller between solves: a fresh
-// block-sized allocation per solve costs more (zeroing, page faults) than reading the block file.
-// Every value used is read from a file first, so nothing is zeroed.
-double* block_buffer(const SkylineBlocks& blocks, std::vector<double>& work) {
-  long long largest = 0;
-  for (int k = 0; k < blocks.count; k++) largest = std::max(largest, block_size(blocks, k));
-  if (work.size() < static_cast<size_t>(largest)) work.resize(static_cast<size_t>(largest));
-  return work.data();
-}
-
-bool write_block(const SkylineBlocks& blocks, int b, const double* values) {
-  const std::string name = ltemp_file_name(b);
-  const long long n = block_size(blocks, b);
-  std::printf("    %s, n=%lld,", name.c_str(), n);
-  FILE* f = std::fopen(name.c_str(), "wb");
-  if (f == nullptr) {
-    std::printf("\nError: cannot create the factor file %s\n", name.c_str());
-    return false;
-  }
-  const size_t written = std::fwrite(values, sizeof(double), static_cast<size_t>(n), f);
-  const bool closed = std::fclose(f) == 0;
-  if (written != static_cast<size_t>(n) || !closed) {
-    std::printf("\nError: cannot write the factor file %s (disk full?)\n", name.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool read_block(const SkylineBlocks& blocks, int b, double* values) {
-  const std::string name = ltemp_file_name(b);
-  const long long n = block_size(blocks, b);
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) {
-    std::printf("Error: cannot open the factor file %s\n", name.c_str());
-    return false;
-  }
-  const size_t got = std::fread(values, sizeof(double), static_cast<size_t>(n), f);
-  std::fclose(f);
-  if (got != static_cast<size_t>(n)) {
-    std::printf("Error: the factor file %s holds %zu of %lld values\n", name.c_str(), got, n);
-    return false;
-  }
-  return true;
-}
+const FactorFiles L_FILES{ltemp_file_name, "factor file"};
 
 bool bad_pivot(double d, double diagonal, double tolerance) {
   return !std::isfinite(d) || std::fabs(d) <= tolerance * std::fabs(diagonal);
@@ -152,31 +97,19 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("my_LDLsky_HD_Ksky\n");
   std::printf("  LDL K_sparse\n");
   std::printf("    Ls_num=%lld\n", sky.Ls_num);
-  long long largest_pair = 0;
-  for (int b = 0; b < blocks.count; b++) largest_pair = std::max(largest_pair, pair_size(blocks, b));
-  std::vector<double> buf(static_cast<size_t>(largest_pair), 0.0);
+  FactorWindow window;
+  open_window(window, blocks);
   std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
   D.assign(n, 0.0);
 
   LdlResult result;
-  int b = 0;
-  long long base = 0;
   for (int i = 0; i < n;) {
     if (i > 0) std::printf("  %d/%d\r", i, n);
-    if (b + 1 < blocks.count && i == blocks.start_row[b + 1] + blocks.band) {
-      // No later row reaches back into block b: write it and slide block b + 1 to the front.
-      if (!write_block(blocks, b, buf.data())) return {false, -1, 0.0};
-      const long long kept = sky.ptr[i] - blocks.start_pos[b + 1];
-      std::printf(" n2=%lld,", kept);
-      std::memmove(buf.data(), buf.data() + (blocks.start_pos[b + 1] - base), kept * sizeof(double));
-      b++;
-      base = blocks.start_pos[b];
-      std::fill(buf.begin() + kept, buf.begin() + pair_size(blocks, b), 0.0);
-      std::printf(" n=%lld\n", pair_size(blocks, b));
-    }
-    const FactorView r{K, rows, sky, buf.data(), base};
-    const int switch_row = b + 1 < blocks.count ? blocks.start_row[b + 1] + blocks.band : -1;
-    const int count = row_group(sky, i, switch_row);
+    // No later row reaches back into the first block: write it and slide the second to the front.
+    if (i == window_switch_row(window, blocks) && !advance_window(window, L_FILES, blocks, sky, i))
+      return {false, -1, 0.0};
+    const FactorView r{K, rows, sky, window.buf.data(), window.base};
+    const int count = row_group(sky, i, window_switch_row(window, blocks));
     eliminate_rows(r, i, count);
     for (int t = 0; t < count; t++, i++) {
       if (t > 0) {
@@ -194,10 +127,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
     }
   }
   std::printf("\n");
-  if (!write_block(blocks, b, buf.data())) return {false, -1, 0.0};
-  if (b + 1 < blocks.count &&
-      !write_block(blocks, b + 1, buf.data() + (blocks.start_pos[b + 1] - base)))
-    return {false, -1, 0.0};
+  if (!write_window(window, L_FILES, blocks)) return {false, -1, 0.0};
   std::printf("\n");
   std::printf("   LDL K_sparse complete\n");
   std::printf("   %lf[s]\n", static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
@@ -207,30 +137,20 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
 bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
                         const std::vector<double>& D, const SkylineBlocks& blocks,
                         std::vector<double>& work) {
-  const int n = sky.rows;
   double* buf = block_buffer(blocks, work);
-
   // Forward, L y = b: row i needs only its own coefficients, so one block at a time.
-  for (int k = 0; k < blocks.count; k++) {
-    if (!read_block(blocks, k, buf)) return false;
-    for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++) {
-      const int h = sky.height[i];
-      const double* row = buf + (sky.ptr[i] - blocks.start_pos[k]);
-      x[i] = b[i] - dot_partial_sums(row, x + (i - h + 1), h - 1);
-    }
-  }
-  for (int i = 0; i < n; i++) x[i] /= D[i];
+  const bool forward = forward_rows(L_FILES, blocks, sky, buf, [&](int i, const double* row) {
+    const int h = sky.height[i];
+    x[i] = b[i] - dot_partial_sums(row, x + (i - h + 1), h - 1);
+  });
+  if (!forward) return false;
+  for (int i = 0; i < sky.rows; i++) x[i] /= D[i];
   // Backward, L^T x = y by rows from the bottom: once x(i) is final, its column of L^T is
   // row i of L, subtracted from the unknowns above it. The last block is still in the buffer.
-  for (int k = blocks.count - 1; k >= 0; k--) {
-    if (k < blocks.count - 1 && !read_block(blocks, k, buf)) return false;
-    for (int i = blocks.start_row[k + 1] - 1; i >= blocks.start_row[k]; i--) {
-      const int h = sky.height[i];
-      const double* row = buf + (sky.ptr[i] - blocks.start_pos[k]);
-      axpy_minus(x + (i - h + 1), x[i], row, h - 1);
-    }
-  }
-  return true;
+  return backward_rows(L_FILES, blocks, sky, buf, true, [&](int i, const double* row) {
+    const int h = sky.height[i];
+    axpy_minus(x + (i - h + 1), x[i], row, h - 1);
+  });
 }
 
 }  // namespace quarzel
