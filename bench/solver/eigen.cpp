@@ -14,18 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "common/quiet_stdout.h"
-#include "fem/boundary_condition.h"
-#include "fem/dmat.h"
-#include "fem/element_matrices.h"
-#include "fem/force_vector.h"
-#include "fem/node_reorder.h"
-#include "model/model_reader.h"
+#include "clamped_bar.h"
+#include "quiet_seconds.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 #include "solver/compressed_rows.h"
@@ -43,11 +36,7 @@ int g_modes = 10;
 double g_memory = 8000;
 int g_threads = 0;
 
-struct Bench {
-  std::vector<int> free_list, dof_map;
-  DmatTable Dmat;
-  CompressedRows rows;
-  std::vector<double> K, M, F;
+struct Bench : quarzel_bench::ClampedBar {
   SkylineProfile sky;
   SkylineBlocks blocks;
   std::vector<double> D;
@@ -56,46 +45,12 @@ struct Bench {
   std::vector<double> subspace_freq, lanczos_freq;
 } g;
 
-// Runs `work` with the program's console lines sent to /dev/null; returns wall seconds.
-template <class F>
-double quiet_seconds(F work) {
-  quarzel_bench::QuietStdout quiet;
-  const auto t0 = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using quarzel_bench::quiet_seconds;
 
 void prepare() {
-  std::filesystem::create_directories("log");
-  {
-    std::ofstream f("bench_eigen_bar.txt");
-    f << "material_info STEEL 7850 2.1e11 0.3 %\n"
-      << "part_info bar blue STEEL RECT 1 1 " << g_nz * 0.1 << " 10 10 " << g_nz << " 0 0 0 0 0 0 %\n"
-      << "boundary_condition base xy inf 0 0 0 0 0 0 %\n"
-      << "apply_force tip area x 1000 -1 2 -1 2 " << g_nz * 0.1 << " " << g_nz * 0.1 << " %\nEND\n";
-  }
-  std::strcpy(model_file_name, "bench_eigen_bar.txt");
-  load_model();
-  std::strcpy(ORDERING_TYPE, "LMAX");
-  const int npe = nodes_per_element();
-  apply_ordering_policy(&diag_num, npe);
-  fn_free = fn;
-  g.free_list.assign(fn_free, 0);
-  g.dof_map.assign(fn_free, 0);
-  set_boundary_condition(g.free_list.data(), g.dof_map.data(), fn_free);
-  make_Dmat(g.Dmat);
-  int entries = count_KM_entries(g.rows.row_len, g.rows.row_start, npe);
-  g.rows.cols.assign(entries, 0);
-  make_KM_index(g.rows.row_len, g.rows.row_start, g.rows.cols, npe);
-  g.K.assign(entries, 0.0);
-  g.M.assign(entries, 0.0);
-  calculate_KM_sparse(g.rows.row_len.data(), g.rows.row_start.data(), g.rows.cols.data(), g.K.data(),
-                      g.M.data(), g.Dmat, npe);
-  eliminate_fix_index(entries, g.rows.row_len, g.rows.row_start, g.rows.cols, g.K, g.M, g.dof_map);
-  find_diag_index(g.rows.diag_pos, g.rows.row_len, g.rows.row_start, g.rows.cols, fn);
-  g.F.assign(fn, 0.0);
-  make_force_vector(g.F.data(), g.free_list.data(), g.rows.row_len.data(), g.rows.row_start.data(),
-                    g.rows.cols.data(), g.K.data());
+  quarzel_bench::load_clamped_bar("bench_eigen_bar.txt", g_nz);
+  quarzel_bench::number_clamped_bar(g);
+  quarzel_bench::assemble_clamped_bar(g);
   MEMORY_SIZE = g_memory;
   DIV_MEMORY_SIZE = 1;
   skyline_profile(g.sky, g.rows, fn);

@@ -7,25 +7,17 @@
 // nz = 300 gives 1.1e5 DOF, nz = 3000 gives 1.0e6 DOF; --memory (MB) below the factor size
 // cuts the factor into blocks.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <suitesparse/cholmod.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "fem/boundary_condition.h"
-#include "fem/dmat.h"
-#include "fem/element_matrices.h"
-#include "fem/force_vector.h"
-#include "fem/node_reorder.h"
+#include "clamped_bar.h"
+#include "quiet_seconds.h"
 #include "fem/stress_recovery.h"
-#include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 #include "solver/compressed_rows.h"
@@ -39,11 +31,8 @@ int g_nz = 300;
 double g_memory = 8000;
 bool g_cholmod = true;
 
-struct State {
-  std::vector<int> free_list, dof_map;
-  DmatTable Dmat;
-  CompressedRows rows;
-  std::vector<double> K, M, F, D, u;
+struct State : quarzel_bench::ClampedBar {
+  std::vector<double> D, u;
   SkylineProfile sky;
   SkylineBlocks blocks;
   double flops = 0;
@@ -51,21 +40,7 @@ struct State {
   std::vector<std::pair<std::string, double>> stages;
 } g;
 
-// Runs `work` with the program's console lines sent to /dev/null; returns wall seconds.
-template <class F>
-double quiet_seconds(F work) {
-  std::fflush(stdout);
-  const int saved = dup(1), null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  const auto t0 = std::chrono::steady_clock::now();
-  work();
-  const auto t1 = std::chrono::steady_clock::now();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(null);
-  close(saved);
-  return std::chrono::duration<double>(t1 - t0).count();
-}
+using quarzel_bench::quiet_seconds;
 
 void stage(benchmark::State& state, const char* name, void (*work)()) {
   for (auto _ : state) {
@@ -75,44 +50,13 @@ void stage(benchmark::State& state, const char* name, void (*work)()) {
   }
 }
 
-void load() {
-  std::filesystem::create_directories("log");
-  {
-    std::ofstream f("bench_bar.txt");
-    f << "material_info STEEL 7850 2.1e11 0.3 %\n"
-      << "part_info bar blue STEEL RECT 1 1 " << g_nz * 0.1 << " 10 10 " << g_nz << " 0 0 0 0 0 0 %\n"
-      << "boundary_condition base xy inf 0 0 0 0 0 0 %\n"
-      << "apply_force tip area x 1000 -1 2 -1 2 " << g_nz * 0.1 << " " << g_nz * 0.1 << " %\nEND\n";
-  }
-  std::strcpy(model_file_name, "bench_bar.txt");
-  load_model();
-}
+void load() { quarzel_bench::load_clamped_bar("bench_bar.txt", g_nz); }
 
-void numbering() {
-  std::strcpy(ORDERING_TYPE, "LMAX");
-  apply_ordering_policy(&diag_num, nodes_per_element());
-  fn_free = fn;
-  g.free_list.assign(fn_free, 0);
-  g.dof_map.assign(fn_free, 0);
-  set_boundary_condition(g.free_list.data(), g.dof_map.data(), fn_free);
-}
+void numbering() { quarzel_bench::number_clamped_bar(g); }
 
 void assembly() {
-  const int npe = nodes_per_element();
-  make_Dmat(g.Dmat);
-  int entries = count_KM_entries(g.rows.row_len, g.rows.row_start, npe);
-  g.rows.cols.assign(entries, 0);
-  make_KM_index(g.rows.row_len, g.rows.row_start, g.rows.cols, npe);
-  g.K.assign(entries, 0.0);
-  g.M.assign(entries, 0.0);
-  calculate_KM_sparse(g.rows.row_len.data(), g.rows.row_start.data(), g.rows.cols.data(), g.K.data(),
-                      g.M.data(), g.Dmat, npe);
-  eliminate_fix_index(entries, g.rows.row_len, g.rows.row_start, g.rows.cols, g.K, g.M, g.dof_map);
-  find_diag_index(g.rows.diag_pos, g.rows.row_len, g.rows.row_start, g.rows.cols, fn);
+  quarzel_bench::assemble_clamped_bar(g);
   g.M = std::vector<double>();
-  g.F.assign(fn, 0.0);
-  make_force_vector(g.F.data(), g.free_list.data(), g.rows.row_len.data(), g.rows.row_start.data(),
-                    g.rows.cols.data(), g.K.data());
   skyline_profile(g.sky, g.rows, fn);
   MEMORY_SIZE = g_memory;
   divide_L_blocks(g.sky, 1, diag_num, g.blocks);
