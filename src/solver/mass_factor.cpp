@@ -14,6 +14,10 @@ namespace {
 
 const FactorFiles W_FILES{wtemp_file_name, "mass factor file"};
 
+// Largest relative difference between M(i,i) and the sum of the squares of row i of W that
+// rounding explains: the check must hold in any units, so it is relative to the diagonal.
+constexpr double MASS_CHECK_TOLERANCE = 1e-6;
+
 // Row i of W from row i of M and the rows above it in `buf` (first value at skyline position
 // `base`): W(i,c) = (M(i,c) - sum_m W(i,m) W(c,m)) / W(c,c), each sum a dot product of two
 // contiguous row segments. Returns sum_m W(i,m)^2 over m < i; the diagonal is left to the caller.
@@ -83,7 +87,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   std::printf("   %lf[s]\n", static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
   for (int i = 0; i < n; i++) {
     const double diagonal = rows.diag_pos[i] >= 0 ? M[rows.diag_pos[i]] : 0.0;
-    if (std::fabs(diagonal - check[i]) >= 1e-6) {
+    if (std::fabs(diagonal - check[i]) >= MASS_CHECK_TOLERANCE * std::fabs(diagonal)) {
       std::printf("[M] is not positive define at %dth row\n", i);
       positive = false;
     }

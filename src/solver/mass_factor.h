@@ -15,8 +15,9 @@ std::string wtemp_file_name(int b);
 
 // W lower triangular with W W^T = M (row i from first(i) to its diagonal, the diagonal stored);
 // writes every block to its file. A row whose remaining diagonal d = M(i,i) - sum W(i,m)^2 is
-// not positive is reported and continued with sqrt(|d|); the result is then false, and also when
-// a file cannot be written.
+// not positive is reported and continued with sqrt(|d|); so is, at the end, every row whose squared
+// W entries do not sum to M(i,i) within 1e-6 |M(i,i)|. The result is then false, and also when a
+// file cannot be written.
 bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
                       const SkylineProfile& sky, const SkylineBlocks& blocks);
 

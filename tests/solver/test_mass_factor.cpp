@@ -154,6 +154,47 @@ TEST(MassFactor, IndefiniteMassIsReportedAndRejected) {
   EXPECT_TRUE(std::filesystem::exists(wtemp_file_name(0)));
 }
 
+int occurrences(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) count++;
+  return count;
+}
+
+struct ScaledMass {
+  const char* name;
+  double scale;
+};
+
+class MassFactorScales : public testing::TestWithParam<ScaledMass> {};
+
+// The final check compares each reproduced diagonal with M(i,i) relative to its size: a valid
+// mass in any units passes it, however large its entries (rounding grows with them), and the
+// indefinite row is caught by it again at every scale (row report and check, two lines).
+TEST_P(MassFactorScales, FinalCheckIsRelativeToTheDiagonal) {
+  const double scale = GetParam().scale;
+  quarzel_test::ScopedWorkDir dir;
+  std::vector<double> valid = eigen_test::random_banded_spd(120, 9, 21u);
+  for (double& v : valid) v *= scale;
+  Factored f = profile_of(valid, 120, 9, true);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(my_WWsky_HD_Msky(f.p.M, f.p.rows, f.sky, f.blocks));
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("not positive"), std::string::npos);
+
+  std::vector<double> indefinite = {1.0, 2.0, 0.0, 2.0, 1.0, 0.0, 0.0, 0.0, 4.0};
+  for (double& v : indefinite) v *= scale;
+  Factored g = profile_of(indefinite, 3, 3, false);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(my_WWsky_HD_Msky(g.p.M, g.p.rows, g.sky, g.blocks));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(occurrences(out, "[M] is not positive define at 1th row\n"), 2) << out;
+  EXPECT_EQ(occurrences(out, "not positive"), 2) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, MassFactorScales,
+                         testing::Values(ScaledMass{"unit", 1.0}, ScaledMass{"large", 1e12},
+                                         ScaledMass{"small", 1e-12}),
+                         [](const testing::TestParamInfo<ScaledMass>& info) { return info.param.name; });
+
 TEST(MassFactor, MissingFactorFileIsAnErrorNotGarbage) {
   quarzel_test::ScopedWorkDir dir;
   Factored f = profile_of(eigen_test::random_banded_spd(20, 3, 5u), 20, 3, false);
