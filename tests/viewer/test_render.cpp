@@ -272,6 +272,46 @@ class RenderTest : public QObject {
     expect_pixel(img, front(0.4, 0.6), 255, 0, 0);
   }
 
+  void forces_rigid_elements_and_contact_regions_in_their_colours() {
+    // A node force along +x on the front face, a rigid box and a contact box in front of it.
+    ApplyForce f{};
+    f.type = 0;
+    f.dir = 0;
+    f.node = 0;
+    const double point[3] = {0.5, 0.9, 0.25};
+    std::copy(point, point + 3, f.point);
+    force = {f};
+    force_num = 1;
+    node_n_dir.assign(3 * point_num, 1.0);
+    RigidElement r{};
+    const double rigid_box[6] = {0.1, 0.4, 0.1, 0.4, 0.35, 0.35};
+    std::copy(rigid_box, rigid_box + 6, r.region);
+    rigid_element = {r};
+    rigid_element_num = 1;
+    ElementContact c{};
+    c.region_kind = 1;
+    const double contact_box[6] = {0.6, 0.9, 0.1, 0.4, 0.35, 0.35};
+    std::copy(contact_box, contact_box + 6, c.region);
+    element_contact_def = {c};
+    element_contact_num = 1;
+    view_force = view_rigid_element = view_element_contact = 1;
+    const QImage img = grab();
+    const auto pixel_at = [&](double x, double y, double z) {
+      const double p[3] = {x, y, z};
+      return img.pixel(viewer_test::project_unrotated(p, width, height));
+    };
+    QVERIFY2(near(pixel_at(0.55, 0.9, 0.25), 255, 0, 255, 10),
+             qPrintable(describe(pixel_at(0.55, 0.9, 0.25))));
+    QVERIFY2(near(pixel_at(0.25, 0.1, 0.35), 255, 0, 0, 10),
+             qPrintable(describe(pixel_at(0.25, 0.1, 0.35))));
+    QVERIFY2(near(pixel_at(0.75, 0.1, 0.35), 0, 128, 255, 10),
+             qPrintable(describe(pixel_at(0.75, 0.1, 0.35))));
+    force.clear();
+    rigid_element.clear();
+    element_contact_def.clear();
+    force_num = rigid_element_num = element_contact_num = 0;
+  }
+
   void counts_larger_than_their_arrays_draw_without_reading_past_them() {
     view_node = view_wire = view_axes = view_shape = view_bc = view_force = 1;
     view_part_axes = view_rigid_element = view_element_contact = view_part_name = view_dimension =
