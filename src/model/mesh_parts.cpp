@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <new>
 
 #include "model/euler_rotate.h"
 #include "model/mesh_import.h"
@@ -199,7 +200,34 @@ bool mesh_part_local(int part_index, PartMesh& mesh) {
   return true;
 }
 
-void mesh_all_parts() {
+namespace {
+
+// Meshes part i and joins it to the model; false (with a message) when memory runs out.
+bool mesh_and_join_part(int i, NodeIndex& index) {
+  const PartInfo& p = part[i];
+  try {
+    mesh_part_local(i, part_mesh);
+    place_part_mesh(p, part_mesh);
+    if (element_type == 0) {
+      join_hexa_part(i, part_mesh, index);
+    } else {
+      append_volume_part(i, part_mesh);
+    }
+  } catch (const std::bad_alloc&) {
+    clear_part_mesh(part_mesh);
+    part_mesh.node_xyz.shrink_to_fit();
+    part_mesh.ele_node.shrink_to_fit();
+    std::printf("ERROR: %s: part %s: not enough memory to build its mesh; the model is not "
+                "loaded\n",
+                model_file_name, p.name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool mesh_all_parts() {
   element_type = 0;
   element_num = 0;
   point_num = 0;
@@ -215,19 +243,14 @@ void mesh_all_parts() {
     if (!is_placeholder_part_type(p.part_type)) {
       std::printf("i_part=%d, material_id = %d\n", i + 1, p.material_id);
       if (fits_element_type(p)) {
-        mesh_part_local(i, part_mesh);
-        place_part_mesh(p, part_mesh);
-        if (element_type == 0) {
-          join_hexa_part(i, part_mesh, index);
-        } else {
-          append_volume_part(i, part_mesh);
-        }
+        if (!mesh_and_join_part(i, index)) return false;
         std::printf("part:%d, %d\n", i + 1, element_num);
       }
     }
     part_ele_end[i] = element_num;
   }
   node_xyz.resize(3 * static_cast<size_t>(point_num));
+  return true;
 }
 
 }  // namespace quarzel

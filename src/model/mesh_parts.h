@@ -8,8 +8,9 @@
 namespace quarzel {
 
 // Rebuilds node_xyz, ele_node, p_ele_part_id, part_ele_end, point_num and element_num from
-// `part`; element_type starts at 0 (a VOL part changes it).
-void mesh_all_parts();
+// `part`; element_type starts at 0 (a VOL part changes it). False, with a message naming the
+// part, when memory runs out; the model arrays are then left part-built.
+bool mesh_all_parts();
 
 // Fills mesh with the local mesh of part p (primitive meshers, STL and VOL readers). False
 // when the type has no mesher or the part cannot be meshed (mesh is then empty).

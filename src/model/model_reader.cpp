@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <numeric>
 #include <string>
 
@@ -188,9 +189,8 @@ void copy_part_placements() {
   }
 }
 
-// mode_num result sets of fn zeros; the sets are indexed with ints, so their total stays
-// below INT_MAX entries.
-void reset_results(const ModelInput& input) {
+// The result sets are indexed with ints, so their total stays below INT_MAX entries.
+void limit_mode_num(const ModelInput& input) {
   const long long limit = fn > 0 ? INT_MAX / fn : INT_MAX;
   if (mode_num > limit) {
     std::printf(
@@ -199,6 +199,10 @@ void reset_results(const ModelInput& input) {
         input.file_name.c_str(), mode_num, fn, INT_MAX, limit);
     mode_num = static_cast<int>(limit);
   }
+}
+
+// mode_num result sets of fn zeros.
+void reset_results() {
   n_freq.assign(mode_num, 0.0);
   mode_order.resize(mode_num);
   std::iota(mode_order.begin(), mode_order.end(), 0);
@@ -218,11 +222,36 @@ void set_bounding_box() {
   std::printf("max_length=%e\n", max_length);
 }
 
-}  // namespace
+// A load that ran out of memory leaves the start-up model (one node at the origin, no
+// elements, parts or definitions) and gives back the memory of the part-built arrays.
+void keep_empty_model() {
+  point_num = 1;
+  fn = 3;
+  element_num = 0;
+  element_type = 0;
+  mode_num = 1;
+  max_length = 1.0;
+  part_num = part_num_o = 0;
+  bc_num = force_num = rigid_element_num = rigid_force_num = rigid_combine_num = 0;
+  node_xyz = std::vector<double>(3, 0.0);
+  node_n_dir = std::vector<double>(3, 0.0);
+  std::vector<int>().swap(ele_node);
+  std::vector<int>().swap(p_ele_part_id);
+  std::vector<int>().swap(part_ele_end);
+  part.clear();
+  part_o.clear();
+  part_origin = std::vector<double>(3, 0.0);
+  part_euler = std::vector<double>(3, 0.0);
+  n_freq = std::vector<double>(1, 0.0);
+  mode_order = std::vector<int>(1, 0);
+  mode_vec = std::vector<double>(3, 0.0);
+  node_stress = std::vector<double>(1, 0.0);
+  for (double& v : size_info) v = 0.0;
+  for (double& v : model_extent) v = 0.0;
+}
 
-bool load_model() {
-  ModelInput input;
-  input.file_name = model_file_name;
+// The load itself; building names what is being built, for the message when memory runs out.
+bool read_and_build_model(ModelInput& input, std::string& building) {
   bool read_ok = false;
   if (!read_model_text(input, read_ok)) {
     std::printf("INPUT FILE OPEN ERROR\n");
@@ -247,7 +276,11 @@ bool load_model() {
 
   copy_part_placements();
   resolve_part_materials(input);
-  mesh_all_parts();
+  building = "the model arrays";
+  if (!mesh_all_parts()) {
+    keep_empty_model();
+    return false;
+  }
   fn = 3 * point_num;
   std::printf("\n");
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
@@ -263,13 +296,33 @@ bool load_model() {
     part_o.assign(part.begin(), part.begin() + part_num);
     std::printf("PART_O\n");
   }
+  building = "the node directions and force points";
   fem_node_n_dir();
   std::printf("Normal direction\n");
   force_point();
   std::printf("force_point\n");
-  reset_results(input);
+  limit_mode_num(input);
+  building = "the result arrays of mode_num=" + std::to_string(mode_num) + " (" +
+             std::to_string(static_cast<long long>(fn) * mode_num) + " values)";
+  reset_results();
   set_bounding_box();
   return true;
+}
+
+}  // namespace
+
+bool load_model() {
+  ModelInput input;
+  input.file_name = model_file_name;
+  std::string building = "the model records";
+  try {
+    return read_and_build_model(input, building);
+  } catch (const std::bad_alloc&) {
+    std::printf("ERROR: %s: not enough memory for %s; the model is not loaded\n",
+                input.file_name.c_str(), building.c_str());
+    keep_empty_model();
+    return false;
+  }
 }
 
 }  // namespace quarzel

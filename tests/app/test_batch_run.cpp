@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ struct ProgramRun {
 
 // Runs the built program in the current directory with no display at all, so that a batch run
 // that reached for the window toolkit would fail.
-ProgramRun run_quarzel(const std::vector<std::string>& args) {
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
+// A non-empty shell_prefix runs first (for example a ulimit), in the shell that starts it.
+ProgramRun run_quarzel(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
+  std::string command =
+      shell_prefix + "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
   for (const std::string& a : args) command += " '" + a + "'";
   command += " 2>&1";
   ProgramRun run{-1, ""};
@@ -98,6 +101,36 @@ TEST(BatchRun, CheckOfALoadableModelSucceeds) {
   // A surface has no stiffness: the static analysis cannot succeed.
   const ProgramRun stat = run_quarzel({"--batch", "static", "data/stl_cube.txt"});
   EXPECT_EQ(stat.status, 1) << stat.out;
+}
+
+// A model whose counts need more memory than the process may have fails with a message naming
+// the file and what was being built, and the console lines before it are kept; the address
+// space limit makes the allocation fail at once.
+TEST(BatchRun, AModelTooLargeForMemoryFailsWithAMessage) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const char* block = "part_info\nb red STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n%\n";
+  const Case cases[] = {
+      {"part_info\nb red STEEL RECT 1 1 1 600 600 600 0 0 0 0 0 0\n%\nEND\n",
+       "ERROR: m.txt: part b: not enough memory to build its mesh; the model is not "
+       "loaded\n"},
+      {"mode_num 2000000000 %\n",
+       "ERROR: m.txt: not enough memory for the result arrays of mode_num=26512143 "
+       "(2147483583 values); the model is not loaded\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedWorkDir dir;
+    install_bundled_settings();
+    std::string text = c.text;
+    if (text.rfind("mode_num", 0) == 0) text += std::string(block) + "END\n";
+    std::ofstream("m.txt") << text;
+    const ProgramRun run = run_quarzel({"--batch", "check", "m.txt"}, "ulimit -v 4000000; ");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("INPUT FILE OPEN !!\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+  }
 }
 
 // The bundled default model loads in batch mode, from the default path.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -290,6 +294,65 @@ TEST_F(ModelReader, PartWarningsStandOnTheirOwnLines) {
     EXPECT_TRUE(has_line(r.out, c.echo)) << r.out;
     EXPECT_TRUE(has_line(r.out, c.warning)) << r.out;
   }
+}
+
+// Loads text that cannot fit in memory, then a small model; returns what went wrong (empty
+// when the failed load left the start-up model and the small model loaded after it).
+std::string load_too_large_then_small(const std::string& text) {
+  std::string found;
+  const auto r = load_model_text("huge.txt", text);
+  if (r.ok) found += "the load succeeded; ";
+  if (!contains(r.out, "ERROR: huge.txt: ")) found += "no message; ";
+  if (point_num != 1 || element_num != 0 || fn != 3 || part_num != 0 || mode_num != 1 ||
+      node_xyz != std::vector<double>(3, 0.0) || !ele_node.empty() || mode_vec.size() != 3 ||
+      n_freq.size() != 1 || node_n_dir.size() != 3 || !p_ele_part_id.empty())
+    found += "the store is not the start-up model; ";
+  if (!load_model_text("small.txt", std::string(kOneBlock) + "END\n").ok || point_num != 8)
+    found += "a small model does not load after it; ";
+  return found;
+}
+
+// Runs load_too_large_then_small in a child process whose address space is capped at 4 GB, so
+// that the huge allocation fails at once.
+std::string load_under_memory_cap(const std::string& text) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    const rlimit cap = {4000000000ULL, 4000000000ULL};
+    setrlimit(RLIMIT_AS, &cap);
+    std::string found;
+    // An exception must end the child here, not in the test runner's handler.
+    try {
+      found = load_too_large_then_small(text);
+    } catch (...) {
+      found = "an exception escaped the load";
+    }
+    const ssize_t written = write(pipe_ends[1], found.data(), found.size());
+    _exit(written == static_cast<ssize_t>(found.size()) ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string found;
+  char buf[256];
+  for (ssize_t n; (n = read(pipe_ends[0], buf, sizeof buf)) > 0;) found.append(buf, n);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) found += "the child did not exit cleanly";
+  return found;
+}
+
+TEST_F(ModelReader, ALoadThatRunsOutOfMemoryLeavesTheStartUpModel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the cap";
+#endif
+  const char* texts[] = {
+      "part_info\nb red STEEL RECT 1 1 1 600 600 600 0 0 0 0 0 0\n%\nEND\n",
+      "mode_num 2000000000 %\npart_info\nb red STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n%\n"
+      "END\n",
+  };
+  for (const char* text : texts) EXPECT_EQ(load_under_memory_cap(text), "") << text;
 }
 
 // The end of the file counts as END, also inside a section, where the incomplete record is
