@@ -1,6 +1,7 @@
 // Cost of loading, meshing and joining a model, per node: models of many touching blocks of
 // 10^3 and of 2^3 elements (every part joins its neighbours) and a model of one large block,
-// at 1e4, 1e5 and 1e6 nodes. "s_per_Mnode" should stay about constant across the sizes (linear
+// each sized to about the 1e4, 1e5 or 1e6 joined nodes of its label (the "nodes" column
+// gives the exact count). "s_per_Mnode" should stay about constant across the sizes (linear
 // joining).
 //   taskset -c 3 bench_mesh_join --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -26,15 +27,18 @@ using namespace quarzel;
 
 using quarzel_bench::QuietStdout;
 
-// Part records of about target_nodes nodes: blocks of d x d x d elements stacked in a touching
-// grid, or (d = 0) one block of n x n x n elements.
+// Part records of about target_nodes joined nodes: blocks of d x d x d elements filling a
+// side x side x layers box of touching blocks, which joins to (side d + 1)^2 (layers d + 1)
+// nodes, or (d = 0) one block of n x n x n elements.
 std::string part_records(long target_nodes, int d) {
   std::ostringstream out;
   if (d > 0) {
-    const long per_block = (d + 1) * (d + 1) * (d + 1);
     const int side =
-        std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes) / per_block))));
-    const long count = std::max(1L, target_nodes / per_block);
+        std::max(1, static_cast<int>(std::lround(std::cbrt(double(target_nodes)) / d)));
+    const double face_nodes = double(side * d + 1) * (side * d + 1);
+    const int layers =
+        std::max(1, static_cast<int>(std::lround((target_nodes / face_nodes - 1.0) / d)));
+    const long count = static_cast<long>(side) * side * layers;
     for (long i = 0; i < count; ++i) {
       out << "b" << i << " red STEEL RECT 1 1 1 " << d << " " << d << " " << d << " " << i % side
           << " " << (i / side) % side << " " << i / (side * side) << " 0 0 0\n";
