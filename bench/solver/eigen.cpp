@@ -58,9 +58,9 @@ void prepare() {
 }
 
 void static_solve() {
-  std::vector<double> u(fn), work;
+  std::vector<double> u(fn);
   my_LDLsky_HD_Ksky(g.K, g.rows, g.sky, g.blocks, g.D, STATIC_PIVOT_TOLERANCE);
-  my_LDLsky_HD_solve(u.data(), g.F.data(), g.sky, g.D, g.blocks, work);
+  my_LDLsky_HD_solve(u.data(), g.F.data(), g.sky, g.D, g.blocks);
 }
 
 // One eigen method on the reduced model; fn, mode_num and the globals are set as the driver does.

@@ -82,8 +82,7 @@ void factorisation() {
 
 void solution() {
   g.u.assign(fn, 0.0);
-  std::vector<double> work;
-  my_LDLsky_HD_solve(g.u.data(), g.F.data(), g.sky, g.D, g.blocks, work);
+  my_LDLsky_HD_solve(g.u.data(), g.F.data(), g.sky, g.D, g.blocks);
 }
 
 void recovery() {

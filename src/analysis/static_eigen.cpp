@@ -131,8 +131,7 @@ bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vec
   }
   std::printf("LU K_sparse complete\n");
   u.assign(fn, 0.0);
-  std::vector<double> work;
-  return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks, work);
+  return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks);
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.

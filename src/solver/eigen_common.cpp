@@ -100,11 +100,11 @@ bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
   int failures = 0;
 #pragma omp parallel num_threads(threads) reduction(+ : failures)
   {
-    std::vector<double> mx(n), x(n), work;
+    std::vector<double> mx(n), x(n);
 #pragma omp for schedule(dynamic, chunk)
     for (int j = 0; j < q; j++) {
       sparse_mult(mx.data(), rows, M, X.data() + static_cast<size_t>(j) * n, n);
-      if (!my_LDLsky_HD_solve(x.data(), mx.data(), sky, D, blocks, work)) {
+      if (!my_LDLsky_HD_solve(x.data(), mx.data(), sky, D, blocks)) {
         failures++;
         continue;
       }

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The factor files hold the doubles exactly as they lie in memory.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "factor files are little-endian");
 
@@ -15,13 +20,6 @@ long long block_size(const SkylineBlocks& blocks, int b) {
 
 long long pair_size(const SkylineBlocks& blocks, int b) {
   return blocks.start_pos[std::min(b + 2, blocks.count)] - blocks.start_pos[b];
-}
-
-double* block_buffer(const SkylineBlocks& blocks, std::vector<double>& work) {
-  long long largest = 0;
-  for (int k = 0; k < blocks.count; k++) largest = std::max(largest, block_size(blocks, k));
-  if (work.size() < static_cast<size_t>(largest)) work.resize(static_cast<size_t>(largest));
-  return work.data();
 }
 
 bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values) {
@@ -42,21 +40,44 @@ bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, c
   return true;
 }
 
-bool read_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, double* values) {
+MappedBlock map_block(const FactorFiles& files, const SkylineBlocks& blocks, int b) {
   const std::string name = files.file_name(b);
   const long long n = block_size(blocks, b);
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) {
+  MappedBlock m;
+  const int fd = open(name.c_str(), O_RDONLY);
+  if (fd < 0) {
     std::printf("Error: cannot open the %s %s\n", files.noun, name.c_str());
-    return false;
+    return m;
   }
-  const size_t got = std::fread(values, sizeof(double), static_cast<size_t>(n), f);
-  std::fclose(f);
-  if (got != static_cast<size_t>(n)) {
-    std::printf("Error: the %s %s holds %zu of %lld values\n", files.noun, name.c_str(), got, n);
-    return false;
+  struct stat st;
+  const long long held = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) / 8 : 0;
+  // A file shorter than its block would fault on the first page past its end.
+  if (held < n) {
+    close(fd);
+    std::printf("Error: the %s %s holds %lld of %lld values\n", files.noun, name.c_str(), held, n);
+    return m;
   }
-  return true;
+  m.bytes = static_cast<size_t>(n) * sizeof(double);
+  if (m.bytes == 0) {  // nothing to map; the block has no rows to read
+    close(fd);
+    static const double none = 0.0;
+    m.data = &none;
+    return m;
+  }
+  void* address = mmap(nullptr, m.bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (address == MAP_FAILED) {
+    std::printf("Error: cannot read the %s %s\n", files.noun, name.c_str());
+    return m;
+  }
+  m.address = address;
+  m.data = static_cast<const double*>(address);
+  return m;
+}
+
+void unmap_block(MappedBlock& m) {
+  if (m.address != nullptr) munmap(m.address, m.bytes);
+  m = MappedBlock();
 }
 
 void open_window(FactorWindow& w, const SkylineBlocks& blocks) {

@@ -22,16 +22,21 @@ long long block_size(const SkylineBlocks& blocks, int b);
 // Positions of blocks b and b + 1 (of b alone when it is the last).
 long long pair_size(const SkylineBlocks& blocks, int b);
 
-// A buffer in `work` for the largest block, grown as needed and kept by the caller between
-// calls: a fresh block-sized allocation per call costs more (zeroing, page faults) than reading
-// the block file. Every value used is read from a file first, so nothing is zeroed.
-double* block_buffer(const SkylineBlocks& blocks, std::vector<double>& work);
-
 // Writes block b from `values` (raw doubles as they lie in memory), printing "    %s, n=%d,".
 bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values);
 
-// Reads block b into `values`; false with a message when the file is missing or short.
-bool read_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, double* values);
+// Block b's file mapped read-only: the passes over the rows read the kernel's cached pages of the
+// file directly. Copying a block into a buffer of our own costs more than the pass over it (a
+// Lanczos step reads both factors, and the copying took 60% of its time), and a solve needs no
+// memory of its own for the factor. data is null, with a message, when the file is missing or
+// holds fewer values than the block.
+struct MappedBlock {
+  const double* data = nullptr;
+  void* address = nullptr;
+  size_t bytes = 0;
+};
+MappedBlock map_block(const FactorFiles& files, const SkylineBlocks& blocks, int b);
+void unmap_block(MappedBlock& m);
 
 // Blocks b and b + 1 of a factor being computed, zero where no row is stored yet; the first
 // value is skyline position `base`.
@@ -59,27 +64,30 @@ bool advance_window(FactorWindow& w, const FactorFiles& files, const SkylineBloc
 bool write_window(const FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks);
 
 // row_op(i, row) for every row from the first to the last, `row` pointing at its first stored
-// coefficient in `buf`, into which each block's file is read before its rows.
+// coefficient in its block's mapped file. False when a file cannot be mapped.
 template <class RowOp>
 bool forward_rows(const FactorFiles& files, const SkylineBlocks& blocks, const SkylineProfile& sky,
-                  double* buf, RowOp row_op) {
+                  RowOp row_op) {
   for (int k = 0; k < blocks.count; k++) {
-    if (!read_block(files, blocks, k, buf)) return false;
+    MappedBlock m = map_block(files, blocks, k);
+    if (m.data == nullptr) return false;
     for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++)
-      row_op(i, buf + (sky.ptr[i] - blocks.start_pos[k]));
+      row_op(i, m.data + (sky.ptr[i] - blocks.start_pos[k]));
+    unmap_block(m);
   }
   return true;
 }
 
-// The same from the last row to the first; the last block's file is not read again when
-// `last_loaded` says `buf` still holds it.
+// The same from the last row to the first.
 template <class RowOp>
 bool backward_rows(const FactorFiles& files, const SkylineBlocks& blocks, const SkylineProfile& sky,
-                   double* buf, bool last_loaded, RowOp row_op) {
+                   RowOp row_op) {
   for (int k = blocks.count - 1; k >= 0; k--) {
-    if (!(last_loaded && k == blocks.count - 1) && !read_block(files, blocks, k, buf)) return false;
+    MappedBlock m = map_block(files, blocks, k);
+    if (m.data == nullptr) return false;
     for (int i = blocks.start_row[k + 1] - 1; i >= blocks.start_row[k]; i--)
-      row_op(i, buf + (sky.ptr[i] - blocks.start_pos[k]));
+      row_op(i, m.data + (sky.ptr[i] - blocks.start_pos[k]));
+    unmap_block(m);
   }
   return true;
 }

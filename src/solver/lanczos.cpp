@@ -79,14 +79,14 @@ int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2
   const int n = fac.sky.rows;
   Q.assign(static_cast<size_t>(n) * m, 0.0);
   std::fill(Q.begin(), Q.begin() + n, 1.0 / std::sqrt(static_cast<double>(n)));
-  std::vector<double> w(n), u(n), y(n), work;
+  std::vector<double> w(n), u(n), y(n);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
     const double* qj = Q.data() + static_cast<size_t>(j) * n;
-    if (!W_mult(w.data(), qj, fac.sky, fac.blocks, work)) return -1;
-    if (!my_LDLsky_HD_solve(u.data(), w.data(), fac.sky, fac.D, fac.blocks, work)) return -1;
+    if (!W_mult(w.data(), qj, fac.sky, fac.blocks)) return -1;
+    if (!my_LDLsky_HD_solve(u.data(), w.data(), fac.sky, fac.D, fac.blocks)) return -1;
     std::fill(y.begin(), y.end(), 0.0);
-    if (!Wt_mult_add(y.data(), u.data(), fac.sky, fac.blocks, work)) return -1;
+    if (!Wt_mult_add(y.data(), u.data(), fac.sky, fac.blocks)) return -1;
     const double y_norm = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
     for (int i = 0; i <= j; i++) {
       const double t = dot_partial_sums(Q.data() + static_cast<size_t>(i) * n, y.data(), n);
@@ -130,12 +130,12 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
   int failures = 0;
 #pragma omp parallel num_threads(threads) reduction(+ : failures)
   {
-    std::vector<double> y(n), work;
+    std::vector<double> y(n);
 #pragma omp for schedule(dynamic, 1)
     for (int i = 0; i < m; i++) {
       std::fill(y.begin(), y.end(), 0.0);
       for (int k = 0; k < m; k++) axpy_minus(y.data(), -V[k][i], Q.data() + static_cast<size_t>(k) * n, n);
-      if (!Wt_solve(Phi.data() + static_cast<size_t>(i) * n, y.data(), fac.sky, fac.blocks, work))
+      if (!Wt_solve(Phi.data() + static_cast<size_t>(i) * n, y.data(), fac.sky, fac.blocks))
         failures++;
     }
   }

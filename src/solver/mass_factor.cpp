@@ -95,33 +95,30 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   return positive;
 }
 
-bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks,
-            std::vector<double>& work) {
-  return forward_rows(W_FILES, blocks, sky, block_buffer(blocks, work), [&](int i, const double* row) {
+bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks) {
+  return forward_rows(W_FILES, blocks, sky, [&](int i, const double* row) {
     const int h = sky.height[i];
     y[i] = dot_partial_sums(row, x + (i - h + 1), h);
   });
 }
 
 bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
-                 const SkylineBlocks& blocks, std::vector<double>& work) {
-  return forward_rows(W_FILES, blocks, sky, block_buffer(blocks, work), [&](int i, const double* row) {
+                 const SkylineBlocks& blocks) {
+  return forward_rows(W_FILES, blocks, sky, [&](int i, const double* row) {
     const int h = sky.height[i];
     axpy_minus(y + (i - h + 1), -x[i], row, h);
   });
 }
 
-bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks,
-              std::vector<double>& work) {
+bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks) {
   std::copy(y, y + sky.rows, x);
   // Backward by rows from the bottom: once x(i) is final, its column of W^T is row i of W,
   // subtracted from the unknowns above it; so one block at a time suffices.
-  return backward_rows(W_FILES, blocks, sky, block_buffer(blocks, work), false,
-                       [&](int i, const double* row) {
-                         const int h = sky.height[i];
-                         x[i] /= row[h - 1];
-                         axpy_minus(x + (i - h + 1), x[i], row, h - 1);
-                       });
+  return backward_rows(W_FILES, blocks, sky, [&](int i, const double* row) {
+    const int h = sky.height[i];
+    x[i] /= row[h - 1];
+    axpy_minus(x + (i - h + 1), x[i], row, h - 1);
+  });
 }
 
 }  // namespace quarzel

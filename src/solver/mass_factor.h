@@ -21,19 +21,16 @@ std::string wtemp_file_name(int b);
 bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
                       const SkylineProfile& sky, const SkylineBlocks& blocks);
 
-// The products below read the block files one block at a time into `work`, a caller-owned buffer
-// that is grown to the largest block and reused by later calls (one per thread).
+// The products below read the block files one block at a time, mapped read-only; they keep no
+// state, so several threads may run them at once.
 
 // y = W x. False when a factor file cannot be read.
-bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks,
-            std::vector<double>& work);
+bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks);
 
 // y(j) += W(i,j) x(i) over every stored (i, j), that is y += W^T x; the caller zeroes y first.
-bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks,
-                 std::vector<double>& work);
+bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks);
 
 // Solves W^T x = y; x and y may not overlap.
-bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks,
-              std::vector<double>& work);
+bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks);
 
 }  // namespace quarzel

@@ -68,12 +68,10 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
                             const SkylineProfile& sky, const SkylineBlocks& blocks,
                             std::vector<double>& D, double pivot_tolerance);
 
-// Solves L D L^T x = b (sky.rows unknowns) from the factor files; x and b may not overlap.
-// The blocks are read into `work`, a caller-owned buffer grown to the largest block and reused
-// by later calls: a solve keeps no other state, so several threads may solve different
-// right-hand sides at once, each with its own `work`. False when a factor file cannot be read.
+// Solves L D L^T x = b (sky.rows unknowns) from the factor files, mapped read-only one block at a
+// time; x and b may not overlap. Keeps all its state local, so several threads may solve
+// different right-hand sides at once. False when a factor file cannot be read.
 bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
-                        const std::vector<double>& D, const SkylineBlocks& blocks,
-                        std::vector<double>& work);
+                        const std::vector<double>& D, const SkylineBlocks& blocks);
 
 }  // namespace quarzel

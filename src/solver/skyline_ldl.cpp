@@ -135,19 +135,17 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
 }
 
 bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
-                        const std::vector<double>& D, const SkylineBlocks& blocks,
-                        std::vector<double>& work) {
-  double* buf = block_buffer(blocks, work);
+                        const std::vector<double>& D, const SkylineBlocks& blocks) {
   // Forward, L y = b: row i needs only its own coefficients, so one block at a time.
-  const bool forward = forward_rows(L_FILES, blocks, sky, buf, [&](int i, const double* row) {
+  const bool forward = forward_rows(L_FILES, blocks, sky, [&](int i, const double* row) {
     const int h = sky.height[i];
     x[i] = b[i] - dot_partial_sums(row, x + (i - h + 1), h - 1);
   });
   if (!forward) return false;
   for (int i = 0; i < sky.rows; i++) x[i] /= D[i];
   // Backward, L^T x = y by rows from the bottom: once x(i) is final, its column of L^T is
-  // row i of L, subtracted from the unknowns above it. The last block is still in the buffer.
-  return backward_rows(L_FILES, blocks, sky, buf, true, [&](int i, const double* row) {
+  // row i of L, subtracted from the unknowns above it.
+  return backward_rows(L_FILES, blocks, sky, [&](int i, const double* row) {
     const int h = sky.height[i];
     axpy_minus(x + (i - h + 1), x[i], row, h - 1);
   });

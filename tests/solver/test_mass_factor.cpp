@@ -35,10 +35,10 @@ Factored profile_of(const std::vector<double>& A, int n, int band, bool several_
 // Dense W read back column by column through W_mult on unit vectors.
 std::vector<double> dense_W(const Factored& f) {
   const int n = f.p.n;
-  std::vector<double> W(static_cast<size_t>(n) * n), e(n, 0.0), col(n), work;
+  std::vector<double> W(static_cast<size_t>(n) * n), e(n, 0.0), col(n);
   for (int j = 0; j < n; j++) {
     e[j] = 1.0;
-    EXPECT_TRUE(W_mult(col.data(), e.data(), f.sky, f.blocks, work));
+    EXPECT_TRUE(W_mult(col.data(), e.data(), f.sky, f.blocks));
     for (int i = 0; i < n; i++) W[i * n + j] = col[i];
     e[j] = 0.0;
   }
@@ -120,20 +120,20 @@ TEST(MassFactor, ProductsAndSolveAreConsistentAcrossBlocks) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(my_WWsky_HD_Msky(f.p.M, f.p.rows, f.sky, f.blocks));
   testing::internal::GetCapturedStdout();
-  std::vector<double> x(n), z(n), Wx(n), Wtz(n, 0.0), back(n), work;
+  std::vector<double> x(n), z(n), Wx(n), Wtz(n, 0.0), back(n);
   for (int i = 0; i < n; i++) {
     x[i] = std::sin(0.3 * i) + 0.1;
     z[i] = std::cos(0.7 * i);
   }
-  ASSERT_TRUE(W_mult(Wx.data(), x.data(), f.sky, f.blocks, work));
-  ASSERT_TRUE(Wt_mult_add(Wtz.data(), z.data(), f.sky, f.blocks, work));
+  ASSERT_TRUE(W_mult(Wx.data(), x.data(), f.sky, f.blocks));
+  ASSERT_TRUE(Wt_mult_add(Wtz.data(), z.data(), f.sky, f.blocks));
   double lhs = 0.0, rhs = 0.0;
   for (int i = 0; i < n; i++) {
     lhs += Wx[i] * z[i];
     rhs += x[i] * Wtz[i];
   }
   EXPECT_NEAR(lhs, rhs, 1e-11 * std::fabs(lhs));
-  ASSERT_TRUE(Wt_solve(back.data(), Wtz.data(), f.sky, f.blocks, work));
+  ASSERT_TRUE(Wt_solve(back.data(), Wtz.data(), f.sky, f.blocks));
   for (int i = 0; i < n; i++) EXPECT_NEAR(back[i], z[i], 1e-11) << i;
 }
 
@@ -198,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Units, MassFactorScales,
 TEST(MassFactor, MissingFactorFileIsAnErrorNotGarbage) {
   quarzel_test::ScopedWorkDir dir;
   Factored f = profile_of(eigen_test::random_banded_spd(20, 3, 5u), 20, 3, false);
-  std::vector<double> x(20, 1.0), y(20), work;
+  std::vector<double> x(20, 1.0), y(20);
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(W_mult(y.data(), x.data(), f.sky, f.blocks, work));
-  EXPECT_FALSE(Wt_solve(y.data(), x.data(), f.sky, f.blocks, work));
+  EXPECT_FALSE(W_mult(y.data(), x.data(), f.sky, f.blocks));
+  EXPECT_FALSE(Wt_solve(y.data(), x.data(), f.sky, f.blocks));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("log/Wtemp_0.txt"), std::string::npos);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -43,8 +43,8 @@ Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb, double 
 }
 
 std::vector<double> solve(const Factored& f, const std::vector<double>& b) {
-  std::vector<double> x(b.size()), work;
-  EXPECT_TRUE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks, work));
+  std::vector<double> x(b.size());
+  EXPECT_TRUE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks));
   return x;
 }
 
@@ -200,9 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SingularCase{"nan_entry", {2, {1, nan, nan, 1}}, 1}),
     [](const testing::TestParamInfo<SingularCase>& info) { return std::string(info.param.name); });
 
-// Several threads solving different right-hand sides at once get the one-thread bits, each
-// reusing its own work buffer from solve to solve; the buffer starts with stale values (NaN) so
-// that a solve reading anything it has not loaded from a file shows.
+// Several threads solving different right-hand sides at once get the one-thread bits.
 TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
   quarzel_test::ScopedWorkDir dir;
   DenseMatrix A = quarzel_test::banded_spd(800, 30, 0.5, 11);
@@ -216,29 +214,48 @@ TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
     serial[k] = solve(f, b[k]);
   }
   std::vector<int> ok(rhs_count, 0);
-#pragma omp parallel num_threads(4)
-  {
-    std::vector<double> work(f.sky.Ls_num, std::nan(""));
-#pragma omp for schedule(dynamic)
-    for (int k = 0; k < rhs_count; k++)
-      ok[k] = my_LDLsky_HD_solve(parallel[k].data(), b[k].data(), f.sky, f.D, f.blocks, work);
-  }
+#pragma omp parallel for num_threads(4) schedule(dynamic)
+  for (int k = 0; k < rhs_count; k++)
+    ok[k] = my_LDLsky_HD_solve(parallel[k].data(), b[k].data(), f.sky, f.D, f.blocks);
   for (int k = 0; k < rhs_count; k++) {
     EXPECT_TRUE(ok[k]);
     EXPECT_EQ(parallel[k], serial[k]) << k;
   }
 }
 
-TEST(SkylineLdlFiles, MissingFactorFileFailsTheSolution) {
+struct DamagedFile {
+  const char* name;
+  bool remove;
+  long long cut;  // values cut from the end of log/Ltemp_1.txt (all of them at most)
+};
+
+class SkylineLdlDamagedFiles : public testing::TestWithParam<DamagedFile> {};
+
+// A factor file that is gone or shorter than its block fails the solution with a message naming
+// it; nothing past the end of a short file is read.
+TEST_P(SkylineLdlDamagedFiles, FailTheSolutionNamingTheFile) {
+  const DamagedFile c = GetParam();
   quarzel_test::ScopedWorkDir dir;
   DenseMatrix A = quarzel_test::banded_spd(500, 20, 0.6, 5);
   Factored f = factorise(A, band_of(A), 0.0);
   ASSERT_TRUE(f.result.ok);
-  std::filesystem::remove("log/Ltemp_1.txt");
-  std::vector<double> b = rhs(A.n, 1), x(A.n), work;
+  ASSERT_GT(f.blocks.count, 2);
+  const long long block = f.blocks.start_pos[2] - f.blocks.start_pos[1];
+  if (c.remove)
+    std::filesystem::remove("log/Ltemp_1.txt");
+  else
+    std::filesystem::resize_file("log/Ltemp_1.txt", 8 * (block - std::min(c.cut, block)));
+  std::vector<double> b = rhs(A.n, 1), x(A.n);
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks, work));
+  EXPECT_FALSE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("log/Ltemp_1.txt"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, SkylineLdlDamagedFiles,
+    testing::Values(DamagedFile{"missing", true, 0},
+                    DamagedFile{"empty", false, std::numeric_limits<long long>::max()},
+                    DamagedFile{"one_value_short", false, 1}),
+    [](const testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
 
 }  // namespace
