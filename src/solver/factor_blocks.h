@@ -78,15 +78,35 @@ bool forward_rows(const FactorFiles& files, const SkylineBlocks& blocks, const S
   return true;
 }
 
-// The same from the last row to the first.
-template <class RowOp>
-bool backward_rows(const FactorFiles& files, const SkylineBlocks& blocks, const SkylineProfile& sky,
-                   RowOp row_op) {
+// The rows from the first to the last two at a time, for passes that update a vector by rows
+// (see axpy_pair_minus): pair_op(i, row_i, row_next) for rows i and i + 1 of one block, row_op(i,
+// row) for a row of a block with an odd row count.
+template <class PairOp, class RowOp>
+bool forward_row_pairs(const FactorFiles& files, const SkylineBlocks& blocks,
+                       const SkylineProfile& sky, PairOp pair_op, RowOp row_op) {
+  for (int k = 0; k < blocks.count; k++) {
+    MappedBlock m = map_block(files, blocks, k);
+    if (m.data == nullptr) return false;
+    const auto row = [&](int i) { return m.data + (sky.ptr[i] - blocks.start_pos[k]); };
+    int i = blocks.start_row[k];
+    for (; i + 1 < blocks.start_row[k + 1]; i += 2) pair_op(i, row(i), row(i + 1));
+    if (i < blocks.start_row[k + 1]) row_op(i, row(i));
+    unmap_block(m);
+  }
+  return true;
+}
+
+// The same from the last row to the first: pair_op(i, row_i, row_before) for rows i and i - 1.
+template <class PairOp, class RowOp>
+bool backward_row_pairs(const FactorFiles& files, const SkylineBlocks& blocks,
+                        const SkylineProfile& sky, PairOp pair_op, RowOp row_op) {
   for (int k = blocks.count - 1; k >= 0; k--) {
     MappedBlock m = map_block(files, blocks, k);
     if (m.data == nullptr) return false;
-    for (int i = blocks.start_row[k + 1] - 1; i >= blocks.start_row[k]; i--)
-      row_op(i, m.data + (sky.ptr[i] - blocks.start_pos[k]));
+    const auto row = [&](int i) { return m.data + (sky.ptr[i] - blocks.start_pos[k]); };
+    int i = blocks.start_row[k + 1] - 1;
+    for (; i - 1 >= blocks.start_row[k]; i -= 2) pair_op(i, row(i), row(i - 1));
+    if (i >= blocks.start_row[k]) row_op(i, row(i));
     unmap_block(m);
   }
   return true;

@@ -104,21 +104,37 @@ bool W_mult(double* y, const double* x, const SkylineProfile& sky, const Skyline
 
 bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
                  const SkylineBlocks& blocks) {
-  return forward_rows(W_FILES, blocks, sky, [&](int i, const double* row) {
-    const int h = sky.height[i];
-    axpy_minus(y + (i - h + 1), -x[i], row, h);
-  });
+  // Two rows at a time; y(i+1) is reached by row i + 1 alone.
+  const auto first = [&](int i) { return i - sky.height[i] + 1; };
+  return forward_row_pairs(
+      W_FILES, blocks, sky,
+      [&](int i, const double* row, const double* next) {
+        y[i + 1] -= -x[i + 1] * next[sky.height[i + 1] - 1];
+        axpy_pair_minus(y, i + 1, first(i), -x[i], row, first(i + 1), -x[i + 1], next);
+      },
+      [&](int i, const double* row) { axpy_minus(y + first(i), -x[i], row, sky.height[i]); });
 }
 
 bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks) {
   std::copy(y, y + sky.rows, x);
   // Backward by rows from the bottom: once x(i) is final, its column of W^T is row i of W,
-  // subtracted from the unknowns above it; so one block at a time suffices.
-  return backward_rows(W_FILES, blocks, sky, [&](int i, const double* row) {
-    const int h = sky.height[i];
-    x[i] /= row[h - 1];
-    axpy_minus(x + (i - h + 1), x[i], row, h - 1);
-  });
+  // subtracted from the unknowns above it; so one block at a time suffices. Two rows at a time:
+  // row i reaches x(i-1) first, which is then final for row i - 1.
+  const auto first = [&](int i) { return i - sky.height[i] + 1; };
+  return backward_row_pairs(
+      W_FILES, blocks, sky,
+      [&](int i, const double* row, const double* before) {
+        const int h = sky.height[i];
+        x[i] /= row[h - 1];
+        if (h >= 2) x[i - 1] -= x[i] * row[h - 2];
+        x[i - 1] /= before[sky.height[i - 1] - 1];
+        axpy_pair_minus(x, i - 1, first(i), x[i], row, first(i - 1), x[i - 1], before);
+      },
+      [&](int i, const double* row) {
+        const int h = sky.height[i];
+        x[i] /= row[h - 1];
+        axpy_minus(x + first(i), x[i], row, h - 1);
+      });
 }
 
 }  // namespace quarzel

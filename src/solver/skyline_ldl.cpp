@@ -144,11 +144,17 @@ bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
   if (!forward) return false;
   for (int i = 0; i < sky.rows; i++) x[i] /= D[i];
   // Backward, L^T x = y by rows from the bottom: once x(i) is final, its column of L^T is
-  // row i of L, subtracted from the unknowns above it.
-  return backward_rows(L_FILES, blocks, sky, [&](int i, const double* row) {
-    const int h = sky.height[i];
-    axpy_minus(x + (i - h + 1), x[i], row, h - 1);
-  });
+  // row i of L, subtracted from the unknowns above it. Two rows at a time: row i reaches x(i-1)
+  // first, which is then final for row i - 1.
+  const auto first = [&](int i) { return i - sky.height[i] + 1; };
+  return backward_row_pairs(
+      L_FILES, blocks, sky,
+      [&](int i, const double* row, const double* before) {
+        const int h = sky.height[i];
+        if (h >= 2) x[i - 1] -= x[i] * row[h - 2];
+        axpy_pair_minus(x, i - 1, first(i), x[i], row, first(i - 1), x[i - 1], before);
+      },
+      [&](int i, const double* row) { axpy_minus(x + first(i), x[i], row, sky.height[i] - 1); });
 }
 
 }  // namespace quarzel

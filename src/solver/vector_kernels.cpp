@@ -1,5 +1,7 @@
 #include "solver/vector_kernels.h"
 
+#include <algorithm>
+
 namespace quarzel {
 
 namespace {
@@ -76,6 +78,26 @@ void dot3_partial_sums(const double* const a[3], const double* b, long n, double
 __attribute__((target_clones("avx2", "default")))
 void axpy_minus(double* y, double a, const double* x, long n) {
   for (long k = 0; k < n; k++) y[k] -= a * x[k];
+}
+
+namespace {
+
+// y[k] = (y[k] - a0 x0[k]) - a1 x1[k]: the same two roundings per entry as two axpy_minus calls.
+__attribute__((target_clones("avx2", "default")))
+void axpy2_minus(double* __restrict y, double a0, const double* __restrict x0, double a1,
+                 const double* __restrict x1, long n) {
+  for (long k = 0; k < n; k++) y[k] = (y[k] - a0 * x0[k]) - a1 * x1[k];
+}
+
+}  // namespace
+
+void axpy_pair_minus(double* y, long end, long s0, double a0, const double* x0, long s1, double a1,
+                     const double* x1) {
+  // Entries below the later start get one update only, so their order does not matter.
+  const long lo = std::min(std::max(s0, s1), end);
+  if (s0 < lo) axpy_minus(y + s0, a0, x0, lo - s0);
+  if (s1 < lo) axpy_minus(y + s1, a1, x1, lo - s1);
+  if (lo < end) axpy2_minus(y + lo, a0, x0 + (lo - s0), a1, x1 + (lo - s1), end - lo);
 }
 
 }  // namespace quarzel

@@ -17,4 +17,12 @@ void dot3_partial_sums(const double* const a[3], const double* b, long n, double
 // y[k] -= a * x[k], k < n.
 void axpy_minus(double* y, double a, const double* x, long n);
 
+// Two row updates of one vector, first y[k] -= a0 * x0[k] over k = s0 ... end - 1, then
+// y[k] -= a1 * x1[k] over k = s1 ... end - 1 (x0, x1 point at their entry for s0, s1): bit for
+// bit the two axpy_minus calls, while y is loaded and stored once where both reach. Consecutive
+// rows of a triangular solve overlap shifted by one entry, so one axpy after the other reloads
+// what the last one has just stored, misaligned, which stalls the processor.
+void axpy_pair_minus(double* y, long end, long s0, double a0, const double* x0, long s1, double a1,
+                     const double* x1);
+
 }  // namespace quarzel

@@ -9,6 +9,7 @@
 
 #include "common/scoped_work_dir.h"
 #include "solver/mass_factor.h"
+#include "solver/vector_kernels.h"
 #include "test_eigen_matrices.h"
 
 namespace {
@@ -41,6 +42,20 @@ std::vector<double> dense_W(const Factored& f) {
     EXPECT_TRUE(W_mult(col.data(), e.data(), f.sky, f.blocks));
     for (int i = 0; i < n; i++) W[i * n + j] = col[i];
     e[j] = 0.0;
+  }
+  return W;
+}
+
+// The whole skyline of W, its block files read one after the other.
+std::vector<double> read_W(const Factored& f) {
+  std::vector<double> W(f.sky.Ls_num);
+  for (int b = 0; b < f.blocks.count; b++) {
+    FILE* file = std::fopen(wtemp_file_name(b).c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) break;
+    const size_t n = f.blocks.start_pos[b + 1] - f.blocks.start_pos[b];
+    EXPECT_EQ(std::fread(W.data() + f.blocks.start_pos[b], 8, n, file), n);
+    std::fclose(file);
   }
   return W;
 }
@@ -112,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MassCase{"diagonal_blocks", 80, 0, true, true}),
     [](const testing::TestParamInfo<MassCase>& info) { return info.param.name; });
 
-// Wt_solve undoes Wt_mult_add, and W_mult is the transpose of Wt_mult_add: (W x) . z = x . (W^T z).
+// Wt_solve undoes Wt_mult_add, and W_mult is the transpose of Wt_mult_add: (W x) . z = x . (W^T z);
+// the two row passes give the bits of one update per row.
 TEST(MassFactor, ProductsAndSolveAreConsistentAcrossBlocks) {
   quarzel_test::ScopedWorkDir dir;
   const int n = 150;
@@ -135,6 +151,21 @@ TEST(MassFactor, ProductsAndSolveAreConsistentAcrossBlocks) {
   EXPECT_NEAR(lhs, rhs, 1e-11 * std::fabs(lhs));
   ASSERT_TRUE(Wt_solve(back.data(), Wtz.data(), f.sky, f.blocks));
   for (int i = 0; i < n; i++) EXPECT_NEAR(back[i], z[i], 1e-11) << i;
+
+  // Bit for bit the plain row-by-row updates, one kernel call per row of W.
+  const std::vector<double> W = read_W(f);
+  std::vector<double> Wtz_rows(n, 0.0), back_rows = Wtz;
+  for (int i = 0; i < n; i++) {
+    const int h = f.sky.height[i];
+    axpy_minus(Wtz_rows.data() + (i - h + 1), -z[i], W.data() + f.sky.ptr[i], h);
+  }
+  EXPECT_EQ(Wtz, Wtz_rows);
+  for (int i = n - 1; i >= 0; i--) {
+    const int h = f.sky.height[i];
+    back_rows[i] /= W[f.sky.ptr[i] + h - 1];
+    axpy_minus(back_rows.data() + (i - h + 1), back_rows[i], W.data() + f.sky.ptr[i], h - 1);
+  }
+  EXPECT_EQ(back, back_rows);
 }
 
 // An indefinite mass is reported row by row, the factorisation goes on, and the result is false.

@@ -11,6 +11,7 @@
 #include "common/scoped_work_dir.h"
 #include "model/settings.h"
 #include "solver/skyline.h"
+#include "solver/vector_kernels.h"
 #include "sparse_fixtures.h"
 
 namespace {
@@ -48,6 +49,28 @@ std::vector<double> solve(const Factored& f, const std::vector<double>& b) {
   return x;
 }
 
+// L D L^T x = b by plain row-by-row substitution from the single factor file, one kernel call per
+// row: the bits that any faster arrangement of the solution must keep.
+std::vector<double> row_by_row_solve(const Factored& f, const std::vector<double>& b) {
+  std::vector<double> L(f.sky.Ls_num), x(b.size());
+  FILE* file = std::fopen("log/Ltemp_0.txt", "rb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return x;
+  EXPECT_EQ(std::fread(L.data(), 8, L.size(), file), L.size());
+  std::fclose(file);
+  const int n = f.sky.rows;
+  for (int i = 0; i < n; i++) {
+    const int h = f.sky.height[i];
+    x[i] = b[i] - dot_partial_sums(L.data() + f.sky.ptr[i], x.data() + (i - h + 1), h - 1);
+  }
+  for (int i = 0; i < n; i++) x[i] /= f.D[i];
+  for (int i = n - 1; i >= 0; i--) {
+    const int h = f.sky.height[i];
+    axpy_minus(x.data() + (i - h + 1), x[i], L.data() + f.sky.ptr[i], h - 1);
+  }
+  return x;
+}
+
 std::vector<double> rhs(int n, unsigned seed) {
   std::vector<double> b(n);
   for (int i = 0; i < n; i++) b[i] = std::sin(0.37 * i + seed) + 0.1 * seed;
@@ -72,7 +95,8 @@ struct LdlCase {
 
 class SkylineLdl : public testing::TestWithParam<LdlCase> {};
 
-// One block and many blocks give the same bits, and both solve A x = b as the dense solver does.
+// One block and many blocks give the bits of the row-by-row substitution, and both solve A x = b
+// as the dense solver does.
 TEST_P(SkylineLdl, ManyBlocksEqualOneBlockAndDenseSolution) {
   quarzel_test::ScopedWorkDir dir;
   const LdlCase& c = GetParam();
@@ -84,7 +108,10 @@ TEST_P(SkylineLdl, ManyBlocksEqualOneBlockAndDenseSolution) {
   Factored whole = factorise(A, diag_num, 1e9);
   ASSERT_TRUE(whole.result.ok) << whole.log;
   std::vector<std::vector<double>> x_whole;
-  for (unsigned s = 0; s < 3; s++) x_whole.push_back(solve(whole, rhs(c.n, s)));
+  for (unsigned s = 0; s < 3; s++) {
+    x_whole.push_back(solve(whole, rhs(c.n, s)));
+    EXPECT_EQ(x_whole[s], row_by_row_solve(whole, rhs(c.n, s)));
+  }
   Factored cut = factorise(A, diag_num, 0.0);
   ASSERT_TRUE(cut.result.ok) << cut.log;
   EXPECT_EQ(whole.blocks.count, 1);

@@ -38,4 +38,27 @@ TEST(VectorKernels, GroupedDotsEqualSingleDots) {
   }
 }
 
+// Two row updates taken together give the bits of one after the other, whichever row starts
+// first, and when either is empty.
+TEST(VectorKernels, PairedUpdatesEqualTwoUpdates) {
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const long end = 21;
+  std::vector<double> y0(end), x0(end), x1(end);
+  for (long k = 0; k < end; k++) {
+    y0[k] = u(gen);
+    x0[k] = u(gen) * 1e6;
+    x1[k] = u(gen) * 1e-6;
+  }
+  const double a0 = u(gen), a1 = u(gen);
+  for (long s0 = 0; s0 <= end; s0++)
+    for (long s1 = 0; s1 <= end; s1++) {
+      std::vector<double> paired = y0, twice = y0;
+      axpy_pair_minus(paired.data(), end, s0, a0, x0.data() + s0, s1, a1, x1.data() + s1);
+      axpy_minus(twice.data() + s0, a0, x0.data() + s0, end - s0);
+      axpy_minus(twice.data() + s1, a1, x1.data() + s1, end - s1);
+      EXPECT_EQ(paired, twice) << s0 << " " << s1;
+    }
+}
+
 }  // namespace
