@@ -40,44 +40,69 @@ bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, c
   return true;
 }
 
-MappedBlock map_block(const FactorFiles& files, const SkylineBlocks& blocks, int b) {
+namespace {
+
+// n doubles from the open file into values; false when the file ends or fails first.
+bool read_values(int fd, double* values, long long n) {
+  char* at = reinterpret_cast<char*>(values);
+  size_t left = static_cast<size_t>(n) * sizeof(double);
+  while (left > 0) {
+    const ssize_t got = read(fd, at, left);
+    if (got <= 0) return false;
+    at += got;
+    left -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+long long largest_block(const SkylineBlocks& blocks) {
+  long long n = 0;
+  for (int k = 0; k < blocks.count; k++) n = std::max(n, block_size(blocks, k));
+  return n;
+}
+
+}  // namespace
+
+const double* load_block(const FactorFiles& files, const SkylineBlocks& blocks, int b,
+                         BlockSource& source) {
+  release_block(source);
   const std::string name = files.file_name(b);
   const long long n = block_size(blocks, b);
-  MappedBlock m;
   const int fd = open(name.c_str(), O_RDONLY);
   if (fd < 0) {
     std::printf("Error: cannot open the %s %s\n", files.noun, name.c_str());
-    return m;
+    return nullptr;
   }
   struct stat st;
   const long long held = fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) / 8 : 0;
-  // A file shorter than its block would fault on the first page past its end.
+  // A mapped file shorter than its block would fault on the first page past its end.
   if (held < n) {
     close(fd);
     std::printf("Error: the %s %s holds %lld of %lld values\n", files.noun, name.c_str(), held, n);
-    return m;
+    return nullptr;
   }
-  m.bytes = static_cast<size_t>(n) * sizeof(double);
-  if (m.bytes == 0) {  // nothing to map; the block has no rows to read
-    close(fd);
-    static const double none = 0.0;
-    m.data = &none;
-    return m;
+  const double* data = nullptr;
+  if (blocks.count > 1 || n == 0) {
+    if (!source.buf) source.buf.reset(new double[std::max(largest_block(blocks), 1LL)]);
+    if (read_values(fd, source.buf.get(), n)) data = source.buf.get();
+  } else {
+    const size_t bytes = static_cast<size_t>(n) * sizeof(double);
+    void* address = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (address != MAP_FAILED) {
+      source.mapped = address;
+      source.mapped_bytes = bytes;
+      data = static_cast<const double*>(address);
+    }
   }
-  void* address = mmap(nullptr, m.bytes, PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);
-  if (address == MAP_FAILED) {
-    std::printf("Error: cannot read the %s %s\n", files.noun, name.c_str());
-    return m;
-  }
-  m.address = address;
-  m.data = static_cast<const double*>(address);
-  return m;
+  if (data == nullptr) std::printf("Error: cannot read the %s %s\n", files.noun, name.c_str());
+  return data;
 }
 
-void unmap_block(MappedBlock& m) {
-  if (m.address != nullptr) munmap(m.address, m.bytes);
-  m = MappedBlock();
+void release_block(BlockSource& source) {
+  if (source.mapped != nullptr) munmap(source.mapped, source.mapped_bytes);
+  source.mapped = nullptr;
+  source.mapped_bytes = 0;
 }
 
 void open_window(FactorWindow& w, const SkylineBlocks& blocks) {

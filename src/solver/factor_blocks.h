@@ -3,6 +3,7 @@
 // products and solutions over the rows one block at a time.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,23 @@ long long pair_size(const SkylineBlocks& blocks, int b);
 // Writes block b from `values` (raw doubles as they lie in memory), printing "    %s, n=%d,".
 bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values);
 
-// Block b's file mapped read-only: the passes over the rows read the kernel's cached pages of the
-// file directly. Copying a block into a buffer of our own costs more than the pass over it (a
-// Lanczos step reads both factors, and the copying took 60% of its time), and a solve needs no
-// memory of its own for the factor. data is null, with a message, when the file is missing or
-// holds fewer values than the block.
-struct MappedBlock {
-  const double* data = nullptr;
-  void* address = nullptr;
-  size_t bytes = 0;
+// Where a pass over the rows finds each block's values. A factor in one block is mapped read-only
+// and the pass reads the kernel's cached pages of the file directly: copying the whole factor into
+// a buffer of our own costs more than the pass over it (a Lanczos step passes over both factors
+// four times, and the copying took 60% of its time). The blocks of a cut factor (band + 12 rows
+// each, a few MB) are read into one buffer that stays in cache: mapping and unmapping hundreds of
+// them per solution costs more, and every unmapping stalls the other threads of the process.
+struct BlockSource {
+  std::unique_ptr<double[]> buf;  // as large as the largest block, for a cut factor
+  void* mapped = nullptr;
+  size_t mapped_bytes = 0;
 };
-MappedBlock map_block(const FactorFiles& files, const SkylineBlocks& blocks, int b);
-void unmap_block(MappedBlock& m);
+
+// Block b's values, valid until the next load_block or release_block on `source`; null, with a
+// message, when the file is missing or holds fewer values than the block.
+const double* load_block(const FactorFiles& files, const SkylineBlocks& blocks, int b,
+                         BlockSource& source);
+void release_block(BlockSource& source);
 
 // Blocks b and b + 1 of a factor being computed, zero where no row is stored yet; the first
 // value is skyline position `base`.
@@ -64,17 +70,18 @@ bool advance_window(FactorWindow& w, const FactorFiles& files, const SkylineBloc
 bool write_window(const FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks);
 
 // row_op(i, row) for every row from the first to the last, `row` pointing at its first stored
-// coefficient in its block's mapped file. False when a file cannot be mapped.
+// coefficient in its block. False when a block file cannot be read.
 template <class RowOp>
 bool forward_rows(const FactorFiles& files, const SkylineBlocks& blocks, const SkylineProfile& sky,
                   RowOp row_op) {
+  BlockSource source;
   for (int k = 0; k < blocks.count; k++) {
-    MappedBlock m = map_block(files, blocks, k);
-    if (m.data == nullptr) return false;
+    const double* data = load_block(files, blocks, k, source);
+    if (data == nullptr) return false;
     for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++)
-      row_op(i, m.data + (sky.ptr[i] - blocks.start_pos[k]));
-    unmap_block(m);
+      row_op(i, data + (sky.ptr[i] - blocks.start_pos[k]));
   }
+  release_block(source);
   return true;
 }
 
@@ -84,15 +91,16 @@ bool forward_rows(const FactorFiles& files, const SkylineBlocks& blocks, const S
 template <class PairOp, class RowOp>
 bool forward_row_pairs(const FactorFiles& files, const SkylineBlocks& blocks,
                        const SkylineProfile& sky, PairOp pair_op, RowOp row_op) {
+  BlockSource source;
   for (int k = 0; k < blocks.count; k++) {
-    MappedBlock m = map_block(files, blocks, k);
-    if (m.data == nullptr) return false;
-    const auto row = [&](int i) { return m.data + (sky.ptr[i] - blocks.start_pos[k]); };
+    const double* data = load_block(files, blocks, k, source);
+    if (data == nullptr) return false;
+    const auto row = [&](int i) { return data + (sky.ptr[i] - blocks.start_pos[k]); };
     int i = blocks.start_row[k];
     for (; i + 1 < blocks.start_row[k + 1]; i += 2) pair_op(i, row(i), row(i + 1));
     if (i < blocks.start_row[k + 1]) row_op(i, row(i));
-    unmap_block(m);
   }
+  release_block(source);
   return true;
 }
 
@@ -100,15 +108,16 @@ bool forward_row_pairs(const FactorFiles& files, const SkylineBlocks& blocks,
 template <class PairOp, class RowOp>
 bool backward_row_pairs(const FactorFiles& files, const SkylineBlocks& blocks,
                         const SkylineProfile& sky, PairOp pair_op, RowOp row_op) {
+  BlockSource source;
   for (int k = blocks.count - 1; k >= 0; k--) {
-    MappedBlock m = map_block(files, blocks, k);
-    if (m.data == nullptr) return false;
-    const auto row = [&](int i) { return m.data + (sky.ptr[i] - blocks.start_pos[k]); };
+    const double* data = load_block(files, blocks, k, source);
+    if (data == nullptr) return false;
+    const auto row = [&](int i) { return data + (sky.ptr[i] - blocks.start_pos[k]); };
     int i = blocks.start_row[k + 1] - 1;
     for (; i - 1 >= blocks.start_row[k]; i -= 2) pair_op(i, row(i), row(i - 1));
     if (i >= blocks.start_row[k]) row_op(i, row(i));
-    unmap_block(m);
   }
+  release_block(source);
   return true;
 }
 

@@ -253,36 +253,42 @@ TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
 struct DamagedFile {
   const char* name;
   bool remove;
-  long long cut;  // values cut from the end of log/Ltemp_1.txt (all of them at most)
+  long long cut;  // values cut from the end of the file (all of them at most)
+  bool whole;     // the factor in one block (its file is mapped), else cut (block 1's file is read)
 };
 
 class SkylineLdlDamagedFiles : public testing::TestWithParam<DamagedFile> {};
 
 // A factor file that is gone or shorter than its block fails the solution with a message naming
-// it; nothing past the end of a short file is read.
+// it; nothing past the end of a short file is read (a mapped one would fault there).
 TEST_P(SkylineLdlDamagedFiles, FailTheSolutionNamingTheFile) {
   const DamagedFile c = GetParam();
   quarzel_test::ScopedWorkDir dir;
   DenseMatrix A = quarzel_test::banded_spd(500, 20, 0.6, 5);
-  Factored f = factorise(A, band_of(A), 0.0);
+  Factored f = factorise(A, band_of(A), c.whole ? 1e9 : 0.0);
   ASSERT_TRUE(f.result.ok);
-  ASSERT_GT(f.blocks.count, 2);
-  const long long block = f.blocks.start_pos[2] - f.blocks.start_pos[1];
+  ASSERT_EQ(f.blocks.count > 2, !c.whole);
+  const int damaged = c.whole ? 0 : 1;
+  const std::string name = "log/Ltemp_" + std::to_string(damaged) + ".txt";
+  const long long block = f.blocks.start_pos[damaged + 1] - f.blocks.start_pos[damaged];
   if (c.remove)
-    std::filesystem::remove("log/Ltemp_1.txt");
+    std::filesystem::remove(name);
   else
-    std::filesystem::resize_file("log/Ltemp_1.txt", 8 * (block - std::min(c.cut, block)));
+    std::filesystem::resize_file(name, 8 * (block - std::min(c.cut, block)));
   std::vector<double> b = rhs(A.n, 1), x(A.n);
   testing::internal::CaptureStdout();
   EXPECT_FALSE(my_LDLsky_HD_solve(x.data(), b.data(), f.sky, f.D, f.blocks));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("log/Ltemp_1.txt"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(name), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, SkylineLdlDamagedFiles,
-    testing::Values(DamagedFile{"missing", true, 0},
-                    DamagedFile{"empty", false, std::numeric_limits<long long>::max()},
-                    DamagedFile{"one_value_short", false, 1}),
+    testing::Values(DamagedFile{"missing", true, 0, false},
+                    DamagedFile{"empty", false, std::numeric_limits<long long>::max(), false},
+                    DamagedFile{"one_value_short", false, 1, false},
+                    DamagedFile{"whole_missing", true, 0, true},
+                    DamagedFile{"whole_empty", false, std::numeric_limits<long long>::max(), true},
+                    DamagedFile{"whole_one_value_short", false, 1, true}),
     [](const testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
 
 }  // namespace
