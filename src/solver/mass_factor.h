@@ -21,8 +21,8 @@ std::string wtemp_file_name(int b);
 bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
                       const SkylineProfile& sky, const SkylineBlocks& blocks);
 
-// The products below read the block files one block at a time, mapped read-only; they keep no
-// state, so several threads may run them at once.
+// The products below read the block files one block at a time; they keep no state, so several
+// threads may run them at once.
 
 // y = W x. False when a factor file cannot be read.
 bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks);

@@ -68,9 +68,9 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
                             const SkylineProfile& sky, const SkylineBlocks& blocks,
                             std::vector<double>& D, double pivot_tolerance);
 
-// Solves L D L^T x = b (sky.rows unknowns) from the factor files, mapped read-only one block at a
-// time; x and b may not overlap. Keeps all its state local, so several threads may solve
-// different right-hand sides at once. False when a factor file cannot be read.
+// Solves L D L^T x = b (sky.rows unknowns) from the factor files, one block at a time; x and b
+// may not overlap. Keeps all its state local, so several threads may solve different right-hand
+// sides at once. False when a factor file cannot be read.
 bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
                         const std::vector<double>& D, const SkylineBlocks& blocks);
 
