@@ -210,6 +210,17 @@ double query_margin(const NodeIndex& index, double x) {
   return 1.5 * index.tol + 4.0 * DBL_EPSILON * std::fabs(x);
 }
 
+// Query box of a local node at x (lo in b[0..2], hi in b[3..5]); false for a non-finite node.
+bool query_box(const NodeIndex& index, const double* x, double b[6]) {
+  if (!finite3(x)) return false;
+  for (int c = 0; c < 3; ++c) {
+    const double margin = query_margin(index, x[c]);
+    b[c] = x[c] - margin;
+    b[3 + c] = x[c] + margin;
+  }
+  return true;
+}
+
 // Appends the pairs of local node q (at x, query box qlo..qhi) with the nodes of group g.
 void match_in_group(const NodeIndex& index, const NodeGroup& g, const double* model_xyz,
                     const double* x, const double* qlo, const double* qhi, int q,
@@ -349,18 +360,14 @@ void move_node(NodeIndex& index, int node, const double old_xyz[3], const double
 void find_node_matches(const NodeIndex& index, const double* model_xyz, const double* local_xyz,
                        int local_num, std::vector<NodeMatch>& pairs) {
   pairs.clear();
-  // Query boxes of the local nodes (6 values each, empty for a non-finite node) and their
-  // union, which picks the groups worth searching.
-  std::vector<double> box(6 * static_cast<size_t>(local_num));
+  // The union of the local nodes' query boxes picks the groups worth searching. Each node's
+  // own box is recomputed per group rather than stored: a large part would otherwise fill and
+  // fault in 48 bytes per node that are read once.
   double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
   for (int q = 0; q < local_num; ++q) {
-    const double* x = &local_xyz[3 * q];
-    double* b = &box[6 * static_cast<size_t>(q)];
-    const bool finite = finite3(x);
+    double b[6];
+    if (!query_box(index, &local_xyz[3 * static_cast<size_t>(q)], b)) continue;
     for (int c = 0; c < 3; ++c) {
-      const double margin = query_margin(index, x[c]);
-      b[c] = finite ? x[c] - margin : INFINITY;
-      b[3 + c] = finite ? x[c] + margin : -INFINITY;
       lo[c] = std::min(lo[c], b[c]);
       hi[c] = std::max(hi[c], b[3 + c]);
     }
@@ -376,8 +383,9 @@ void find_node_matches(const NodeIndex& index, const double* model_xyz, const do
     for (int c = 0; c < 3; ++c) touches = touches && lo[c] <= g.hi[c] && hi[c] >= g.lo[c];
     if (!touches) continue;
     for (int q = 0; q < local_num; ++q) {
-      const double* b = &box[6 * static_cast<size_t>(q)];
-      match_in_group(index, g, model_xyz, &local_xyz[3 * q], b, b + 3, q, pairs);
+      const double* x = &local_xyz[3 * static_cast<size_t>(q)];
+      double b[6];
+      if (query_box(index, x, b)) match_in_group(index, g, model_xyz, x, b, b + 3, q, pairs);
     }
   }
   std::sort(pairs.begin(), pairs.end(), [](const NodeMatch& a, const NodeMatch& b) {
