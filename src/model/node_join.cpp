@@ -287,7 +287,8 @@ void insert_node_group(NodeIndex& index, int first, int count, const double* xyz
   g.first = first - 1;
   g.end = g.first + count;
   grow_node_arrays(index, g.end, g_id);
-  size_t capacity = 64;
+  // Sized for the part itself: a model of many small parts keeps its tables compact.
+  size_t capacity = 4;
   while (capacity < 2 * static_cast<size_t>(count)) capacity *= 2;
   g.slot.assign(capacity, NodeCell{0, -2});
   const double inv_cell = 1.0 / index.cell;
