@@ -113,6 +113,39 @@ std::uint64_t grid_key(long long x, long long y, long long z) {
   return hash_cell(key);
 }
 
+// Slot of the grid cell with this key, or the unused slot where it would go.
+size_t find_grid_slot(const std::vector<GroupGridCell>& slots, std::uint64_t key) {
+  const size_t mask = slots.size() - 1;
+  size_t s = key & mask;
+  while (slots[s].head != -1 && slots[s].key != key) s = (s + 1) & mask;
+  return s;
+}
+
+// First entry of the grid cell with this key, -1 when the cell holds no group.
+int grid_cell_head(const NodeIndex& index, std::uint64_t key) {
+  if (index.grid_slot.empty()) return -1;
+  return index.grid_slot[find_grid_slot(index.grid_slot, key)].head;
+}
+
+// Enters group g_id in the grid cell with this key, doubling the table when it is half full.
+void add_to_grid_cell(NodeIndex& index, std::uint64_t key, int g_id) {
+  if (2 * (static_cast<size_t>(index.grid_slots_used) + 1) > index.grid_slot.size()) {
+    std::vector<GroupGridCell> grown(std::max<size_t>(64, 2 * index.grid_slot.size()),
+                                     GroupGridCell{0, -1});
+    for (const GroupGridCell& cell : index.grid_slot) {
+      if (cell.head >= 0) grown[find_grid_slot(grown, cell.key)] = cell;
+    }
+    index.grid_slot.swap(grown);
+  }
+  GroupGridCell& cell = index.grid_slot[find_grid_slot(index.grid_slot, key)];
+  if (cell.head == -1) {
+    cell.key = key;
+    ++index.grid_slots_used;
+  }
+  index.grid_entry.push_back({g_id, cell.head});
+  cell.head = static_cast<int>(index.grid_entry.size()) - 1;
+}
+
 // Enters group g_id in the grid cells of its box that it is not in yet (or makes it loose).
 void grid_group(NodeIndex& index, int g_id) {
   NodeGroup& g = index.group[g_id];
@@ -132,7 +165,7 @@ void grid_group(NodeIndex& index, int g_id) {
         const bool known = g.gridded && x >= g.grid_lo[0] && x <= g.grid_hi[0] &&
                            y >= g.grid_lo[1] && y <= g.grid_hi[1] && z >= g.grid_lo[2] &&
                            z <= g.grid_hi[2];
-        if (!known) index.group_grid[grid_key(x, y, z)].push_back(g_id);
+        if (!known) add_to_grid_cell(index, grid_key(x, y, z), g_id);
       }
     }
   }
@@ -170,9 +203,10 @@ void candidate_groups(const NodeIndex& index, const double lo[3], const double h
     for (long long x = clo[0]; x <= chi[0]; ++x) {
       for (long long y = clo[1]; y <= chi[1]; ++y) {
         for (long long z = clo[2]; z <= chi[2]; ++z) {
-          const auto it = index.group_grid.find(grid_key(x, y, z));
-          if (it == index.group_grid.end()) continue;
-          for (int g : it->second) take(g);
+          for (int e = grid_cell_head(index, grid_key(x, y, z)); e >= 0;
+               e = index.grid_entry[e].next) {
+            take(index.grid_entry[e].group);
+          }
         }
       }
     }
@@ -258,7 +292,9 @@ void clear_node_index(NodeIndex& index, double tol) {
   index.cell = 10.0 * tol;
   index.group.clear();
   index.group_cell = 0.0;
-  index.group_grid.clear();
+  index.grid_slot.clear();
+  index.grid_slots_used = 0;
+  index.grid_entry.clear();
   index.loose_group.clear();
   index.group_seen.clear();
   index.seen_stamp = 0;

@@ -2,7 +2,6 @@
 // only at the model nodes near each of its nodes instead of at all of them.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 namespace quarzel {
@@ -30,6 +29,18 @@ struct NodeGroup {
   long long grid_hi[3] = {0, 0, 0};
 };
 
+// A cell of the group grid: its hash and its first entry (-1: unused slot).
+struct GroupGridCell {
+  unsigned long long key;
+  int head;
+};
+
+// A group entered in a grid cell, and the cell's next entry (-1 none).
+struct GroupGridEntry {
+  int group;
+  int next;
+};
+
 // Model nodes hashed by the grid cell of their coordinates, per group. Cells are ten
 // tolerances wide; a query visits every cell its tolerance box touches, so no pair is missed
 // at a cell border.
@@ -45,7 +56,12 @@ struct NodeIndex {
   // does not look at every earlier part. Groups built node by node, or spanning too many grid
   // cells, are loose: every query looks at them.
   double group_cell = 0.0;  // grid width; 0 takes the extent of the first group
-  std::unordered_map<unsigned long long, std::vector<int>> group_grid;
+  // The grid is one open-addressed table of cell hashes, each heading a list of its groups in
+  // grid_entry, so that a lookup costs one or two cache lines rather than a node-based map's
+  // bucket, node and list.
+  std::vector<GroupGridCell> grid_slot;
+  int grid_slots_used = 0;
+  std::vector<GroupGridEntry> grid_entry;
   std::vector<int> loose_group;
   mutable std::vector<int> group_seen;  // query stamp per group
   mutable int seen_stamp = 0;
