@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -18,6 +19,10 @@
 namespace quarzel {
 
 namespace {
+
+// QApplication adopts the user's locale for the C library too; the readers' "%lf" must keep
+// reading "0.1" as a number under a decimal-comma locale.
+void keep_c_numeric_locale() { std::setlocale(LC_NUMERIC, "C"); }
 
 bool display_ready(const char* what) {
   std::string why;
@@ -52,6 +57,7 @@ int run_window(int argc, char** argv, const char* model_path) {
   if (!display_ready("the window")) return 1;
   set_default_view_format();
   QApplication app(argc, argv);
+  keep_c_numeric_locale();
   int status = 0;
   {
     MainWindow window(nullptr, model_path ? QString::fromLocal8Bit(model_path) : QString());
@@ -66,6 +72,7 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
   set_default_view_format();
   std::unique_ptr<QApplication> app;
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  keep_c_numeric_locale();
   QImage image;
   {
     // The store already holds the results: no settings file, no start-up defaults.
