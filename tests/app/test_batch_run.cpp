@@ -107,6 +107,9 @@ TEST(BatchRun, CheckOfALoadableModelSucceeds) {
 // the file and what was being built, and the console lines before it are kept; the address
 // space limit makes the allocation fail at once.
 TEST(BatchRun, AModelTooLargeForMemoryFailsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the cap";
+#endif
   struct Case {
     const char* text;
     const char* message;
