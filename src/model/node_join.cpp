@@ -348,13 +348,20 @@ void insert_node_group(NodeIndex& index, int first, int count, const double* xyz
   }
   if (by_region) {
     for (size_t r = 1; r < region_start.size(); ++r) region_start[r] += region_start[r - 1];
-    std::vector<int> order(region_start.back());
+    // The sorted list carries each hash with its node, so that linking reads it in order
+    // instead of fetching it from a random place of the per-node array.
+    struct HashedNode {
+      std::uint64_t hash;
+      int node;
+    };
+    std::vector<HashedNode> order(region_start.back());
     for (int k = 0; k < count; ++k) {
-      if (index.node_slot[g.first + k] != -3) continue;
-      const std::uint64_t hash = index.node_hash[g.first + k];
-      order[region_start[(hash & (capacity - 1)) >> region_shift]++] = k;
+      const int node = g.first + k;
+      if (index.node_slot[node] != -3) continue;
+      const std::uint64_t hash = index.node_hash[node];
+      order[region_start[(hash & (capacity - 1)) >> region_shift]++] = {hash, node};
     }
-    for (int k : order) link_hashed_node(index, g, g.first + k, index.node_hash[g.first + k]);
+    for (const HashedNode& h : order) link_hashed_node(index, g, h.node, h.hash);
   }
   if (index.group_cell <= 0.0 && !g.empty_box) {
     double extent = 0.0;
