@@ -11,6 +11,7 @@
 #include "model/model_reader_sections.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/startup_defaults.h"
 
 namespace quarzel {
 
@@ -225,29 +226,8 @@ void set_bounding_box() {
 // A load that ran out of memory leaves the start-up model (one node at the origin, no
 // elements, parts or definitions) and gives back the memory of the part-built arrays.
 void keep_empty_model() {
-  point_num = 1;
+  set_empty_model();
   fn = 3;
-  element_num = 0;
-  element_type = 0;
-  mode_num = 1;
-  max_length = 1.0;
-  part_num = part_num_o = 0;
-  bc_num = force_num = rigid_element_num = rigid_force_num = rigid_combine_num = 0;
-  node_xyz = std::vector<double>(3, 0.0);
-  node_n_dir = std::vector<double>(3, 0.0);
-  std::vector<int>().swap(ele_node);
-  std::vector<int>().swap(p_ele_part_id);
-  std::vector<int>().swap(part_ele_end);
-  part.clear();
-  part_o.clear();
-  part_origin = std::vector<double>(3, 0.0);
-  part_euler = std::vector<double>(3, 0.0);
-  n_freq = std::vector<double>(1, 0.0);
-  mode_order = std::vector<int>(1, 0);
-  mode_vec = std::vector<double>(3, 0.0);
-  node_stress = std::vector<double>(1, 0.0);
-  for (double& v : size_info) v = 0.0;
-  for (double& v : model_extent) v = 0.0;
 }
 
 // The load itself; building names what is being built, for the message when memory runs out.

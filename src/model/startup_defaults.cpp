@@ -17,30 +17,6 @@ void create_log_dir() {
   std::filesystem::create_directory("log", ignored);
 }
 
-void set_start_counts() {
-  max_length = 1.0;
-  fn = 0;
-  point_num = 1;
-  element_num = 0;
-  element_type = 0;
-  mode_num = 1;
-}
-
-// One node at the origin, no elements, one empty result slot.
-void set_start_arrays() {
-  node_xyz.assign(3, 0.0);
-  node_n_dir.assign(3, 0.0);
-  ele_node.clear();
-  p_ele_part_id.clear();
-  mode_vec.assign(3, 0.0);
-  mode_order.assign(1, 0);
-  n_freq.assign(1, 0.0);
-  node_stress.assign(1, 0.0);
-  part_origin.assign(3, 0.0);
-  part_euler.assign(3, 0.0);
-  for (double& v : size_info) v = 0.0;
-  for (double& v : model_extent) v = 0.0;
-}
 
 void set_default_material() {
   material_num = 1;
@@ -63,28 +39,44 @@ void set_default_parameter() {
   mm.value = 0.001;
 }
 
-void clear_definition_counts() {
-  part_num_o = 0;
-  bc_num = 0;
-  force_num = 0;
-  rigid_element_num = 0;
-  rigid_force_num = 0;
-  rigid_combine_num = 0;
-}
-
 }  // namespace
+
+void set_empty_model() {
+  max_length = 1.0;
+  fn = 0;
+  point_num = 1;
+  element_num = 0;
+  element_type = 0;
+  mode_num = 1;
+  // Fresh vectors rather than assign(), so that the memory of a large model is given back.
+  node_xyz = std::vector<double>(3, 0.0);
+  node_n_dir = std::vector<double>(3, 0.0);
+  ele_node = std::vector<int>();
+  p_ele_part_id = std::vector<int>();
+  part_ele_end = std::vector<int>();
+  mode_vec = std::vector<double>(3, 0.0);
+  mode_order = std::vector<int>(1, 0);
+  n_freq = std::vector<double>(1, 0.0);
+  node_stress = std::vector<double>(1, 0.0);
+  part_origin = std::vector<double>(3, 0.0);
+  part_euler = std::vector<double>(3, 0.0);
+  for (double& v : size_info) v = 0.0;
+  for (double& v : model_extent) v = 0.0;
+  part_num = part_num_o = 0;
+  part.clear();
+  part_o.clear();
+  bc_num = force_num = rigid_element_num = rigid_force_num = rigid_combine_num = 0;
+}
 
 void set_startup_defaults() {
   create_log_dir();
   copy_text(ver_name, version_name, "version name");
   std::printf("QUARZEL %s\n", ver_name);
-  set_start_counts();
-  set_start_arrays();
+  set_empty_model();
   result_file_given = 0;
   set_default_material();
   set_default_parameter();
   copy_text(model_file_name, default_model_path, "model file name");
-  clear_definition_counts();
 }
 
 }  // namespace quarzel

@@ -11,4 +11,8 @@ inline constexpr char default_model_path[] = "data/buckle_pipe_plastic2_v207.txt
 // Creates log/, prints the version line and puts the model store into its start state.
 void set_startup_defaults();
 
+// The empty model of the start state: one node at the origin, no elements, parts, supports,
+// forces or rigid definitions, one zero result set. Materials and parameters are kept.
+void set_empty_model();
+
 }  // namespace quarzel

@@ -31,6 +31,21 @@ class ScopedWorkDir {
   std::filesystem::path dir_;
 };
 
+// Runs a test in the source tree, where the bundled models name their mesh files by relative
+// paths. For reading only: nothing may be written there.
+class InSourceTree {
+ public:
+  InSourceTree() : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(QUARZEL_SOURCE_DIR);
+  }
+  ~InSourceTree() { std::filesystem::current_path(old_); }
+  InSourceTree(const InSourceTree&) = delete;
+  InSourceTree& operator=(const InSourceTree&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
 // Path of a file in the source tree, e.g. source_path("data/rect_block.txt").
 inline std::string source_path(const std::string& rel) { return std::string(QUARZEL_SOURCE_DIR) + "/" + rel; }
 

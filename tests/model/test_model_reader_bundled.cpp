@@ -13,22 +13,9 @@
 namespace quarzel {
 namespace {
 
-// The bundled models name their mesh files relative to the top of the source tree, so they are
-// loaded from there (loading writes nothing; the start-up reset runs in a work directory).
-class InSourceTree {
- public:
-  InSourceTree() : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(QUARZEL_SOURCE_DIR);
-  }
-  ~InSourceTree() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
 quarzel_test::LoadResult load_bundled(const std::string& name) {
   quarzel_test::reset_store();
-  InSourceTree here;
+  quarzel_test::InSourceTree here;
   return quarzel_test::load_model_file(name);
 }
 

@@ -205,21 +205,8 @@ TEST(ReadStl, TruncatedAndCorruptedCopiesAreRejected) {
   for (const auto& c : cases) expect_rejected(c.text, c.what);
 }
 
-}  // namespace
-
-namespace {
-
-class InSourceTree {
- public:
-  InSourceTree() : old_(std::filesystem::current_path()) { std::filesystem::current_path(QUARZEL_SOURCE_DIR); }
-  ~InSourceTree() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
 TEST(ReadStl, BundledCubeModelIsPlacedLikeAnyPart) {
-  InSourceTree here;
+  quarzel_test::InSourceTree here;
   std::strcpy(model_file_name, "data/stl_cube.txt");
   testing::internal::CaptureStdout();
   load_model();

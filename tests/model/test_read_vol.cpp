@@ -329,22 +329,8 @@ TEST(ReadVol, CorruptedCopiesAreRejected) {
   for (const auto& c : cases) expect_rejected(c.text, c.what);
 }
 
-}  // namespace
-
-namespace {
-
-// Runs in the source tree, where the bundled models name their mesh files.
-class InSourceTree {
- public:
-  InSourceTree() : old_(std::filesystem::current_path()) { std::filesystem::current_path(QUARZEL_SOURCE_DIR); }
-  ~InSourceTree() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
 TEST(ReadVol, BundledCylinderModelLoadsAsTenNodeTetrahedra) {
-  InSourceTree here;
+  quarzel_test::InSourceTree here;
   const NetgenSections file = read_sections("data/cylinder_r10_l100_tet10.vol");
   std::strcpy(model_file_name, "data/vol_cylinder.txt");
   testing::internal::CaptureStdout();
