@@ -55,8 +55,8 @@ size_t find_slot(const NodeGroup& g, std::uint64_t hash) {
   return s;
 }
 
-// Puts node (0-based, its cell hash known) at the head of its slot's list. Slots are never
-// freed, so the slot a hash finds never changes between rebuilds.
+// Puts node (0-based, its cell hash already in node_hash) at the head of its slot's list.
+// Slots are never freed, so the slot a hash finds never changes between rebuilds.
 void link_hashed_node(NodeIndex& index, NodeGroup& g, int node, std::uint64_t hash) {
   const size_t s = find_slot(g, hash);
   NodeCell& cell = g.slot[s];
@@ -68,7 +68,6 @@ void link_hashed_node(NodeIndex& index, NodeGroup& g, int node, std::uint64_t ha
   index.next_node[node] = cell.head;
   cell.head = node;
   index.node_slot[node] = static_cast<int>(s);
-  index.node_hash[node] = hash;
 }
 
 // Rebuilds group g's table with capacity slots (a power of two), re-entering every indexed
@@ -219,7 +218,8 @@ void link_node(NodeIndex& index, NodeGroup& g, int node, const double xyz[3]) {
   if (2 * (static_cast<size_t>(g.slots_used) + 1) > g.slot.size()) {
     rebuild_slots(index, g, std::max<size_t>(64, 2 * g.slot.size()));
   }
-  link_hashed_node(index, g, node, hash_of_point(xyz, 1.0 / index.cell));
+  index.node_hash[node] = hash_of_point(xyz, 1.0 / index.cell);
+  link_hashed_node(index, g, node, index.node_hash[node]);
   extend_box(g, xyz);
 }
 
@@ -338,8 +338,8 @@ void insert_node_group(NodeIndex& index, int first, int count, const double* xyz
     if (!finite3(p)) continue;
     const std::uint64_t hash = hash_of_point(p, inv_cell);
     extend_box(g, p);
+    index.node_hash[g.first + k] = hash;
     if (by_region) {
-      index.node_hash[g.first + k] = hash;
       index.node_slot[g.first + k] = -3;  // hashed, not yet linked
       ++region_start[((hash & (capacity - 1)) >> region_shift) + 1];
     } else {
