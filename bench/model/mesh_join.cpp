@@ -4,6 +4,9 @@
 // gives the exact count). "s_per_Mnode" should stay about constant across the sizes (linear
 // joining).
 //   taskset -c 3 bench_mesh_join --benchmark_counters_tabular=true
+// A single iteration (the 1e6 sizes with a short --benchmark_min_time) also pays the kernel's
+// first touch of every fresh page, which smaller sizes reuse from the heap of their earlier
+// iterations; --benchmark_repetitions=3 compares like with like.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
