@@ -51,8 +51,8 @@ void mesh_cylinder(const double size[6], const int div[6], PartMesh& mesh) {
   std::printf("dr=%d,dl=%d,", dr, dl);
   std::printf("R=%e,L=%e\n", R, L);
   if (dr < 1 || dl < 1) return;
-  const long long side = 2LL * dr + 1;
-  if (!mesh_counts_fit(side * side * (dl + 1), 4LL * dr * dr * dl, "CYLI")) return;
+  const double side = 2.0 * dr + 1;
+  if (!mesh_counts_fit(side * side * (dl + 1.0), 4.0 * dr * dr * dl, "CYLI")) return;
   extrude_section(cylinder_section(R, dr), L, dl, mesh);
 }
 

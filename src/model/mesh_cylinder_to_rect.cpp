@@ -52,9 +52,9 @@ static void build_cylinder_to_rect(double W, double R, double L, int dt, int dr,
         R, W / 2);
     return;
   }
-  const long long outer = 2LL * (dr + dt) + 1, inner = 2LL * dr - 1;
-  if (!mesh_counts_fit((outer * outer - inner * inner) * (dl + 1),
-                       4LL * ((1LL * (dr + dt) * (dr + dt)) - 1LL * dr * dr) * dl, "CYLI2RECT")) {
+  const double reach = 1.0 * dr + dt, outer = 2.0 * reach + 1, inner = 2.0 * dr - 1;
+  if (!mesh_counts_fit((outer * outer - inner * inner) * (dl + 1.0),
+                       4.0 * (reach * reach - 1.0 * dr * dr) * dl, "CYLI2RECT")) {
     return;
   }
   Section section;

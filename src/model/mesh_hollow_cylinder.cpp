@@ -11,7 +11,7 @@ void mesh_hollow_cylinder(const double size[6], const int div[6], PartMesh& mesh
   const int da = div[0], dt = div[1], dl = div[2];
   const int per_ring = 4 * da;
   if (da >= 1 && dt >= 1 && dl >= 1 &&
-      mesh_counts_fit(4LL * da * (dt + 1) * (dl + 1), 4LL * da * dt * dl, "HOLLOWCYLI")) {
+      mesh_counts_fit(4.0 * da * (dt + 1.0) * (dl + 1.0), 4.0 * da * dt * dl, "HOLLOWCYLI")) {
     Section section;
     const double step = kTwoPi / 4 / da;
     for (int j = 0; j <= dt; ++j) {

@@ -24,16 +24,16 @@ void mesh_hollow_rect(const double size[6], const int div[6], PartMesh& mesh) {
   const double b = size[0], h = size[1], t = size[2], L = size[3];
   const int db = div[0], dh = div[1], dt = div[2], dl = div[3];
   const bool divided = db >= 1 && dh >= 1 && dt >= 1 && dl >= 1;
-  if (divided && (2 * dt >= db || 2 * dt >= dh)) {
+  if (divided && (2LL * dt >= db || 2LL * dt >= dh)) {
     std::printf(
         "HOLLOWRECT: dt=%d leaves no wall segment for db=%d, dh=%d (2*dt must stay below "
         "both); the part gets no elements\n",
         dt, db, dh);
   } else if (divided &&
              mesh_counts_fit(
-                 (1LL * (db + 1) * (dh + 1) - 1LL * (db - 2 * dt - 1) * (dh - 2 * dt - 1)) *
-                     (dl + 1),
-                 (1LL * db * dh - 1LL * (db - 2 * dt) * (dh - 2 * dt)) * dl, "HOLLOWRECT")) {
+                 ((db + 1.0) * (dh + 1.0) - (db - 2.0 * dt - 1) * (dh - 2.0 * dt - 1)) *
+                     (dl + 1.0),
+                 (1.0 * db * dh - (db - 2.0 * dt) * (dh - 2.0 * dt)) * dl, "HOLLOWRECT")) {
     Section section;
     Ring outer = add_rect_ring(section, b / 2, h / 2, db, dh);
     for (int r = 1; r <= dt; ++r) {

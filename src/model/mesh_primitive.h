@@ -64,7 +64,8 @@ void keep_half(PartMesh& mesh, bool also_x);
 void name_meshed_part(const char* file, const char* part);
 
 // False (with a message naming the part and type) when a mesh of that many nodes and elements cannot be
-// stored in the model's int-indexed arrays.
-bool mesh_counts_fit(long long nodes, long long elements, const char* type);
+// stored in the model's int-indexed arrays. The counts come as doubles so that products of
+// divisions up to the largest int never overflow while they are formed.
+bool mesh_counts_fit(double nodes, double elements, const char* type);
 
 }  // namespace quarzel

@@ -19,7 +19,7 @@ void mesh_rect(const double size[6], const int div[6], PartMesh& mesh) {
   const double b = size[0], h = size[1], L = size[2];
   const int db = div[0], dh = div[1], dl = div[2];
   if (db < 1 || dh < 1 || dl < 1) return;
-  if (!mesh_counts_fit(1LL * (db + 1) * (dh + 1) * (dl + 1), 1LL * db * dh * dl, "RECT")) return;
+  if (!mesh_counts_fit((db + 1.0) * (dh + 1.0) * (dl + 1.0), 1.0 * db * dh * dl, "RECT")) return;
   Section section;
   for (int j = 0; j <= dh; ++j) {
     for (int i = 0; i <= db; ++i) add_section_node(section, i * b / db, j * h / dh);
@@ -34,7 +34,7 @@ void mesh_trapezoid(const double size[6], const int div[6], PartMesh& mesh) {
   const int db = div[0], dh = div[1], dl = div[2];
   const bool fits =
       db >= 1 && dh >= 1 && dl >= 1 &&
-      mesh_counts_fit(1LL * (db + 1) * (dh + 1) * (dl + 1), 1LL * db * dh * dl, "TRAPEZOID");
+      mesh_counts_fit((db + 1.0) * (dh + 1.0) * (dl + 1.0), 1.0 * db * dh * dl, "TRAPEZOID");
   if (fits) {
     Section section;
     for (int j = 0; j <= dh; ++j) {

@@ -93,7 +93,7 @@ void name_meshed_part(const char* file, const char* part) {
   meshed_part = std::string(file) + ": part " + part;
 }
 
-bool mesh_counts_fit(long long nodes, long long elements, const char* type) {
+bool mesh_counts_fit(double nodes, double elements, const char* type) {
   if (nodes >= 0 && elements >= 0 && nodes <= INT_MAX / 3 && elements <= INT_MAX / 8) return true;
   std::printf(
       "WARNING: %s (%s): the divisions give too many nodes or elements; the part gets no "

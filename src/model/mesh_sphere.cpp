@@ -74,7 +74,8 @@ void mesh_sphere(const double size[6], const int div[6], PartMesh& mesh) {
     return;
   }
   const long long side = 2LL * dr + 1;
-  if (!mesh_counts_fit(8LL * (dr + 1) * (dr + 1) * (dr + 1), 8LL * dr * dr * dr, "SPHERE")) return;
+  const double per_side = dr + 1.0;
+  if (!mesh_counts_fit(8.0 * per_side * per_side * per_side, 8.0 * dr * dr * dr, "SPHERE")) return;
   PartMesh octant;
   octant_mesh(R, dr, octant);
   // Octants: turns about z of the upper one, and of the upper one turned over about x.

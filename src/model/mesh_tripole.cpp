@@ -60,7 +60,8 @@ void mesh_tripole(const double size[6], const int div[6], PartMesh& mesh) {
   std::printf("db=%d,dl=%d,", db, dl);
   std::printf("b1=%.3e,b2=%.3e,ANG=%.3e,L=%.3e\n", b1, b2, ang, L);
   if (n < 1 || dl < 1) return;
-  if (!mesh_counts_fit((3LL * n * n + 3LL * n + 1) * (dl + 1), 3LL * n * n * dl, "TRIPOLE")) return;
+  const double section_nodes = 3.0 * n * n + 3.0 * n + 1;
+  if (!mesh_counts_fit(section_nodes * (dl + 1.0), 3.0 * n * n * dl, "TRIPOLE")) return;
   TriangleLattice lattice{{}, {}, b1, b2 * std::cos(ang), b2 * std::sin(ang), n};
   const double turn = lattice.Bx * lattice.Cy;
   if (turn == 0.0) {

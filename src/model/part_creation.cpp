@@ -69,9 +69,10 @@ int truncate_division(double v) {
       std::clamp(std::trunc(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
-// HOLLOWRECT db and dh: even and at least 4.
+// HOLLOWRECT db and dh: even and at least 4. The largest int is odd and rounds down instead;
+// the mesh count check then refuses it.
 int hollow_rect_division(int d) {
-  if (d > 0 && d % 2 == 1) ++d;
+  if (d > 0 && d % 2 == 1) d = d < INT_MAX ? d + 1 : d - 1;
   return d < 4 ? 4 : d;
 }
 

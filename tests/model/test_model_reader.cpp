@@ -284,6 +284,15 @@ TEST_F(ModelReader, PartWarningsStandOnTheirOwnLines) {
       {"c red STEEL CYLI 1 1 40000 40000 0 0 0 0 0 0", "CYLI:dr=40000,dl=40000,R=1.000000e+00,L=1.000000e+00",
        "WARNING: w.txt: part c (CYLI): the divisions give too many nodes or elements; the part "
        "gets no elements"},
+      // Divisions at the largest int: rounding db up to even must not wrap it to a small value.
+      {"h red STEEL HOLLOWRECT 4 4 1 10 2147483647 4 1 10 0 0 0 0 0 0",
+       "h, red, STEEL, HOLLOWRECT, part_type_id=3",
+       "WARNING: w.txt: part h (HOLLOWRECT): the divisions give too many nodes or elements; the "
+       "part gets no elements"},
+      {"p red STEEL HOLLOWCYLI 2 1 10 8 1e308 20 0 0 0 0 0 0",
+       "p, red, STEEL, HOLLOWCYLI, part_type_id=4",
+       "WARNING: w.txt: part p (HOLLOWCYLI): the divisions give too many nodes or elements; the "
+       "part gets no elements"},
   };
   for (const Case& c : cases) {
     reset_store();
