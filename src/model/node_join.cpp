@@ -14,6 +14,8 @@ namespace {
 // beyond the key range share the outermost cells (the exact distance test still decides).
 long long cell_of(double v, double inv_cell) {
   const double c = std::floor(v * inv_cell + 0.5);
+  // A cell too small for a double gives an infinite inverse, and 0 * inf is not a number.
+  if (std::isnan(c)) return 0;
   const double limit = 4.0e18;
   return static_cast<long long>(std::clamp(c, -limit, limit));
 }
