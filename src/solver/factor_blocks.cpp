@@ -26,7 +26,10 @@ bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, c
   const std::string name = files.file_name(b);
   const long long n = block_size(blocks, b);
   std::printf("    %s, n=%lld,", name.c_str(), n);
-  FILE* f = std::fopen(name.c_str(), "wb");
+  // Written under a temporary name and renamed into place, so that a solution that still has
+  // the old block mapped (another analysis in the same folder) keeps a whole file, never a cut one.
+  const std::string temporary = name + ".new";
+  FILE* f = std::fopen(temporary.c_str(), "wb");
   if (f == nullptr) {
     std::printf("\nError: cannot create the %s %s\n", files.noun, name.c_str());
     return false;
@@ -35,6 +38,12 @@ bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, c
   const bool closed = std::fclose(f) == 0;
   if (written != static_cast<size_t>(n) || !closed) {
     std::printf("\nError: cannot write the %s %s (disk full?)\n", files.noun, name.c_str());
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+    std::printf("\nError: cannot write the %s %s\n", files.noun, name.c_str());
+    std::remove(temporary.c_str());
     return false;
   }
   return true;
