@@ -18,11 +18,7 @@ void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
   const int m = element_material(e);
   double D[6][6];
   material_D(Dmat, m, D);
-  int corner[4];
-  for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * e + i] - 1;
-  double V, b[4], c[4], d[4];
-  tet_volume(&V, corner, node_xyz.data());
-  tet_coefficients(b, c, d, corner, node_xyz.data());
+  const auto [V, b, c, d] = element_tet_geometry(e, 4);
   if (V == 0.0) printf("element %d: degenerate tetrahedron (zero volume)\n", e + 1);
 
   double g[4][3];

@@ -84,11 +84,7 @@ void tetra4_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
   material_D(Dmat, element_material(e), D);
   double u[12];
   gather_displacements(e, 4, u);
-  int corner[4];
-  for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * e + i] - 1;
-  double V, b[4], c[4], d[4];
-  tet_volume(&V, corner, node_xyz.data());
-  tet_coefficients(b, c, d, corner, node_xyz.data());
+  const auto [V, b, c, d] = element_tet_geometry(e, 4);
   TNT::Array2D<double> B(6, 12, 0.0);
   for (int k = 0; k < 4; k++) {
     const double g[3] = {b[k] / (6 * V), c[k] / (6 * V), d[k] / (6 * V)};
@@ -103,11 +99,7 @@ void tetra10_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
   material_D(Dmat, element_material(e), D);
   double u[30];
   gather_displacements(e, 10, u);
-  int corner[4];
-  for (int i = 0; i < 4; i++) corner[i] = ele_node[10 * e + i] - 1;
-  double V, b[4], c[4], d[4];
-  tet_volume(&V, corner, node_xyz.data());
-  tet_coefficients(b, c, d, corner, node_xyz.data());
+  const auto [V, b, c, d] = element_tet_geometry(e, 10);
   TNT::Array2D<double> B;
   for (int k = 0; k < 10; k++) {
     tetra10_B(B, kTetra10NodeL[k], V, b, c, d);

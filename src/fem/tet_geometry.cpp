@@ -1,5 +1,7 @@
 #include "fem/tet_geometry.h"
 
+#include <cstddef>
+
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -28,6 +30,15 @@ void tet_coefficients(double b[4], double c[4], double d[4], const int corner[4]
     c[k] = u[2] * v[0] - u[0] * v[2];
     d[k] = u[0] * v[1] - u[1] * v[0];
   }
+}
+
+TetGeometry element_tet_geometry(int e, int npe) {
+  int corner[4];
+  for (int i = 0; i < 4; i++) corner[i] = ele_node[static_cast<std::size_t>(npe) * e + i] - 1;
+  TetGeometry g;
+  tet_volume(&g.V, corner, node_xyz.data());
+  tet_coefficients(g.b, g.c, g.d, corner, node_xyz.data());
+  return g;
 }
 
 }  // namespace quarzel

@@ -11,4 +11,12 @@ void tet_volume(double* V, const int corner[4], const double* xyz);
 void tet_coefficients(double b[4], double c[4], double d[4], const int corner[4],
                       const double* xyz);
 
+// Volume and coefficients of element e of the model (its first four nodes are the corners;
+// npe nodes per element).
+struct TetGeometry {
+  double V;
+  double b[4], c[4], d[4];
+};
+TetGeometry element_tet_geometry(int e, int npe);
+
 }  // namespace quarzel
