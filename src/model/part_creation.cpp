@@ -93,11 +93,6 @@ constexpr ColorWord kColors[] = {
 
 }  // namespace
 
-int part_type_code(const char* type_word) {
-  const PartTypeInfo* t = find_part_type(type_word);
-  return t ? t->code : -1;
-}
-
 int read_part_section(ModelInput& input, std::vector<std::string>& tokens) {
   int records = 0;
   std::string token;

@@ -9,9 +9,6 @@
 
 namespace quarzel {
 
-// part_type code of a type word ("RECT" 0 ... "HOLE_HALFCYLI" 2004); -1 for an unknown word.
-int part_type_code(const char* type_word);
-
 // True for the surface and hole types (codes 1000 and above): stored, never meshed.
 inline bool is_placeholder_part_type(int part_type) {
   return part_type >= 1000;

@@ -32,7 +32,7 @@ std::string echo_result_file_path(const char* model_path) {
   }
   const std::size_t backslash = name.rfind('\\');
   std::printf("n_=%d\n", backslash == std::string::npos ? -1 : static_cast<int>(backslash));
-  const std::string file = "log/result_" + after_last(name, '\\');
+  const std::string file = result_file_path(model_path);
   std::printf("resfile_name:%s\n", file.c_str());
   return file;
 }
