@@ -14,6 +14,16 @@ using namespace quarzel_test;
 
 namespace {
 
+// The unit cube cut into 4-node tetrahedra.
+Mesh unit_cube_tetra4() {
+  return tetra4_grid(
+      1, 1, 1,
+      [](int i, int j, int k) {
+        return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
+      },
+      true);
+}
+
 ApplyForce point_force(int dir, double value, std::array<double, 3> p) {
   ApplyForce f{};
   f.type = 0;
@@ -123,12 +133,7 @@ TEST(MakeForceVector, LoadsOnSupportedDofsAreReportedAndDropped) {
 
 TEST(MakeForceVector, TetrahedralAreaForceIsSharedEquallyOverSelectedPoints) {
   install_material(100.0, 0.3, 1.0);
-  install_mesh(tetra4_grid(
-      1, 1, 1,
-      [](int i, int j, int k) {
-        return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
-      },
-      true));
+  install_mesh(unit_cube_tetra4());
   struct Case {
     const char* name;
     std::function<bool(const double*)> fixed;
@@ -190,12 +195,7 @@ TEST(MakeForceVector, HexahedralAreaForceFollowsDiagonalStiffness) {
 
 TEST(MakeForceVector, LaterRecordSetsTheSharedEntry) {
   install_material(100.0, 0.3, 1.0);
-  install_mesh(tetra4_grid(
-      1, 1, 1,
-      [](int i, int j, int k) {
-        return std::array<double, 3>{1.0 * i, 1.0 * j, 1.0 * k};
-      },
-      true));
+  install_mesh(unit_cube_tetra4());
   const Supported s = support([](const double* x) { return x[2] == 0; });
   const ApplyForce point = point_force(2, 9.0, {1, 1, 1});
   const ApplyForce area = area_force(2, 100.0, {0, 1, 0, 1, 1, 1});
