@@ -10,17 +10,13 @@
 #include "fem/hexa8_shape.h"
 #include "fem/small_dense.h"
 #include "fem/tet_geometry.h"
+#include "fem/tetra10_shape.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
 namespace quarzel {
 
 namespace {
-
-// Volume coordinates of the ten local nodes of the quadratic tetrahedron.
-constexpr double kTetra10NodeL[10][4] = {
-    {1, 0, 0, 0},   {0, 1, 0, 0},   {0, 0, 1, 0},   {0, 0, 0, 1},   {.5, .5, 0, 0},
-    {0, .5, .5, 0}, {.5, 0, .5, 0}, {.5, 0, 0, .5}, {0, .5, 0, .5}, {0, 0, .5, .5}};
 
 void gather_displacements(int e, int npe, double* u) {
   for (int i = 0; i < npe; i++) {
@@ -99,10 +95,17 @@ void tetra10_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
   material_D(Dmat, element_material(e), D);
   double u[30];
   gather_displacements(e, 10, u);
-  const auto [V, b, c, d] = element_tet_geometry(e, 10);
+  double X[10][3];
+  tetra10_element_coordinates(e, node_xyz.data(), X);
   TNT::Array2D<double> B;
+  Tetra10Point p;
   for (int k = 0; k < 10; k++) {
-    tetra10_B(B, kTetra10NodeL[k], V, b, c, d);
+    out[k].fill(0.0);
+    if (!tetra10_point(X, tetra10_node_L[k], p)) {
+      printf("element %d: degenerate tetrahedron at local node %d, no stress there\n", e + 1, k);
+      continue;
+    }
+    tetra10_B(B, p);
     strain_stress(B, u, D, out[k]);
   }
 }
