@@ -4,11 +4,15 @@
 #include <jama_eig.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "fem/tet_geometry.h"
 #include "fem/tetra10_shape.h"
+#include "common/scoped_work_dir.h"
 #include "fem_fixtures.h"
+#include "model/model_reader.h"
 
 using namespace quarzel;
 using namespace quarzel_test;
@@ -488,4 +492,37 @@ TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
   expect_rigid_motion_free(K, 0, 10, "curved tetra10");
   expect_rigid_modes_only(K, "curved tetra10");
   EXPECT_GT(eigenvalues(M)[0], 0.0);
+}
+
+// A coarse second-order Netgen mesh of a cylinder (R 0.5, L 2) has its edge nodes on the curved
+// wall: the element masses add up to p pi R^2 L within 1e-3, where the straight corner
+// tetrahedra inscribed in the wall miss 2.9%.
+TEST(ElementTetra10, CurvedNetgenCylinderHasTheCylinderVolume) {
+  quarzel_test::ScopedWorkDir dir;
+  const double rho = 7800.0;
+  std::ofstream("cylinder.txt") << "material_info\nSTEEL " << rho << " 2.06e11 0.3\n%\n"
+                                << "part_info\ncylinder gray STEEL VOL "
+                                << quarzel_test::source_path("tests/fixtures/cylinder_tet10.vol")
+                                << " m 0 0 0 0 0 0\n%\nEND\n";
+  std::strcpy(model_file_name, "cylinder.txt");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(load_model());
+  DmatTable D;
+  make_Dmat(D);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(element_type, 2);
+  double mass = 0.0, corner_volume = 0.0;
+  TNT::Array2D<double> K, M;
+  for (int e = 0; e < element_num; e++) {
+    element_KM_tetra10(e, D, K, M);
+    mass += total_mass(M);
+    int corner[4];
+    for (int k = 0; k < 4; k++) corner[k] = ele_node[10 * e + k] - 1;
+    double V;
+    tet_volume(&V, corner, node_xyz.data());
+    corner_volume += V;
+  }
+  const double exact = M_PI * 0.25 * 2.0;
+  EXPECT_NEAR(mass / rho / exact, 1.0, 1e-3);
+  EXPECT_LT(corner_volume / exact, 0.98);  // the fixture really is curved
 }
