@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "common/scoped_work_dir.h"
 #include "fem/tet_geometry.h"
 #include "fem/tetra10_shape.h"
-#include "common/scoped_work_dir.h"
 #include "fem_fixtures.h"
 #include "model/model_reader.h"
 
@@ -359,14 +359,15 @@ Mesh straight_tetra10(bool mirrored) {
 // The straight element with its edge nodes pushed off their chords (as on a curved wall).
 Mesh curved_tetra10() {
   Mesh m = straight_tetra10(false);
-  const double push[6][3] = {{0.05, -0.08, 0.02}, {0.0, 0.06, 0.07}, {-0.04, 0.03, -0.05},
+  const double push[6][3] = {{0.05, -0.08, 0.02}, {0.0, 0.06, 0.07},    {-0.04, 0.03, -0.05},
                              {0.06, 0.02, 0.0},   {-0.03, -0.05, 0.04}, {0.02, 0.04, -0.06}};
   for (int j = 0; j < 6; j++)
     for (int a = 0; a < 3; a++) m.xyz[3 * (m.conn[4 + j] - 1) + a] += push[j][a];
   return m;
 }
 
-// int N_i N_j dV / (V / 420) of the straight quadratic tetrahedron, from int L^a = a! 6V / (|a|+3)!.
+// int N_i N_j dV / (V / 420) of the straight quadratic tetrahedron, from int L^a = a! 6V /
+// (|a|+3)!.
 double closed_form_mass_420(int i, int j) {
   static const int edge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
   if (i > j) std::swap(i, j);
@@ -426,7 +427,8 @@ TEST(ElementTetra10, StraightElementGivesCornerStiffnessAndExactMass) {
       for (int r = 0; r < 30; r++)
         for (int s = 0; s < 30; s++)
           for (int x = 0; x < 6; x++)
-            for (int y = 0; y < 6; y++) K_ref[r][s] += 0.25 * std::fabs(V) * B[x][r] * D[x][y] * B[y][s];
+            for (int y = 0; y < 6; y++)
+              K_ref[r][s] += 0.25 * std::fabs(V) * B[x][r] * D[x][y] * B[y][s];
     }
     TNT::Array2D<double> K, M;
     element_KM_tetra10(0, Dt, K, M);
@@ -437,7 +439,8 @@ TEST(ElementTetra10, StraightElementGivesCornerStiffnessAndExactMass) {
       for (int j = 0; j < 10; j++)
         for (int a = 0; a < 3; a++)
           for (int e = 0; e < 3; e++) {
-            const double expected = a == e ? rho * std::fabs(V) / 420 * closed_form_mass_420(i, j) : 0;
+            const double expected =
+                a == e ? rho * std::fabs(V) / 420 * closed_form_mass_420(i, j) : 0;
             ASSERT_NEAR(M[3 * i + a][3 * j + e], expected, 1e-15) << i << "," << j;
           }
     const auto ev = eigenvalues(M);
