@@ -199,12 +199,4 @@ void cal_mises_stress() {
   }
 }
 
-void zero_results_at_supports(const int* dof_map) {
-  const size_t block = fn_free;
-  for (int d = 0; d < fn_free; d++) {
-    if (dof_map[d] != -1) continue;
-    for (int b = 0; b < 6; b++) mode_vec[b * block + d] = 0.0;
-  }
-}
-
 }  // namespace quarzel
