@@ -72,22 +72,26 @@ bool has_master_set(const RigidNodes& rigid) {
 
 void report_no_master_set(const RigidNodes& rigid) {
   if (rigid.node.empty()) {
-    std::printf("Error: the %d rigid elements select no free node, so there is no rigid body to "
-                "condense onto; check their regions and supports. The analysis stops\n",
-                rigid_element_num);
+    std::printf(
+        "Error: none of the %d rigid elements selects a free node, so there is no rigid body to "
+        "condense onto; check their regions and supports. The analysis stops\n",
+        rigid_element_num);
     return;
   }
   int e = 0;
   while (e + 1 < rigid_element_num && rigid.range[2 * e + 1] == 0) e++;
   if (rigid.node.size() == 1)
-    std::printf("Error: rigid element %d (%s) selects the single free node %d and no other rigid "
-                "element selects one; a rigid body needs two distinct nodes for its six master "
-                "DOFs. The analysis stops\n", e, rigid_element[e].name, rigid.node[0]);
+    std::printf(
+        "Error: rigid element %d (%s) selects the single free node %d and no other rigid "
+        "element selects one; a rigid body needs two distinct nodes for its six master "
+        "DOFs. The analysis stops\n",
+        e, rigid_element[e].name, rigid.node[0]);
   else
-    std::printf("Error: rigid element %d (%s): node %d opens the rigid node list twice, so it "
-                "gives no six distinct master DOFs; let the first rigid element select at least "
-                "two nodes of its own. The analysis stops\n", e, rigid_element[e].name,
-                rigid.node[0]);
+    std::printf(
+        "Error: rigid element %d (%s): node %d opens the rigid node list twice, so it "
+        "gives no six distinct master DOFs; let the first rigid element select at least "
+        "two nodes of its own. The analysis stops\n",
+        e, rigid_element[e].name, rigid.node[0]);
 }
 
 // Kept equations in ascending old order; the lower master node gives U, the other θ.
@@ -96,7 +100,8 @@ Numbering number_condensed(const int* free_list, int free_count, const RigidNode
   Numbering num;
   num.rigid.assign(point_num, 0);
   for (int n : rigid.node) num.rigid[n] = 1;
-  const int m0 = std::min(rigid.node[0], rigid.node[1]), m1 = std::max(rigid.node[0], rigid.node[1]);
+  const int m0 = std::min(rigid.node[0], rigid.node[1]),
+            m1 = std::max(rigid.node[0], rigid.node[1]);
   num.condensed.assign(free_count, -1);
   out.free_list.clear();
   for (int i = 0; i < free_count; i++) {
@@ -152,8 +157,8 @@ std::vector<SparseRows> master_columns(const SparseRows& T, const int* ri) {
 // Row c of KR1 = Tᵀ K for a master c: entry (j, Σ_i Tᵀ(c, i) K(j, i)) for every old j whose row
 // meets Tᵀ row c, summed in ascending i. The j are found through the rows i of Tᵀ row c (the
 // pattern of K is symmetric), K(j, i) by a search of row j.
-void master_row_of_KR1(const SparseRows& Tt_c, const RowsOfK& rows,
-                       const std::vector<double>& K, RowAccumulator& acc, SparseRows& out) {
+void master_row_of_KR1(const SparseRows& Tt_c, const RowsOfK& rows, const std::vector<double>& K,
+                       RowAccumulator& acc, SparseRows& out) {
   for (size_t p = 0; p < Tt_c.col.size(); p++) {
     const int i = Tt_c.col[p];
     const double t = Tt_c.val[p];
@@ -169,8 +174,8 @@ void master_row_of_KR1(const SparseRows& Tt_c, const RowsOfK& rows,
 }
 
 // Row of KR = KR1 T from the KR1 row entries (i, v): (d, Σ_i v T(i, d)), summed in ascending i.
-void row_of_KR(const int* col, const double* val, int len, const SparseRows& T,
-               RowAccumulator& acc, SparseRows& out) {
+void row_of_KR(const int* col, const double* val, int len, const SparseRows& T, RowAccumulator& acc,
+               SparseRows& out) {
   for (int p = 0; p < len; p++)
     for (int k = T.start[col[p]]; k < T.start[col[p] + 1]; k++)
       acc.add(T.col[k], val[p] * T.val[k]);
@@ -178,9 +183,8 @@ void row_of_KR(const int* col, const double* val, int len, const SparseRows& T,
 }
 
 // KR = Tᵀ K T row by row; a kept row that is no master takes its KR1 row straight from K.
-SparseRows condensed_matrix(const RowsOfK& rows, const std::vector<double>& K,
-                            const SparseRows& T, const Numbering& num, const int* ri,
-                            int entry_num) {
+SparseRows condensed_matrix(const RowsOfK& rows, const std::vector<double>& K, const SparseRows& T,
+                            const Numbering& num, const int* ri, int entry_num) {
   const int fn_r = static_cast<int>(num.old_of.size());
   const std::vector<SparseRows> Tt_master = master_columns(T, ri);
   RowAccumulator old_acc(static_cast<int>(num.condensed.size()));
@@ -258,9 +262,10 @@ bool K_F_Rigid(int& entry_num, std::vector<int>& row_len, std::vector<int>& row_
   const Numbering num = number_condensed(free_list, old_rows, rigid, condensed);
   const int* ri = condensed.rigid_index;
   if (std::find(ri, ri + 6, -1) != ri + 6) {
-    std::printf("Error: nodes %d and %d of the rigid node list do not both have three free DOFs; "
-                "the rigid body has no six master DOFs. The analysis stops\n",
-                rigid.node[0], rigid.node[1]);
+    std::printf(
+        "Error: nodes %d and %d of the rigid node list do not both have three free DOFs; "
+        "the rigid body has no six master DOFs. The analysis stops\n",
+        rigid.node[0], rigid.node[1]);
     return false;
   }
   std::printf("   fn_r=%d, fn_fix=%d, fn_free=%d\n", condensed.fn_r, old_rows, fn_free);

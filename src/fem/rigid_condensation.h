@@ -10,8 +10,8 @@ namespace quarzel {
 
 // The condensed numbering that K_F_Rigid leaves behind for the solution and the expansion.
 struct RigidCondensed {
-  int fn_r = 0;                 // condensed equation count
-  std::vector<int> free_list;   // DOF number of every condensed equation, ascending (fn_r ints)
+  int fn_r = 0;                // condensed equation count
+  std::vector<int> free_list;  // DOF number of every condensed equation, ascending (fn_r ints)
   int rigid_index[6] = {-1, -1, -1, -1, -1, -1};  // condensed numbers of Ux, Uy, Uz, θx, θy, θz
 };
 

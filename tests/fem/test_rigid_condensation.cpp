@@ -110,10 +110,14 @@ Condensed literal(const FreeSystem& s, const std::vector<int>& list, const doubl
     const int n = s.free_list[i] / 3;
     const double rx = node_xyz[3 * n] - X0[0], ry = node_xyz[3 * n + 1] - X0[1],
                  rz = node_xyz[3 * n + 2] - X0[2];
-    if (!rigid[n]) T[i] = {{cnum[i], 1.0}};
-    else if (i % 3 == 0) T[i] = {{ri[0], 1.0}, {ri[4], rz}, {ri[5], -ry}};
-    else if (i % 3 == 1) T[i] = {{ri[1], 1.0}, {ri[3], -rz}, {ri[5], rx}};
-    else T[i] = {{ri[2], 1.0}, {ri[3], ry}, {ri[4], -rx}};
+    if (!rigid[n])
+      T[i] = {{cnum[i], 1.0}};
+    else if (i % 3 == 0)
+      T[i] = {{ri[0], 1.0}, {ri[4], rz}, {ri[5], -ry}};
+    else if (i % 3 == 1)
+      T[i] = {{ri[1], 1.0}, {ri[3], -rz}, {ri[5], rx}};
+    else
+      T[i] = {{ri[2], 1.0}, {ri[3], ry}, {ri[4], -rx}};
   }
   std::vector<Row> Tt(fn_r), Krow(n_old);
   for (int d = 0; d < fn_r; d++)
@@ -148,8 +152,8 @@ Condensed literal(const FreeSystem& s, const std::vector<int>& list, const doubl
 }
 
 void expect_same_bits(double a, double b, int row, int col) {
-  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "row " << row << " col " << col << ": " << a
-                                              << " vs " << b;
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+      << "row " << row << " col " << col << ": " << a << " vs " << b;
 }
 
 struct CondensationCase {
@@ -160,19 +164,35 @@ struct CondensationCase {
   int force_dir;
 };
 
-std::array<double, 3> bar(int i, int j, int k) { return {0.5 * i, 0.4 * j + 0.02 * i, 0.3 * k}; }
+std::array<double, 3> bar(int i, int j, int k) {
+  return {0.5 * i, 0.4 * j + 0.02 * i, 0.3 * k};
+}
 
 std::vector<CondensationCase> cases() {
   const Mesh tet = tetra4_grid(3, 1, 1, bar, true);
   return {
-      {"end face of a hexahedral bar", hexa_grid(4, 2, 2, bar), {rigid_box({2, 0.4, 0.3}, {1.99, 2.01, -1, 2, -1, 1})}, {0, 0, 0}, 5},
-      {"two overlapping boxes and a shift", hexa_grid(4, 2, 2, bar),
-       {rigid_box({1.5, 0, 0}, {1.49, 2.01, -1, 0.1, -1, 1}), rigid_box({0, 0, 0}, {1.99, 2.01, -1, 2, -1, 1})},
-       {0.1, -0.2, 0.05}, 0},
-      {"two far nodes: the rows grow", hexa_grid(4, 1, 1, bar),
-       {rigid_box({1, 0, 0}, {0.99, 1.01, 0.03, 0.05, -0.01, 0.01}), rigid_box({0, 0, 0}, {1.99, 2.01, 0.47, 0.49, 0.29, 0.31})},
-       {0, 0, 0}, 3},
-      {"ten-node tetrahedra, a shell about x", tetra10_from(tet), {rigid_shell("x", {1.5, 0.2, 0.15}, 0, 0.3, -0.3, 0.3)}, {0, 0, 0}, 2},
+      {"end face of a hexahedral bar",
+       hexa_grid(4, 2, 2, bar),
+       {rigid_box({2, 0.4, 0.3}, {1.99, 2.01, -1, 2, -1, 1})},
+       {0, 0, 0},
+       5},
+      {"two overlapping boxes and a shift",
+       hexa_grid(4, 2, 2, bar),
+       {rigid_box({1.5, 0, 0}, {1.49, 2.01, -1, 0.1, -1, 1}),
+        rigid_box({0, 0, 0}, {1.99, 2.01, -1, 2, -1, 1})},
+       {0.1, -0.2, 0.05},
+       0},
+      {"two far nodes: the rows grow",
+       hexa_grid(4, 1, 1, bar),
+       {rigid_box({1, 0, 0}, {0.99, 1.01, 0.03, 0.05, -0.01, 0.01}),
+        rigid_box({0, 0, 0}, {1.99, 2.01, 0.47, 0.49, 0.29, 0.31})},
+       {0, 0, 0},
+       3},
+      {"ten-node tetrahedra, a shell about x",
+       tetra10_from(tet),
+       {rigid_shell("x", {1.5, 0.2, 0.15}, 0, 0.3, -0.3, 0.3)},
+       {0, 0, 0},
+       2},
   };
 }
 
@@ -226,15 +246,17 @@ TEST(RigidCondensation, EqualsTheLiteralProductsEntryForEntry) {
     std::string ri_line;
     for (int k = 0; k < 6; k++) ri_line += "  " + std::to_string(want.rigid_index[k]);
     const std::string head = "Rigid Transformaion\n   fn_r=" + std::to_string(fn_r) +
-                             ", fn_fix=" + std::to_string(old_fn) + ", fn_free=" +
-                             std::to_string(fn_free) + "\n   r=" + std::to_string(fn_r) +
-                             "\nrigid_index:\n" + ri_line + "\n";
+                             ", fn_fix=" + std::to_string(old_fn) +
+                             ", fn_free=" + std::to_string(fn_free) +
+                             "\n   r=" + std::to_string(fn_r) + "\nrigid_index:\n" + ri_line + "\n";
     EXPECT_EQ(out.substr(0, head.size()), head);
     EXPECT_NE(out.find("KR1_n_temp=" + std::to_string(want.kr1_entries) +
-                       ", Kele_num=" + std::to_string(old_entries) + "\n"), std::string::npos);
+                       ", Kele_num=" + std::to_string(old_entries) + "\n"),
+              std::string::npos);
     EXPECT_NE(out.find("KR_n_temp=" + std::to_string(entries) + ", Kele_num=" +
                        std::to_string(old_entries) + "\nRigid Transformaion Complete\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     if (std::string(c.name).find("grow") != std::string::npos) {
       EXPECT_GT(entries, old_entries);
     }
@@ -268,7 +290,8 @@ TEST(RigidCondensation, DropsThreeEquationsPerSlaveNode) {
 // No master set: an empty list, a single node, or one node opening the list twice.
 TEST(RigidCondensation, RefusesAListWithoutTwoDistinctLeadingNodes) {
   const std::vector<std::pair<std::vector<int>, const char*>> lists = {
-      {{}, "select no free node"}, {{4}, "selects the single free node 4"},
+      {{}, "selects a free node"},
+      {{4}, "selects the single free node 4"},
       {{4, 4, 5}, "node 4 opens the rigid node list twice"}};
   for (const auto& [list, message] : lists) {
     SCOPED_TRACE(message);
