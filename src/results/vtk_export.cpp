@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/explicit_tables.h"
 #include "model/model_store.h"
+#include "results/stored_results.h"
 
 namespace quarzel {
 
@@ -200,8 +200,7 @@ bool write_vtu(const std::string& path, const Mesh& mesh, const ResultSet& set) 
   return !ec;
 }
 
-// Stress, strain and von Mises from five consecutive blocks (von Mises, normal and shear
-// stresses, normal and shear strains), the layout of the static result and of node_stress.
+// Stress, strain and von Mises from the five blocks of a set.
 void add_stress_fields(ResultSet& set, const double* five_blocks) {
   const size_t b = block_size();
   set.point_data.push_back(scalar_field("von_mises", five_blocks));
@@ -209,53 +208,27 @@ void add_stress_fields(ResultSet& set, const double* five_blocks) {
   set.point_data.push_back(node_field("strain", {five_blocks + 3 * b, five_blocks + 4 * b}, 6));
 }
 
-// Eigen modes in ascending frequency; their timesteps rise strictly, so that two modes of one
+// The grids of the stored sets. Eigen timesteps rise strictly, so that two modes of one
 // frequency stay two steps of the collection (the field keeps the exact value).
-bool eigen_sets(std::vector<ResultSet>& sets) {
+bool result_sets(std::vector<ResultSet>& sets) {
+  std::vector<StoredResult> stored;
+  if (!stored_results(stored)) return false;
   double previous = -HUGE_VAL;
-  for (int k = 0; k < mode_num; k++) {
-    const int m = k < static_cast<int>(mode_order.size()) ? mode_order[k] : k;
-    if (m < 0 || (m + 1) * block_size() > mode_vec.size() || m >= static_cast<int>(n_freq.size()))
-      return false;
+  for (const StoredResult& r : stored) {
     ResultSet s;
-    s.point_data.push_back(node_field("displacement", {&mode_vec[m * block_size()]}, 3));
-    s.field_name = "frequency";
-    s.field_value = n_freq[m];
-    s.timestep = std::max(n_freq[m], std::nextafter(previous, HUGE_VAL));
+    s.point_data.push_back(node_field("displacement", {r.displacement}, 3));
+    if (r.stress_blocks) add_stress_fields(s, r.stress_blocks);
+    if (r.value_name) {
+      s.field_name = r.value_name;
+      s.field_value = r.value;
+      s.timestep = r.value;
+    }
+    if (std::string(r.kind) == "mode")
+      s.timestep = std::max(r.value, std::nextafter(previous, HUGE_VAL));
     previous = s.timestep;
     sets.push_back(std::move(s));
   }
   return true;
-}
-
-// Load steps (field "step", 1, 2, ...) and output frames (field "time": frame m is written after
-// m × output_frequency steps of d_time): displacements in mode_vec, five stress blocks each in
-// node_stress.
-bool step_sets(std::vector<ResultSet>& sets) {
-  const bool with_stress = node_stress.size() >= 5 * block_size() * mode_num;
-  for (int m = 0; m < mode_num; m++) {
-    if ((m + 1) * block_size() > mode_vec.size()) return false;
-    ResultSet s;
-    s.point_data.push_back(node_field("displacement", {&mode_vec[m * block_size()]}, 3));
-    if (with_stress) add_stress_fields(s, &node_stress[5 * m * block_size()]);
-    s.field_name = ana_type == 3 ? "time" : "step";
-    s.field_value = ana_type == 3 ? m * d_time * output_frequency : m + 1;
-    s.timestep = s.field_value;
-    sets.push_back(std::move(s));
-  }
-  return true;
-}
-
-bool result_sets(std::vector<ResultSet>& sets) {
-  if (ana_type == 1) {
-    if (mode_num != 6 || mode_vec.size() < 6 * block_size()) return false;
-    ResultSet s;
-    s.point_data.push_back(node_field("displacement", {mode_vec.data()}, 3));
-    add_stress_fields(s, mode_vec.data() + block_size());
-    sets.push_back(std::move(s));
-    return true;
-  }
-  return ana_type == 0 ? eigen_sets(sets) : step_sets(sets);
 }
 
 std::string model_stem() {
