@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
+#include "program_run.h"
 
 namespace {
 
@@ -20,23 +21,11 @@ using nlohmann::json;
 using quarzel_test::ScopedWorkDir;
 using quarzel_test::source_path;
 
-struct ProgramRun {
-  int status;
-  std::string out;  // standard output only; standard error goes to err.txt
-};
+using quarzel_test::ProgramRun;
 
+// Standard error goes to err.txt, so that out is standard output alone.
 ProgramRun run_quarzel(const std::vector<std::string>& args) {
-  std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>err.txt";
-  ProgramRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return quarzel_test::run_quarzel(args, "", "err.txt");
 }
 
 // A working directory with the settings and data/ of the source tree.
