@@ -275,6 +275,11 @@ TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
   flat_tet.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
   flat_tet.conn = {1, 2, 3, 4};
   Mesh flat_tet10 = tetra10_from(flat_tet);
+  // The edge node of 0-1 moved to 95% of its edge: the map folds back near corner 1.
+  Mesh lin_tet = flat_tet;
+  lin_tet.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  Mesh folded_tet10 = tetra10_from(lin_tet);
+  folded_tet10.xyz[3 * (folded_tet10.conn[4] - 1)] = 0.95;
   const std::vector<Case> cases = {
       {"flat hexahedron",
        hexa_grid(1, 1, 1,
@@ -290,7 +295,11 @@ TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
                  }),
        "Warning: element 1: the Jacobian changes sign", false},
       {"flat tetra4", flat_tet, "element 1: degenerate tetrahedron (zero volume)", false},
-      {"flat tetra10", flat_tet10, "element 1: degenerate tetrahedron (zero volume)", false},
+      {"flat tetra10", flat_tet10, "element 1: degenerate tetrahedron (zero volume)", true},
+      {"folded tetra10", folded_tet10,
+       "Warning: element 1: the Jacobian changes sign inside the "
+       "tetrahedron",
+       false},
   };
   for (const auto& c : cases) {
     install_mesh(c.mesh);
