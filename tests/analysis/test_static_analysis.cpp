@@ -300,16 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // Rigid elements are not condensed yet: the analysis runs without them and says so.
-TEST(StaticAnalysis, RigidElementsAreLeftOutWithANotice) {
+// The empty record's box is the clamped corner at the origin: the rigid element ties no free node,
+// and the analysis stops instead of dropping the loads of a model meant to be loaded through it.
+TEST(StaticAnalysis, RigidElementsOverSupportedNodesOnlyStopTheAnalysis) {
   quarzel_test::ScopedWorkDir dir;
   quarzel_test::static_settings();
   cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
   quarzel::rigid_element.assign(1, RigidElement{});
   quarzel::rigid_element_num = 1;
   AnalysisRun r = run_static();
-  EXPECT_TRUE(r.ok) << r.log;
-  EXPECT_NE(r.log.find("the 1 rigid elements are ignored"), std::string::npos) << r.log;
-  EXPECT_GT(mean_tip(2, 4.0), 0.0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.log.find("Warning: rigid element 0 () selects no free node"), std::string::npos)
+      << r.log;
+  EXPECT_NE(r.log.find("none of the 1 rigid elements selects a free node"), std::string::npos);
 }
 
 }  // namespace

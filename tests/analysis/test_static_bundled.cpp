@@ -121,4 +121,32 @@ TEST(StaticBundledModels, TetrahedralBlockCarriesForceOverArea) {
   EXPECT_NEAR(end / 8.571e-6, 1.0, 0.05);
 }
 
+// Torsion theory with the 32-gon section of the mesh: the twist is the circle's T L / (G J)
+// within 2 % (the polygon's J is 1.3 % lower), the surface shear T R / J within 5 % at mid-length
+// (nodal values extrapolated to the polygon's corners).
+TEST(StaticBundledModels, RigidCapTwistsTheShaftAsTorsionTheory) {
+  quarzel_test::ScopedWorkDir dir;
+  std::string log;
+  ASSERT_TRUE(run_bundled("rigid_shaft.txt", log)) << log;
+  const double R = 0.02, L = 0.2, T = 100, J = M_PI * std::pow(R, 4) / 2, G = 2.1e11 / 2.6;
+  double twist = 0.0, shear = 0.0;
+  int at_end = 0, at_middle = 0;
+  for (int n = 0; n < point_num; n++) {
+    const double* x = &node_xyz[3 * n];
+    const double r = std::hypot(x[0], x[1]);
+    if (std::fabs(x[2] - L) < 1e-9 && r > R / 2) {
+      twist += (result(0, n, 1) * x[0] - result(0, n, 0) * x[1]) / (r * r);
+      at_end++;
+    }
+    if (std::fabs(x[2] - L / 2) < 1e-9 && r > R * 0.99) {
+      shear += std::hypot(result(3, n, 1), result(3, n, 2));
+      at_middle++;
+    }
+  }
+  ASSERT_GT(at_end, 0);
+  ASSERT_GT(at_middle, 0);
+  EXPECT_NEAR(twist / at_end / (T * L / (G * J)), 1.0, 0.02);
+  EXPECT_NEAR(shear / at_middle / (T * R / J), 1.0, 0.05);
+}
+
 }  // namespace
