@@ -149,7 +149,6 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   mean_stress_strain(npe);
   cal_mises_stress();
   std::printf("Strain Analysis Complete\n");
-  zero_results_at_supports(s.dof_map.data());
   mode_order.resize(6);
   std::iota(mode_order.begin(), mode_order.end(), 0);
   // A static run has no frequencies; the six result sets carry zeros so every table has mode_num rows.

@@ -78,10 +78,11 @@ TEST(StaticAnalysis, ConsoleOrderAndResultLayout) {
   ASSERT_EQ(mode_vec.size(), 6u * fn_free);
   EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   int supported = 0;
+  // A support holds the displacement; the stress of the clamped root is kept as recovered.
   for (int n : nodes_at_x(0.0)) {
     supported++;
-    for (int b = 0; b < 6; b++)
-      for (int c = 0; c < 3; c++) EXPECT_EQ(result(b, n, c), 0.0) << "block " << b << " node " << n;
+    for (int c = 0; c < 3; c++) EXPECT_EQ(result(0, n, c), 0.0) << "node " << n;
+    EXPECT_GT(result(1, n, 0), 0.0) << "node " << n;
   }
   EXPECT_EQ(supported, 4);
   EXPECT_LT(mean_tip(2, 4.0), 0.0);

@@ -59,6 +59,20 @@ TEST(StaticBundledModels, CantileverTipMatchesTimoshenko) {
   // in tension (the nodal values are extrapolated to the surface, hence 5%).
   const double tension = mean_over(2, 2, [](const double* x) { return x[2] == 1.0 && x[0] == 0.0; });
   EXPECT_NEAR(tension / 5.4e4, 1.0, 0.05);
+  // The clamped root keeps its recovered stresses: M c / I = 6e4 Pa there (the clamp holds the
+  // Poisson contraction, hence 5%), and the largest von Mises stress of the model lies next to
+  // it, within 3% of 6e4 Pa.
+  const double root = mean_over(2, 2, [](const double* x) { return x[2] == 0.0 && x[0] == 0.0; });
+  EXPECT_NEAR(root / 6.0e4, 1.0, 0.05);
+  double mises_max = 0, mises_max_z = -1;
+  for (int n = 0; n < point_num; n++)
+    if (result(1, n, 0) > mises_max) mises_max = result(1, n, 0), mises_max_z = node_xyz[3 * n + 2];
+  EXPECT_NEAR(mises_max / 6.0e4, 1.0, 0.03);
+  EXPECT_LE(mises_max_z, 0.5);
+  for (int n = 0; n < point_num; n++) {
+    if (node_xyz[3 * n + 2] != 0.0) continue;
+    for (int a = 0; a < 3; a++) ASSERT_EQ(result(0, n, a), 0.0) << "clamped node " << n;
+  }
 }
 
 TEST(StaticBundledModels, AxialBarIsUniform) {
