@@ -239,6 +239,17 @@ TEST_F(AnalysisInfo, MaterialExtraInfoGoesToTheFirstMaterialOfThatName) {
       << out;
 }
 
+// A constant nested tens of thousands of levels deep ends as 0.0 with a warning, not with the stack.
+TEST_F(AnalysisInfo, DeeplyNestedConstantIsZero) {
+  const std::string deep = std::string(30000, '(') + "1" + std::string(30000, ')');
+  const std::string out =
+      load("a explicit\nMATERIAL_EXTRA_INFO\nSTEEL " + deep + " 1 1\n%\nd_time 1e-6 END\n");
+  EXPECT_TRUE(loaded_);
+  EXPECT_DOUBLE_EQ(material[0].G, 0.0);
+  EXPECT_DOUBLE_EQ(material[0].Sy, 1.0);
+  EXPECT_NE(out.find("deeper than 100 levels"), std::string::npos);
+}
+
 TEST_F(AnalysisInfo, RigidWallsWithTheirPlaceholder) {
   const std::string out = load(
       "a explicit\nRIGID_WALL\n"
