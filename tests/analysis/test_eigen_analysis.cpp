@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "analysis/eigen_stage.h"
@@ -183,6 +184,9 @@ struct AgreeCase {
   bool free_model;
   int modes;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
 
 class EigenMethodsAgree : public testing::TestWithParam<AgreeCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "analysis/static_eigen.h"
@@ -48,6 +49,9 @@ struct InvalidCase {
   const char* part;
   const char* message;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 
 class InvalidModel : public testing::TestWithParam<InvalidCase> {};
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "analysis/static_eigen.h"
@@ -218,6 +219,9 @@ struct FailureCase {
   std::function<void()> setup;
   const char* message;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class StaticAnalysisFailure : public testing::TestWithParam<FailureCase> {};
 
