@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_run.h"
 #include "common/scoped_work_dir.h"
 #include "model/safe_file.h"
 
@@ -16,29 +17,8 @@ namespace {
 
 using quarzel_test::ScopedWorkDir;
 using quarzel_test::source_path;
-
-struct ProgramRun {
-  int status;
-  std::string out;
-};
-
-// Runs the built program in the current directory with no display at all, so that a batch run
-// that reached for the window toolkit would fail.
-// A non-empty shell_prefix runs first (for example a ulimit), in the shell that starts it.
-ProgramRun run_quarzel(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
-  std::string command =
-      shell_prefix + "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  ProgramRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
+using quarzel_test::ProgramRun;
+using quarzel_test::run_quarzel;
 
 void install_bundled_settings() {
   std::filesystem::create_directories("setting");
