@@ -76,7 +76,7 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
 
 // m steps of y = W^T (K - sigma M)^-1 W q_j with full reorthogonalisation into Q (n x m) and T.
 // Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error;
-// beta is the norm of the residual after the last step (0 when the space closed).
+// beta_last is the norm of the residual after the last step (0 when the space closed).
 int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T,
                   double& beta_last) {
   beta_last = 0.0;
