@@ -55,13 +55,14 @@ bool check_materials() {
     const Material& mat = material[m];
     const std::string problems = material_problems(mat);
     if (!problems.empty()) {
-      std::printf("Error: material %d (%s): %s; %d elements use it (the first is element %d)\n", m + 1,
-                  mat.name, problems.c_str(), use.count, use.first);
+      std::printf("Error: material %d (%s): %s; %d elements use it (the first is element %d)\n",
+                  m + 1, mat.name, problems.c_str(), use.count, use.first);
       ok = false;
     } else if (mat.nyu > 0.5 - kNearlyIncompressible) {
-      std::printf("Warning: material %d (%s): Poisson's ratio nyu=%.9f is within 1e-6 of 0.5; the "
-                  "material is nearly incompressible and the elements will lock\n",
-                  m + 1, mat.name, mat.nyu);
+      std::printf(
+          "Warning: material %d (%s): Poisson's ratio nyu=%.9f is within 1e-6 of 0.5; the "
+          "material is nearly incompressible and the elements will lock\n",
+          m + 1, mat.name, mat.nyu);
     }
   }
   return ok;
@@ -120,9 +121,10 @@ bool check_elements() {
       if (p.orientation[k] != majority && bad++ == 0) first = p.element[k];
     if (bad == 0) continue;
     const bool named = id >= 0 && id < static_cast<int>(part.size());
-    std::printf("Error: part %d (%s): %d elements are inverted or folded (the first is element %d); "
-                "check its sizes and divisions\n",
-                id + 1, named ? part[id].name : "no part", bad, first);
+    std::printf(
+        "Error: part %d (%s): %d elements are inverted or folded (the first is element %d); "
+        "check its sizes and divisions\n",
+        id + 1, named ? part[id].name : "no part", bad, first);
     ok = false;
   }
   return ok;

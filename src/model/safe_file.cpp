@@ -30,10 +30,13 @@ bool read_all(int fd, std::size_t max_bytes, std::string& text, bool& too_large)
   }
 }
 
-double megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+double megabytes(std::size_t bytes) {
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 ReadStatus refuse_size(const char* path, std::size_t max_bytes, std::string& text) {
-  std::printf("ERROR: %s: the file is larger than %.0f MB; it is not read\n", path, megabytes(max_bytes));
+  std::printf("ERROR: %s: the file is larger than %.0f MB; it is not read\n", path,
+              megabytes(max_bytes));
   text.clear();
   return ReadStatus::kTooLarge;
 }
@@ -70,8 +73,8 @@ ReadStatus read_regular_file(const char* path, std::size_t max_bytes, std::strin
   const bool close_ok = close(fd) == 0;
   if (too_large) return refuse_size(path, max_bytes, text);
   if (!read_ok || !close_ok) {
-    std::printf("ERROR: %s: reading failed after %zu bytes (%s); it is not read\n", path, text.size(),
-                std::strerror(errno));
+    std::printf("ERROR: %s: reading failed after %zu bytes (%s); it is not read\n", path,
+                text.size(), std::strerror(errno));
     text.clear();
     return ReadStatus::kReadError;
   }
@@ -110,8 +113,9 @@ bool finish_safe_write(SafeWrite& w) {
     saved_errno = errno;
   }
   if (!ok) {
-    std::printf("ERROR: %s: the file could not be written completely (%s); the previous file is kept\n",
-                w.path.c_str(), std::strerror(saved_errno));
+    std::printf(
+        "ERROR: %s: the file could not be written completely (%s); the previous file is kept\n",
+        w.path.c_str(), std::strerror(saved_errno));
     std::remove(w.temporary.c_str());
   }
   return ok;
@@ -139,14 +143,17 @@ FolderLock::FolderLock(const char* folder) {
     return;
   }
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    std::printf("ERROR: the folder %s is in use by another analysis (process %ld); this analysis "
-                "is not started\n", folder, lock_holder(fd_));
+    std::printf(
+        "ERROR: the folder %s is in use by another analysis (process %ld); this analysis "
+        "is not started\n",
+        folder, lock_holder(fd_));
     close(fd_);
     fd_ = -1;
     return;
   }
   const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
-  held = ftruncate(fd_, 0) == 0 && pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+  held = ftruncate(fd_, 0) == 0 &&
+         pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
   if (!held) {
     std::printf("ERROR: cannot write the lock file %s (%s); the analysis is not started\n",
                 name.c_str(), std::strerror(errno));

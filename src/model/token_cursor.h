@@ -16,7 +16,8 @@ struct TokenCursor {
 
 // Reads the whole file into cursor.text: a regular file of at most max_bytes only
 // (read_regular_file). False when it cannot be opened or read.
-bool load_text_file(const char* path, TokenCursor& cursor, std::size_t max_bytes = kMaxTextFileBytes);
+bool load_text_file(const char* path, TokenCursor& cursor,
+                    std::size_t max_bytes = kMaxTextFileBytes);
 
 // The next whitespace-separated token; false (token left empty) at the end of the text.
 bool next_token(TokenCursor& cursor, std::string& token);

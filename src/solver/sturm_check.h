@@ -16,6 +16,7 @@ int negative_pivot_count(const std::vector<double>& D);
 // error of lambda. True when at least `below` modes below the shift are found; otherwise prints
 // how many were missed.
 bool modes_below_shift_found(int below, const std::vector<double>& theta,
-                             const std::vector<double>& residual, double sigma, double lambda_floor);
+                             const std::vector<double>& residual, double sigma,
+                             double lambda_floor);
 
 }  // namespace quarzel

@@ -17,7 +17,8 @@ struct ProgramRun {
 // Runs the built program in the current directory with no display at all, so that a batch run
 // that reached for the window toolkit would fail.
 // A non-empty shell_prefix runs first (for example a ulimit), in the shell that starts it.
-inline ProgramRun run_quarzel(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
+inline ProgramRun run_quarzel(const std::vector<std::string>& args,
+                              const std::string& shell_prefix = "") {
   std::string command =
       shell_prefix + "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
   for (const std::string& a : args) command += " '" + a + "'";

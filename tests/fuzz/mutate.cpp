@@ -34,7 +34,9 @@ struct Seed {
   std::string model;
 };
 
-std::size_t pick(Rng& rng, std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+std::size_t pick(Rng& rng, std::size_t n) {
+  return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+}
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,18 +73,76 @@ std::vector<Seed> seeds(const fs::path& source) {
 }
 
 // Numbers at the edges of what a reader converts and what the meshers and solvers can take.
-const char* const kExtremes[] = {
-    "0", "-0", "-1", "1e308", "-1e308", "1e-308", "4.9e-324", "1e999", "nan", "inf", "-inf",
-    "1/0", "0/0", "0^(0-1)", "2147483647", "2147483648", "-2147483648", "9223372036854775808",
-    "99999999999999999999", "0x10", "1e", ".", "-", "+1", "3em", "1,5", "0.5", "0.4999999", "2"};
+const char* const kExtremes[] = {"0",
+                                 "-0",
+                                 "-1",
+                                 "1e308",
+                                 "-1e308",
+                                 "1e-308",
+                                 "4.9e-324",
+                                 "1e999",
+                                 "nan",
+                                 "inf",
+                                 "-inf",
+                                 "1/0",
+                                 "0/0",
+                                 "0^(0-1)",
+                                 "2147483647",
+                                 "2147483648",
+                                 "-2147483648",
+                                 "9223372036854775808",
+                                 "99999999999999999999",
+                                 "0x10",
+                                 "1e",
+                                 ".",
+                                 "-",
+                                 "+1",
+                                 "3em",
+                                 "1,5",
+                                 "0.5",
+                                 "0.4999999",
+                                 "2"};
 
 // Words of the model, analysis-information and mesh grammars, put where they do not belong.
-const char* const kWords[] = {
-    "%", "END", "part_info", "material_info", "parameter", "mode_num", "step_num", "iteration",
-    "boundary_condition", "apply_force", "rigid_element", "rigid_force", "rigid_combine",
-    "explicit", "MATERIAL_EXTRA_INFO", "RIGID_WALL", "d_time", "end_time", "points", "volumeelements",
-    "surfaceelements", "endmesh", "solid", "facet", "normal", "outer", "loop", "vertex", "endloop",
-    "endfacet", "endsolid", "RECT", "HOLLOWCYLI", "TRAPEZOID", "SPHERE", "STL", "VOL", "MAX", "time"};
+const char* const kWords[] = {"%",
+                              "END",
+                              "part_info",
+                              "material_info",
+                              "parameter",
+                              "mode_num",
+                              "step_num",
+                              "iteration",
+                              "boundary_condition",
+                              "apply_force",
+                              "rigid_element",
+                              "rigid_force",
+                              "rigid_combine",
+                              "explicit",
+                              "MATERIAL_EXTRA_INFO",
+                              "RIGID_WALL",
+                              "d_time",
+                              "end_time",
+                              "points",
+                              "volumeelements",
+                              "surfaceelements",
+                              "endmesh",
+                              "solid",
+                              "facet",
+                              "normal",
+                              "outer",
+                              "loop",
+                              "vertex",
+                              "endloop",
+                              "endfacet",
+                              "endsolid",
+                              "RECT",
+                              "HOLLOWCYLI",
+                              "TRAPEZOID",
+                              "SPHERE",
+                              "STL",
+                              "VOL",
+                              "MAX",
+                              "time"};
 
 struct Text {
   std::vector<std::string> lines;
@@ -113,7 +173,9 @@ struct Text {
   }
 };
 
-std::string nested(std::size_t depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); }
+std::string nested(std::size_t depth) {
+  return std::string(depth, '(') + "1" + std::string(depth, ')');
+}
 
 void mutate_text(Rng& rng, Text& t) {
   const std::size_t l = pick(rng, t.lines.size());
@@ -147,7 +209,8 @@ void mutate_text(Rng& rng, Text& t) {
       std::swap(t.lines[l], t.lines[pick(rng, t.lines.size())]);
       break;
     case 8: {
-      const char bad[][3] = {{'\xff', '\xfe', 0}, {'\xc3', '\x28', 0}, {'\xe2', '\x82', 0}, {'\0', '\x01', 0}};
+      const char bad[][3] = {
+          {'\xff', '\xfe', 0}, {'\xc3', '\x28', 0}, {'\xe2', '\x82', 0}, {'\0', '\x01', 0}};
       line.insert(std::min(at, line.size()), std::string(bad[pick(rng, 4)], 2));
       break;
     }
@@ -192,7 +255,8 @@ std::string binary_stl(Rng& rng) {
 }
 
 std::string mutated(Rng& rng, const Seed& seed) {
-  if (seed.as.size() > 4 && seed.as.compare(seed.as.size() - 4, 4, ".stl") == 0 && pick(rng, 4) == 0)
+  if (seed.as.size() > 4 && seed.as.compare(seed.as.size() - 4, 4, ".stl") == 0 &&
+      pick(rng, 4) == 0)
     return binary_stl(rng);
   Text text(read_bytes(seed.from));
   const std::size_t edits = 1 + pick(rng, 3);
@@ -203,7 +267,8 @@ std::string mutated(Rng& rng, const Seed& seed) {
 }
 
 // The working folder: every bundled file linked in, the damaged one written in its place.
-void lay_out(const fs::path& source, const fs::path& work, const Seed& seed, const std::string& bytes) {
+void lay_out(const fs::path& source, const fs::path& work, const Seed& seed,
+             const std::string& bytes) {
   fs::create_directories(work / "data");
   fs::create_directories(work / "setting");
   fs::create_directories(work / "log");
@@ -226,8 +291,8 @@ int main(int argc, char** argv) {
   const std::vector<Seed> list = seeds(source);
   const Seed& seed = list[pick(rng, list.size())];
   // Mostly the check, which reads everything; the analyses reach the element checks and solvers.
-  const char* const analyses[] = {"check", "check", "check", "static", "static", "eigen-lanczos",
-                                  "eigen-subspace"};
+  const char* const analyses[] = {"check",  "check",         "check",         "static",
+                                  "static", "eigen-lanczos", "eigen-subspace"};
   const char* analysis = analyses[pick(rng, std::size(analyses))];
   std::string model = seed.model;
   if (model.empty()) {

@@ -421,7 +421,8 @@ TEST(PrimitiveMeshers, CoarseHollowCylinderLiesOnTheAxes) {
 TEST(PrimitiveMeshers, HugeRingDivisionIsRefusedWithoutOverflow) {
   const double size[6] = {2, 0.5, 1};
   const int div[6] = {INT_MAX / 2, 1, 1};
-  for (Mesher mesher : {mesh_hollow_cylinder, mesh_half_hollow_cylinder, mesh_quarter_hollow_cylinder}) {
+  for (Mesher mesher :
+       {mesh_hollow_cylinder, mesh_half_hollow_cylinder, mesh_quarter_hollow_cylinder}) {
     PartMesh mesh;
     testing::internal::CaptureStdout();
     mesher(size, div, mesh);

@@ -1,6 +1,4 @@
 // Regular-file reads with a size cap, whole-or-nothing writes and the log-folder lock.
-#include "model/safe_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "common/scoped_work_dir.h"
+#include "model/safe_file.h"
 
 namespace {
 
@@ -49,9 +48,11 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFileOfItsSize) {
   };
   const Case cases[] = {
       {"small.txt", 3, ReadStatus::kOk, ""},
-      {"small.txt", 2, ReadStatus::kTooLarge, "ERROR: small.txt: the file is larger than 0 MB; it is not read\n"},
+      {"small.txt", 2, ReadStatus::kTooLarge,
+       "ERROR: small.txt: the file is larger than 0 MB; it is not read\n"},
       {"big.txt", 1 << 19, ReadStatus::kTooLarge, "ERROR: big.txt: the file is larger than 0 MB"},
-      {"pipe", 100, ReadStatus::kNotRegular, "ERROR: pipe: not a regular file (a folder, pipe or device)"},
+      {"pipe", 100, ReadStatus::kNotRegular,
+       "ERROR: pipe: not a regular file (a folder, pipe or device)"},
       {"/dev/zero", 100, ReadStatus::kNotRegular, "ERROR: /dev/zero: not a regular file"},
       {"folder", 100, ReadStatus::kNotRegular, "ERROR: folder: not a regular file"},
       {"missing.txt", 100, ReadStatus::kCannotOpen, ""},
@@ -82,7 +83,8 @@ TEST(SafeWrite, FileAppearsOnlyWhenComplete) {
   EXPECT_EQ(text_of("log/out.txt"), "new");
   EXPECT_FALSE(std::filesystem::exists(w.temporary));
 
-  EXPECT_TRUE(quarzel::write_file_safely("log/out.txt", [](std::FILE* f) { std::fputs("whole", f); }));
+  EXPECT_TRUE(
+      quarzel::write_file_safely("log/out.txt", [](std::FILE* f) { std::fputs("whole", f); }));
   EXPECT_EQ(text_of("log/out.txt"), "whole");
 }
 
@@ -99,12 +101,14 @@ TEST(SafeWrite, FailedWriteIsReportedAndLeavesNoFile) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(quarzel::finish_safe_write(w));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind("ERROR: log/never.txt: the file could not be written completely", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("ERROR: log/never.txt: the file could not be written completely", 0), 0u)
+      << out;
   EXPECT_FALSE(std::filesystem::exists("log/never.txt"));
 
   testing::internal::CaptureStdout();
   EXPECT_FALSE(quarzel::write_file_safely("no/folder/out.txt", [](std::FILE*) {}));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot create the temporary file"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot create the temporary file"),
+            std::string::npos);
 }
 
 // A second lock on the folder, from this process or another, is refused with the holder's
@@ -138,7 +142,8 @@ TEST(FolderLock, SecondHolderIsRefusedWithTheFirstsProcessId) {
 
   testing::internal::CaptureStdout();
   const quarzel::FolderLock nowhere("no_such_folder");
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot create the lock file no_such_folder/.lock"),
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                "cannot create the lock file no_such_folder/.lock"),
             std::string::npos);
   EXPECT_FALSE(nowhere.held);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -488,14 +487,16 @@ TEST_F(ResultFile, FailedWriteKeepsThePreviousFile) {
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string out;
     const bool ok = write_quietly(&out);
-    const bool reported = out.find("ERROR: log/result_beam.txt: the file could not be written "
-                                   "completely") != std::string::npos &&
+    const bool reported = out.find(
+                              "ERROR: log/result_beam.txt: the file could not be written "
+                              "completely") != std::string::npos &&
                           out.find("FILE CLOSE ERROR") != std::string::npos;
     _exit(!ok && reported ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail with its message";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the write did not fail with its message";
   EXPECT_EQ(read_text("log/result_beam.txt"), previous);
   for (const auto& entry : std::filesystem::directory_iterator("log"))
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
