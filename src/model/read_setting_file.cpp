@@ -93,6 +93,17 @@ void read_n_threads(SettingStream& in) {
   std::printf("  N_THREADS:%d\n", N_THREADS);
 }
 
+// An optional last entry: a file without it keeps the skyline solver.
+void read_solver(SettingStream& in) {
+  if (!read_word(in) || !read_word(in)) return;
+  if (std::strcmp(in.token, "SKYLINE") == 0 || std::strcmp(in.token, "SPARSE") == 0 ||
+      std::strcmp(in.token, "AUTO") == 0)
+    std::strcpy(SOLVER, in.token);
+  else
+    std::printf("  WARNING: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n", in.token);
+  std::printf("  SOLVER:%s\n", SOLVER);
+}
+
 void read_entries(SettingStream& in) {
   read_entry(in, &MEMORY_SIZE);
   std::printf("  MEMORY_SIZE=%10.0f[MB]\n", MEMORY_SIZE);
@@ -113,6 +124,7 @@ void read_entries(SettingStream& in) {
   read_entry(in, &NL_CONV);
   std::printf("  NL_CONV:%.3e\n", NL_CONV);
   read_n_threads(in);
+  read_solver(in);
 }
 
 }  // namespace

@@ -38,9 +38,8 @@ double reorthogonalise(std::vector<double>& r, const std::vector<double>& Q, int
 }
 
 struct Factors {
-  SkylineProfile sky;
-  SkylineBlocks blocks;
-  std::vector<double> D;
+  DirectFactor K;  // of K - sigma M
+  MassFactor W;
   double sigma = 0.0;  // the shift of the current factor, (rad/s)^2
 };
 
@@ -49,7 +48,7 @@ struct Factors {
 // and refactorises.
 bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
                  const std::vector<double>& M, bool free_model, int p, Factors& fac) {
-  const int n = fac.sky.rows;
+  const int n = fac.K.rows();
   std::vector<double> X, Xbar(static_cast<size_t>(n) * p), kd, md;
   set_start_vectors(X, n, p, free_model);
   std::vector<double> f(p, 0.0), f_prev(p, 0.0);
@@ -57,9 +56,9 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
     std::printf("iteration=%d\n", it);
     if (it == 5) {
       fac.sigma = moved_shift(free_model ? f[6] : f[0], fac.sigma, free_model);
-      return factor_shifted(rows, K, M, fac.sigma, true, fac.sky, fac.blocks, fac.D);
+      return factor_shifted(rows, K, M, fac.sigma, true, fac.K);
     }
-    if (!solve_block(Xbar, X, p, rows, M, fac.sky, fac.D, fac.blocks)) return false;
+    if (!solve_block(Xbar, X, p, rows, M, fac.K)) return false;
     gram_schmidt(p, n, X, Xbar, rows, M);
     if (!rayleigh_ritz(p, n, X, rows, K, M)) return false;
     modal_KM(kd, md, X, p, n, rows, K, M);
@@ -75,18 +74,18 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
 
 // m steps of y = W^T (K - sigma M)^-1 W q_j with full reorthogonalisation into Q (n x m) and T.
 // Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error.
-int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T) {
-  const int n = fac.sky.rows;
+int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T) {
+  const int n = fac.K.rows();
   Q.assign(static_cast<size_t>(n) * m, 0.0);
   std::fill(Q.begin(), Q.begin() + n, 1.0 / std::sqrt(static_cast<double>(n)));
   std::vector<double> w(n), u(n), y(n);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
     const double* qj = Q.data() + static_cast<size_t>(j) * n;
-    if (!W_mult(w.data(), qj, fac.sky, fac.blocks)) return -1;
-    if (!my_LDLsky_HD_solve(u.data(), w.data(), fac.sky, fac.D, fac.blocks)) return -1;
+    if (!mass_W_mult(fac.W, fac.K, w.data(), qj)) return -1;
+    if (!solve_direct(fac.K, u.data(), w.data())) return -1;
     std::fill(y.begin(), y.end(), 0.0);
-    if (!Wt_mult_add(y.data(), u.data(), fac.sky, fac.blocks)) return -1;
+    if (!mass_Wt_mult_add(fac.W, fac.K, y.data(), u.data())) return -1;
     const double y_norm = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
     for (int i = 0; i <= j; i++) {
       const double t = dot_partial_sums(Q.data() + static_cast<size_t>(i) * n, y.data(), n);
@@ -124,7 +123,7 @@ void print_T(const TNT::Array2D<double>& T, int m) {
 // Mode i = W^-T (Q v_i) for every eigenvector v_i of T, in parallel over the modes; Phi is n x m.
 bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int m,
                 const Factors& fac, std::vector<double>& Phi) {
-  const int n = fac.sky.rows;
+  const int n = fac.K.rows();
   Phi.assign(static_cast<size_t>(n) * m, 0.0);
   const int threads = eigen_threads(m);
   int failures = 0;
@@ -135,7 +134,7 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
     for (int i = 0; i < m; i++) {
       std::fill(y.begin(), y.end(), 0.0);
       for (int k = 0; k < m; k++) axpy_minus(y.data(), -V[k][i], Q.data() + static_cast<size_t>(k) * n, n);
-      if (!Wt_solve(Phi.data() + static_cast<size_t>(i) * n, y.data(), fac.sky, fac.blocks))
+      if (!mass_Wt_solve(fac.W, fac.K, Phi.data() + static_cast<size_t>(i) * n, y.data()))
         failures++;
     }
   }
@@ -165,10 +164,10 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
 
   Factors fac;
   fac.sigma = sigma0;
-  eigen_profile(rows, n, true, fac.sky, fac.blocks);
-  if (!factor_shifted(rows, K, M, sigma0, true, fac.sky, fac.blocks, fac.D)) return false;
+  eigen_profile(rows, n, true, 2, fac.K);
+  if (!factor_shifted(rows, K, M, sigma0, true, fac.K)) return false;
   std::printf("LU M_sparse\n");
-  if (!my_WWsky_HD_Msky(M, rows, fac.sky, fac.blocks)) {
+  if (!factor_mass(fac.W, M, rows, fac.K)) {
     std::printf("Error: the mass matrix is not positive definite (or its factor could not be "
                 "written); the eigen analysis stops without results\n");
     return false;

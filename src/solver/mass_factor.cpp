@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "solver/factor_blocks.h"
 #include "solver/vector_kernels.h"
+#include "solver/wall_clock.h"
 
 namespace quarzel {
 
@@ -52,7 +52,7 @@ std::string wtemp_file_name(int b) {
 
 bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
                       const SkylineProfile& sky, const SkylineBlocks& blocks) {
-  const std::clock_t t0 = std::clock();
+  const WallClock clock;
   const int n = sky.rows;
   std::printf("my_WWsky_HD_Msky\n");
   std::printf("  WW M_sparse\n");
@@ -84,7 +84,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   if (!write_window(window, W_FILES, blocks)) return false;
   std::printf("\n");
   std::printf("   WW M_sparse complete\n");
-  std::printf("   %lf[s]\n", static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+  std::printf("   %lf[s]\n", clock.seconds());
   for (int i = 0; i < n; i++) {
     const double diagonal = rows.diag_pos[i] >= 0 ? M[rows.diag_pos[i]] : 0.0;
     if (std::fabs(diagonal - check[i]) >= MASS_CHECK_TOLERANCE * std::fabs(diagonal)) {

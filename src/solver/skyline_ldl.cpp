@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "solver/factor_blocks.h"
 #include "solver/skyline.h"
 #include "solver/vector_kernels.h"
+#include "solver/wall_clock.h"
 
 namespace quarzel {
 
@@ -92,7 +92,7 @@ int row_group(const SkylineProfile& sky, int i, int switch_row) {
 LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& rows,
                             const SkylineProfile& sky, const SkylineBlocks& blocks,
                             std::vector<double>& D, double pivot_tolerance) {
-  const std::clock_t t0 = std::clock();
+  const WallClock clock;
   const int n = sky.rows;
   std::printf("my_LDLsky_HD_Ksky\n");
   std::printf("  LDL K_sparse\n");
@@ -130,7 +130,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   if (!write_window(window, L_FILES, blocks)) return {false, -1, 0.0};
   std::printf("\n");
   std::printf("   LDL K_sparse complete\n");
-  std::printf("   %lf[s]\n", static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+  std::printf("   %lf[s]\n", clock.seconds());
   return result;
 }
 

@@ -72,6 +72,7 @@ void reset_settings() {
   quarzel::NL_STATIC = 0;
   quarzel::NL_CONV = 0.0;
   quarzel::N_THREADS = 0;
+  std::strcpy(quarzel::SOLVER, "SKYLINE");
 }
 
 // Each case runs in a fresh directory with the default OpenMP team set to 8 threads and no
@@ -230,6 +231,35 @@ TEST_F(Settings, UnconvertedValueShiftsTheEntries) {
   EXPECT_EQ(lines[1], "  MEMORY_SIZE=         0[MB]");
   EXPECT_EQ(lines[2], "  FREE_HD_SIZE=         5[MB]");
   EXPECT_EQ(lines[3], "  VIEW_FOVY:7.0e+00");
+}
+
+// SOLVER may follow N_THREADS; without it the skyline solver stays, and a word that is not a
+// solver is reported and leaves it.
+TEST_F(Settings, SolverIsAnOptionalLastEntry) {
+  struct SolverCase {
+    const char* entry;
+    std::vector<std::string> echo;
+    const char* solver;
+  };
+  const std::vector<std::string> threads = {"  N_THREADS:MAX", "  N_THREADS:8"};
+  const SolverCase cases[] = {
+      {"", {}, "SKYLINE"},
+      {"SOLVER SPARSE\n", {"  SOLVER:SPARSE"}, "SPARSE"},
+      {"SOLVER AUTO\n", {"  SOLVER:AUTO"}, "AUTO"},
+      {"SOLVER SKYLINE\n", {"  SOLVER:SKYLINE"}, "SKYLINE"},
+      {"SOLVER sparse\n",
+       {"  WARNING: SOLVER \"sparse\" is not SKYLINE, SPARSE or AUTO; ignored", "  SOLVER:SKYLINE"},
+       "SKYLINE"},
+      {"SOLVER\n", {}, "SKYLINE"},
+  };
+  for (const SolverCase& c : cases) {
+    ScopedWorkDir dir;
+    reset_settings();
+    std::vector<std::string> expected = echo_with(0, kEcho[0], threads);
+    expected.insert(expected.end(), c.echo.begin(), c.echo.end());
+    EXPECT_EQ(read(settings_text(kLabels, kValues) + c.entry), expected) << c.entry;
+    EXPECT_STREQ(quarzel::SOLVER, c.solver) << c.entry;
+  }
 }
 
 TEST_F(Settings, OverlongOrderingTypeIsIgnored) {
