@@ -1,0 +1,149 @@
+// Every direct solver and node ordering solves the same equations: the static displacements and
+// the frequencies of the requested modes of one model agree to 1e-10 relative whichever solver
+// factorises and whichever numbering the nodes get; only the roundings differ.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/static_eigen.h"
+#include "common/scoped_work_dir.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "test_static_models.h"
+
+namespace {
+
+using namespace quarzel;
+
+struct Combination {
+  const char* solver;
+  const char* ordering;
+};
+
+// (The skyline solver in the mesher's numbering is left out: with the midside nodes of the
+// tetrahedra numbered last its profile is nearly full and the run takes seconds.)
+const Combination kCombinations[] = {
+    {"SKYLINE", "LMAX"}, {"SKYLINE", "LALL"}, {"SKYLINE", "RCM"}, {"SPARSE", "LMAX"},
+    {"SPARSE", "RCM"},   {"SPARSE", ""},      {"AUTO", "LMAX"},   {"AUTO", "RCM"},
+};
+
+// Displacements by node position, so that runs with different numberings can be compared.
+using NodeResult = std::array<double, 6>;  // x, y, z, ux, uy, uz
+
+std::vector<NodeResult> displacements_by_position() {
+  std::vector<NodeResult> nodes(point_num);
+  for (int n = 0; n < point_num; n++)
+    for (int a = 0; a < 3; a++) {
+      nodes[n][a] = node_xyz[3 * n + a];
+      nodes[n][3 + a] = mode_vec[3 * n + a];
+    }
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+// A block 1 x 1 x 3 m, 3 x 3 x 9 hexahedra (or 10-node tetrahedra), clamped at z = 0 and loaded
+// sideways and along its axis on its top face.
+void make_clamped_block(int element_type) {
+  quarzel_test::BlockModel m;
+  m.nx = m.ny = 3;
+  m.nz = 9;
+  m.Lz = 3;
+  m.element_type = element_type;
+  quarzel_test::make_block_model(m);
+  quarzel_test::add_plane_support(2, 0.0);
+  quarzel_test::add_area_force(0, 1e4, {-1, 2, -1, 2, 3, 3});
+  quarzel_test::add_area_force(2, -3e4, {-1, 2, -1, 2, 3, 3});
+}
+
+struct DriverRun {
+  bool ok;
+  std::string log;
+};
+
+DriverRun run_driver(const Combination& c, int analysis, int method, int threads) {
+  quarzel_test::static_settings(1e6, c.ordering);
+  std::strcpy(SOLVER, c.solver);
+  ana_type = analysis;
+  eigen_method = method;
+  mode_num = 5;
+  iteration = 100;
+  C_EIGEN_SHIFT = 0.001;
+  N_THREADS = threads;
+  testing::internal::CaptureStdout();
+  const bool ok = run_static_eigen();
+  DriverRun r{ok, testing::internal::GetCapturedStdout()};
+  std::strcpy(SOLVER, "SKYLINE");
+  return r;
+}
+
+double largest_difference(const std::vector<NodeResult>& a, const std::vector<NodeResult>& b) {
+  double diff = 0.0;
+  for (size_t n = 0; n < a.size(); n++)
+    for (int k = 3; k < 6; k++) diff = std::max(diff, std::fabs(a[n][k] - b[n][k]));
+  return diff;
+}
+
+double largest_value(const std::vector<NodeResult>& a) {
+  double v = 0.0;
+  for (const NodeResult& r : a)
+    for (int k = 3; k < 6; k++) v = std::max(v, std::fabs(r[k]));
+  return v;
+}
+
+class SolverTable : public testing::TestWithParam<int> {};
+
+TEST_P(SolverTable, StaticDisplacementsAgree) {
+  std::vector<NodeResult> reference;
+  for (const Combination& c : kCombinations) {
+    quarzel_test::ScopedWorkDir dir;
+    make_clamped_block(GetParam());
+    const DriverRun r = run_driver(c, 1, 0, 2);
+    ASSERT_TRUE(r.ok) << c.solver << " " << c.ordering << "\n" << r.log;
+    if (std::strcmp(c.solver, "SPARSE") == 0) {
+      EXPECT_NE(r.log.find("Solver: SPARSE"), std::string::npos) << r.log;
+    }
+    if (std::strcmp(c.ordering, "RCM") == 0) {
+      EXPECT_NE(r.log.find("Ordering: min_direc=RCM\n"), std::string::npos);
+    }
+    const std::vector<NodeResult> u = displacements_by_position();
+    if (reference.empty()) {
+      reference = u;
+      continue;
+    }
+    EXPECT_LT(largest_difference(u, reference), 1e-10 * largest_value(reference))
+        << c.solver << " " << c.ordering;
+  }
+}
+
+TEST_P(SolverTable, FrequenciesOfBothEigenMethodsAgree) {
+  for (int method : {2, 3}) {
+    std::vector<double> reference;
+    for (const Combination& c : kCombinations) {
+      quarzel_test::ScopedWorkDir dir;
+      make_clamped_block(GetParam());
+      const DriverRun r = run_driver(c, 0, method, 2);
+      ASSERT_TRUE(r.ok) << c.solver << " " << c.ordering << "\n" << r.log;
+      std::vector<double> f;
+      for (int k = 0; k < mode_num; k++) f.push_back(n_freq[mode_order[k]]);
+      if (reference.empty()) {
+        reference = f;
+        continue;
+      }
+      for (size_t k = 0; k < f.size(); k++)
+        EXPECT_NEAR(f[k], reference[k], 1e-10 * reference[k])
+            << "method " << method << " " << c.solver << " " << c.ordering << " mode " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("hexa8") : std::string("tetra10");
+                         });
+
+}  // namespace
