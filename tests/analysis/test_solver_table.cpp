@@ -141,6 +141,94 @@ TEST_P(SolverTable, FrequenciesOfBothEigenMethodsAgree) {
   }
 }
 
+// The shifted stiffness of a free block is indefinite (its six rigid-body modes lie below the
+// shift): the sparse path refactorises it as LDL^T and finds the skyline's elastic frequencies.
+TEST(SparseSolver, FreeModelUsesLdlAndAgrees) {
+  for (int method : {2, 3}) {
+    std::vector<std::vector<double>> freq;
+    for (const char* solver : {"SKYLINE", "SPARSE"}) {
+      quarzel_test::ScopedWorkDir dir;
+      quarzel_test::BlockModel m;
+      m.nx = 4;
+      m.ny = 3;
+      m.nz = 2;
+      m.Ly = 0.6;
+      m.Lz = 0.4;
+      quarzel_test::make_block_model(m);
+      const DriverRun r = run_driver({solver, "LMAX"}, 0, method, 2);
+      ASSERT_TRUE(r.ok) << r.log;
+      if (std::strcmp(solver, "SPARSE") == 0) {
+        EXPECT_NE(r.log.find("LDL^T in the same ordering"), std::string::npos);
+      }
+      freq.emplace_back();
+      for (int k = 0; k < mode_num; k++) freq.back().push_back(n_freq[mode_order[k]]);
+    }
+    for (int k = 6; k < mode_num; k++)
+      EXPECT_NEAR(freq[1][k], freq[0][k], 1e-10 * freq[0][k]) << "method " << method << " mode " << k;
+  }
+}
+
+// Without supports the stiffness is singular: the sparse path fails as the skyline one does and
+// names a DOF, and nothing is stored.
+TEST(SparseSolver, UnsupportedStaticModelFails) {
+  quarzel_test::ScopedWorkDir dir;
+  make_clamped_block(0);
+  bc.clear();
+  bc_num = 0;
+  const DriverRun r = run_driver({"SPARSE", "LMAX"}, 1, 0, 2);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.log.find("the stiffness matrix is singular at equation"), std::string::npos) << r.log;
+}
+
+// A factor larger than MEMORY_SIZE is not attempted in core: the skyline solver (which cuts its
+// factor into blocks) runs instead and gives the same displacements.
+TEST(SparseSolver, FactorBeyondMemoryFallsBackToSkyline) {
+  std::vector<std::vector<NodeResult>> u;
+  for (double memory : {1e6, 0.01}) {
+    quarzel_test::ScopedWorkDir dir;
+    make_clamped_block(0);
+    quarzel_test::static_settings(memory, "LMAX");
+    std::strcpy(SOLVER, "SPARSE");
+    ana_type = 1;
+    N_THREADS = 2;
+    testing::internal::CaptureStdout();
+    const bool ok = run_static_eigen();
+    const std::string log = testing::internal::GetCapturedStdout();
+    std::strcpy(SOLVER, "SKYLINE");
+    ASSERT_TRUE(ok) << log;
+    const bool fell_back = log.find("does not fit MEMORY_SIZE") != std::string::npos;
+    EXPECT_EQ(fell_back, memory < 1);
+    EXPECT_EQ(log.find("Solver: SPARSE") == std::string::npos, memory < 1);
+    u.push_back(displacements_by_position());
+  }
+  EXPECT_LT(largest_difference(u[1], u[0]), 1e-10 * largest_value(u[0]));
+}
+
+// One and four threads: the threaded BLAS under the sparse factor blocks its updates by the
+// thread count, which changes the order of some sums; the displacements and the requested
+// frequencies agree to 1e-12 relative.
+TEST(SparseSolver, ThreadCountAgreesTo1e12) {
+  for (int analysis : {1, 0}) {
+    std::vector<std::vector<double>> results;
+    for (int threads : {1, 4}) {
+      quarzel_test::ScopedWorkDir dir;
+      make_clamped_block(2);
+      const DriverRun r = run_driver({"SPARSE", "LMAX"}, analysis, 3, threads);
+      ASSERT_TRUE(r.ok) << r.log;
+      results.push_back(analysis == 1 ? std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free)
+                                      : std::vector<double>(n_freq.begin(), n_freq.begin() + mode_num));
+    }
+    double diff = 0.0, size = 0.0;
+    for (size_t k = 0; k < results[0].size(); k++) {
+      diff = std::max(diff, std::fabs(results[0][k] - results[1][k]));
+      size = std::max(size, std::fabs(results[0][k]));
+    }
+    EXPECT_LE(diff, 1e-12 * size) << (analysis == 1 ? "static" : "Lanczos");
+    std::printf("    %s: 1 and 4 threads differ by %.2e relative\n", analysis == 1 ? "static" : "Lanczos",
+                diff / size);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
                          [](const testing::TestParamInfo<int>& info) {
                            return info.param == 0 ? std::string("hexa8") : std::string("tetra10");
