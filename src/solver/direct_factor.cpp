@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "model/settings.h"
 #include "solver/mass_factor.h"
@@ -19,12 +21,22 @@ namespace {
 constexpr double SKYLINE_GFLOPS = 2.0;
 constexpr double SPARSE_GFLOPS = 6.0;
 
+// The sparse factorisation makes OpenMP teams of its own between the BLAS calls; unless the
+// OpenMP threads sleep when idle (OMP_WAIT_POLICY=PASSIVE in the environment) they spin on the
+// cores the BLAS threads need, and a threaded BLAS then runs 20 to 40 times slower than one
+// thread (measured on 4 cores). Without that setting the BLAS runs on one thread.
+int blas_threads() {
+  const char* policy = std::getenv("OMP_WAIT_POLICY");
+  const bool passive = policy != nullptr && strcasecmp(policy, "PASSIVE") == 0;
+  return passive ? std::max(N_THREADS, 1) : 1;
+}
+
 void print_sparse_choice(const SparseEstimate& e) {
   std::printf("Solver: SPARSE (CHOLMOD supernodal Cholesky), ordering=%s, fill=%.2f, "
               "factor=%.0f entries, %.1f[MB]\n",
               e.ordering.c_str(), e.matrix_entries > 0 ? e.entries / e.matrix_entries : 0.0,
               e.entries, e.megabytes);
-  std::printf("BLAS: %s\n", loaded_blas(std::max(N_THREADS, 1)).c_str());
+  std::printf("BLAS: %s\n", loaded_blas(blas_threads()).c_str());
 }
 
 }  // namespace
@@ -48,7 +60,7 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
     std::printf("Solver: SKYLINE\n");
     return;
   }
-  SparseEstimate e;
+  SparseEstimate& e = f.estimate;
   f.sparse = sparse_analyse(rows, n, e);
   if (f.sparse == nullptr) {
     std::printf("Solver: SKYLINE (the sparse analysis failed)\n");

@@ -20,6 +20,7 @@ struct DirectFactor {
   SkylineBlocks blocks;
   std::vector<double> D;   // pivots of the skyline factor
   SparseCholeskyPtr sparse;
+  SparseEstimate estimate;  // of the sparse factor, when it was analysed
   int rows() const { return sky.rows; }
 };
 
