@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numeric>
 
 #include "model/model_store.h"
 #include "model/settings.h"
@@ -17,6 +19,16 @@
 namespace quarzel {
 
 double rayleigh_frequency(double k, double m) { return std::sqrt(std::fabs(k) / m) / (2.0 * EIGEN_PI); }
+
+std::vector<int> sorted_mode_order(const std::vector<double>& freq) {
+  std::vector<int> order(freq.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto key = [&](int i) {
+    return std::isnan(freq[i]) ? std::numeric_limits<double>::infinity() : freq[i];
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+  return order;
+}
 
 long long compressed_entry_count(const CompressedRows& rows, int n) {
   if (n <= 0) return 0;

@@ -18,6 +18,10 @@ constexpr double EIGEN_START_SHIFT = 0.6283185307 * 0.6283185307;
 // f = sqrt(|k| / m) / (2 pi) in Hz from the Rayleigh quotient parts k = x^T K x, m = x^T M x.
 double rayleigh_frequency(double k, double m);
 
+// Indices of the frequencies in ascending order; equal frequencies keep their computed order and
+// a frequency that is not a number goes last.
+std::vector<int> sorted_mode_order(const std::vector<double>& freq);
+
 // Number of stored entries of the first n compressed rows.
 long long compressed_entry_count(const CompressedRows& rows, int n);
 

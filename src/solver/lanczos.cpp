@@ -120,25 +120,41 @@ void print_T(const TNT::Array2D<double>& T, int m) {
   std::printf("\n");
 }
 
-// Mode i = W^-T (Q v_i) for every eigenvector v_i of T, in parallel over the modes; Phi is n x m.
+// Mode s = W^-T (Q v_s) for each stored mode s (column s of V), in parallel over the modes; Phi
+// is n x stored.size().
 bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int m,
-                const Factors& fac, std::vector<double>& Phi) {
+                const std::vector<int>& stored, const Factors& fac, std::vector<double>& Phi) {
   const int n = fac.K.rows();
-  Phi.assign(static_cast<size_t>(n) * m, 0.0);
-  const int threads = eigen_threads(m);
+  const int count = static_cast<int>(stored.size());
+  Phi.assign(static_cast<size_t>(n) * count, 0.0);
   int failures = 0;
-#pragma omp parallel num_threads(threads) reduction(+ : failures)
+#pragma omp parallel num_threads(eigen_threads(count)) reduction(+ : failures)
   {
     std::vector<double> y(n);
 #pragma omp for schedule(dynamic, 1)
-    for (int i = 0; i < m; i++) {
+    for (int i = 0; i < count; i++) {
       std::fill(y.begin(), y.end(), 0.0);
-      for (int k = 0; k < m; k++) axpy_minus(y.data(), -V[k][i], Q.data() + static_cast<size_t>(k) * n, n);
+      for (int k = 0; k < m; k++)
+        axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
       if (!mass_Wt_solve(fac.W, fac.K, Phi.data() + static_cast<size_t>(i) * n, y.data()))
         failures++;
     }
   }
   return failures == 0;
+}
+
+// The frequencies with the stored modes first (in ascending order) and the others after them in
+// computed order: the stable ascending sort of the driver then gives the same order as before.
+std::vector<double> stored_first(const std::vector<double>& f, const std::vector<int>& stored) {
+  std::vector<double> arranged;
+  std::vector<bool> taken(f.size(), false);
+  for (int s : stored) {
+    arranged.push_back(f[s]);
+    taken[s] = true;
+  }
+  for (size_t i = 0; i < f.size(); i++)
+    if (!taken[i]) arranged.push_back(f[i]);
+  return arranged;
 }
 
 }  // namespace
@@ -217,13 +233,19 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     f[i] = std::sqrt(std::fabs(lambda)) / (2.0 * EIGEN_PI);
     std::printf("  %d:%e\n", i, f[i]);
   }
+  // Only the requested modes are stored, so only their shapes are computed; the other blocks of
+  // mode_vec stay zero with zero modal mass.
+  const std::vector<int> order = sorted_mode_order(f);
+  const std::vector<int> stored(order.begin(), order.begin() + requested);
   std::vector<double> Phi;
-  if (!ritz_modes(Q, V, m, fac, Phi)) return false;
+  if (!ritz_modes(Q, V, m, stored, fac, Phi)) return false;
   std::printf("Calculate mode_vec from Tmat\n");
-  n_freq = f;
-  scatter_modes(Phi, n, m, free_list);
+  n_freq = stored_first(f, stored);
+  scatter_modes(Phi, n, requested, free_list);
   std::printf("Calculate mode_vec\n");
-  normalize_mode_vec(m, rows, M, free_list, n, modal_mass);
+  normalize_mode_vec(requested, rows, M, free_list, n, modal_mass);
+  std::fill(modal_mass.begin() + requested, modal_mass.end(), 0.0);
+  mode_vec.resize(static_cast<size_t>(m) * fn_free, 0.0);
   std::printf("Normalize mode_vec by modal mass\n");
   fn = fn_free;
   mode_num = m;

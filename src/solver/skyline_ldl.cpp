@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/settings.h"
 #include "solver/factor_blocks.h"
 #include "solver/skyline.h"
 #include "solver/vector_kernels.h"
@@ -47,7 +48,7 @@ void eliminate_column(const FactorView& r, int i0, int count, int c) {
   const int f = r.first(i0), first_c = r.first(c);
   const int lo = std::max(f, first_c);
   const double* row_c = r.row(c) + (lo - first_c);
-  const double* a[3];
+  const double* a[3] = {nullptr, nullptr, nullptr};
   for (int t = 0; t < count; t++) a[t] = r.row(i0 + t) + (lo - f);
   double sum[3];
   if (count == 3) dot3_partial_sums(a, row_c, c - lo, sum);
@@ -71,20 +72,40 @@ double finish_row(const FactorView& r, int i, const std::vector<double>& D) {
   return diagonal - sum;
 }
 
-// Rows i ... i + count - 1 have the same first column (the three rows of a node do), so every
-// finished row c is read once for all of them; each row gets exactly the sums it gets alone.
-void eliminate_rows(const FactorView& r, int i, int count) {
-  for (int t = 0; t < count; t++) scatter_row(r, i + t);
-  for (int c = r.first(i); c < i; c++) eliminate_column(r, i, count, c);
+// Up to three rows from i on that share row i's first column and lie before row `end`: every
+// finished row c is then read once for all of them, while each row gets exactly the sums it
+// gets alone.
+int row_group(const SkylineProfile& sky, int i, int end) {
+  int count = 1;
+  while (count < 3 && i + count < end && sky.height[i + count] == sky.height[i] + count) count++;
+  return count;
 }
 
-// Up to three rows from i on that share row i's first column and lie before the block switch.
-int row_group(const SkylineProfile& sky, int i, int switch_row) {
-  int count = 1;
-  while (count < 3 && i + count < sky.rows && i + count != switch_row &&
-         sky.height[i + count] == sky.height[i] + count)
-    count++;
-  return count;
+// Rows are factorised in slices of SLICE_ROWS. Within a slice starting at row r0, the sums of a
+// row against the rows before r0 need only finished rows, so the rows of the slice do that part
+// side by side on the threads; the rest (against the rows of the slice itself) follows row by
+// row. Every g(c) is still one dot product over its whole range in the one fixed order, so any
+// thread count gives the bits of the plain row-by-row factorisation.
+constexpr int SLICE_ROWS = 96;
+
+struct RowGroup {
+  int first_row, count;
+};
+
+std::vector<RowGroup> slice_groups(const SkylineProfile& sky, int r0, int end) {
+  std::vector<RowGroup> groups;
+  for (int i = r0; i < end;) {
+    const int count = row_group(sky, i, end);
+    groups.push_back({i, count});
+    i += count;
+  }
+  return groups;
+}
+
+// g(c) of the group for the columns c < r0 of its rows, all against rows finished before the slice.
+void eliminate_before_slice(const FactorView& r, const RowGroup& g, int r0) {
+  for (int t = 0; t < g.count; t++) scatter_row(r, g.first_row + t);
+  for (int c = r.first(g.first_row); c < r0; c++) eliminate_column(r, g.first_row, g.count, c);
 }
 
 }  // namespace
@@ -103,28 +124,35 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   D.assign(n, 0.0);
 
   LdlResult result;
-  for (int i = 0; i < n;) {
-    if (i > 0) std::printf("  %d/%d\r", i, n);
+  const int threads = std::max(N_THREADS, 1);
+  for (int r0 = 0; r0 < n;) {
     // No later row reaches back into the first block: write it and slide the second to the front.
-    if (i == window_switch_row(window, blocks) && !advance_window(window, L_FILES, blocks, sky, i))
+    if (r0 == window_switch_row(window, blocks) && !advance_window(window, L_FILES, blocks, sky, r0))
       return {false, -1, 0.0};
+    const int switch_row = window_switch_row(window, blocks);
+    const int end = std::min({n, r0 + SLICE_ROWS, switch_row > r0 ? switch_row : n});
     const FactorView r{K, rows, sky, window.buf.data(), window.base};
-    const int count = row_group(sky, i, window_switch_row(window, blocks));
-    eliminate_rows(r, i, count);
-    for (int t = 0; t < count; t++, i++) {
-      if (t > 0) {
-        std::printf("  %d/%d\r", i, n);
-        eliminate_column(r, i, count - t, i - 1);
+    const std::vector<RowGroup> groups = slice_groups(sky, r0, end);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
+    for (size_t k = 0; k < groups.size(); k++) eliminate_before_slice(r, groups[k], r0);
+    for (const RowGroup& g : groups) {
+      int i = g.first_row;
+      for (int c = std::max(r.first(i), r0); c < i; c++) eliminate_column(r, i, g.count, c);
+      for (int t = 0; t < g.count; t++, i++) {
+        if (i > 0) std::printf("  %d/%d\r", i, n);
+        if (t > 0) eliminate_column(r, i, g.count - t, i - 1);
+        D[i] = finish_row(r, i, D);
+        const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
+        if (bad_pivot(D[i], diagonal, pivot_tolerance)) {
+          std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the "
+                      "diagonal %.3e: the structure is not supported or is a mechanism\n", i, D[i],
+                      diagonal);
+          return {false, i, D[i]};
+        }
+        if (D[i] < 0) std::printf("Warning   D[%d]:%.3e\n", i, D[i]);
       }
-      D[i] = finish_row(r, i, D);
-      const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
-      if (bad_pivot(D[i], diagonal, pivot_tolerance)) {
-        std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
-                    "%.3e: the structure is not supported or is a mechanism\n", i, D[i], diagonal);
-        return {false, i, D[i]};
-      }
-      if (D[i] < 0) std::printf("Warning   D[%d]:%.3e\n", i, D[i]);
     }
+    r0 = end;
   }
   std::printf("\n");
   if (!write_window(window, L_FILES, blocks)) return {false, -1, 0.0};
