@@ -4,6 +4,7 @@
 #include <link.h>
 #include <suitesparse/cholmod.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -33,17 +34,6 @@ void SparseCholeskyDeleter::operator()(SparseCholesky* s) const {
 }
 
 namespace {
-
-const char* ordering_name(int ordering) {
-  switch (ordering) {
-    case CHOLMOD_NATURAL: return "NATURAL";
-    case CHOLMOD_GIVEN: return "GIVEN";
-    case CHOLMOD_AMD: return "AMD";
-    case CHOLMOD_METIS: return "METIS";
-    case CHOLMOD_NESDIS: return "NESDIS";
-    default: return "other";
-  }
-}
 
 // The upper triangle of the first n compressed rows as a CHOLMOD pattern (values filled later).
 bool make_pattern(SparseCholesky& s, const CompressedRows& rows, int n) {
@@ -138,6 +128,57 @@ SparseFactorResult check_pivots(const SparseCholesky& s, const cholmod_factor* L
   return r;
 }
 
+bool same_columns(const CompressedRows& rows, int a, int b) {
+  return rows.row_len[a] == rows.row_len[b] &&
+         std::equal(rows.cols.begin() + rows.row_start[a],
+                    rows.cols.begin() + rows.row_start[a] + rows.row_len[a],
+                    rows.cols.begin() + rows.row_start[b]);
+}
+
+// Nested dissection of the first n rows by METIS on the graph of their nodes: consecutive rows
+// with the same columns (the free DOFs of one node) are one vertex, which gives METIS a third of
+// the vertices and a ninth of the edges of the DOF graph and the same fill. False when METIS
+// fails (for lack of memory, say).
+bool node_metis_order(const CompressedRows& rows, int n, cholmod_common& c,
+                      std::vector<SuiteSparse_long>& perm) {
+  std::vector<int> group(n), group_first;
+  for (int i = 0; i < n; i++) {
+    if (i == 0 || !same_columns(rows, i - 1, i)) group_first.push_back(i);
+    group[i] = static_cast<int>(group_first.size()) - 1;
+  }
+  const int groups = static_cast<int>(group_first.size());
+  group_first.push_back(n);
+  // Upper triangle of the node graph by columns: column g lists the groups h <= g it touches.
+  std::vector<SuiteSparse_long> p(groups + 1, 0), idx;
+  for (int g = 0; g < groups; g++) {
+    const int r = group_first[g];
+    for (int k = rows.row_start[r]; k < rows.row_start[r] + rows.row_len[r]; k++) {
+      const int h = rows.cols[k] < n ? group[rows.cols[k]] : groups;
+      if (h > g) break;
+      if (idx.size() == static_cast<size_t>(p[g]) || idx.back() != h) idx.push_back(h);
+    }
+    p[g + 1] = static_cast<SuiteSparse_long>(idx.size());
+  }
+  cholmod_sparse G;
+  std::memset(&G, 0, sizeof G);
+  G.nrow = G.ncol = groups;
+  G.nzmax = idx.size();
+  G.p = p.data();
+  G.i = idx.data();
+  G.stype = 1;
+  G.itype = CHOLMOD_LONG;
+  G.xtype = CHOLMOD_PATTERN;
+  G.dtype = CHOLMOD_DOUBLE;
+  G.sorted = 1;
+  G.packed = 1;
+  std::vector<SuiteSparse_long> order(groups);
+  if (!cholmod_l_metis(&G, nullptr, 0, 0, order.data(), &c)) return false;
+  perm.clear();
+  for (SuiteSparse_long g : order)
+    for (int i = group_first[g]; i < group_first[g + 1]; i++) perm.push_back(i);
+  return true;
+}
+
 }  // namespace
 
 SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstimate& estimate) {
@@ -146,18 +187,22 @@ SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstima
     std::printf("Error: no memory for the pattern of the sparse factor\n");
     return nullptr;
   }
-  // METIS and minimum degree both, keeping the one of less fill; METIS alone is not safe, as it
-  // can fail for lack of memory and is far behind minimum degree on thin, chain-like models.
-  s->c.nmethods = 2;
-  s->c.method[0].ordering = CHOLMOD_METIS;
-  s->c.method[1].ordering = CHOLMOD_AMD;
+  std::vector<SuiteSparse_long> perm;
+  s->c.nmethods = 1;
   s->c.postorder = 1;
-  s->L = cholmod_l_analyze(s->A, &s->c);
+  if (node_metis_order(rows, n, s->c, perm)) {
+    estimate.ordering = "METIS";
+    s->c.method[0].ordering = CHOLMOD_GIVEN;
+    s->L = cholmod_l_analyze_p(s->A, perm.data(), nullptr, 0, &s->c);
+  } else {
+    estimate.ordering = "AMD";
+    s->c.method[0].ordering = CHOLMOD_AMD;
+    s->L = cholmod_l_analyze(s->A, &s->c);
+  }
   if (s->L == nullptr || s->c.status < CHOLMOD_OK) {
     std::printf("Error: the symbolic analysis of the sparse factor failed (status %d)\n", s->c.status);
     return nullptr;
   }
-  estimate.ordering = ordering_name(s->c.method[s->c.selected].ordering);
   estimate.entries = s->c.lnz;
   estimate.matrix_entries = static_cast<double>(s->source.size());
   estimate.megabytes = static_cast<double>(s->L->xsize) * 8.0 / 1e6;

@@ -1,6 +1,6 @@
 // In-core sparse Cholesky factorisation (CHOLMOD, supernodal, over the BLAS the process loads)
 // of a symmetric matrix held in the compressed rows, with a fill-reducing ordering: nested
-// dissection by METIS, minimum degree (AMD) when that gives less fill or METIS fails.
+// dissection by METIS on the node graph, minimum degree (AMD) when METIS fails.
 #pragma once
 
 #include <memory>
