@@ -148,7 +148,7 @@ bool mass_W_mult(const MassFactor& w, const DirectFactor& k, double* y, const do
 
 bool mass_Wt_mult_add(const MassFactor& w, const DirectFactor& k, double* y, const double* x) {
   if (w.method == FactorMethod::skyline) return Wt_mult_add(y, x, k.sky, k.blocks);
-  sparse_Wt_mult_add(w.W, y, x);
+  sparse_Wt_mult_add(w.W, y, x, std::max(N_THREADS, 1));
   return true;
 }
 

@@ -29,11 +29,31 @@ constexpr double KRYLOV_EXHAUSTED = 1e-14;
 // vector (the second pass corrects only the vector; T keeps the first-pass coefficients).
 constexpr double REORTHOGONALISE_AGAIN = 0.7071067811865476;
 
+// Rows of a vector that one thread updates at a time in project_out: long enough to stream, short
+// enough to spread 1e4-row vectors over a few threads.
+constexpr int PROJECT_CHUNK = 4096;
+
+// c_i = q_i . r for the first `count` Lanczos vectors, then r -= sum_i c_i q_i. The products run
+// in parallel over i and the update over chunks of rows, each row taking i = 0, 1, ... in order:
+// any thread count gives the bits of the plain loops.
+template <class Coefficients>
+void project_out(std::vector<double>& r, const std::vector<double>& Q, int count, int n,
+                 Coefficients&& c) {
+  const double* q = Q.data();
+#pragma omp parallel for num_threads(eigen_threads(count)) schedule(dynamic, 4)
+  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, r.data(), n);
+  const int chunks = (n + PROJECT_CHUNK - 1) / PROJECT_CHUNK;
+#pragma omp parallel for num_threads(eigen_threads(chunks)) schedule(static, 1)
+  for (int k = 0; k < chunks; k++) {
+    const int a = k * PROJECT_CHUNK, len = std::min(PROJECT_CHUNK, n - a);
+    for (int i = 0; i < count; i++) axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
+  }
+}
+
 // r -= sum_i (q_i . r) q_i over the first `count` Lanczos vectors; returns ||r||.
 double reorthogonalise(std::vector<double>& r, const std::vector<double>& Q, int count, int n) {
   std::vector<double> c(count);
-  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(Q.data() + static_cast<size_t>(i) * n, r.data(), n);
-  for (int i = 0; i < count; i++) axpy_minus(r.data(), c[i], Q.data() + static_cast<size_t>(i) * n, n);
+  project_out(r, Q, count, n, c);
   return std::sqrt(dot_partial_sums(r.data(), r.data(), n));
 }
 
@@ -87,11 +107,8 @@ int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<doub
     std::fill(y.begin(), y.end(), 0.0);
     if (!mass_Wt_mult_add(fac.W, fac.K, y.data(), u.data())) return -1;
     const double y_norm = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
-    for (int i = 0; i <= j; i++) {
-      const double t = dot_partial_sums(Q.data() + static_cast<size_t>(i) * n, y.data(), n);
-      T[j][i] = T[i][j] = t;
-    }
-    for (int i = 0; i <= j; i++) axpy_minus(y.data(), T[j][i], Q.data() + static_cast<size_t>(i) * n, n);
+    project_out(y, Q, j + 1, n, T[j]);
+    for (int i = 0; i <= j; i++) T[i][j] = T[j][i];
     double beta = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
     if (beta < REORTHOGONALISE_AGAIN * y_norm) beta = reorthogonalise(y, Q, j + 1, n);
     if (j == 0)

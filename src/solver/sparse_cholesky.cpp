@@ -309,8 +309,9 @@ void sparse_W_mult(const SparseTriangle& W, double* y, const double* x) {
   for (int k = 0; k < W.n; k++) y[W.perm[k]] = z[k];
 }
 
-// W^T x = L^T (P x), (P x)(k) = x(perm[k]); column j of L is row j of L^T.
-void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x) {
+// W^T x = L^T (P x), (P x)(k) = x(perm[k]); column j of L is row j of L^T, one sum per thread.
+void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int threads) {
+#pragma omp parallel for num_threads(threads) schedule(static, 1024)
   for (int j = 0; j < W.n; j++) {
     double s = 0.0;
     for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) s += W.value[k] * x[W.perm[W.row[k]]];

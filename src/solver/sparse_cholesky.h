@@ -74,8 +74,8 @@ bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, Spa
 
 // y = W x.
 void sparse_W_mult(const SparseTriangle& W, double* y, const double* x);
-// y += W^T x.
-void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x);
+// y += W^T x, on `threads` threads (the same bits for any count).
+void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int threads);
 // Solves W^T x = y; x and y may not overlap.
 void sparse_Wt_solve(const SparseTriangle& W, double* x, const double* y);
 

@@ -108,13 +108,13 @@ TEST(SparseCholesky, MassFactorProductsAndSolve) {
     x[i] = std::cos(0.21 * i) - 0.3;
     z[i] = std::sin(0.53 * i);
   }
-  sparse_Wt_mult_add(W, Wtx.data(), x.data());
+  sparse_Wt_mult_add(W, Wtx.data(), x.data(), 1);
   sparse_W_mult(W, WWtx.data(), Wtx.data());
   const std::vector<double> Mx = column(M, x);
   EXPECT_LT(quarzel_test::max_abs_diff(WWtx, Mx), 1e-12 * largest(Mx));
 
   sparse_W_mult(W, Wx.data(), x.data());
-  sparse_Wt_mult_add(W, Wtz.data(), z.data());
+  sparse_Wt_mult_add(W, Wtz.data(), z.data(), 3);
   double lhs = 0.0, rhs = 0.0;
   for (int i = 0; i < n; i++) {
     lhs += Wx[i] * z[i];
