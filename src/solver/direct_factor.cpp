@@ -15,11 +15,15 @@ namespace quarzel {
 namespace {
 
 // Factorisation speeds on one core in GFLOP/s, measured with bench_direct_solvers on beams and
-// cubes of 3e4 to 1e5 DOF: the skyline inner products run near SKYLINE_GFLOPS whatever the
-// shape; the supernodal updates reach SPARSE_GFLOPS on compact models (large dense fronts) and
-// less on slender ones, whose supernodes are small.
-constexpr double SKYLINE_GFLOPS = 2.0;
-constexpr double SPARSE_GFLOPS = 6.0;
+// cubes of 3e4 to 1e5 DOF: the skyline inner products run at 7 to 12 whatever the shape; the
+// supernodal updates at 11 to 16 on slender models (small supernodes) and up to 24 on compact
+// ones (large dense fronts). The lower ends are taken.
+constexpr double SKYLINE_GFLOPS = 10.0;
+constexpr double SPARSE_GFLOPS = 14.0;
+
+// A skyline factorisation estimated below this many seconds is taken without the sparse analysis,
+// which costs 0.2 to 1 s on 3e4 to 1e5 DOF and cannot win more than the factorisation takes.
+constexpr double SKYLINE_CLEARLY_FAST = 1.0;
 
 // The sparse factorisation makes OpenMP teams of its own between the BLAS calls; unless the
 // OpenMP threads sleep when idle (OMP_WAIT_POLICY=PASSIVE in the environment) they spin on the
@@ -41,6 +45,19 @@ void print_sparse_choice(const SparseEstimate& e) {
 
 }  // namespace
 
+double estimated_seconds(FactorMethod method, double flops) {
+  return flops / ((method == FactorMethod::skyline ? SKYLINE_GFLOPS : SPARSE_GFLOPS) * 1e9);
+}
+
+bool sparse_analysis_worthwhile(double skyline_flops) {
+  return estimated_seconds(FactorMethod::skyline, skyline_flops) >= SKYLINE_CLEARLY_FAST;
+}
+
+bool sparse_is_faster(double skyline_flops, double sparse_flops) {
+  return estimated_seconds(FactorMethod::sparse, sparse_flops) <
+         estimated_seconds(FactorMethod::skyline, skyline_flops);
+}
+
 double skyline_flops(const SkylineProfile& sky) {
   double flops = 0;
   for (int i = 0; i < sky.rows; i++) {
@@ -60,6 +77,14 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
     std::printf("Solver: SKYLINE\n");
     return;
   }
+  const double sky_flops = automatic ? skyline_flops(f.sky) : 0.0;
+  const double sky_seconds = estimated_seconds(FactorMethod::skyline, sky_flops);
+  if (automatic && !sparse_analysis_worthwhile(sky_flops)) {
+    std::printf("Solver AUTO: skyline %.3e flops %.1f[MB] about %.3f[s]: SKYLINE\n", sky_flops,
+                factor_memory_mb(f.sky), sky_seconds);
+    std::printf("Solver: SKYLINE\n");
+    return;
+  }
   SparseEstimate& e = f.estimate;
   f.sparse = sparse_analyse(rows, n, e);
   if (f.sparse == nullptr) {
@@ -74,12 +99,11 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
     return;
   }
   if (automatic) {
-    const double sky_seconds = skyline_flops(f.sky) / (SKYLINE_GFLOPS * 1e9);
-    const double sparse_seconds = e.flops / (SPARSE_GFLOPS * 1e9);
-    const bool take_sparse = sparse_seconds < sky_seconds;
+    const bool take_sparse = sparse_is_faster(sky_flops, e.flops);
     std::printf("Solver AUTO: skyline %.3e flops %.1f[MB] about %.3f[s], sparse %.3e flops %.1f[MB] "
-                "about %.3f[s]: %s\n", skyline_flops(f.sky), factor_memory_mb(f.sky), sky_seconds,
-                e.flops, e.megabytes, sparse_seconds, take_sparse ? "SPARSE" : "SKYLINE");
+                "about %.3f[s]: %s\n", sky_flops, factor_memory_mb(f.sky), sky_seconds, e.flops,
+                e.megabytes, estimated_seconds(FactorMethod::sparse, e.flops),
+                take_sparse ? "SPARSE" : "SKYLINE");
     if (!take_sparse) {
       f.sparse.reset();
       std::printf("Solver: SKYLINE\n");

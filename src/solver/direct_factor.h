@@ -28,8 +28,19 @@ struct DirectFactor {
 // every inner product, plus the scaling of each row by D.
 double skyline_flops(const SkylineProfile& sky);
 
+// Seconds a factorisation of `flops` operations takes on one core by the given solver.
+double estimated_seconds(FactorMethod method, double flops);
+
+// AUTO analyses the sparse factor only when the skyline one would take a second or more: below
+// that the analysis costs about what it could save.
+bool sparse_analysis_worthwhile(double skyline_flops);
+
+// AUTO takes the sparse solver when its estimated factorisation is the shorter one.
+bool sparse_is_faster(double skyline_flops, double sparse_flops);
+
 // Picks the solver for the first n compressed rows by SOLVER, once f.sky and f.blocks are set:
-// "SPARSE" the sparse solver, "AUTO" the one whose factorisation the estimates show faster,
+// "SPARSE" the sparse solver, "AUTO" the one whose factorisation the estimates show faster
+// (the skyline without analysis when it is clearly fast),
 // anything else the skyline. `factors` sparse factors of the pattern must fit MEMORY_SIZE (two
 // for the Lanczos method, which also factorises the mass), or the skyline solver is used.
 // Prints the estimates, the choice and the BLAS the sparse solver runs on.

@@ -46,11 +46,11 @@ std::vector<NodeResult> displacements_by_position() {
   return nodes;
 }
 
-// A block 1 x 1 x 3 m, 3 x 3 x 9 hexahedra (or 10-node tetrahedra), clamped at z = 0 and loaded
+// A block 1 x 1 x 3 m, n x n x 9 hexahedra (or 10-node tetrahedra), clamped at z = 0 and loaded
 // sideways and along its axis on its top face.
-void make_clamped_block(int element_type) {
+void make_clamped_block(int element_type, int n = 3) {
   quarzel_test::BlockModel m;
-  m.nx = m.ny = 3;
+  m.nx = m.ny = n;
   m.nz = 9;
   m.Lz = 3;
   m.element_type = element_type;
@@ -227,6 +227,29 @@ TEST(SparseSolver, ThreadCountAgreesTo1e12) {
     std::printf("    %s: 1 and 4 threads differ by %.2e relative\n", analysis == 1 ? "static" : "Lanczos",
                 diff / size);
   }
+}
+
+// AUTO takes the skyline solver without the sparse analysis where the profile is small (the
+// ordered block), and the sparse one where it is not (10-node tetrahedra in the mesher's
+// numbering, whose midside nodes come last): same displacements either way.
+TEST(SparseSolver, AutoChoosesByTheEstimates) {
+  struct AutoCase {
+    const char* ordering;
+    const char* choice;
+    bool analysed;
+  };
+  std::vector<std::vector<NodeResult>> u;
+  for (const AutoCase& c : {AutoCase{"LMAX", "SKYLINE", false}, AutoCase{"", "SPARSE", true}}) {
+    quarzel_test::ScopedWorkDir dir;
+    make_clamped_block(2, 4);
+    const DriverRun r = run_driver({"AUTO", c.ordering}, 1, 0, 2);
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_NE(r.log.find(std::string("Solver: ") + c.choice), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Solver AUTO: skyline"), std::string::npos);
+    EXPECT_EQ(r.log.find(", sparse ") != std::string::npos, c.analysed) << r.log;
+    u.push_back(displacements_by_position());
+  }
+  EXPECT_LT(largest_difference(u[1], u[0]), 1e-10 * largest_value(u[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
