@@ -1,3 +1,5 @@
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -162,27 +164,92 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   return result;
 }
 
+namespace {
+
+// Rows of a slice of the threaded solution passes.
+constexpr int SOLVE_SLICE = 64;
+
+// Threads of a solution pass: none extra when the caller already runs on several (the parallel
+// solutions of several right-hand sides).
+int solve_threads(int rows) {
+  if (omp_in_parallel() || rows < 4 * SOLVE_SLICE) return 1;
+  return std::max(N_THREADS, 1);
+}
+
+// L y = b over the rows of one block, in slices: the terms of row i against the unknowns before
+// the slice are final, so their partial sums are taken for all rows of the slice at once on the
+// threads (whole groups of eight terms); the rest follows row by row. Bit for bit the plain
+// substitution.
+void forward_block(double* x, const double* b, const SkylineProfile& sky, int r0, int r1,
+                   const double* data, long long base, int threads) {
+  double partial[SOLVE_SLICE][8];
+  int done[SOLVE_SLICE];
+  for (int s0 = r0; s0 < r1; s0 += SOLVE_SLICE) {
+    const int s1 = std::min(s0 + SOLVE_SLICE, r1);
+#pragma omp parallel for num_threads(threads) schedule(static, 4) if (threads > 1)
+    for (int i = s0; i < s1; i++) {
+      const int first = i - sky.height[i] + 1;
+      done[i - s0] = first < s0 ? (s0 - first) / 8 * 8 : 0;
+      dot_lanes(data + (sky.ptr[i] - base), x + first, done[i - s0], partial[i - s0]);
+    }
+    for (int i = s0; i < s1; i++) {
+      const int h = sky.height[i];
+      x[i] = b[i] - dot_lanes_close(partial[i - s0], data + (sky.ptr[i] - base), x + (i - h + 1),
+                                    done[i - s0], h - 1);
+    }
+  }
+}
+
+// L^T x = y over the rows of one block from the bottom, in slices: row i, once x(i) is final,
+// is subtracted from the unknowns above it. Within a slice the rows update the unknowns of the
+// slice one after the other; the unknowns before the slice are then shared out on the threads in
+// ranges, each taking the rows of the slice from the bottom up. Every unknown gets its terms in
+// the order of the plain substitution.
+void backward_block(double* x, const SkylineProfile& sky, int r0, int r1, const double* data,
+                    long long base, int threads) {
+  const auto first = [&](int i) { return i - sky.height[i] + 1; };
+  const auto row = [&](int i) { return data + (sky.ptr[i] - base); };
+  for (int s1 = r1; s1 > r0; s1 -= SOLVE_SLICE) {
+    const int s0 = std::max(s1 - SOLVE_SLICE, r0);
+    int lo = s0;
+    for (int i = s1 - 1; i >= s0; i--) {
+      const int from = std::max(first(i), s0);
+      axpy_minus(x + from, x[i], row(i) + (from - first(i)), i - from);
+      lo = std::min(lo, first(i));
+    }
+    const int chunks = std::max(1, std::min(threads, (s0 - lo) / 256));
+    const int width = (s0 - lo + chunks - 1) / chunks;
+#pragma omp parallel for num_threads(threads) schedule(static, 1) if (threads > 1)
+    for (int c = 0; c < chunks; c++) {
+      const int a = lo + c * width, e = std::min(a + width, s0);
+      for (int i = s1 - 1; i >= s0; i--) {
+        const int from = std::max(first(i), a);
+        if (from < e) axpy_minus(x + from, x[i], row(i) + (from - first(i)), e - from);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
                         const std::vector<double>& D, const SkylineBlocks& blocks) {
-  // Forward, L y = b: row i needs only its own coefficients, so one block at a time.
-  const bool forward = forward_rows(L_FILES, blocks, sky, [&](int i, const double* row) {
-    const int h = sky.height[i];
-    x[i] = b[i] - dot_partial_sums(row, x + (i - h + 1), h - 1);
+  const int threads = solve_threads(sky.rows);
+  const bool forward = each_block(L_FILES, blocks, [&](int k, const double* data) {
+    forward_block(x, b, sky, blocks.start_row[k], blocks.start_row[k + 1], data,
+                  blocks.start_pos[k], threads);
   });
   if (!forward) return false;
   for (int i = 0; i < sky.rows; i++) x[i] /= D[i];
-  // Backward, L^T x = y by rows from the bottom: once x(i) is final, its column of L^T is
-  // row i of L, subtracted from the unknowns above it. Two rows at a time: row i reaches x(i-1)
-  // first, which is then final for row i - 1.
-  const auto first = [&](int i) { return i - sky.height[i] + 1; };
-  return backward_row_pairs(
-      L_FILES, blocks, sky,
-      [&](int i, const double* row, const double* before) {
-        const int h = sky.height[i];
-        if (h >= 2) x[i - 1] -= x[i] * row[h - 2];
-        axpy_pair_minus(x, i - 1, first(i), x[i], row, first(i - 1), x[i - 1], before);
-      },
-      [&](int i, const double* row) { axpy_minus(x + first(i), x[i], row, sky.height[i] - 1); });
+  BlockSource source;
+  for (int k = blocks.count - 1; k >= 0; k--) {
+    const double* data = load_block(L_FILES, blocks, k, source);
+    if (data == nullptr) return false;
+    backward_block(x, sky, blocks.start_row[k], blocks.start_row[k + 1], data, blocks.start_pos[k],
+                   threads);
+  }
+  release_block(source);
+  return true;
 }
 
 }  // namespace quarzel

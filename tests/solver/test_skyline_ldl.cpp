@@ -268,7 +268,8 @@ std::vector<double> factor_values(const Factored& f) {
 
 // The factorisation on 2, 3 and 4 threads writes the one-thread bits, with the factor whole and
 // cut into blocks (whose switch rows fall inside the slices the threads share), on rows coupled
-// node by node (groups of three rows) and on a profile of single rows.
+// node by node (groups of three rows) and on a profile of single rows; a solution on the
+// threads gives the bits of the plain row-by-row substitution.
 TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
   const int saved = N_THREADS;
   for (const DenseMatrix& A : {quarzel_test::node_banded_spd(150, 40, 0.6, 3u),
@@ -288,6 +289,14 @@ TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
           one_thread = values;
         } else {
           EXPECT_EQ(values, one_thread) << threads << " threads, " << f.blocks.count << " blocks";
+        }
+        const std::vector<double> b = rhs(A.n, threads);
+        const std::vector<double> x = solve(f, b);
+        if (f.blocks.count == 1) {
+          EXPECT_EQ(x, row_by_row_solve(f, b)) << threads << " threads";
+        } else {
+          N_THREADS = 1;
+          EXPECT_EQ(x, solve(f, b)) << threads << " threads, " << f.blocks.count << " blocks";
         }
       }
     }
