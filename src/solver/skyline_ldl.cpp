@@ -167,7 +167,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
 namespace {
 
 // Rows of a slice of the threaded solution passes.
-constexpr int SOLVE_SLICE = 64;
+constexpr int SOLVE_SLICE = 256;
 
 // Threads of a solution pass: none extra when the caller already runs on several (the parallel
 // solutions of several right-hand sides).
@@ -217,7 +217,7 @@ void backward_block(double* x, const SkylineProfile& sky, int r0, int r1, const 
       axpy_minus(x + from, x[i], row(i) + (from - first(i)), i - from);
       lo = std::min(lo, first(i));
     }
-    const int chunks = std::max(1, std::min(threads, (s0 - lo) / 256));
+    const int chunks = std::max(1, std::min(threads, (s0 - lo) / 1024));
     const int width = (s0 - lo + chunks - 1) / chunks;
 #pragma omp parallel for num_threads(threads) schedule(static, 1) if (threads > 1)
     for (int c = 0; c < chunks; c++) {

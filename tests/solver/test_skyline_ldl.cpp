@@ -272,8 +272,8 @@ std::vector<double> factor_values(const Factored& f) {
 // threads gives the bits of the plain row-by-row substitution.
 TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
   const int saved = N_THREADS;
-  for (const DenseMatrix& A : {quarzel_test::node_banded_spd(150, 40, 0.6, 3u),
-                               quarzel_test::banded_spd(500, 90, 0.4, 8u)}) {
+  for (const DenseMatrix& A : {quarzel_test::node_banded_spd(360, 40, 0.6, 3u),
+                               quarzel_test::banded_spd(1100, 90, 0.4, 8u)}) {
     for (double memory : {1e6, 0.0}) {
       std::vector<double> one_thread;
       for (int threads : {1, 2, 3, 4}) {
