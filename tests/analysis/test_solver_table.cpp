@@ -148,13 +148,7 @@ TEST(SparseSolver, FreeModelUsesLdlAndAgrees) {
     std::vector<std::vector<double>> freq;
     for (const char* solver : {"SKYLINE", "SPARSE"}) {
       quarzel_test::ScopedWorkDir dir;
-      quarzel_test::BlockModel m;
-      m.nx = 4;
-      m.ny = 3;
-      m.nz = 2;
-      m.Ly = 0.6;
-      m.Lz = 0.4;
-      quarzel_test::make_block_model(m);
+      quarzel_test::make_free_block();
       const DriverRun r = run_driver({solver, "LMAX"}, 0, method, 2);
       ASSERT_TRUE(r.ok) << r.log;
       if (std::strcmp(solver, "SPARSE") == 0) {
