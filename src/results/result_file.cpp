@@ -1,10 +1,7 @@
 #include "results/result_file.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "model/model_store.h"
@@ -100,20 +97,6 @@ void write_rigid_force_line(std::FILE* fp, const RigidForce& f) {
                token_text(f.rigid_name).c_str(), token_text(f.dir_name).c_str(), f.dir, f.value);
 }
 
-void write_mesh(std::FILE* fp) {
-  std::fprintf(fp, "%s\n", token_text(ver_name).c_str());
-  std::printf("   ver_name\n");
-  std::fprintf(fp, "%%\nNode\n%d\n", point_num);
-  std::string line;
-  for (int n = 0; n < point_num; ++n) write_values(fp, line, &node_xyz[3 * n], 3, " ");
-  std::printf("   Node\n");
-  std::fprintf(fp, "%%\nElement_type\n%d\n", element_type);
-  const int npe = nodes_per_element();
-  std::fprintf(fp, "%%\nElement\n%d\n", element_num);
-  for (int e = 0; e < element_num; ++e) write_values(fp, line, &ele_node[npe * e], npe, " ");
-  std::printf("   Element\n");
-}
-
 // Columns in display order: column i is the result set mode_order[i].
 void write_results(std::FILE* fp) {
   std::fprintf(fp, "%%\nmode_num\n%d\n", mode_num);
@@ -207,18 +190,17 @@ std::string result_file_path(const char* model_path) {
 bool write_result_file() {
   if (!store_is_writable()) return false;
   const std::string file = echo_log_file_path("log/result_", model_file_name);
-  std::FILE* fp = std::fopen(file.c_str(), "w");
+  std::FILE* fp = open_for_publish(file);
   if (fp == nullptr) {
     std::printf("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("RESULT FILE OPEN !!\n");
-  write_mesh(fp);
+  write_mesh_sections(fp, true);
   write_results(fp);
   write_definitions(fp);
   write_tail(fp);
-  const bool write_failed = std::ferror(fp) != 0;
-  if (std::fclose(fp) != 0 || write_failed) {
+  if (!close_and_publish(fp, file)) {
     std::printf("FILE CLOSE ERROR\n");
     return false;
   }

@@ -18,12 +18,7 @@ namespace quarzel {
 namespace {
 
 struct ResultData {
-  std::string ver_name;
-  int point_num = 0;
-  std::vector<double> node_xyz;
-  int element_type = 0;
-  int element_num = 0;
-  std::vector<int> ele_node;
+  MeshData mesh;
   int mode_num = 0;
   std::vector<double> n_freq;
   std::vector<double> mode_vec;
@@ -102,37 +97,8 @@ bool read_rigid_force_line(ResultParser& r, RigidForce& f) {
   return ok;
 }
 
-bool read_mesh(ResultParser& r, ResultData& d) {
-  if (!r.next("the version name")) return false;
-  d.ver_name = r.token;
-  std::printf("%s\n", d.ver_name.c_str());
-  if (!r.separator() || !r.expect("Node") || !r.read_count(d.point_num, "point_num", 3))
-    return false;
-  if (d.point_num < 1) return r.fail("point_num is 0; a model has at least one node");
-  std::printf("%s:%d\n", "Node", d.point_num);
-  d.node_xyz.resize(3 * static_cast<std::size_t>(d.point_num));
-  for (double& x : d.node_xyz) {
-    if (!r.read_double(x, "a node coordinate")) return false;
-  }
-  if (!r.separator() || !r.expect("Element_type")) return false;
-  std::printf("%s\n", "Element_type");
-  if (!r.read_int(d.element_type, "element_type") || !r.range(d.element_type, 0, 2, "element_type"))
-    return false;
-  std::printf("%d\n", d.element_type);
-  const int npe = d.element_type == 1 ? 4 : (d.element_type == 2 ? 10 : 8);
-  if (!r.separator() || !r.expect("Element") || !r.read_count(d.element_num, "element_num", npe))
-    return false;
-  std::printf("%s:%d\n", "Element", d.element_num);
-  d.ele_node.resize(static_cast<std::size_t>(npe) * d.element_num);
-  for (int& n : d.ele_node) {
-    if (!r.read_int(n, "an element node") || !r.range(n, 1, d.point_num, "element node number"))
-      return false;
-  }
-  return true;
-}
-
 bool read_vectors(ResultParser& r, ResultData& d) {
-  const long long lines = 3LL * d.point_num;
+  const long long lines = 3LL * d.mesh.point_num;
   if (!r.separator() || !r.expect("mode_num")) return false;
   std::printf("%s\n", "mode_num");
   // Each result set brings a frequency and one value per line of the vector table.
@@ -212,7 +178,7 @@ bool read_definitions(ResultParser& r, ResultData& d) {
   if (!read_table(r, "bc_num", "bc_info", 12, "%d\n,", d.bc,
                   [&](BoundaryCondition& b) { return read_bc_line(r, b); }) ||
       !read_table(r, "force_num", "force_info", 17, "%d\n", d.force,
-                  [&](ApplyForce& f) { return read_force_line(r, f, d.point_num); })) {
+                  [&](ApplyForce& f) { return read_force_line(r, f, d.mesh.point_num); })) {
     return false;
   }
   if (!r.next("node_n_dir")) return false;
@@ -242,13 +208,13 @@ bool read_definitions(ResultParser& r, ResultData& d) {
 bool read_tail(ResultParser& r, ResultData& d) {
   if (r.token != "node_n_dir") return r.fail("expected \"node_n_dir\", found \"" + r.token + "\"");
   std::printf("%s\n", "node_n_dir");
-  d.node_n_dir.resize(3 * static_cast<std::size_t>(d.point_num));
+  d.node_n_dir.resize(3 * static_cast<std::size_t>(d.mesh.point_num));
   for (double& v : d.node_n_dir) {
     if (!r.read_double(v, "a node_n_dir value")) return false;
   }
   if (!r.separator() || !r.expect("p_ele_part_id")) return false;
   std::printf("%s\n", "p_ele_part_id");
-  d.p_ele_part_id.resize(d.element_num);
+  d.p_ele_part_id.resize(d.mesh.element_num);
   const int parts = static_cast<int>(d.part.size());
   for (int& id : d.p_ele_part_id) {
     if (!r.read_int(id, "a p_ele_part_id value")) return false;
@@ -272,13 +238,7 @@ bool read_tail(ResultParser& r, ResultData& d) {
 }
 
 void commit(ResultData& d) {
-  copy_text(ver_name, d.ver_name.c_str(), "version name");
-  point_num = d.point_num;
-  fn = 3 * point_num;
-  node_xyz.swap(d.node_xyz);
-  element_type = d.element_type;
-  element_num = d.element_num;
-  ele_node.swap(d.ele_node);
+  commit_mesh(d.mesh);
   mode_num = d.mode_num;
   n_freq.swap(d.n_freq);
   mode_order.resize(mode_num);
@@ -318,7 +278,7 @@ bool read_result_file() {
   }
   std::printf("FILE OPEN !!\n");
   ResultData d;
-  if (!read_mesh(r, d) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
+  if (!read_mesh_sections(r, d.mesh) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
     return false;
   commit(d);
   relink_rigid_combines(r.file);

@@ -181,4 +181,72 @@ bool ask_result_path(std::string& path) {
   return true;
 }
 
+void write_mesh_sections(std::FILE* fp, bool echo_node) {
+  std::fprintf(fp, "%s\n", token_text(ver_name).c_str());
+  std::printf("   ver_name\n");
+  std::fprintf(fp, "%%\nNode\n%d\n", point_num);
+  std::string line;
+  for (int n = 0; n < point_num; ++n) write_values(fp, line, &node_xyz[3 * n], 3, " ");
+  if (echo_node) std::printf("   Node\n");
+  std::fprintf(fp, "%%\nElement_type\n%d\n", element_type);
+  const int npe = nodes_per_element();
+  std::fprintf(fp, "%%\nElement\n%d\n", element_num);
+  for (int e = 0; e < element_num; ++e) write_values(fp, line, &ele_node[npe * e], npe, " ");
+  std::printf("   Element\n");
+}
+
+namespace {
+
+// A count that must equal the loaded model's, checked where the file gives it.
+bool matches_model(ResultParser& r, bool check, int value, int loaded, const char* what) {
+  if (!check || value == loaded) return true;
+  return r.fail(std::string("the file holds ") + what + "=" + std::to_string(value) +
+                " but the loaded model has " + std::to_string(loaded) +
+                "; it was not computed for this model");
+}
+
+}  // namespace
+
+bool read_mesh_sections(ResultParser& r, MeshData& d, bool match_loaded) {
+  if (!r.next("the version name")) return false;
+  d.ver_name = r.token;
+  std::printf("%s\n", d.ver_name.c_str());
+  if (!r.separator() || !r.expect("Node") || !r.read_count(d.point_num, "point_num", 3))
+    return false;
+  if (d.point_num < 1) return r.fail("point_num is 0; a model has at least one node");
+  if (!matches_model(r, match_loaded, d.point_num, point_num, "point_num")) return false;
+  std::printf("%s:%d\n", "Node", d.point_num);
+  d.node_xyz.resize(3 * static_cast<std::size_t>(d.point_num));
+  for (double& x : d.node_xyz) {
+    if (!r.read_double(x, "a node coordinate")) return false;
+  }
+  if (!r.separator() || !r.expect("Element_type")) return false;
+  std::printf("%s\n", "Element_type");
+  if (!r.read_int(d.element_type, "element_type") || !r.range(d.element_type, 0, 2, "element_type"))
+    return false;
+  std::printf("%d\n", d.element_type);
+  if (!matches_model(r, match_loaded, d.element_type, element_type, "element_type")) return false;
+  const int npe = d.element_type == 1 ? 4 : (d.element_type == 2 ? 10 : 8);
+  if (!r.separator() || !r.expect("Element") || !r.read_count(d.element_num, "element_num", npe))
+    return false;
+  std::printf("%s:%d\n", "Element", d.element_num);
+  if (!matches_model(r, match_loaded, d.element_num, element_num, "element_num")) return false;
+  d.ele_node.resize(static_cast<std::size_t>(npe) * d.element_num);
+  for (int& n : d.ele_node) {
+    if (!r.read_int(n, "an element node") || !r.range(n, 1, d.point_num, "element node number"))
+      return false;
+  }
+  return true;
+}
+
+void commit_mesh(MeshData& d) {
+  copy_text(ver_name, d.ver_name.c_str(), "version name");
+  point_num = d.point_num;
+  fn = 3 * point_num;
+  node_xyz.swap(d.node_xyz);
+  element_type = d.element_type;
+  element_num = d.element_num;
+  ele_node.swap(d.ele_node);
+}
+
 }  // namespace quarzel

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "model/token_cursor.h"
 
@@ -101,5 +102,27 @@ struct ResultParser {
 // The path from the dialog (result_file_name when result_file_given is 1), or asked for on the
 // console with "Result File Name ?：". False when standard input ends before a name is given.
 bool ask_result_path(std::string& path);
+
+// The mesh sections that open both files: version, Node, Element_type, Element. Echoes
+// "   ver_name", "   Node" (when echo_node) and "   Element".
+void write_mesh_sections(std::FILE* fp, bool echo_node);
+
+// The mesh of a file, parsed before anything in the store changes.
+struct MeshData {
+  std::string ver_name;
+  int point_num = 0;
+  std::vector<double> node_xyz;
+  int element_type = 0;
+  int element_num = 0;
+  std::vector<int> ele_node;
+};
+
+// Reads the mesh sections (with their console echo) into d; false after a reported problem.
+// With match_loaded the counts and the element type must equal those of the loaded model.
+bool read_mesh_sections(ResultParser& r, MeshData& d, bool match_loaded = false);
+
+// ver_name, point_num, fn = 3 point_num, node_xyz, element_type, element_num and ele_node of
+// the store from d (its arrays are moved).
+void commit_mesh(MeshData& d);
 
 }  // namespace quarzel
