@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "analysis/eigen_stage.h"
+#include "analysis/mesh_check.h"
+#include "analysis/skyline_solve.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/element_matrices.h"
@@ -30,27 +32,6 @@ struct ReducedSystem {
   CompressedRows rows;
   std::vector<double> K, M;
 };
-
-// Counts and connectivity must describe a mesh before any array is sized from them.
-bool mesh_is_usable(int npe) {
-  if (element_num <= 0 || point_num <= 0) {
-    std::printf("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num, point_num);
-    return false;
-  }
-  if (ele_node.size() < static_cast<size_t>(element_num) * npe ||
-      node_xyz.size() < 3 * static_cast<size_t>(point_num) || fn != 3 * point_num) {
-    std::printf("Error: the mesh arrays do not match element_num=%d, point_num=%d, fn=%d\n",
-                element_num, point_num, fn);
-    return false;
-  }
-  for (size_t i = 0; i < static_cast<size_t>(element_num) * npe; i++)
-    if (ele_node[i] < 1 || ele_node[i] > point_num) {
-      std::printf("Error: element %zu refers to node %d, outside 1..%d\n", i / npe + 1, ele_node[i],
-                  point_num);
-      return false;
-    }
-  return true;
-}
 
 // Mass total, skyline size and storage of the unsupported matrix, as the user sizes memory by them.
 void print_assembly_figures(const ReducedSystem& s, int entries) {
@@ -98,40 +79,11 @@ void build_reduced_system(ReducedSystem& s, int npe) {
   std::printf("K,M sparse complete\n");
 }
 
-// Names the DOF, node and position of a failed pivot so that the user can find the missing support.
-void report_singular_dof(const ReducedSystem& s, int row) {
-  const int dof = s.free_list[row];
-  const int node = dof / 3;
-  std::printf("Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
-              "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
-              row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
-              node_xyz[3 * node + 2]);
-}
-
-// Skyline, blocks, disk check, factorisation and solution: u (fn values) or false.
+// Factorisation and solution: u (fn values) or false.
 bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vector<double>& u) {
   std::printf("Static Analysis Start\n");
-  SkylineProfile sky;
-  skyline_profile(sky, s.rows, fn);
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
-  SkylineBlocks blocks;
-  divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
-  std::printf("[L] division:%d\n", blocks.count);
-  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
-  if (FREE_HD_SIZE < factor_memory_mb(sky)) {
-    std::printf("Warning:HD空き容量が足りません。終了します。\n");
-    return false;
-  }
-  std::printf("LU K_sparse\n");
-  std::vector<double> D;
-  LdlResult factor = my_LDLsky_HD_Ksky(s.K, s.rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE);
-  if (!factor.ok) {
-    if (factor.bad_row >= 0) report_singular_dof(s, factor.bad_row);
-    return false;
-  }
-  std::printf("LU K_sparse complete\n");
-  u.assign(fn, 0.0);
-  return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks);
+  return factor_and_solve(s.rows, s.K, F, s.free_list.data(), u);
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.
