@@ -8,6 +8,7 @@
 #include "analysis/eigen_stage.h"
 #include "analysis/mesh_check.h"
 #include "analysis/skyline_solve.h"
+#include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/element_matrices.h"
@@ -79,11 +80,13 @@ void build_reduced_system(ReducedSystem& s, int npe) {
   std::printf("K,M sparse complete\n");
 }
 
-// Factorisation and solution: u (fn values) or false.
-bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vector<double>& u) {
+// Factorisation and solution: u (fn values) or false. equation_dofs names the DOF of every
+// equation for the report of a failed pivot.
+bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
+                  const std::vector<int>& equation_dofs, std::vector<double>& u) {
   std::printf("Static Analysis Start\n");
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
-  return factor_and_solve(s.rows, s.K, F, s.free_list.data(), u);
+  return factor_and_solve(s.rows, s.K, F, equation_dofs.data(), u);
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.
@@ -98,7 +101,6 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   mean_stress_strain(npe);
   cal_mises_stress();
   std::printf("Strain Analysis Complete\n");
-  zero_results_at_supports(s.dof_map.data());
   mode_order.resize(6);
   std::iota(mode_order.begin(), mode_order.end(), 0);
   // A static run has no frequencies; the six result sets carry zeros so every table has mode_num rows.
@@ -112,11 +114,15 @@ bool run_static(ReducedSystem& s, int npe) {
   make_force_vector(F.data(), s.free_list.data(), s.rows.row_len.data(), s.rows.row_start.data(),
                     s.rows.cols.data(), s.K.data());
   std::printf("Force Vector Complete\n");
-  if (rigid_element_num > 0)
-    std::printf("Rigid elements are not available in this version: the %d rigid elements are "
-                "ignored and the loads of the force records are used\n", rigid_element_num);
+  StaticRigid rigid;
+  const bool with_rigid = rigid_element_num > 0;
+  if (with_rigid && !condense_static_rigid(rigid, s.rows, s.K, F, s.free_list)) {
+    std::printf("The analysis failed; no results were stored\n");
+    return false;
+  }
   std::vector<double> u;
-  bool solved = solve_static(s, F, u);
+  bool solved = solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u);
+  if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
       std::printf("Error: the displacement of equation %zu is not finite\n", k);

@@ -1,5 +1,4 @@
-// Von Mises stress of known states, nodal averaging over the elements of a node, and zeroing at
-// supported DOFs.
+// Von Mises stress of known states and nodal averaging over the elements of a node.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,16 +103,6 @@ TEST(MeanStressStrain, SharedNodeHoldsTheMeanOfItsElements) {
     }
     EXPECT_NEAR(mode_vec[b + p], mises_stress(sig.data()), 1e-12) << "node " << n;
   }
-
-  std::vector<int> dof_map(fn_free);
-  for (int d = 0; d < fn_free; d++) dof_map[d] = d / 3 == 1 ? -1 : d;
-  const std::vector<double> before = mode_vec;
-  zero_results_at_supports(dof_map.data());
-  for (int blk = 0; blk < 6; blk++)
-    for (int d = 0; d < fn_free; d++) {
-      const size_t at = blk * static_cast<size_t>(fn_free) + d;
-      EXPECT_EQ(mode_vec[at], d / 3 == 1 ? 0.0 : before[at]) << "block " << blk << " dof " << d;
-    }
 }
 
 TEST(ElementStressStrain, SeveralThreadsGiveTheOneThreadSumsBitForBit) {
