@@ -3,6 +3,7 @@
 
 #include "analysis/nonlinear_kernels.h"
 #include "fem/hexa8_shape.h"
+#include "fem/tetra10_shape.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -74,12 +75,44 @@ bool hexa8_gradients(int e, const double* xyz, ElementGradients& eg) {
   return true;
 }
 
+// Isoparametric map of all ten nodes at the four points of the stiffness rule; weight
+// |det J| / 6 / 4, the volume share of each point.
+bool tetra10_gradients(int e, const double* xyz, ElementGradients& eg) {
+  double X[10][3];
+  tetra10_element_coordinates(e, xyz, X);
+  eg.nodes = 10;
+  eg.points = kTetra10StiffnessPoints;
+  for (int q = 0; q < kTetra10StiffnessPoints; q++) {
+    double L[4];
+    tetra10_stiffness_point(q, L);
+    Tetra10Point p;
+    if (!tetra10_point(X, L, p) || !std::isfinite(p.detJ)) return false;
+    for (int i = 0; i < 10; i++)
+      for (int a = 0; a < 3; a++) eg.g[q][i][a] = p.grad[i][a];
+    eg.w[q] = 0.25 * std::fabs(p.V);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool element_gradients(int e, const double* xyz, ElementGradients& eg) {
   if (element_type == 0) return hexa8_gradients(e, xyz, eg);
+  if (element_type == 2) return tetra10_gradients(e, xyz, eg);
   eg.nodes = eg.points = 0;
   return false;
+}
+
+bool tetra10_node_gradients(int e, const double* xyz, double g[10][10][3]) {
+  double X[10][3];
+  tetra10_element_coordinates(e, xyz, X);
+  for (int k = 0; k < 10; k++) {
+    Tetra10Point p;
+    if (!tetra10_point(X, tetra10_node_L[k], p) || !std::isfinite(p.detJ)) return false;
+    for (int i = 0; i < 10; i++)
+      for (int a = 0; a < 3; a++) g[k][i][a] = p.grad[i][a];
+  }
+  return true;
 }
 
 void point_strain(const double (*g)[3], int nodes, const double* u, double eps[6]) {

@@ -51,10 +51,11 @@ struct NonlinearRun {
 
 bool element_type_is_supported() {
   if (element_type == 0 || element_type == 2) return true;
-  std::printf("Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
-              "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
-              "nothing was computed\n",
-              element_type);
+  std::printf(
+      "Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
+      "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
+      "nothing was computed\n",
+      element_type);
   return false;
 }
 
@@ -98,8 +99,8 @@ void tangent_system(const NonlinearRun& run, CompressedRows& rows, std::vector<d
   K.assign(entries, 0.0);
   cal_K_tangent(rows, K, node_cur.data(), analysis_fields.gp_stress.data(), run.Dmat, run.npe);
   std::vector<double> no_mass;
-  if (bc_num > 0) eliminate_fix_index(entries, rows.row_len, rows.row_start, rows.cols, K, no_mass,
-                                      run.dof_map);
+  if (bc_num > 0)
+    eliminate_fix_index(entries, rows.row_len, rows.row_start, rows.cols, K, no_mass, run.dof_map);
   find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols, fn);
 }
 
@@ -171,8 +172,9 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   ratio = En / Fn;
   std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);
   if (Fn == 0.0 && !run.said_no_load) {
-    std::printf("Note: the model carries no load (F is zero on every free DOF), so E/F is not a "
-                "number and no step can converge\n");
+    std::printf(
+        "Note: the model carries no load (F is zero on every free DOF), so E/F is not a "
+        "number and no step can converge\n");
     run.said_no_load = true;
   }
   return ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
@@ -233,11 +235,13 @@ bool nonlinear_static() {
   scale_loads(run, 1.0);
   const bool written = final_output(run, start);
   if (end == StepEnd::kFailed)
-    std::printf("The analysis failed: the load step could not be solved; the steps before it "
-                "are stored\n");
+    std::printf(
+        "The analysis failed: the load step could not be solved; the steps before it "
+        "are stored\n");
   if (end == StepEnd::kAbandoned)
-    std::printf("The analysis was abandoned: a node coordinate is not a finite number; the steps "
-                "before it are stored\n");
+    std::printf(
+        "The analysis was abandoned: a node coordinate is not a finite number; the steps "
+        "before it are stored\n");
   if (unconverged > 0)
     std::printf("Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
                 unconverged, NL_CONV);

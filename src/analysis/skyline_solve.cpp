@@ -14,10 +14,11 @@ namespace {
 void report_singular_dof(const int* dof_of_row, int row) {
   const int dof = dof_of_row[row];
   const int node = dof / 3;
-  std::printf("Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
-              "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
-              row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
-              node_xyz[3 * node + 2]);
+  std::printf(
+      "Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
+      "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
+      row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
+      node_xyz[3 * node + 2]);
 }
 
 }  // namespace

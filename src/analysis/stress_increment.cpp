@@ -35,15 +35,28 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
   double u[30];
   const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
   for (int i = 0; i < n; i++)
-    for (int a = 0; a < 3; a++) u[3 * i + a] = du_full[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
+    for (int a = 0; a < 3; a++)
+      u[3 * i + a] = du_full[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
   for (int p = 0; p < points; p++) {
     point_strain(eg.g[p], n, u, eps + 6 * p);
     blockwise_stress(D, eps + 6 * p, sig + 6 * p);
   }
+  if (element_type == 0) {
+    for (int i = 0; i < n; i++) {
+      const int p = hexa8_node_point[i];
+      std::copy(sig + 6 * p, sig + 6 * p + 6, nodal + 12 * i);
+      std::copy(eps + 6 * p, eps + 6 * p + 6, nodal + 12 * i + 6);
+    }
+    return;
+  }
+  double g[10][10][3];
+  if (!tetra10_node_gradients(e, xyz, g)) {
+    std::fill(nodal, nodal + 12 * n, std::numeric_limits<double>::quiet_NaN());
+    return;
+  }
   for (int i = 0; i < n; i++) {
-    const int p = hexa8_node_point[i];
-    std::copy(sig + 6 * p, sig + 6 * p + 6, nodal + 12 * i);
-    std::copy(eps + 6 * p, eps + 6 * p + 6, nodal + 12 * i + 6);
+    point_strain(g[i], n, u, nodal + 12 * i + 6);
+    blockwise_stress(D, nodal + 12 * i + 6, nodal + 12 * i);
   }
 }
 

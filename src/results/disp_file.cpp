@@ -27,9 +27,10 @@ bool store_is_writable() {
       static_cast<long long>(mode_vec.size()) >= f * steps &&
       (!has_node_stress() || static_cast<long long>(node_stress.size()) >= 5 * f * steps);
   if (order_ok && sizes_ok) return true;
-  std::printf("DISP FILE NOT WRITTEN: the results in memory do not match point_num=%d, "
-              "element_num=%d, mode_num=%d, fn=%d\n",
-              point_num, element_num, mode_num, fn);
+  std::printf(
+      "DISP FILE NOT WRITTEN: the results in memory do not match point_num=%d, "
+      "element_num=%d, mode_num=%d, fn=%d\n",
+      point_num, element_num, mode_num, fn);
   return false;
 }
 
@@ -53,8 +54,8 @@ void write_steps(std::FILE* fp) {
     std::fprintf(fp, "%%\n");
     std::printf("   node_stress\n");
   }
-  std::fprintf(fp, "size_info\n%e %e %e\n%e %e %e\n%%\n", size_info[0], size_info[1],
-               size_info[2], size_info[3], size_info[4], size_info[5]);
+  std::fprintf(fp, "size_info\n%e %e %e\n%e %e %e\n%%\n", size_info[0], size_info[1], size_info[2],
+               size_info[3], size_info[4], size_info[5]);
   std::printf("   size_info\n");
 }
 

@@ -84,9 +84,10 @@ void commit(DispData& d) {
 void rebuild_explicit_timing() {
   ExplicitTiming t;
   if (!explicit_timing(end_time, d_time, output_frequency, t)) {
-    std::printf("the explicit timing is not rebuilt: d_time=%e and output_frequency=%d of the "
-                "analysis information do not give whole steps up to end_time=%e\n",
-                d_time, output_frequency, end_time);
+    std::printf(
+        "the explicit timing is not rebuilt: d_time=%e and output_frequency=%d of the "
+        "analysis information do not give whole steps up to end_time=%e\n",
+        d_time, output_frequency, end_time);
     return;
   }
   std::printf("time_num = %d\n", t.time_num);

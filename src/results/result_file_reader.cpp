@@ -278,7 +278,8 @@ bool read_result_file() {
   }
   std::printf("FILE OPEN !!\n");
   ResultData d;
-  if (!read_mesh_sections(r, d.mesh) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
+  if (!read_mesh_sections(r, d.mesh) || !read_vectors(r, d) || !read_definitions(r, d) ||
+      !read_tail(r, d))
     return false;
   commit(d);
   relink_rigid_combines(r.file);

@@ -2,16 +2,15 @@
 // trilinear mesh for a small load (assembled here from the textbook element), the elastica of
 // a cantilever under a large end load, and the behaviour the log and the files must show.
 #include <gtest/gtest.h>
-
 #include <jama_lu.h>
 #include <tnt_array1d.h>
 #include <tnt_array2d.h>
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
