@@ -15,6 +15,9 @@
 #include "fem/dmat.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
+#include "fem/rigid_condensation.h"
+#include "fem/rigid_expansion.h"
+#include "fem/rigid_nodes.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/settings.h"
@@ -40,13 +43,21 @@ struct NonlinearRun {
   int npe = 8;
   int points = 8;
   std::vector<int> free_list, dof_map;
+  int free_count = 0;  // equations after the supports (fn before a rigid condensation)
   DmatTable Dmat;
   CompressedRows full_rows;  // rows of the unsupported model, copied for every iteration
   int full_entries = 0;
   std::vector<double> du;  // increment of the last iteration, full numbering
   NonlinearHistory history;
   std::vector<double> force_value0, rigid_force_value0;
+  double rigid_disp[6] = {0, 0, 0, 0, 0, 0};  // accumulated master increments of the rigid body
   bool said_no_load = false;
+};
+
+// The rigid body of one iteration: its nodes and the condensed numbering.
+struct RigidIteration {
+  RigidNodes rigid;
+  RigidCondensed condensed;
 };
 
 bool element_type_is_supported() {
@@ -71,6 +82,7 @@ void set_up(NonlinearRun& run) {
   run.free_list.assign(fn_free, 0);
   run.dof_map.assign(fn_free, 0);
   set_boundary_condition(run.free_list.data(), run.dof_map.data(), fn_free);
+  run.free_count = fn;
   make_Dmat(run.Dmat);
 
   run.full_entries = count_KM_entries(run.full_rows.row_len, run.full_rows.row_start, run.npe);
@@ -104,12 +116,45 @@ void tangent_system(const NonlinearRun& run, CompressedRows& rows, std::vector<d
   find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols, fn);
 }
 
-// Q over the free DOFs (and Q_full in full numbering) on the current state.
-void internal_force(const NonlinearRun& run, std::vector<double>& Q_full, std::vector<double>& Q) {
+// Q over the free DOFs (and Q_full in full numbering) on the current state, condensed onto the
+// rigid masters when there is a rigid body.
+void internal_force(const NonlinearRun& run, const RigidIteration* body,
+                    std::vector<double>& Q_full, std::vector<double>& Q) {
   Q_full.assign(fn_free, 0.0);
   cal_QF(node_cur.data(), analysis_fields.gp_stress.data(), Q_full.data());
-  Q.assign(fn, 0.0);
-  for (int i = 0; i < fn; i++) Q[i] = Q_full[run.free_list[i]];
+  Q.assign(run.free_count, 0.0);
+  for (int i = 0; i < run.free_count; i++) Q[i] = Q_full[run.free_list[i]];
+  if (body != nullptr)
+    Q_Rigid(Q, run.free_count, run.free_list.data(), node_cur.data(), body->rigid, run.rigid_disp,
+            body->condensed);
+}
+
+// Condenses K and F onto the six masters of the rigid body, about its reference point shifted by
+// rigid_disp; fn becomes the condensed count.
+bool condense_rigid(NonlinearRun& run, CompressedRows& rows, std::vector<double>& K, int& entries,
+                    std::vector<double>& F, RigidIteration& body) {
+  body.rigid = collect_rigid_nodes(run.free_list.data(), run.free_count);
+  if (!K_F_Rigid(entries, rows.row_len, rows.row_start, rows.cols, K, F, run.free_list.data(),
+                 node_cur.data(), body.rigid, run.rigid_disp, body.condensed))
+    return false;
+  F.resize(fn);
+  find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols, fn);
+  return true;
+}
+
+// The solution of the condensed system onto every free DOF, the master increments summed into
+// rigid_disp (the expansion turns the body about the reference point from before them).
+void expand_rigid(NonlinearRun& run, const RigidIteration& body, std::vector<double>& delta) {
+  double master[6];
+  for (int k = 0; k < 6; k++) master[k] = delta[body.condensed.rigid_index[k]];
+  expand_rigid_displacements(delta, node_cur.data(), run.free_list.data(), run.free_count,
+                             body.condensed.free_list.data(), body.condensed.fn_r, body.rigid,
+                             one_rigid_body(body.condensed.rigid_index, run.rigid_disp));
+  fn = run.free_count;
+  for (int k = 0; k < 6; k++) {
+    run.rigid_disp[k] += master[k];
+    std::printf("rigid_disp[%d]:%.3e\n", k, run.rigid_disp[k]);
+  }
 }
 
 double norm(const std::vector<double>& v) {
@@ -147,16 +192,38 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   std::vector<double> F(fn, 0.0);
   make_force_vector_time(F.data(), run.free_list.data());
   run.history.set_external_force(F, run.free_list);
+  RigidIteration rigid_body;
+  const RigidIteration* body = rigid_element_num > 0 ? &rigid_body : nullptr;
+  if (body != nullptr) {
+    if (!condense_rigid(run, rows, K, entries, F, rigid_body)) return StepEnd::kFailed;
+    std::printf("K_F_Rigid Time:  %lf[s]\n", seconds_since(start));
+  }
   std::vector<double> Q;
-  internal_force(run, Q_full, Q);
+  internal_force(run, nullptr, Q_full, Q);
   std::printf("cal_QF Time:  %lf[s]\n", seconds_since(start));
+  if (body != nullptr) {
+    Q_Rigid(Q, run.free_count, run.free_list.data(), node_cur.data(), body->rigid, run.rigid_disp,
+            body->condensed);
+    std::printf("Q_Rigid Time:  %lf[s]\n", seconds_since(start));
+  }
   std::vector<double> R(fn);
   for (int i = 0; i < fn; i++) R[i] = F[i] - Q[i];
+  if (body != nullptr)
+    for (int k = 0; k < 6; k++) {
+      const int m = body->condensed.rigid_index[k];
+      std::printf("[%d]:%e, %e\n", k, F[m], Q[m]);
+    }
 
   std::printf("Force Vector Complete\n");
   std::printf("Static Analysis Start\n");
   std::vector<double> delta;
-  if (!factor_and_solve(rows, K, R, run.free_list.data(), delta)) return StepEnd::kFailed;
+  const int* equation_dofs =
+      body != nullptr ? body->condensed.free_list.data() : run.free_list.data();
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta)) {
+    fn = run.free_count;
+    return StepEnd::kFailed;
+  }
+  if (body != nullptr) expand_rigid(run, *body, delta);
   for (int i = 0; i < fn; i++) {
     const int p = run.free_list[i];
     node_cur[p] += delta[i];
@@ -167,7 +234,7 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   analysis_fields.add(increments);
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 
-  internal_force(run, Q_full, Q);
+  internal_force(run, body, Q_full, Q);
   const double Qn = norm(Q), Fn = norm(F), En = residual_norm(Q, F);
   ratio = En / Fn;
   std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "analysis/nonlinear_static.h"
+#include "analysis/static_eigen.h"
 #include "common/scoped_work_dir.h"
 #include "fem/fem_fixtures.h"
 #include "model/model_store.h"
@@ -48,8 +50,10 @@ void nonlinear_settings(double conv = 1e-3, int go_on = 1) {
 
 // Cantilever along x (length L, square section h), clamped at x = 0, with an end load P in z
 // given as point forces on the end-face nodes, weighted as a uniform traction on the face.
-void cantilever(int nx, int nyz, double L, double h, double E, double P, int steps, int iters) {
+void cantilever(int nx, int nyz, double L, double h, double E, double P, int steps, int iters,
+                int type = 0) {
   quarzel_test::BlockModel m;
+  m.element_type = type;
   m.nx = nx;
   m.ny = m.nz = nyz;
   m.Lx = L;
@@ -225,6 +229,31 @@ TEST(NonlinearStatic, SmallLoadGivesTheLinearTrilinearSolution) {
   for (int p = 0; p < fn_free; p++) EXPECT_NEAR(mode_vec[p], expected[p], 1e-5 * scale) << p;
 }
 
+// The same on 10-node tetrahedra, against the linear static analysis of the same mesh.
+TEST(NonlinearStatic, SmallLoadOnTetra10GivesTheLinearSolution) {
+  quarzel_test::ScopedWorkDir dir;
+  nonlinear_settings();
+  std::strcpy(ORDERING_TYPE, "LMAX");
+  const double L = 4.0, h = 1.0, E = 1.0e7;
+  const double P = 3 * E * (h * h * h * h / 12) / (L * L * L) * 1e-6 * L;
+  cantilever(4, 1, L, h, E, P, 1, 5, 2);
+  ana_type = 1;
+  testing::internal::CaptureStdout();
+  const bool linear_ok = run_static_eigen();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(linear_ok);
+  const std::vector<double> xyz = node_xyz;
+  const std::vector<double> linear(mode_vec.begin(), mode_vec.begin() + fn_free);
+  cantilever(4, 1, L, h, E, P, 1, 5, 2);
+  const NonlinearRun r = run_nonlinear();
+  ASSERT_TRUE(r.ok) << r.log;
+  const std::vector<double> expected = by_position(xyz, linear);
+  double scale = 0.0;
+  for (double v : expected) scale = std::max(scale, std::fabs(v));
+  ASSERT_GT(scale, 0.0);
+  for (int p = 0; p < fn_free; p++) EXPECT_NEAR(mode_vec[p], expected[p], 1e-5 * scale) << p;
+}
+
 // Elastica of a cantilever under a fixed-direction end load P with P L^2 / EI = 1: tip
 // deflection 0.30172 L, shortening 0.05643 L. The trilinear element locks in bending, so a
 // coarse mesh falls short; halving the element length (and the load step) must bring both
@@ -375,6 +404,44 @@ TEST(NonlinearStatic, SupportedNodesKeepTheirStresses) {
   }
   EXPECT_EQ(root_mises, max_mises);
   EXPECT_GT(root_mises, 0.0);
+}
+
+// A rigid element over the end face carrying the end load as a RigidForce moves the tip as the
+// same load spread over the face nodes does, to the stiffening of a face held plane: the
+// deflection within 2 % for a small load and for P L^2 / EI = 1, the shortening (second order
+// in the deflection) within 3 %. The rigid path ramps the RigidForce; the face nodes
+// move with the body, so they stay in one plane.
+TEST(NonlinearStatic, RigidTipLoadMovesTheTipAsTheSpreadLoad) {
+  quarzel_test::ScopedWorkDir dir;
+  const double L = 20.0, h = 1.0, E = 1.0e7, EI = E * h * h * h * h / 12;
+  for (double alpha : {1e-3, 1.0}) {
+    const double P = alpha * EI / (L * L);
+    nonlinear_settings();
+    cantilever(40, 2, L, h, E, P, 8, 20);
+    NonlinearRun spread = run_nonlinear();
+    ASSERT_TRUE(spread.ok);
+    const double w_spread = tip(7, 2, L), u_spread = tip(7, 0, L);
+
+    cantilever(40, 2, L, h, E, P, 8, 20);
+    RigidElement cap{};
+    const double box[6] = {L - 0.01, L + 0.01, -0.01, h + 0.01, -0.01, h + 0.01};
+    std::copy(box, box + 6, cap.region);
+    cap.point[0] = L;
+    cap.point[1] = cap.point[2] = h / 2;
+    rigid_element.assign(1, cap);
+    rigid_element_num = 1;
+    RigidForce load{};
+    load.dir = 2;
+    load.value = P;
+    rigid_force.assign(1, load);
+    rigid_force_num = 1;
+    const NonlinearRun rigid = run_nonlinear();
+    ASSERT_TRUE(rigid.ok) << rigid.log.substr(0, 4000);
+    EXPECT_NEAR(tip(7, 2, L), w_spread, 0.02 * std::fabs(w_spread)) << alpha;
+    EXPECT_NEAR(tip(7, 0, L), u_spread, 0.03 * std::fabs(u_spread) + 1e-12) << alpha;
+    EXPECT_NE(rigid.log.find("rigid_disp[2]:"), std::string::npos);
+    EXPECT_EQ(rigid_force[0].value, P);
+  }
 }
 
 struct FaultCase {
