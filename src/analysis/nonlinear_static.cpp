@@ -49,6 +49,7 @@ struct NonlinearRun {
   int full_entries = 0;
   std::vector<double> du;  // increment of the last iteration, full numbering
   NonlinearHistory history;
+  StressFields increments;  // of the last iteration; kept so that its arrays are sized once
   std::vector<double> force_value0, rigid_force_value0;
   double rigid_disp[6] = {0, 0, 0, 0, 0, 0};  // accumulated master increments of the rigid body
   bool said_no_load = false;
@@ -229,9 +230,8 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
     node_cur[p] += delta[i];
     run.du[p] = delta[i];
   }
-  StressFields increments;
-  cal_stress(delta.data(), run.dof_map.data(), node_cur.data(), run.Dmat, increments);
-  analysis_fields.add(increments);
+  cal_stress(delta.data(), run.dof_map.data(), node_cur.data(), run.Dmat, run.increments);
+  analysis_fields.add(run.increments);
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 
   internal_force(run, body, Q_full, Q);

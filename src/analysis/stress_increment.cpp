@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "analysis/nonlinear_kernels.h"
@@ -64,14 +65,25 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
 
 void cal_stress(const double* du, const int* dof_map, const double* xyz, const DmatTable& Dmat,
                 StressFields& increments) {
-  increments.reset();
-  if (element_type != 0 && element_type != 2) return;
+  if (element_type != 0 && element_type != 2) {
+    increments.reset();
+    return;
+  }
   const int n = element_type == 2 ? 10 : 8;
-  std::vector<double> du_full(static_cast<std::size_t>(fn_free), 0.0);
-  for (int p = 0; p < fn_free; p++)
-    if (dof_map[p] >= 0) du_full[p] = du[dof_map[p]];
-  std::vector<double> nodal(static_cast<std::size_t>(element_num) * 12 * n);
-#pragma omp parallel for schedule(static) num_threads(std::max(N_THREADS, 1))
+  const int threads = std::max(N_THREADS, 1);
+  // Every element writes all its point entries, so those arrays are only sized; the nodal
+  // buffer is written whole by the element loop and needs no zeroing either.
+  const std::size_t gp =
+      static_cast<std::size_t>(element_num) * integration_points_per_element(element_type) * 6;
+  increments.gp_stress.resize(gp);
+  increments.gp_strain.resize(gp);
+  increments.node_sig.assign(6 * static_cast<std::size_t>(point_num), 0.0);
+  increments.node_eps.assign(6 * static_cast<std::size_t>(point_num), 0.0);
+  std::vector<double> du_full(static_cast<std::size_t>(fn_free));
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int p = 0; p < fn_free; p++) du_full[p] = dof_map[p] >= 0 ? du[dof_map[p]] : 0.0;
+  const std::unique_ptr<double[]> nodal(new double[static_cast<std::size_t>(element_num) * 12 * n]);
+#pragma omp parallel for schedule(static) num_threads(threads)
   for (int e = 0; e < element_num; e++)
     element_stress_increment(e, du_full.data(), xyz, Dmat, increments,
                              &nodal[static_cast<std::size_t>(e) * 12 * n]);

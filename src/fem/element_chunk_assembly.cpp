@@ -56,7 +56,7 @@ void assemble_element_matrices(int nodes_per_element, int count, const ElementMa
                                double* const* values, const int* row_len, const int* row_start,
                                const int* cols) {
   const int threads = std::max(N_THREADS, 1);
-  const int chunk = 64 * threads;
+  const int chunk = 512 * threads;
   const size_t size = static_cast<size_t>(3 * nodes_per_element) * 3 * nodes_per_element;
   std::vector<double> buffer(static_cast<size_t>(chunk) * count * size);
   // mats[i * count + k]: matrix k of the i-th element of the chunk.
