@@ -76,9 +76,7 @@ void commit(DispData& d) {
   if (ana_type == 2 || ana_type == 3) node_stress.swap(d.node_stress);
   // A history has no frequencies; every per-step table keeps mode_num rows.
   n_freq.assign(mode_num, 0.0);
-  for (int k = 0; k < 6; ++k) size_info[k] = d.size_info[k];
-  for (int c = 0; c < 3; ++c) model_extent[c] = size_info[3 + c] - size_info[c];
-  max_length = std::max({model_extent[0], model_extent[1], model_extent[2]});
+  commit_size_info(d.size_info);
 }
 
 void rebuild_explicit_timing() {

@@ -87,6 +87,12 @@ class DispFile : public testing::Test {
     copy_text(model_file_name, "beam.txt", "model file name");
     ASSERT_TRUE(quietly(load_model).ok);
   }
+  // The analysis type and step results set here would make other tests' stores unwritable.
+  void TearDown() override {
+    ana_type = 1;
+    node_stress.clear();
+    result_file_given = 0;
+  }
   quarzel_test::ScopedWorkDir dir_;
 };
 
