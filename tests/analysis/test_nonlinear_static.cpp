@@ -210,48 +210,42 @@ std::vector<double> by_position(const std::vector<double>& xyz_before,
   return u;
 }
 
-// A load small enough to stay linear (tip deflection 1e-6 of the length): the first step is the
-// linear solution of the same trilinear mesh, to the size of the geometric effect.
-TEST(NonlinearStatic, SmallLoadGivesTheLinearTrilinearSolution) {
-  quarzel_test::ScopedWorkDir dir;
-  nonlinear_settings();
-  const double L = 4.0, h = 1.0, E = 1.0e7;
-  const double P = 3 * E * (h * h * h * h / 12) / (L * L * L) * 1e-6 * L;
-  cantilever(8, 2, L, h, E, P, 1, 5);
-  const std::vector<double> xyz = node_xyz;
-  const std::vector<double> reference = linear_trilinear_solution(E, 0.0);
-  const NonlinearRun r = run_nonlinear();
-  ASSERT_TRUE(r.ok) << r.log;
-  const std::vector<double> expected = by_position(xyz, reference);
-  double scale = 0.0;
-  for (double v : expected) scale = std::max(scale, std::fabs(v));
-  ASSERT_GT(scale, 0.0);
-  for (int p = 0; p < fn_free; p++) EXPECT_NEAR(mode_vec[p], expected[p], 1e-5 * scale) << p;
-}
-
-// The same on 10-node tetrahedra, against the linear static analysis of the same mesh.
-TEST(NonlinearStatic, SmallLoadOnTetra10GivesTheLinearSolution) {
-  quarzel_test::ScopedWorkDir dir;
-  nonlinear_settings();
+// The linear solution of the installed 10-node tetrahedral model by the linear static analysis
+// (the driver's own element, not the updated-geometry kernels).
+std::vector<double> linear_tetra10_solution() {
   std::strcpy(ORDERING_TYPE, "LMAX");
-  const double L = 4.0, h = 1.0, E = 1.0e7;
-  const double P = 3 * E * (h * h * h * h / 12) / (L * L * L) * 1e-6 * L;
-  cantilever(4, 1, L, h, E, P, 1, 5, 2);
   ana_type = 1;
   testing::internal::CaptureStdout();
-  const bool linear_ok = run_static_eigen();
+  const bool ok = run_static_eigen();
   testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(linear_ok);
-  const std::vector<double> xyz = node_xyz;
-  const std::vector<double> linear(mode_vec.begin(), mode_vec.begin() + fn_free);
-  cantilever(4, 1, L, h, E, P, 1, 5, 2);
-  const NonlinearRun r = run_nonlinear();
-  ASSERT_TRUE(r.ok) << r.log;
-  const std::vector<double> expected = by_position(xyz, linear);
-  double scale = 0.0;
-  for (double v : expected) scale = std::max(scale, std::fabs(v));
-  ASSERT_GT(scale, 0.0);
-  for (int p = 0; p < fn_free; p++) EXPECT_NEAR(mode_vec[p], expected[p], 1e-5 * scale) << p;
+  EXPECT_TRUE(ok);
+  return std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free);
+}
+
+// A load small enough to stay linear (tip deflection 1e-6 of the length): the first step is the
+// linear solution of the same mesh, to the size of the geometric effect: for hexahedra the
+// trilinear element assembled here, for 10-node tetrahedra the linear static analysis.
+TEST(NonlinearStatic, SmallLoadGivesTheLinearSolution) {
+  const double L = 4.0, h = 1.0, E = 1.0e7;
+  const double P = 3 * E * (h * h * h * h / 12) / (L * L * L) * 1e-6 * L;
+  for (int type : {0, 2}) {
+    quarzel_test::ScopedWorkDir dir;
+    nonlinear_settings();
+    const int nx = type == 0 ? 8 : 4, nyz = type == 0 ? 2 : 1;
+    cantilever(nx, nyz, L, h, E, P, 1, 5, type);
+    const std::vector<double> reference =
+        type == 0 ? linear_trilinear_solution(E, 0.0) : linear_tetra10_solution();
+    const std::vector<double> xyz = node_xyz;
+    cantilever(nx, nyz, L, h, E, P, 1, 5, type);
+    const NonlinearRun r = run_nonlinear();
+    ASSERT_TRUE(r.ok) << r.log;
+    const std::vector<double> expected = by_position(xyz, reference);
+    double scale = 0.0;
+    for (double v : expected) scale = std::max(scale, std::fabs(v));
+    ASSERT_GT(scale, 0.0);
+    for (int p = 0; p < fn_free; p++)
+      EXPECT_NEAR(mode_vec[p], expected[p], 1e-5 * scale) << type << " DOF " << p;
+  }
 }
 
 // Elastica of a cantilever under a fixed-direction end load P with P L^2 / EI = 1: tip

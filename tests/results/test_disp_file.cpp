@@ -19,10 +19,14 @@
 #include "model/model_store.h"
 #include "model/startup_defaults.h"
 #include "model/text_field.h"
+#include "result_text_support.h"
 #include "results/disp_file.h"
 
 namespace quarzel {
 namespace {
+
+using quarzel_test::printed;
+using quarzel_test::read_text;
 
 const char* kModel =
     "material_info STEEL 7800 2.06e11 0.3 %\n"
@@ -32,19 +36,6 @@ const char* kModel =
     "boundary_condition base xy inf 0 0 0 0 0 0 %\n"
     "apply_force tip node z -10 1 1 3 %\n"
     "END\n";
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-double printed(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%e", v);
-  return std::strtod(buf, nullptr);
-}
 
 // Distinct values in every step and block, so that a value from the wrong place shows.
 void fill_history(int steps, int type) {
