@@ -3,6 +3,7 @@
 
 #include "analysis/nonlinear_kernels.h"
 #include "fem/hexa8_shape.h"
+#include "fem/small_dense.h"
 #include "fem/tetra10_shape.h"
 #include "model/model_store.h"
 
@@ -11,26 +12,6 @@ namespace quarzel {
 const int hexa8_node_point[8] = {1, 0, 2, 3, 5, 4, 6, 7};
 
 namespace {
-
-// inv = J^-1 by cofactors, det = det J; false when det J is zero or not finite.
-bool invert3(const double J[3][3], double inv[3][3], double* det) {
-  const double c00 = J[1][1] * J[2][2] - J[1][2] * J[2][1];
-  const double c01 = J[1][2] * J[2][0] - J[1][0] * J[2][2];
-  const double c02 = J[1][0] * J[2][1] - J[1][1] * J[2][0];
-  *det = J[0][0] * c00 + J[0][1] * c01 + J[0][2] * c02;
-  if (*det == 0.0 || !std::isfinite(*det)) return false;
-  const double r = 1.0 / *det;
-  inv[0][0] = c00 * r;
-  inv[1][0] = c01 * r;
-  inv[2][0] = c02 * r;
-  inv[0][1] = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) * r;
-  inv[1][1] = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) * r;
-  inv[2][1] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) * r;
-  inv[0][2] = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) * r;
-  inv[1][2] = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) * r;
-  inv[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) * r;
-  return true;
-}
 
 // Natural derivatives of the trilinear functions at the eight Gauss points, formed once.
 struct Hexa8GaussTable {
@@ -66,7 +47,8 @@ bool hexa8_gradients(int e, const double* xyz, ElementGradients& eg) {
         for (int i = 0; i < 8; i++) v += dN[a][i] * X[i][b];
         J[a][b] = v;
       }
-    if (!invert3(J, inv, &det)) return false;
+    det = invert3(J, inv);
+    if (det == 0.0 || !std::isfinite(det)) return false;
     for (int i = 0; i < 8; i++)
       for (int a = 0; a < 3; a++)
         eg.g[p][i][a] = inv[a][0] * dN[0][i] + inv[a][1] * dN[1][i] + inv[a][2] * dN[2][i];
