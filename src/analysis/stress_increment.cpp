@@ -87,26 +87,35 @@ void cal_stress(const double* du, const int* dof_map, const double* xyz, const D
   for (int e = 0; e < element_num; e++)
     element_stress_increment(e, du_full.data(), xyz, Dmat, increments,
                              &nodal[static_cast<std::size_t>(e) * 12 * n]);
-  // Nodal sums in element order, then the mean over the elements that use each node.
+  // Nodal sums in element order, then the mean over the elements that use each node. Each
+  // thread owns a range of nodes and walks all elements, so every node gets its terms in
+  // element order whatever the number of threads.
   std::vector<int> uses(point_num, 0);
-  for (int e = 0; e < element_num; e++) {
-    const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
-    const double* v = &nodal[static_cast<std::size_t>(e) * 12 * n];
-    for (int i = 0; i < n; i++) {
-      const std::size_t node = nodes[i] - 1;
-      uses[node]++;
-      for (int k = 0; k < 6; k++) {
-        increments.node_sig[6 * node + k] += v[12 * i + k];
-        increments.node_eps[6 * node + k] += v[12 * i + 6 + k];
+#pragma omp parallel num_threads(threads)
+  {
+    const int t = omp_get_thread_num(), team = omp_get_num_threads();
+    const int lo = static_cast<int>(static_cast<long long>(point_num) * t / team);
+    const int hi = static_cast<int>(static_cast<long long>(point_num) * (t + 1) / team);
+    for (int e = 0; e < element_num; e++) {
+      const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
+      for (int i = 0; i < n; i++) {
+        const int node = nodes[i] - 1;
+        if (node < lo || node >= hi) continue;
+        const double* v = &nodal[(static_cast<std::size_t>(e) * n + i) * 12];
+        uses[node]++;
+        for (int k = 0; k < 6; k++) {
+          increments.node_sig[6 * static_cast<std::size_t>(node) + k] += v[k];
+          increments.node_eps[6 * static_cast<std::size_t>(node) + k] += v[6 + k];
+        }
       }
     }
+    for (int node = lo; node < hi; node++)
+      if (uses[node] > 0)
+        for (int k = 0; k < 6; k++) {
+          increments.node_sig[6 * static_cast<std::size_t>(node) + k] /= uses[node];
+          increments.node_eps[6 * static_cast<std::size_t>(node) + k] /= uses[node];
+        }
   }
-  for (int node = 0; node < point_num; node++)
-    if (uses[node] > 0)
-      for (int k = 0; k < 6; k++) {
-        increments.node_sig[6 * static_cast<std::size_t>(node) + k] /= uses[node];
-        increments.node_eps[6 * static_cast<std::size_t>(node) + k] /= uses[node];
-      }
 }
 
 }  // namespace quarzel
