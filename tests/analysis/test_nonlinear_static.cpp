@@ -469,6 +469,12 @@ TEST(NonlinearStatic, RefusesOrReportsWhatItCannotSolve) {
          force_num = 0;
        },
        false, "the model carries no load"},
+      {"a load that is not a number",
+       [] {
+         cantilever(4, 1, 4.0, 1.0, 1e7, 1e3, 2, 3);
+         force[0].value = std::nan("");
+       },
+       false, "The analysis was abandoned: a node coordinate is not a finite number"},
       {"unsupported model",
        [] {
          cantilever(4, 1, 4.0, 1.0, 1e7, 1e3, 2, 3);
@@ -485,6 +491,7 @@ TEST(NonlinearStatic, RefusesOrReportsWhatItCannotSolve) {
     EXPECT_EQ(r.ok, c.ok) << c.name;
     EXPECT_NE(r.log.find(c.log_has), std::string::npos) << c.name << "\n" << r.log;
     EXPECT_EQ(fn, 3 * point_num) << c.name;
+    for (double v : mode_vec) ASSERT_TRUE(std::isfinite(v)) << c.name;
   }
 }
 
