@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "analysis/eigen_stage.h"
+#include "analysis/mesh_check.h"
+#include "analysis/factor_and_solve.h"
 #include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
@@ -19,8 +21,6 @@
 #include "model/settings.h"
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
-#include "solver/direct_factor.h"
-#include "solver/disk_check.h"
 #include "solver/skyline.h"
 
 namespace quarzel {
@@ -34,27 +34,6 @@ struct ReducedSystem {
   CompressedRows rows;
   std::vector<double> K, M;
 };
-
-// Counts and connectivity must describe a mesh before any array is sized from them.
-bool mesh_is_usable(int npe) {
-  if (element_num <= 0 || point_num <= 0) {
-    std::printf("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num, point_num);
-    return false;
-  }
-  if (ele_node.size() < static_cast<size_t>(element_num) * npe ||
-      node_xyz.size() < 3 * static_cast<size_t>(point_num) || fn != 3 * point_num) {
-    std::printf("Error: the mesh arrays do not match element_num=%d, point_num=%d, fn=%d\n",
-                element_num, point_num, fn);
-    return false;
-  }
-  for (size_t i = 0; i < static_cast<size_t>(element_num) * npe; i++)
-    if (ele_node[i] < 1 || ele_node[i] > point_num) {
-      std::printf("Error: element %zu refers to node %d, outside 1..%d\n", i / npe + 1, ele_node[i],
-                  point_num);
-      return false;
-    }
-  return true;
-}
 
 // Mass total, skyline size and storage of the unsupported matrix, as the user sizes memory by them.
 void print_assembly_figures(const ReducedSystem& s, int entries) {
@@ -102,39 +81,13 @@ void build_reduced_system(ReducedSystem& s, int npe) {
   std::printf("K,M sparse complete\n");
 }
 
-// Names the DOF, node and position of a failed pivot so that the user can find the missing support.
-void report_singular_dof(const std::vector<int>& equation_dofs, int row) {
-  const int dof = equation_dofs[row];
-  const int node = dof / 3;
-  std::printf("Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
-              "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
-              row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
-              node_xyz[3 * node + 2]);
-}
-
-// Skyline, blocks, solver choice, disk check, factorisation and solution: u (fn values) or
-// false. equation_dofs names the DOF of every equation for the report of a failed pivot.
+// Factorisation and solution: u (fn values) or false. equation_dofs names the DOF of every
+// equation for the report of a failed pivot.
 bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
                   const std::vector<int>& equation_dofs, std::vector<double>& u) {
   std::printf("Static Analysis Start\n");
-  DirectFactor f;
-  skyline_profile(f.sky, s.rows, fn);
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
-  divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
-  std::printf("[L] division:%d\n", f.blocks.count);
-  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(f.sky));
-  choose_factor_method(f, s.rows, fn, 1);
-  if (f.method == FactorMethod::skyline && !factor_files_fit_on_disk(factor_memory_mb(f.sky)))
-    return false;
-  std::printf("LU K_sparse\n");
-  LdlResult factor = factor_direct(f, s.K, s.rows, STATIC_PIVOT_TOLERANCE);
-  if (!factor.ok) {
-    if (factor.bad_row >= 0) report_singular_dof(equation_dofs, factor.bad_row);
-    return false;
-  }
-  std::printf("LU K_sparse complete\n");
-  u.assign(fn, 0.0);
-  return solve_direct(f, u.data(), F.data());
+  return factor_and_solve(s.rows, s.K, F, equation_dofs.data(), u);
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.

@@ -12,6 +12,7 @@
 #include "app/analysis_commands.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
+#include "results/disp_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
@@ -218,6 +219,7 @@ void MainWindow::openResultFile(const QString& name) {
 void MainWindow::openDispFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
+  read_disp_file();
 }
 
 void MainWindow::exportVtk(const QString& folder) {

@@ -286,4 +286,21 @@ bool K_F_Rigid(int& entry_num, std::vector<int>& row_len, std::vector<int>& row_
   return true;
 }
 
+void Q_Rigid(std::vector<double>& Q, int free_count, const int* free_list, const double* coords,
+             const RigidNodes& rigid, const double* ref_shift, const RigidCondensed& condensed) {
+  std::printf("Q Rigid Transformaion\n");
+  std::printf("  fn_no_rigid=%d, fn_rigid=%d\n", free_count, condensed.fn_r);
+  RigidCondensed numbering;
+  const Numbering num = number_condensed(free_list, free_count, rigid, numbering);
+  const double X0[3] = {rigid_element[0].point[0] + ref_shift[0],
+                        rigid_element[0].point[1] + ref_shift[1],
+                        rigid_element[0].point[2] + ref_shift[2]};
+  const SparseRows T =
+      transformation(free_list, free_count, coords, X0, num, condensed.rigid_index);
+  std::vector<double> Qr(condensed.fn_r, 0.0);
+  for (int i = 0; i < free_count; i++)
+    for (int k = T.start[i]; k < T.start[i + 1]; k++) Qr[T.col[k]] += T.val[k] * Q[i];
+  Q.swap(Qr);
+}
+
 }  // namespace quarzel

@@ -30,4 +30,11 @@ bool K_F_Rigid(int& entry_num, std::vector<int>& row_len, std::vector<int>& row_
                const int* free_list, const double* coords, const RigidNodes& rigid,
                const double* ref_shift, RigidCondensed& condensed);
 
+// Q = T^T Q: a vector over the free_count equations of free_list condensed onto the numbering
+// that K_F_Rigid left in `condensed` (fn_r values), with the arms of T taken from coords about
+// the first rigid element's point + ref_shift[0..2]. Prints "Q Rigid Transformaion" and the
+// two equation counts. The rigid node list must hold a master set (K_F_Rigid succeeded).
+void Q_Rigid(std::vector<double>& Q, int free_count, const int* free_list, const double* coords,
+             const RigidNodes& rigid, const double* ref_shift, const RigidCondensed& condensed);
+
 }  // namespace quarzel

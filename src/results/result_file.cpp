@@ -1,81 +1,15 @@
 #include "results/result_file.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "model/model_store.h"
-#include "model/safe_file.h"
+#include "results/result_text.h"
 
 namespace quarzel {
 
 namespace {
-
-std::string after_last(const std::string& text, char separator) {
-  const std::size_t at = text.rfind(separator);
-  return at == std::string::npos ? text : text.substr(at + 1);
-}
-
-// The file name search as the console shows it: the last '/', then the last '\' after it.
-std::string echo_result_file_path(const char* model_path) {
-  const std::string path = model_path;
-  const std::size_t slash = path.rfind('/');
-  std::string name = path;
-  if (slash != std::string::npos) {
-    name = path.substr(slash + 1);
-    std::printf("index = %d\n", static_cast<int>(slash));
-    std::printf("file_name = %s\n", name.c_str());
-  } else {
-    std::printf("検索に失敗しました\n");
-  }
-  const std::size_t backslash = name.rfind('\\');
-  std::printf("n_=%d\n", backslash == std::string::npos ? -1 : static_cast<int>(backslash));
-  const std::string file = result_file_path(model_path);
-  std::printf("resfile_name:%s\n", file.c_str());
-  return file;
-}
-
-// Text fields are read back as single tokens: an empty field or one with blanks would shift
-// every later field, so it is written as "-" or with '_' for each blank.
-std::string token_text(const char* text) {
-  std::string t = text;
-  if (t.empty()) return "-";
-  for (char& c : t) {
-    if (std::isspace(static_cast<unsigned char>(c))) c = '_';
-  }
-  return t;
-}
-
-// The large tables are formatted with to_chars, which writes exactly what "%e" and "%d" write
-// (correctly rounded, an exponent of at least two digits) at a fraction of the cost.
-void append_e(std::string& line, double v) {
-  char buf[32];
-  line.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6).ptr);
-}
-
-void append_d(std::string& line, int v) {
-  char buf[16];
-  line.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-// One table line: n values stride apart, `gap` between them and a line end after the last.
-template <typename Value>
-void write_values(std::FILE* fp, std::string& line, const Value* v, int n, const char* gap,
-                  std::size_t stride = 1) {
-  line.clear();
-  for (int i = 0; i < n; ++i) {
-    if constexpr (std::is_same_v<Value, double>) {
-      append_e(line, v[i * stride]);
-    } else {
-      append_d(line, v[i * stride]);
-    }
-    line += i + 1 < n ? gap : "\n";
-  }
-  std::fwrite(line.data(), 1, line.size(), fp);
-}
 
 struct Need {
   const char* what;
@@ -163,20 +97,6 @@ void write_rigid_force_line(std::FILE* fp, const RigidForce& f) {
                token_text(f.rigid_name).c_str(), token_text(f.dir_name).c_str(), f.dir, f.value);
 }
 
-void write_mesh(std::FILE* fp) {
-  std::fprintf(fp, "%s\n", token_text(ver_name).c_str());
-  std::printf("   ver_name\n");
-  std::fprintf(fp, "%%\nNode\n%d\n", point_num);
-  std::string line;
-  for (int n = 0; n < point_num; ++n) write_values(fp, line, &node_xyz[3 * n], 3, " ");
-  std::printf("   Node\n");
-  std::fprintf(fp, "%%\nElement_type\n%d\n", element_type);
-  const int npe = nodes_per_element();
-  std::fprintf(fp, "%%\nElement\n%d\n", element_num);
-  for (int e = 0; e < element_num; ++e) write_values(fp, line, &ele_node[npe * e], npe, " ");
-  std::printf("   Element\n");
-}
-
 // Columns in display order: column i is the result set mode_order[i].
 void write_results(std::FILE* fp) {
   std::fprintf(fp, "%%\nmode_num\n%d\n", mode_num);
@@ -185,18 +105,12 @@ void write_results(std::FILE* fp) {
   for (int i = 0; i < mode_num; ++i) std::fprintf(fp, "%e\n", n_freq[mode_order[i]]);
   std::printf("   n_freq\n");
   std::fprintf(fp, "%%\nmode_vec\n");
-  std::string line;
-  std::vector<double> row(mode_num);
-  for (int j = 0; j < fn; ++j) {
-    for (int i = 0; i < mode_num; ++i)
-      row[i] = mode_vec[static_cast<std::size_t>(mode_order[i]) * fn + j];
-    write_values(fp, line, row.data(), mode_num, " ");
-  }
+  write_mode_vec_table(fp);
   std::printf("   mode_vec\n");
   std::fprintf(fp, "%%\n");
   if (ana_type != 2) return;
   std::fprintf(fp, "node_stress\n");
-  for (int j = 0; j < fn; ++j) write_values(fp, line, &node_stress[j], 5 * mode_num, " ", fn);
+  write_node_stress_table(fp);
   std::fprintf(fp, "%%\n");
   std::printf("   node_stress\n");
 }
@@ -256,38 +170,25 @@ void write_tail(std::FILE* fp) {
   std::printf("   p_ele_part_id\n");
   std::fprintf(fp, "%%\nana_type\n%d\n", ana_type);
   std::printf("   ana_type\n");
-  std::fprintf(fp, "%%\nsize_info\n%e %e %e\n%e %e %e\n%%\n", size_info[0], size_info[1],
-               size_info[2], size_info[3], size_info[4], size_info[5]);
+  std::fprintf(fp, "%%\n");
+  write_size_info(fp);
   std::printf("   size_info\n");
 }
 
 }  // namespace
 
 std::string result_file_path(const char* model_path) {
-  return "log/result_" + after_last(after_last(model_path, '/'), '\\');
+  return log_file_path("log/result_", model_path);
 }
 
 bool write_result_file() {
   if (!store_is_writable()) return false;
-  const std::string file = echo_result_file_path(model_file_name);
-  // Written under a temporary name and renamed when whole: a run that fails, is killed or meets
-  // a full disk leaves the previous result file as it was.
-  SafeWrite w;
-  if (!begin_safe_write(file, w)) {
-    std::printf("FILE OPEN ERROR\n");
-    return false;
-  }
-  std::printf("RESULT FILE OPEN !!\n");
-  write_mesh(w.file);
-  write_results(w.file);
-  write_definitions(w.file);
-  write_tail(w.file);
-  if (!finish_safe_write(w)) {
-    std::printf("FILE CLOSE ERROR\n");
-    return false;
-  }
-  std::printf("FILE CLOSE !!\n");
-  return true;
+  return publish_log_file("log/result_", [](std::FILE* fp) {
+    write_mesh_sections(fp, true);
+    write_results(fp);
+    write_definitions(fp);
+    write_tail(fp);
+  });
 }
 
 }  // namespace quarzel

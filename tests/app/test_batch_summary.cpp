@@ -48,7 +48,9 @@ std::vector<std::string> phase_names(const json& s) {
     EXPECT_GE(p.at("seconds").get<double>(), 0.0);
     sum += p.at("seconds").get<double>();
   }
-  EXPECT_NEAR(sum, s.at("total_seconds").get<double>(), 1e-6);
+  // The phases run back to back from the first one's start to the end of the run.
+  const double first_start = s.at("phases").empty() ? 0.0 : s.at("phases")[0].at("start").get<double>();
+  EXPECT_NEAR(sum, s.at("total_seconds").get<double>() - first_start, 1e-6);
   return names;
 }
 
