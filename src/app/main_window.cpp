@@ -1,19 +1,24 @@
 #include "app/main_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <cstdio>
 
 #include "app/analysis_commands.h"
+#include "app/console_tee.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
 #include "results/result_file.h"
 #include "viewer/frame_setup.h"
+#include "viewer/png_file.h"
 
 namespace quarzel {
 
@@ -53,6 +58,20 @@ QDoubleSpinBox* decimal_box(double lo, double hi, double step, double value) {
   return box;
 }
 
+// The standard directions with their keys, after Fit View (F, Home) in the View menu.
+struct CameraAction {
+  const char* text;
+  ViewDirection direction;
+  const char* key;
+};
+const CameraAction camera_actions[] = {
+    {"Fro&nt", ViewDirection::front, "1"},  {"Bac&k", ViewDirection::back, "2"},
+    {"&Left", ViewDirection::left, "3"},    {"R&ight", ViewDirection::right, "4"},
+    {"T&op", ViewDirection::top, "5"},      {"Botto&m", ViewDirection::bottom, "6"},
+    {"&Iso", ViewDirection::iso, "7"}};
+
+const char* const window_title = "QUARZEL - 3D solid finite element analysis";
+
 QSpinBox* integer_box() {
   auto* box = new QSpinBox;
   box->setRange(1, 9999);
@@ -84,9 +103,12 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
 
   create_actions();
   create_menus();
+  create_messages_dock();
+  create_status_bar();
+  gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
-  setWindowTitle("QUARZEL - 3D solid finite element analysis");
+  setWindowTitle(window_title);
   resize(800, 600);
 }
 
@@ -106,11 +128,15 @@ QWidget* MainWindow::create_control_strip() {
   row->addWidget(trans_box);
 
   auto* mode_panel = new QWidget;
-  mode_panel->setFixedSize(150, 60);
+  mode_panel->setFixedSize(180, 60);
   auto* mode_grid = new QGridLayout(mode_panel);
   auto* mode_box = integer_box();
   connect(mode_box, &QSpinBox::valueChanged, this, &MainWindow::slotsModeNumberChanged);
-  auto* scale_box = decimal_box(0.1, 10.0, 0.1, 1.0);
+  // Up to a million times the displacement, so that a stiff structure's static deformation
+  // can be seen; steps follow the value's decade.
+  auto* scale_box = decimal_box(0.1, 1e6, 0.1, 1.0);
+  scale_box->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
+  scale_box->setFixedWidth(80);
   connect(scale_box, &QDoubleSpinBox::valueChanged, this, &MainWindow::slotsModeScaleChanged);
   mode_grid->addWidget(new QLabel("Mode No.:"), 0, 0);
   mode_grid->addWidget(mode_box, 0, 1);
@@ -187,12 +213,111 @@ void MainWindow::create_menus() {
   model_menu_->addAction(exit_action_);
   view_menu_ = menuBar()->addMenu("&View");
   for (QAction* a : view_actions_) view_menu_->addAction(a);
+  add_camera_actions();
   analysis_menu_ = menuBar()->addMenu("&Analysis");
   for (QAction* a : analysis_actions_) analysis_menu_->addAction(a);
   result_menu_ = menuBar()->addMenu("&Result");
   result_menu_->addAction(start_animation_action_);
+  QAction* save_image = result_menu_->addAction("Save &Image...");
+  connect(save_image, &QAction::triggered, this, &MainWindow::showSaveImageDialog);
   contour_menu_ = menuBar()->addMenu("&Contour");
   for (QAction* a : contour_actions_) contour_menu_->addAction(a);
+}
+
+void MainWindow::add_camera_actions() {
+  view_menu_->addSeparator();
+  QAction* fit = view_menu_->addAction("&Fit View");
+  fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)});
+  connect(fit, &QAction::triggered, this, &MainWindow::fitView);
+  for (const CameraAction& c : camera_actions) {
+    QAction* a = view_menu_->addAction(c.text);
+    a->setShortcut(QKeySequence(c.key));
+    const ViewDirection d = c.direction;
+    connect(a, &QAction::triggered, this,
+            [this, d] { gl_widget_->requestFit(view_direction_turn(d)); });
+  }
+  QAction* reset = view_menu_->addAction("&Reset View");
+  connect(reset, &QAction::triggered, this, &MainWindow::resetView);
+}
+
+void MainWindow::create_messages_dock() {
+  messages_dock_ = new QDockWidget("Messages", this);
+  messages_dock_->setObjectName("messages");
+  messages_view_ = new QPlainTextEdit;
+  messages_view_->setReadOnly(true);
+  messages_view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  messages_dock_->setWidget(messages_view_);
+  addDockWidget(Qt::BottomDockWidgetArea, messages_dock_);
+  messages_dock_->hide();
+  view_menu_->addAction(messages_dock_->toggleViewAction());
+}
+
+void MainWindow::create_status_bar() {
+  status_model_ = new QLabel("no model");
+  status_state_ = new QLabel("start");
+  status_message_ = new QLabel;
+  message_count_ = new QToolButton;
+  message_count_->setAutoRaise(true);
+  message_count_->setText("0 messages");
+  connect(message_count_, &QToolButton::clicked, messages_dock_, &QWidget::show);
+  statusBar()->addWidget(status_model_);
+  statusBar()->addWidget(status_state_);
+  statusBar()->addWidget(status_message_, 1);
+  statusBar()->addPermanentWidget(message_count_);
+}
+
+void MainWindow::show_messages(const QStringList& lines) {
+  messages_ = lines;
+  messages_view_->setPlainText(lines.join('\n'));
+  message_count_->setText(QString("%1 message%2").arg(lines.size()).arg(lines.size() == 1 ? "" : "s"));
+  status_message_->setText(lines.isEmpty() ? QString() : lines.last());
+  if (lines.isEmpty() || messages_dock_->isVisible()) return;
+  messages_dock_->show();
+  resizeDocks({messages_dock_}, {110}, Qt::Vertical);
+}
+
+void MainWindow::show_failure(const QString& name, const QStringList& problems,
+                              const QString& last_line) {
+  if (failure_dialog_) failure_dialog_->close();
+  QString text = name + " failed.";
+  const QStringList& detail = problems.isEmpty() ? QStringList{last_line} : problems;
+  if (!detail.join("").isEmpty()) text += "\n\n" + detail.join('\n');
+  failure_dialog_ = new QMessageBox(QMessageBox::Critical, "Analysis failed", text, QMessageBox::Ok,
+                                    this);
+  failure_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(failure_dialog_, &QObject::destroyed, this, [this] { failure_dialog_ = nullptr; });
+  failure_dialog_->setModal(false);
+  failure_dialog_->show();
+}
+
+bool MainWindow::run_command(const QString& name, CommandKind kind, bool (*command)()) {
+  status_state_->setText("running " + name);
+  QElapsedTimer clock;
+  clock.start();
+  ConsoleTee tee;
+  tee.begin();
+  const bool ok = command();
+  const std::vector<std::string> lines = tee.end();
+  QStringList problems;
+  for (const std::string& l : problem_lines(lines)) problems << QString::fromLocal8Bit(l.c_str());
+  show_messages(problems);
+  const QString seconds = QString::number(clock.elapsed() / 1000.0, 'f', 1);
+  if (kind == CommandKind::load) {
+    const QString file = QString::fromLocal8Bit(model_file_name);
+    status_model_->setText(file);
+    setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
+    status_state_->setText(ok ? "loaded" : "load failed");
+    result_shown = 0;  // a loaded model has no result yet
+    gl_widget_->requestFit(view_direction_turn(ViewDirection::iso));
+    return ok;
+  }
+  result_shown = ok ? 1 : 0;
+  status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
+  if (!ok) {
+    const QString last = lines.empty() ? QString() : QString::fromLocal8Bit(lines.back().c_str());
+    show_failure(name, problems, last);
+  }
+  return ok;
 }
 
 QString MainWindow::ask_file_name() {
@@ -202,13 +327,15 @@ QString MainWindow::ask_file_name() {
 
 void MainWindow::openModelFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, model_file_name)) return;
-  update_model();
+  run_command("Model", CommandKind::load, update_model);
 }
 
 void MainWindow::openResultFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
   read_result_file();
+  result_shown = 1;
+  gl_widget_->requestFit();
 }
 
 void MainWindow::openDispFile(const QString& name) {
@@ -220,7 +347,7 @@ void MainWindow::showInputFileDialog() {
   openModelFile(ask_file_name());
 }
 void MainWindow::updateModel() {
-  update_model();
+  run_command("Model", CommandKind::load, update_model);
 }
 void MainWindow::showResultFileDialog() {
   openResultFile(ask_file_name());
@@ -232,7 +359,7 @@ void MainWindow::showDispFileDialog() {
 void MainWindow::loadStartupModel() {
   if (startup_model_.isEmpty()) return;
   copy_text(model_file_name, startup_model_.toLocal8Bit().constData(), "model file name");
-  update_model();
+  run_command("Model", CommandKind::load, update_model);
 }
 
 void MainWindow::slotsViewMenu() {
@@ -253,22 +380,49 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  exec_static();
+  run_command("Static", CommandKind::analysis, exec_static);
 }
 void MainWindow::slotsExecEigenSubspace() {
-  exec_eigen_subspace();
+  run_command("Eigen(Subspace)", CommandKind::analysis, exec_eigen_subspace);
 }
 void MainWindow::slotsExecEigenLanczos() {
-  exec_eigen_lanczos();
+  run_command("Eigen(Lanczos)", CommandKind::analysis, exec_eigen_lanczos);
 }
 void MainWindow::slotsExecExplicit() {
-  exec_explicit();
+  run_command("Explicit", CommandKind::analysis, exec_explicit);
 }
 void MainWindow::slotsExecExplicitStep() {
-  exec_explicit_step();
+  run_command("Explicit(Real Time)", CommandKind::analysis, exec_explicit_step);
 }
 void MainWindow::slotsExecNonlinearStatic() {
-  exec_nonlinear_static();
+  run_command("Nonlinear Static", CommandKind::analysis, exec_nonlinear_static);
+}
+
+void MainWindow::fitView() {
+  gl_widget_->requestFit();
+}
+
+void MainWindow::resetView() {
+  gl_widget_->resetView();
+}
+
+bool MainWindow::saveImage(const QString& name) {
+  const QImage image = gl_widget_->grabFramebuffer();
+  const bool ok = write_png(image, name);
+  const QByteArray local = name.toLocal8Bit();
+  if (ok) {
+    std::printf("image: %s (%dx%d)\n", local.constData(), image.width(), image.height());
+  } else {
+    std::printf("ERROR: image: cannot write %s\n", local.constData());
+  }
+  status_message_->setText(ok ? "saved " + name : "cannot write " + name);
+  return ok;
+}
+
+void MainWindow::showSaveImageDialog() {
+  const QString name = QFileDialog::getSaveFileName(this, "Save image", QDir::currentPath(),
+                                                    "PNG Images (*.png)");
+  if (!name.isEmpty()) saveImage(name);
 }
 
 void MainWindow::start_animation() {

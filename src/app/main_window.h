@@ -3,14 +3,21 @@
 #pragma once
 
 #include <QAction>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QString>
+#include <QStringList>
 
 #include "viewer/gl_widget.h"
+#include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {
@@ -31,6 +38,18 @@ class MainWindow : public QMainWindow {
   void openModelFile(const QString& name);
   void openResultFile(const QString& name);
   void openDispFile(const QString& name);
+  // Writes the view as it is now to a PNG file; false when it could not be written.
+  bool saveImage(const QString& name);
+
+  // The status bar's texts, the Messages list of the last load or analysis, and the dialog
+  // that the last failed analysis opened (null when none is open).
+  QString statusModel() const { return status_model_->text(); }
+  QString statusState() const { return status_state_->text(); }
+  QString statusMessage() const { return status_message_->text(); }
+  QString statusCount() const { return message_count_->text(); }
+  const QStringList& messages() const { return messages_; }
+  QDockWidget* messagesDock() const { return messages_dock_; }
+  QMessageBox* failureDialog() const { return failure_dialog_; }
 
  public slots:
   void showInputFileDialog();
@@ -53,6 +72,9 @@ class MainWindow : public QMainWindow {
   void slotsMainLightPosXChanged(double value);
   void slotsMainLightPosYChanged(double value);
   void slotsMainLightPosZChanged(double value);
+  void fitView();
+  void resetView();
+  void showSaveImageDialog();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +87,15 @@ class MainWindow : public QMainWindow {
   void create_menus();
   QWidget* create_control_strip();
   QString ask_file_name();
+  void create_status_bar();
+  void create_messages_dock();
+  void add_camera_actions();
+  // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
+  // the previous result) with its console lines collected for the status bar and Messages.
+  enum class CommandKind { load, analysis };
+  bool run_command(const QString& name, CommandKind kind, bool (*command)());
+  void show_messages(const QStringList& lines);
+  void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
 
   GLWidget* gl_widget_;
   QScrollArea* scroll_area_;
@@ -83,6 +114,14 @@ class MainWindow : public QMainWindow {
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
   QString startup_model_;
+  QLabel* status_model_ = nullptr;
+  QLabel* status_state_ = nullptr;
+  QLabel* status_message_ = nullptr;
+  QToolButton* message_count_ = nullptr;
+  QDockWidget* messages_dock_ = nullptr;
+  QPlainTextEdit* messages_view_ = nullptr;
+  QStringList messages_;
+  QMessageBox* failure_dialog_ = nullptr;
 };
 
 }  // namespace quarzel

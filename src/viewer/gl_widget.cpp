@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QSurfaceFormat>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "model/startup_defaults.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_draw.h"
+#include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {
@@ -40,6 +42,8 @@ void set_default_view_format() {
 GLWidget::GLWidget(QWidget* parent, bool run_startup)
     : QOpenGLWidget(parent), run_startup_(run_startup), timer_(new QTimer(this)) {
   init_glut_once();
+  // The view takes the keys (passing those it does not use to the window) without a click.
+  setFocusPolicy(Qt::StrongFocus);
   connect(timer_, &QTimer::timeout, this, &GLWidget::advanceGears);
   const int interval = 50;
   timer_->start(interval);
@@ -119,7 +123,26 @@ void GLWidget::set_camera() {
   glLightfv(GL_LIGHT0, GL_POSITION, light);
 }
 
+void GLWidget::requestFit(const Quat& turn) {
+  fit_turn_ = turn;
+  fit_pending_ = true;
+}
+
+void GLWidget::requestFit() {
+  requestFit(trackball.current);
+}
+
+void GLWidget::resetView() {
+  fit_pending_ = false;
+  view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
+  trackball_reset(trackball);
+}
+
 void GLWidget::paintGL() {
+  if (fit_pending_) {
+    fit_view(fit_turn_, aspect_);
+    fit_pending_ = false;
+  }
   set_camera();
   set_up_frame(frame_setup);
   compute_contour_frame(frame_setup.anim_factor, contour_);
@@ -139,11 +162,19 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) {
     if (translate_mode) pan_view(view_shift, dx, dy, max_length);
     if (rotate_mode) trackball_motion(trackball, p.x(), p.y());
+  } else if (event->buttons() & Qt::MiddleButton) {
+    pan_view(view_shift, dx, dy, max_length);
   } else if (event->buttons() & Qt::RightButton) {
     zoom_view(view_shift, dy, max_length);
   }
   last_x_ = p.x();
   last_y_ = p.y();
+}
+
+// One notch of a standard wheel is 120 eighths of a degree.
+void GLWidget::wheelEvent(QWheelEvent* event) {
+  wheel_zoom(view_shift, event->angleDelta().y() / 120.0, max_length);
+  event->accept();
 }
 
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "viewer/contour_values.h"
+#include "viewer/trackball.h"
 
 namespace quarzel {
 
@@ -26,6 +27,14 @@ class GLWidget : public QOpenGLWidget {
 
   float aspect() const { return aspect_; }
 
+  // The next frame turns the model by `turn` and fits everything drawn in the view (at the
+  // aspect of that frame, so a resize in between is taken into account).
+  void requestFit(const Quat& turn);
+  // The same with the current rotation.
+  void requestFit();
+  // The start camera: looking down z from one model size away, no pan, no rotation.
+  void resetView();
+
  signals:
   // After the first initialisation of the GL context (settings and defaults in place).
   void firstInitialised();
@@ -40,6 +49,7 @@ class GLWidget : public QOpenGLWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void set_camera();
@@ -51,6 +61,8 @@ class GLWidget : public QOpenGLWidget {
   int last_y_ = 0;
   bool run_startup_;
   bool initialised_ = false;
+  bool fit_pending_ = false;
+  Quat fit_turn_ = {1, 0, 0, 0};
   QTimer* timer_;
   ContourFrame contour_;
 };

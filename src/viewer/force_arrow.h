@@ -1,0 +1,20 @@
+// Where the arrow of an applied force is drawn: it points the way the load acts (the sign of
+// its value along its axis) and sits on the outward side of the loaded surface, its head on
+// the surface for a push and its tail on the surface for a pull.
+#pragma once
+
+#include "model/model_store.h"
+
+namespace quarzel {
+
+struct ForceArrow {
+  double base[3];  // the loaded point (node force, displaced) or the area's centre; the label
+  double tail[3];
+  double head[3];
+  int axis;
+};
+
+// False for a force without a valid axis.
+bool force_arrow(const ApplyForce& f, ForceArrow& arrow);
+
+}  // namespace quarzel

@@ -1,0 +1,27 @@
+// Framing the view: the box of everything drawn, the standard view directions and the camera
+// (trackball turn and view_shift) that fits the box in the view.
+#pragma once
+
+#include "viewer/trackball.h"
+
+namespace quarzel {
+
+enum class ViewDirection { front, back, left, right, top, bottom, iso };
+
+// The turn that shows the model from `d`: front looks down −z (the start camera), right
+// from +x, top from +y, iso from above and to the right.
+Quat view_direction_turn(ViewDirection d);
+
+// Box lo x, y, z, hi x, y, z of the nodes and of the supports, rigid walls, force arrows and
+// force areas whose View toggles are on.
+void drawn_bounds(double box[6]);
+
+// Turns the trackball to `turn` and sets view_shift so that the centre of the drawn box is in
+// the middle of the view and its eight corners fit inside it with a margin.
+void fit_view(const Quat& turn, double aspect);
+
+// Wheel zoom about the view centre: each notch (positive = towards the model) takes 15% off
+// the distance from the eye to the rotation centre.
+void wheel_zoom(double shift[3], double notches, double max_len);
+
+}  // namespace quarzel
