@@ -1,20 +1,45 @@
 #include "app/analysis_commands.h"
 
 #include <cstdio>
+#include <string>
 
 #include "analysis/explicit_run.h"
 #include "analysis/nonlinear_static.h"
 #include "analysis/static_eigen.h"
 #include "model/analysis_info.h"
+#include "model/explicit_tables.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 
 namespace quarzel {
 
+namespace {
+
+// The explicit tables of the previous model stay with a model that has no analysis-information
+// file; its walls and velocities would be drawn and used with the new model unannounced.
+void warn_kept_explicit_tables() {
+  const struct {
+    const char* section;
+    int count;
+  } tables[] = {{"RIGID_WALL", rigid_wall_num},
+                {"INITIAL_VELOCITY", initial_velocity_num},
+                {"VELOCITY_INPUT", velocity_input_num},
+                {"ELEMENT_CONTACT", element_contact_num}};
+  const std::string file = analysis_info_file_name(model_file_name);
+  for (const auto& t : tables) {
+    if (t.count <= 0) continue;
+    std::printf("WARNING: %s: %s: %d record%s kept from the previous model (the file cannot be "
+                "read)\n",
+                file.c_str(), t.section, t.count, t.count == 1 ? "" : "s");
+  }
+}
+
+}  // namespace
+
 // A model without its .ana file is still a model: the explicit settings keep their values.
 bool update_model() {
   if (!load_model()) return false;
-  load_analysis_info();
+  if (!load_analysis_info()) warn_kept_explicit_tables();
   return true;
 }
 

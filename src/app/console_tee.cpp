@@ -86,7 +86,11 @@ std::vector<std::string> problem_lines(const std::vector<std::string>& lines) {
     const bool no_ana_file = l == "FILE OPEN ERROR" && i > 0 &&
                              lines[i - 1].rfind("analysis_info_file_name:", 0) == 0;
     if (no_ana_file) continue;
-    if (l.find("WARNING") != std::string::npos || l.find("ERROR") != std::string::npos)
+    const std::size_t text = l.find_first_not_of(' ');
+    const bool capitalised = text != std::string::npos && (l.compare(text, 5, "Error") == 0 ||
+                                                           l.compare(text, 7, "Warning") == 0);
+    if (capitalised || l.find("WARNING") != std::string::npos ||
+        l.find("ERROR") != std::string::npos)
       problems.push_back(l);
   }
   return problems;

@@ -29,8 +29,8 @@ class ConsoleTee {
   std::string text_;
 };
 
-// The lines that report a problem: those that contain "WARNING" or "ERROR", except the
-// notice that a model has no analysis-information file.
+// The lines that report a problem: those that contain "WARNING" or "ERROR" or begin with
+// "Error" or "Warning", except the notice that a model has no analysis-information file.
 std::vector<std::string> problem_lines(const std::vector<std::string>& lines);
 
 }  // namespace quarzel

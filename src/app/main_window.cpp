@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/analysis_commands.h"
@@ -273,7 +274,8 @@ void MainWindow::show_messages(const QStringList& lines) {
   status_message_->setText(lines.isEmpty() ? QString() : lines.last());
   if (lines.isEmpty() || messages_dock_->isVisible()) return;
   messages_dock_->show();
-  resizeDocks({messages_dock_}, {110}, Qt::Vertical);
+  // A few lines high, once the dock is in the layout; the view keeps the rest.
+  QTimer::singleShot(0, this, [this] { resizeDocks({messages_dock_}, {110}, Qt::Vertical); });
 }
 
 void MainWindow::show_failure(const QString& name, const QStringList& problems,

@@ -1,5 +1,6 @@
 #include "viewer/force_arrow.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quarzel {
@@ -20,12 +21,25 @@ double static_displacement(int node, int c) {
 
 }  // namespace
 
+void drawn_force_area(const ApplyForce& f, double area[6]) {
+  const double widen = max_length / 100.0;
+  bool meets = true;
+  for (int c = 0; c < 3; c++) {
+    area[2 * c] = std::max(f.area[2 * c], size_info[c] - widen);
+    area[2 * c + 1] = std::min(f.area[2 * c + 1], size_info[3 + c] + widen);
+    meets = meets && area[2 * c] <= area[2 * c + 1];
+  }
+  if (!meets) std::copy(f.area, f.area + 6, area);
+}
+
 bool force_arrow(const ApplyForce& f, ForceArrow& a) {
   if (f.dir < 0 || f.dir > 2) return false;
   a.axis = f.dir;
+  double area[6];
+  drawn_force_area(f, area);
   for (int c = 0; c < 3; c++) {
     a.base[c] = f.type == 0 ? f.point[c] + static_displacement(f.node, c)
-                            : 0.5 * (f.area[2 * c] + f.area[2 * c + 1]);
+                            : 0.5 * (area[2 * c] + area[2 * c + 1]);
     a.tail[c] = a.head[c] = a.base[c];
   }
   const double length = max_length / 10.0;

@@ -8,7 +8,7 @@
 namespace quarzel {
 
 struct ForceArrow {
-  double base[3];  // the loaded point (node force, displaced) or the area's centre; the label
+  double base[3];  // the loaded point (node force, displaced) or the drawn area's centre
   double tail[3];
   double head[3];
   int axis;
@@ -16,5 +16,10 @@ struct ForceArrow {
 
 // False for a force without a valid axis.
 bool force_arrow(const ApplyForce& f, ForceArrow& arrow);
+
+// The area of an area force as drawn (lo x, hi x, lo y, hi y, lo z, hi z): its part inside the
+// node box widened by max_length/100, since an area is often written far larger than the
+// face it selects; the area itself when it misses the box.
+void drawn_force_area(const ApplyForce& f, double area[6]);
 
 }  // namespace quarzel

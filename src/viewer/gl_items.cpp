@@ -256,8 +256,10 @@ void draw_forces() {
       ForceArrow arrow;
       if (!force_arrow(f, arrow)) continue;
       if (f.type != 0) {
+        double area[6];
+        drawn_force_area(f, area);
         glLineWidth(2.0f);
-        draw_box_edges(f.area);
+        draw_box_edges(area);
         glLineWidth(1.0f);
       }
       draw_arrow(arrow);

@@ -9,15 +9,12 @@ namespace quarzel {
 enum class ViewDirection { front, back, left, right, top, bottom, iso };
 
 // The turn that shows the model from `d`: front looks down −z (the start camera), right
-// from +x, top from +y, iso from above and to the right.
+// from +x, top from +y; iso stands z up and shows the model from above and to the right.
 Quat view_direction_turn(ViewDirection d);
 
-// Box lo x, y, z, hi x, y, z of the nodes and of the supports, rigid walls, force arrows and
-// force areas whose View toggles are on.
-void drawn_bounds(double box[6]);
-
-// Turns the trackball to `turn` and sets view_shift so that the centre of the drawn box is in
-// the middle of the view and its eight corners fit inside it with a margin.
+// Turns the trackball to `turn` and sets view_shift so that the corners of the node box and of
+// the drawn items' boxes fill the view with a margin, centred in it: the nearest eye position
+// from which all of them are inside.
 void fit_view(const Quat& turn, double aspect);
 
 // Wheel zoom about the view centre: each notch (positive = towards the model) takes 15% off
