@@ -302,6 +302,42 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(tail.y() < base.y());  // the tail above the surface
   }
 
+  // A model close enough to fill the whole view leaves the colour bar and its labels on top,
+  // and lit part colours facing away from the light keep their colour.
+  void overlays_lie_over_the_model_and_unlit_sides_keep_their_colour() {
+    window_->messagesDock()->hide();
+    viewer_test::fill_block_model(4, 4, 4, 1.0, 1.0, 1.0, 4, 6);
+    for (int n = 0; n < point_num; n++) mode_vec[3 * point_num + 3 * n] = 1.0 + n;  // Mises
+    ana_type = 1;
+    result_shown = 1;
+    contour_type = 4;
+    window_->view()->resetView();
+    view_shift[2] = 0.485;  // the front face 0.015 from the eye, in front of the overlay depth
+    const QImage image = grab();
+    const int w = image.width(), h = image.height();
+    float rgb[3];
+    for (int k : {0, 10, 19}) {
+      colour_map((k + 0.5) / 20.0, rgb);
+      const QRgb c = image.pixel(int(0.875 * w), int(h - (12 + 4 * k) / 100.0 * h));
+      QVERIFY2(std::abs(qRed(c) - rgb[0] * 255) < 40 && std::abs(qGreen(c) - rgb[1] * 255) < 40 &&
+                   std::abs(qBlue(c) - rgb[2] * 255) < 40,
+               qPrintable(QString("band %1: %2").arg(k).arg(c, 0, 16)));
+    }
+    // Light behind the model: the faces towards the eye get the ambient light only.
+    contour_type = contour_part_color;
+    view_shift[2] = -2.0;
+    light_pos[0] = light_pos[1] = 0.5f;
+    light_pos[2] = -10.0f;
+    view_node = view_wire = 0;  // the face alone at the probe
+    const QImage lit_away = grab();
+    view_node = view_wire = 1;
+    const QRgb centre = lit_away.pixel(lit_away.width() / 2, lit_away.height() / 2);
+    QVERIFY2(qRed(centre) > 60 && qGreen(centre) < 20,  // the red part, not near black
+             qPrintable(QString::number(centre, 16)));
+    light_pos[0] = light_pos[1] = light_pos[2] = 1.0f;
+    contour_type = 4;
+  }
+
   void save_image_writes_a_png_of_the_view_size() {
     QVERIFY(window_->saveImage("view.png"));
     const QImage saved("view.png");
