@@ -109,7 +109,8 @@ void report_singular_dof(const ReducedSystem& s, int row) {
 }
 
 // Skyline, blocks, disk check, factorisation and solution: u (fn values) or false.
-bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vector<double>& u) {
+bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vector<double>& u,
+                  const AnalysisProgress* progress) {
   std::printf("Static Analysis Start\n");
   SkylineProfile sky;
   skyline_profile(sky, s.rows, fn);
@@ -124,12 +125,16 @@ bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vec
   }
   std::printf("LU K_sparse\n");
   std::vector<double> D;
-  LdlResult factor = my_LDLsky_HD_Ksky(s.K, s.rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE);
+  LdlResult factor =
+      my_LDLsky_HD_Ksky(s.K, s.rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE, progress);
+  if (factor.cancelled) return false;
   if (!factor.ok) {
     if (factor.bad_row >= 0) report_singular_dof(s, factor.bad_row);
     return false;
   }
   std::printf("LU K_sparse complete\n");
+  report_progress(progress, "solve", 0.0);
+  if (cancel_requested(progress)) return false;
   u.assign(fn, 0.0);
   return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks);
 }
@@ -153,8 +158,9 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   n_freq.assign(6, 0.0);
 }
 
-bool run_static(ReducedSystem& s, int npe) {
+bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   s.M = std::vector<double>();
+  report_progress(progress, "load vector", 0.0);
   std::printf("Force Vector\n");
   std::vector<double> F(fn, 0.0);
   make_force_vector(F.data(), s.free_list.data(), s.rows.row_len.data(), s.rows.row_start.data(),
@@ -164,37 +170,53 @@ bool run_static(ReducedSystem& s, int npe) {
     std::printf("Rigid elements are not available in this version: the %d rigid elements are "
                 "ignored and the loads of the force records are used\n", rigid_element_num);
   std::vector<double> u;
-  bool solved = solve_static(s, F, u);
+  bool solved = solve_static(s, F, u, progress);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
       std::printf("Error: the displacement of equation %zu is not finite\n", k);
       solved = false;
     }
   if (!solved) {
-    std::printf("The analysis failed; no results were stored\n");
+    if (!cancel_requested(progress)) std::printf("The analysis failed; no results were stored\n");
     return false;
   }
+  report_progress(progress, "recovery", 0.0);
+  if (cancel_requested(progress)) return false;
   store_static_results(s, u, npe);
   return write_result_file();
 }
 
 }  // namespace
 
-bool run_static_eigen() {
+// Between phases: true (after saying so) when the run is to stop.
+bool stop_here(const AnalysisProgress* progress) {
+  if (!cancel_requested(progress)) return false;
+  std::printf("Analysis cancelled\n");
+  return true;
+}
+
+bool run_static_eigen(const AnalysisProgress* progress) {
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!mesh_is_usable(npe)) return false;
+  report_progress(progress, "numbering", 0.0);
+  if (stop_here(progress)) return false;
   apply_ordering_policy(&diag_num, npe);
   fem_node_n_dir();
   force_point();
   write_result_file();
 
+  report_progress(progress, "assembly", 0.0);
+  if (stop_here(progress)) return false;
   ReducedSystem s;
   build_reduced_system(s, npe);
-  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list) : run_static(s, npe);
+  if (stop_here(progress)) return false;
+  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress)
+                          : run_static(s, npe, progress);
   // The model store always sees full-length vectors, also after a failed run.
   fn = fn_free;
+  if (!ok && stop_here(progress)) return false;
   return ok;
 }
 

@@ -43,22 +43,26 @@ bool update_model() {
   return true;
 }
 
-bool exec_static() {
+bool exec_static(const AnalysisProgress* progress) {
   ana_type = 1;
-  return run_static_eigen();
+  return run_static_eigen(progress);
 }
 
-bool exec_eigen_subspace() {
+bool exec_eigen_subspace(const AnalysisProgress* progress) {
   ana_type = 0;
   eigen_method = 2;
-  return run_static_eigen();
+  return run_static_eigen(progress);
 }
 
-bool exec_eigen_lanczos() {
+bool exec_eigen_lanczos(const AnalysisProgress* progress) {
   ana_type = 0;
   eigen_method = 3;
-  return run_static_eigen();
+  return run_static_eigen(progress);
 }
+
+bool exec_static() { return exec_static(nullptr); }
+bool exec_eigen_subspace() { return exec_eigen_subspace(nullptr); }
+bool exec_eigen_lanczos() { return exec_eigen_lanczos(nullptr); }
 
 bool exec_nonlinear_static() {
   ana_type = 2;

@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QCloseEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/analysis_commands.h"
@@ -99,7 +101,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   auto* central = new QWidget;
   auto* grid = new QGridLayout(central);
   grid->addWidget(scroll_area_, 0, 0);
-  grid->addWidget(create_control_strip(), 1, 0);
+  control_strip_ = create_control_strip();
+  grid->addWidget(control_strip_, 1, 0);
   setCentralWidget(central);
 
   create_actions();
@@ -254,6 +257,26 @@ void MainWindow::create_messages_dock() {
 }
 
 void MainWindow::create_status_bar() {
+  progress_bar_ = new QProgressBar;
+  progress_bar_->setRange(0, 1000);
+  progress_bar_->setMaximumWidth(160);
+  progress_bar_->hide();
+  cancel_button_ = new QPushButton("Cancel");
+  cancel_button_->hide();
+  connect(cancel_button_, &QPushButton::clicked, this, &MainWindow::cancelCommand);
+  elapsed_timer_ = new QTimer(this);
+  connect(elapsed_timer_, &QTimer::timeout, this, [this] {
+    const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+    const QString phase = progress_phase_.isEmpty() ? QString() : ": " + progress_phase_;
+    if (!cancel_requested_)
+      status_state_->setText("running " + command_name_ + phase + " (" + seconds + " s)");
+  });
+  progress_.report = [this](const char* phase, double fraction) {
+    report_from_worker(phase, fraction);
+  };
+  progress_.cancelled = [this] { return cancel_requested_.load(); };
+  connect(this, &MainWindow::progressReported, this, &MainWindow::showProgress,
+          Qt::QueuedConnection);
   status_model_ = new QLabel("no model");
   status_state_ = new QLabel("start");
   status_message_ = new QLabel;
@@ -264,6 +287,8 @@ void MainWindow::create_status_bar() {
   statusBar()->addWidget(status_model_);
   statusBar()->addWidget(status_state_);
   statusBar()->addWidget(status_message_, 1);
+  statusBar()->addPermanentWidget(progress_bar_);
+  statusBar()->addPermanentWidget(cancel_button_);
   statusBar()->addPermanentWidget(message_count_);
 }
 
@@ -292,34 +317,125 @@ void MainWindow::show_failure(const QString& name, const QStringList& problems,
   failure_dialog_->show();
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, bool (*command)()) {
+void MainWindow::set_commands_enabled(bool enabled) {
+  for (QAction* a : {open_model_action_, update_model_action_, open_result_action_,
+                     open_disp_action_, start_animation_action_})
+    a->setEnabled(enabled);
+  for (QAction* a : analysis_actions_) a->setEnabled(enabled);
+  analysis_menu_->setEnabled(enabled);
+  control_strip_->setEnabled(enabled);
+}
+
+// Worker thread: one signal per phase change, otherwise at most one every 50 ms.
+void MainWindow::report_from_worker(const char* phase, double fraction) {
+  const auto now = std::chrono::steady_clock::now();
+  if (phase == last_phase_ && now - last_report_ < std::chrono::milliseconds(50)) return;
+  last_phase_ = phase;
+  last_report_ = now;
+  emit progressReported(QString::fromUtf8(phase), fraction);
+}
+
+void MainWindow::showProgress(const QString& phase, double fraction) {
+  progress_phase_ = phase;
+  progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
+}
+
+bool MainWindow::run_command(const QString& name, CommandKind kind, Command command) {
+  if (worker_) return false;
+  command_name_ = name;
+  command_kind_ = kind;
+  cancel_requested_ = false;
+  // The last frame stays on screen; nothing reads the store until the command is done.
+  gl_widget_->freeze();
+  set_commands_enabled(false);
   status_state_->setText("running " + name);
-  QElapsedTimer clock;
-  clock.start();
-  ConsoleTee tee;
-  tee.begin();
-  const bool ok = command();
-  const std::vector<std::string> lines = tee.end();
+  progress_phase_.clear();
+  progress_bar_->setValue(0);
+  progress_bar_->show();
+  cancel_button_->setVisible(kind == CommandKind::analysis);
+  cancel_button_->setEnabled(true);
+  if (kind == CommandKind::analysis) {
+    take_store_snapshot(before_);
+    // The driver rewrites the result file at its start: a cancelled run puts this one back.
+    const std::string result = result_file_path(model_file_name);
+    result_backup_ = result + ".before_run";
+    if (std::rename(result.c_str(), result_backup_.c_str()) != 0) result_backup_.clear();
+  }
+  last_phase_.clear();
+  clock_.start();
+  elapsed_timer_->start(100);
+  tee_.begin();
+  worker_ = QThread::create([this, command] { command_ok_ = command(&progress_); });
+  connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
+  worker_->start();
+  return true;
+}
+
+void MainWindow::finishCommand() {
+  worker_->wait();
+  delete worker_;
+  worker_ = nullptr;
+  elapsed_timer_->stop();
+  const std::vector<std::string> lines = tee_.end();
+  const bool ok = command_ok_;
+  const bool cancelled = !ok && cancel_requested_;
+  const std::string result = result_file_path(model_file_name);
+  if (command_kind_ == CommandKind::analysis) {
+    if (cancelled) {
+      restore_store_snapshot(before_);
+      if (!result_backup_.empty()) std::rename(result_backup_.c_str(), result.c_str());
+    } else {
+      before_ = StoreSnapshot();
+      if (!result_backup_.empty()) std::remove(result_backup_.c_str());
+    }
+    result_backup_.clear();
+  }
+  gl_widget_->thaw();
+  set_commands_enabled(true);
+  progress_bar_->hide();
+  cancel_button_->hide();
   QStringList problems;
   for (const std::string& l : problem_lines(lines)) problems << QString::fromLocal8Bit(l.c_str());
   show_messages(problems);
-  const QString seconds = QString::number(clock.elapsed() / 1000.0, 'f', 1);
-  if (kind == CommandKind::load) {
+  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+  const QString name = command_name_;
+  if (command_kind_ == CommandKind::load) {
     const QString file = QString::fromLocal8Bit(model_file_name);
     status_model_->setText(file);
     setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
     status_state_->setText(ok ? "loaded" : "load failed");
     result_shown = 0;  // a loaded model has no result yet
     gl_widget_->requestFit(view_direction_turn(ViewDirection::iso));
-    return ok;
+  } else if (cancelled) {
+    status_state_->setText(name + " cancelled");
+  } else {
+    result_shown = ok ? 1 : 0;
+    status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
+    if (!ok && !quit_after_command_) {
+      const QString last = lines.empty() ? QString() : QString::fromLocal8Bit(lines.back().c_str());
+      show_failure(name, problems, last);
+    }
   }
-  result_shown = ok ? 1 : 0;
-  status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
-  if (!ok) {
-    const QString last = lines.empty() ? QString() : QString::fromLocal8Bit(lines.back().c_str());
-    show_failure(name, problems, last);
+  emit commandFinished(ok);
+  if (quit_after_command_) close();
+}
+
+void MainWindow::cancelCommand() {
+  if (!worker_ || command_kind_ != CommandKind::analysis) return;
+  cancel_requested_ = true;
+  cancel_button_->setEnabled(false);
+  status_state_->setText("cancelling " + command_name_);
+}
+
+// Quit during a command: stop it at its next check point, then close.
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!worker_) {
+    event->accept();
+    return;
   }
-  return ok;
+  quit_after_command_ = true;
+  cancelCommand();
+  event->ignore();
 }
 
 QString MainWindow::ask_file_name() {
@@ -329,7 +445,7 @@ QString MainWindow::ask_file_name() {
 
 void MainWindow::openModelFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, model_file_name)) return;
-  run_command("Model", CommandKind::load, update_model);
+  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 
 void MainWindow::openResultFile(const QString& name) {
@@ -349,7 +465,7 @@ void MainWindow::showInputFileDialog() {
   openModelFile(ask_file_name());
 }
 void MainWindow::updateModel() {
-  run_command("Model", CommandKind::load, update_model);
+  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 void MainWindow::showResultFileDialog() {
   openResultFile(ask_file_name());
@@ -361,7 +477,7 @@ void MainWindow::showDispFileDialog() {
 void MainWindow::loadStartupModel() {
   if (startup_model_.isEmpty()) return;
   copy_text(model_file_name, startup_model_.toLocal8Bit().constData(), "model file name");
-  run_command("Model", CommandKind::load, update_model);
+  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 
 void MainWindow::slotsViewMenu() {
@@ -382,22 +498,25 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  run_command("Static", CommandKind::analysis, exec_static);
+  run_command("Static", CommandKind::analysis,
+              [](const AnalysisProgress* p) { return exec_static(p); });
 }
 void MainWindow::slotsExecEigenSubspace() {
-  run_command("Eigen(Subspace)", CommandKind::analysis, exec_eigen_subspace);
+  run_command("Eigen(Subspace)", CommandKind::analysis,
+              [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
 }
 void MainWindow::slotsExecEigenLanczos() {
-  run_command("Eigen(Lanczos)", CommandKind::analysis, exec_eigen_lanczos);
+  run_command("Eigen(Lanczos)", CommandKind::analysis,
+              [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
 }
 void MainWindow::slotsExecExplicit() {
-  run_command("Explicit", CommandKind::analysis, exec_explicit);
+  run_command("Explicit", CommandKind::analysis, [](const AnalysisProgress*) { return exec_explicit(); });
 }
 void MainWindow::slotsExecExplicitStep() {
-  run_command("Explicit(Real Time)", CommandKind::analysis, exec_explicit_step);
+  run_command("Explicit(Real Time)", CommandKind::analysis, [](const AnalysisProgress*) { return exec_explicit_step(); });
 }
 void MainWindow::slotsExecNonlinearStatic() {
-  run_command("Nonlinear Static", CommandKind::analysis, exec_nonlinear_static);
+  run_command("Nonlinear Static", CommandKind::analysis, [](const AnalysisProgress*) { return exec_nonlinear_static(); });
 }
 
 void MainWindow::fitView() {

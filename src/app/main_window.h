@@ -8,14 +8,26 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
 
+#include "app/console_tee.h"
+#include "model/analysis_progress.h"
+#include "model/store_snapshot.h"
 #include "viewer/gl_widget.h"
 #include "viewer/view_fit.h"
 #include "viewer/view_state.h"
@@ -51,6 +63,18 @@ class MainWindow : public QMainWindow {
   QDockWidget* messagesDock() const { return messages_dock_; }
   QMessageBox* failureDialog() const { return failure_dialog_; }
 
+  // A load or an analysis runs on one worker thread; these follow it.
+  bool commandRunning() const { return worker_ != nullptr; }
+  int progressValue() const { return progress_bar_->value(); }  // 0 .. 1000
+  QString progressPhase() const { return progress_phase_; }
+  QMenu* analysisMenu() const { return analysis_menu_; }
+
+ signals:
+  // From the worker thread: the driver's phase and the fraction done (queued to the window).
+  void progressReported(const QString& phase, double fraction);
+  // After a command has finished and the window shows its outcome.
+  void commandFinished(bool ok);
+
  public slots:
   void showInputFileDialog();
   void updateModel();
@@ -75,12 +99,17 @@ class MainWindow : public QMainWindow {
   void fitView();
   void resetView();
   void showSaveImageDialog();
+  // Asks the running analysis to stop at its next check point.
+  void cancelCommand();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private slots:
   void loadStartupModel();
+  void showProgress(const QString& phase, double fraction);
+  void finishCommand();
 
  private:
   void create_actions();
@@ -93,7 +122,10 @@ class MainWindow : public QMainWindow {
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
   enum class CommandKind { load, analysis };
-  bool run_command(const QString& name, CommandKind kind, bool (*command)());
+  using Command = std::function<bool(const AnalysisProgress*)>;
+  bool run_command(const QString& name, CommandKind kind, Command command);
+  void set_commands_enabled(bool enabled);
+  void report_from_worker(const char* phase, double fraction);
   void show_messages(const QStringList& lines);
   void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
 
@@ -122,6 +154,26 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* messages_view_ = nullptr;
   QStringList messages_;
   QMessageBox* failure_dialog_ = nullptr;
+  QWidget* control_strip_ = nullptr;
+  QProgressBar* progress_bar_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+  QTimer* elapsed_timer_ = nullptr;
+  QString progress_phase_;
+
+  // The command on the worker thread and what its end needs.
+  QThread* worker_ = nullptr;
+  QString command_name_;
+  CommandKind command_kind_ = CommandKind::load;
+  std::atomic<bool> cancel_requested_{false};
+  bool command_ok_ = false;
+  bool quit_after_command_ = false;
+  AnalysisProgress progress_;
+  std::string last_phase_;  // worker thread only: the throttle of the progress signal
+  std::chrono::steady_clock::time_point last_report_;
+  ConsoleTee tee_;
+  QElapsedTimer clock_;
+  StoreSnapshot before_;
+  std::string result_backup_;  // the previous run's result file, kept until the run is done
 };
 
 }  // namespace quarzel

@@ -57,9 +57,12 @@ void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylinePr
                 blocks.start_pos[b + 1], blocks.start_row[b], blocks.start_row[b + 1]);
 }
 
+std::string eigen_iteration_phase(int k) { return "eigen iteration " + std::to_string(k); }
+
 bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
-                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D) {
+                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D,
+                    const AnalysisProgress* progress) {
   std::printf("Shift K sparse\n");
   if (print_frequency) std::printf("  Shift frequency=%e[Hz]\n", std::sqrt(sigma) / (2.0 * EIGEN_PI));
   const long long entries = compressed_entry_count(rows, sky.rows);
@@ -69,7 +72,8 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
   std::printf("LU K_sparse\n");
   // A shifted stiffness is indefinite whenever modes lie below the shift: negative pivots are
   // expected, only zero and non-finite ones stop the factorisation.
-  const LdlResult result = my_LDLsky_HD_Ksky(Ks, rows, sky, blocks, D, 0.0);
+  const LdlResult result = my_LDLsky_HD_Ksky(Ks, rows, sky, blocks, D, 0.0, progress);
+  if (result.cancelled) return false;
   if (!result.ok) {
     std::printf("Error: the shifted stiffness could not be factorised; the eigen analysis stops\n");
     return false;

@@ -3,8 +3,10 @@
 // and the scattering and normalisation of the mode shapes.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 #include "solver/skyline.h"
 
@@ -35,9 +37,13 @@ void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylinePr
 
 // Factorises K - sigma M into the L files and D, with the shift lines; false when the factor
 // cannot be made (zero or non-finite pivot, file error).
+// "eigen iteration k" for the progress display.
+std::string eigen_iteration_phase(int k);
+
 bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
-                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D);
+                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D,
+                    const AnalysisProgress* progress = nullptr);
 
 // The shift of the second factorisation, (2 pi C_EIGEN_SHIFT f_ref)^2 in (rad/s)^2. A model
 // without supports has its six rigid-body modes at 0: a zero shift there would factorise a

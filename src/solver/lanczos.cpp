@@ -48,16 +48,19 @@ struct Factors {
 // sixth moves the shift to C_EIGEN_SHIFT times the first (supported) or seventh (free) estimate
 // and refactorises.
 bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
-                 const std::vector<double>& M, bool free_model, int p, Factors& fac) {
+                 const std::vector<double>& M, bool free_model, int p, Factors& fac,
+                 const AnalysisProgress* progress) {
   const int n = fac.sky.rows;
   std::vector<double> X, Xbar(static_cast<size_t>(n) * p), kd, md;
   set_start_vectors(X, n, p, free_model);
   std::vector<double> f(p, 0.0), f_prev(p, 0.0);
   for (int it = 0; it <= 5; it++) {
+    report_progress(progress, eigen_iteration_phase(it).c_str(), it / 6.0);
+    if (cancel_requested(progress)) return false;
     std::printf("iteration=%d\n", it);
     if (it == 5) {
       fac.sigma = moved_shift(free_model ? f[6] : f[0], fac.sigma, free_model);
-      return factor_shifted(rows, K, M, fac.sigma, true, fac.sky, fac.blocks, fac.D);
+      return factor_shifted(rows, K, M, fac.sigma, true, fac.sky, fac.blocks, fac.D, progress);
     }
     if (!solve_block(Xbar, X, p, rows, M, fac.sky, fac.D, fac.blocks)) return false;
     gram_schmidt(p, n, X, Xbar, rows, M);
@@ -74,14 +77,20 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
 }
 
 // m steps of y = W^T (K - sigma M)^-1 W q_j with full reorthogonalisation into Q (n x m) and T.
-// Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error.
-int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T) {
+// Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error
+// or when progress asks to stop.
+int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T,
+                  const AnalysisProgress* progress) {
   const int n = fac.sky.rows;
   Q.assign(static_cast<size_t>(n) * m, 0.0);
   std::fill(Q.begin(), Q.begin() + n, 1.0 / std::sqrt(static_cast<double>(n)));
   std::vector<double> w(n), u(n), y(n);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
+    char phase[48];
+    std::snprintf(phase, sizeof phase, "Lanczos step %d of %d", j + 1, m);
+    report_progress(progress, phase, static_cast<double>(j) / m);
+    if (cancel_requested(progress)) return -1;
     const double* qj = Q.data() + static_cast<size_t>(j) * n;
     if (!W_mult(w.data(), qj, fac.sky, fac.blocks)) return -1;
     if (!my_LDLsky_HD_solve(u.data(), w.data(), fac.sky, fac.D, fac.blocks)) return -1;
@@ -146,7 +155,7 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
 
 bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
-                    std::vector<double>& modal_mass) {
+                    std::vector<double>& modal_mass, const AnalysisProgress* progress) {
   const int requested = mode_num;
   const int n = fn;
   const bool free_model = bc_num == 0;
@@ -166,7 +175,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   Factors fac;
   fac.sigma = sigma0;
   eigen_profile(rows, n, true, fac.sky, fac.blocks);
-  if (!factor_shifted(rows, K, M, sigma0, true, fac.sky, fac.blocks, fac.D)) return false;
+  if (!factor_shifted(rows, K, M, sigma0, true, fac.sky, fac.blocks, fac.D, progress)) return false;
   std::printf("LU M_sparse\n");
   if (!my_WWsky_HD_Msky(M, rows, fac.sky, fac.blocks)) {
     std::printf("Error: the mass matrix is not positive definite (or its factor could not be "
@@ -174,11 +183,11 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     return false;
   }
   std::printf("LU M_sparse complete\n");
-  if (!place_shift(rows, K, M, free_model, p, fac)) return false;
+  if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
 
   std::vector<double> Q;
   TNT::Array2D<double> T(m, m, 0.0);
-  const int steps = lanczos_steps(m, fac, Q, T);
+  const int steps = lanczos_steps(m, fac, Q, T, progress);
   if (steps < 0) return false;
   if (steps < requested) {
     std::printf("Error: the Lanczos space closed after %d steps, fewer than the %d modes "

@@ -87,11 +87,26 @@ int row_group(const SkylineProfile& sky, int i, int switch_row) {
   return count;
 }
 
+// Rows between two progress reports and cancel checks: a few milliseconds of a large factor.
+constexpr int progress_rows = 256;
+
+// Reports the block of row i and the fraction done; true when the run is to stop.
+bool factor_check_point(const AnalysisProgress* progress, const SkylineBlocks& blocks, int i,
+                        int n) {
+  int b = 0;
+  while (b + 1 < blocks.count && blocks.start_row[b + 1] <= i) b++;
+  char phase[64];
+  std::snprintf(phase, sizeof phase, "factorisation block %d of %d", b + 1, blocks.count);
+  report_progress(progress, phase, n > 0 ? static_cast<double>(i) / n : 1.0);
+  return cancel_requested(progress);
+}
+
 }  // namespace
 
 LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& rows,
                             const SkylineProfile& sky, const SkylineBlocks& blocks,
-                            std::vector<double>& D, double pivot_tolerance) {
+                            std::vector<double>& D, double pivot_tolerance,
+                            const AnalysisProgress* progress) {
   const std::clock_t t0 = std::clock();
   const int n = sky.rows;
   std::printf("my_LDLsky_HD_Ksky\n");
@@ -103,7 +118,15 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   D.assign(n, 0.0);
 
   LdlResult result;
+  int next_check = 0;
   for (int i = 0; i < n;) {
+    if (progress && i >= next_check) {
+      next_check = i + progress_rows;
+      if (factor_check_point(progress, blocks, i, n)) {
+        std::printf("\n");
+        return {false, -1, 0.0, true};
+      }
+    }
     if (i > 0) std::printf("  %d/%d\r", i, n);
     // No later row reaches back into the first block: write it and slide the second to the front.
     if (i == window_switch_row(window, blocks) && !advance_window(window, L_FILES, blocks, sky, i))

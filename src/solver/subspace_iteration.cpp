@@ -29,7 +29,8 @@ void convergence_range(int requested, bool free_model, int& lo, int& hi) {
 
 bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K,
                         const std::vector<double>& M, const std::vector<int>& free_list,
-                        double sigma0, std::vector<double>& modal_mass) {
+                        double sigma0, std::vector<double>& modal_mass,
+                        const AnalysisProgress* progress) {
   const int requested = mode_num;
   const int q = requested + 6;
   const int n = fn;
@@ -47,7 +48,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   eigen_profile(rows, n, false, sky, blocks);
   std::vector<double> D;
   double sigma = sigma0;
-  if (!factor_shifted(rows, K, M, sigma, false, sky, blocks, D)) return false;
+  if (!factor_shifted(rows, K, M, sigma, false, sky, blocks, D, progress)) return false;
 
   int lo, hi;
   convergence_range(requested, free_model, lo, hi);
@@ -56,10 +57,12 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   int it = 0;
   for (it = 0; it < limit; it++) {
     const std::clock_t t0 = std::clock();
+    report_progress(progress, eigen_iteration_phase(it).c_str(), static_cast<double>(it) / limit);
+    if (cancel_requested(progress)) return false;
     std::printf("iteration=%d\n", it);
     if (it == 5) {
       sigma = moved_shift(free_model ? f[6] : f[0], sigma, free_model);
-      if (!factor_shifted(rows, K, M, sigma, true, sky, blocks, D)) return false;
+      if (!factor_shifted(rows, K, M, sigma, true, sky, blocks, D, progress)) return false;
     }
     if (!solve_block(Xbar, X, q, rows, M, sky, D, blocks)) return false;
     gram_schmidt(q, n, X, Xbar, rows, M);

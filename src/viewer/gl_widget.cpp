@@ -138,7 +138,48 @@ void GLWidget::resetView() {
   trackball_reset(trackball);
 }
 
+void GLWidget::freeze() {
+  if (frozen_) return;
+  frozen_frame_ = grabFramebuffer().convertToFormat(QImage::Format_RGBA8888).mirrored();
+  frozen_ = true;
+}
+
+void GLWidget::thaw() {
+  frozen_ = false;
+  frozen_frame_ = QImage();
+}
+
+// The frozen frame stretched over the whole viewport.
+void GLWidget::draw_frozen_frame() {
+  const qreal ratio = devicePixelRatio();
+  const int w = static_cast<int>(view_width_ * ratio), h = static_cast<int>(view_height_ * ratio);
+  glViewport(0, 0, w, h);
+  glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (frozen_frame_.isNull()) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRasterPos2d(-1.0, -1.0);
+  glPixelZoom(static_cast<float>(w) / frozen_frame_.width(),
+              static_cast<float>(h) / frozen_frame_.height());
+  glDrawPixels(frozen_frame_.width(), frozen_frame_.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+               frozen_frame_.constBits());
+  glPixelZoom(1.0f, 1.0f);
+  glPopAttrib();
+}
+
 void GLWidget::paintGL() {
+  if (frozen_) {
+    draw_frozen_frame();
+    return;
+  }
   if (fit_pending_) {
     fit_view(fit_turn_, aspect_);
     fit_pending_ = false;
@@ -150,6 +191,7 @@ void GLWidget::paintGL() {
 }
 
 void GLWidget::mousePressEvent(QMouseEvent* event) {
+  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   last_x_ = p.x();
   last_y_ = p.y();
@@ -157,6 +199,7 @@ void GLWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void GLWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   const int dx = p.x() - last_x_, dy = p.y() - last_y_;
   if (event->buttons() & Qt::LeftButton) {
@@ -173,11 +216,13 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
 
 // One notch of a standard wheel is 120 eighths of a degree.
 void GLWidget::wheelEvent(QWheelEvent* event) {
+  if (frozen_) return;
   wheel_zoom(view_shift, event->angleDelta().y() / 120.0, max_length);
   event->accept();
 }
 
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   last_x_ = p.x();
   last_y_ = p.y();

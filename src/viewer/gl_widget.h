@@ -2,6 +2,7 @@
 // whole scene from the model store every 50 ms.
 #pragma once
 
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QTimer>
 
@@ -35,6 +36,12 @@ class GLWidget : public QOpenGLWidget {
   // The start camera: looking down z from one model size away, no pan, no rotation.
   void resetView();
 
+  // While frozen the view shows the frame drawn when it froze and reads nothing from the model
+  // store (an analysis on another thread is rewriting it); mouse input is ignored.
+  void freeze();
+  void thaw();
+  bool frozen() const { return frozen_; }
+
  signals:
   // After the first initialisation of the GL context (settings and defaults in place).
   void firstInitialised();
@@ -53,6 +60,7 @@ class GLWidget : public QOpenGLWidget {
 
  private:
   void set_camera();
+  void draw_frozen_frame();
 
   float aspect_ = 4.0f / 3.0f;
   float view_width_ = 0.0f;
@@ -61,6 +69,8 @@ class GLWidget : public QOpenGLWidget {
   int last_y_ = 0;
   bool run_startup_;
   bool initialised_ = false;
+  bool frozen_ = false;
+  QImage frozen_frame_;  // RGBA rows bottom-up, as glDrawPixels takes them
   bool fit_pending_ = false;
   Quat fit_turn_ = {1, 0, 0, 0};
   QTimer* timer_;

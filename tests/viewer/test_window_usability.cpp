@@ -89,9 +89,26 @@ class WindowUsabilityTest : public QObject {
 
   QImage grab() { return window_->view()->grabFramebuffer(); }
 
+  QAction* view_action(const char* text) {
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == text) return a;
+    return nullptr;
+  }
+
+  // Commands run on a worker thread: wait for the window to show the outcome.
+  void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 60000); }
+
   void open_model(const std::string& path) {
     StdoutCapture quiet;
     window_->openModelFile(QString::fromStdString(path));
+    wait_for_command();
+  }
+
+  void run_static() {
+    StdoutCapture quiet;
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == "&Static") a->trigger();
+    wait_for_command();
   }
 
   // The whole drawn box inside the view, and the model filling it in one direction at least
@@ -116,7 +133,7 @@ class WindowUsabilityTest : public QObject {
     window_->resize(800, 600);
     window_->show();
     window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QTRY_VERIFY(window_->view()->isValid());
     window_->viewAction(15)->trigger();  // no information line: only the model is measured
     grab();
@@ -124,7 +141,8 @@ class WindowUsabilityTest : public QObject {
   void cleanupTestCase() { delete window_; }
 
   void the_view_has_the_keyboard_focus_at_start() {
-    QTRY_VERIFY(window_->view()->hasFocus());
+    // The window's focus widget (the one that gets the keys whenever the window is active).
+    QCOMPARE(window_->focusWidget(), static_cast<QWidget*>(window_->view()));
   }
 
   void every_bundled_model_opens_framed() {
@@ -184,16 +202,23 @@ class WindowUsabilityTest : public QObject {
     QTest::mouseMove(view, centre + QPoint(90, 40));
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, centre + QPoint(90, 40));
     QTest::keyClick(window_, Qt::Key_T);
-    QTest::keyClick(view, Qt::Key_F);
+    // Through the actions: a shortcut needs the active window, which parallel window tests on
+    // one display take from each other; the bindings are checked below.
+    view_action("&Fit View")->trigger();
     verify_framed(grab(), "after F");
 
     // The directions set the turn and fit; Reset View is the start camera.
-    QTest::keyClick(view, Qt::Key_4);
+    view_action("R&ight")->trigger();
     const QImage from_right = grab();
     verify_framed(from_right, "from the right");
     QVERIFY(std::fabs(trackball.matrix[2] - 1.0) < 1e-12);  // x points at the viewer
-    for (QAction* a : window_->findChildren<QAction*>())
-      if (a->text() == "&Reset View") a->trigger();
+    view_action("&Reset View")->trigger();
+    QCOMPARE(view_action("&Fit View")->shortcuts(),
+             QList<QKeySequence>({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)}));
+    const char* const directions[] = {"Fro&nt", "Bac&k", "&Left", "R&ight", "T&op", "Botto&m",
+                                      "&Iso"};
+    for (int k = 0; k < 7; k++)
+      QCOMPARE(view_action(directions[k])->shortcut(), QKeySequence(QString::number(k + 1)));
     grab();
     QCOMPARE(view_shift[0], 0.0);
     QCOMPARE(view_shift[2], 0.0);
@@ -203,21 +228,13 @@ class WindowUsabilityTest : public QObject {
   void a_failed_analysis_is_reported_and_leaves_no_result_labels() {
     std::ofstream("block.txt") << supported_block;
     open_model("block.txt");
-    {
-      StdoutCapture quiet;
-      for (QAction* a : window_->findChildren<QAction*>())
-        if (a->text() == "&Static") a->trigger();
-    }
+    run_static();
     QVERIFY(window_->statusState().startsWith("Static finished in "));
     QCOMPARE(QString::fromStdString(title_text()), QString("Mises Stress"));
     const QImage solved = grab();
     // Without its support the block is a mechanism: the same command now fails.
     bc_num = 0;
-    {
-      StdoutCapture quiet;
-      for (QAction* a : window_->findChildren<QAction*>())
-        if (a->text() == "&Static") a->trigger();
-    }
+    run_static();
     QCOMPARE(window_->statusState(), QString("Static failed"));
     QVERIFY(window_->statusMessage().contains("singular"));
     QCOMPARE(window_->statusCount(), QString("%1 messages").arg(window_->messages().size()));
