@@ -116,6 +116,15 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   resize(800, 600);
 }
 
+MainWindow::~MainWindow() {
+  if (!worker_) return;
+  cancel_requested_ = true;
+  worker_->wait();
+  delete worker_;
+  tee_.end();
+  if (command_kind_ == CommandKind::analysis && !command_ok_) restore_store_snapshot(before_);
+}
+
 QWidget* MainWindow::create_control_strip() {
   auto* strip = new QWidget;
   strip->setFixedHeight(90);

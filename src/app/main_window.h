@@ -41,6 +41,8 @@ class MainWindow : public QMainWindow {
   // startup_model (may be empty) becomes the current model and is loaded once the view has
   // run its first initialisation.
   explicit MainWindow(QWidget* parent = nullptr, const QString& startup_model = QString());
+  // A command still running is cancelled and waited for.
+  ~MainWindow() override;
 
   GLWidget* view() const { return gl_widget_; }
   QAction* viewAction(int i) const { return view_actions_[i]; }
