@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/eigen_stage.h"
+#include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/element_matrices.h"
@@ -99,8 +100,8 @@ void build_reduced_system(ReducedSystem& s, int npe) {
 }
 
 // Names the DOF, node and position of a failed pivot so that the user can find the missing support.
-void report_singular_dof(const ReducedSystem& s, int row) {
-  const int dof = s.free_list[row];
+void report_singular_dof(const std::vector<int>& equation_dofs, int row) {
+  const int dof = equation_dofs[row];
   const int node = dof / 3;
   std::printf("Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
               "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
@@ -108,8 +109,10 @@ void report_singular_dof(const ReducedSystem& s, int row) {
               node_xyz[3 * node + 2]);
 }
 
-// Skyline, blocks, disk check, factorisation and solution: u (fn values) or false.
-bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vector<double>& u,
+// Skyline, blocks, disk check, factorisation and solution: u (fn values) or false. equation_dofs
+// names the DOF of every equation for the report of a failed pivot.
+bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
+                  const std::vector<int>& equation_dofs, std::vector<double>& u,
                   const AnalysisProgress* progress) {
   std::printf("Static Analysis Start\n");
   SkylineProfile sky;
@@ -129,7 +132,7 @@ bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vec
       my_LDLsky_HD_Ksky(s.K, s.rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE, progress);
   if (factor.cancelled) return false;
   if (!factor.ok) {
-    if (factor.bad_row >= 0) report_singular_dof(s, factor.bad_row);
+    if (factor.bad_row >= 0) report_singular_dof(equation_dofs, factor.bad_row);
     return false;
   }
   std::printf("LU K_sparse complete\n");
@@ -151,7 +154,6 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   mean_stress_strain(npe);
   cal_mises_stress();
   std::printf("Strain Analysis Complete\n");
-  zero_results_at_supports(s.dof_map.data());
   mode_order.resize(6);
   std::iota(mode_order.begin(), mode_order.end(), 0);
   // A static run has no frequencies; the six result sets carry zeros so every table has mode_num rows.
@@ -166,11 +168,16 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   make_force_vector(F.data(), s.free_list.data(), s.rows.row_len.data(), s.rows.row_start.data(),
                     s.rows.cols.data(), s.K.data());
   std::printf("Force Vector Complete\n");
-  if (rigid_element_num > 0)
-    std::printf("Rigid elements are not available in this version: the %d rigid elements are "
-                "ignored and the loads of the force records are used\n", rigid_element_num);
+  StaticRigid rigid;
+  const bool with_rigid = rigid_element_num > 0;
+  if (with_rigid && !condense_static_rigid(rigid, s.rows, s.K, F, s.free_list)) {
+    std::printf("The analysis failed; no results were stored\n");
+    return false;
+  }
   std::vector<double> u;
-  bool solved = solve_static(s, F, u, progress);
+  bool solved =
+      solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u, progress);
+  if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
       std::printf("Error: the displacement of equation %zu is not finite\n", k);
@@ -186,14 +193,14 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   return write_result_file();
 }
 
-}  // namespace
-
 // Between phases: true (after saying so) when the run is to stop.
 bool stop_here(const AnalysisProgress* progress) {
   if (!cancel_requested(progress)) return false;
   std::printf("Analysis cancelled\n");
   return true;
 }
+
+}  // namespace
 
 bool run_static_eigen(const AnalysisProgress* progress) {
   std::printf("element_type=%d\n", element_type);

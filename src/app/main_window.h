@@ -52,6 +52,8 @@ class MainWindow : public QMainWindow {
   void openModelFile(const QString& name);
   void openResultFile(const QString& name);
   void openDispFile(const QString& name);
+  // Writes the results held in the model store for ParaView into the folder (empty: nothing).
+  void exportVtk(const QString& folder);
   // Writes the view as it is now to a PNG file; false when it could not be written.
   bool saveImage(const QString& name);
 
@@ -82,6 +84,7 @@ class MainWindow : public QMainWindow {
   void updateModel();
   void showResultFileDialog();
   void showDispFileDialog();
+  void showVtkExportDialog();
   void slotsViewMenu();
   void slotsExecStatic();
   void slotsExecEigenSubspace();
@@ -142,6 +145,7 @@ class MainWindow : public QMainWindow {
   QAction* update_model_action_ = nullptr;
   QAction* open_result_action_ = nullptr;
   QAction* open_disp_action_ = nullptr;
+  QAction* export_vtk_action_ = nullptr;
   QAction* exit_action_ = nullptr;
   QAction* analysis_actions_[6] = {};
   QAction* start_animation_action_ = nullptr;

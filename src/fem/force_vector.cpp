@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "model/model_store.h"
@@ -64,15 +65,18 @@ struct NodesByX {
   }
 };
 
-void apply_point_force(const ApplyForce& f, double* F, const int* free_list,
-                       const NodesByX& nodes) {
+// Each apply routine lists the free indices it sets in `set`.
+void apply_point_force(const ApplyForce& f, double* F, const int* free_list, const NodesByX& nodes,
+                       std::vector<int>& set) {
   const int n = nodes.find(f.point);
   if (n < 0) return;
   const int k = free_index(free_list, 3 * n + f.dir);
-  if (k < 0)
+  if (k < 0) {
     report_fixed_load();
-  else
-    F[k] = f.value;
+    return;
+  }
+  F[k] = f.value;
+  set.push_back(k);
 }
 
 bool inside_area(const ApplyForce& f, const double* x) {
@@ -84,7 +88,8 @@ bool inside_area(const ApplyForce& f, const double* x) {
 // Hexahedral models share the force in proportion to the diagonal stiffness of each point,
 // tetrahedral ones equally over all selected points.
 void apply_area_force(const ApplyForce& f, double* F, const int* free_list, const int* row_len,
-                      const int* row_start, const int* cols, const double* K_values) {
+                      const int* row_start, const int* cols, const double* K_values,
+                      std::vector<int>& set) {
   int selected = 0;
   std::vector<int> free_points;
   for (int n = 0; n < point_num; n++) {
@@ -117,6 +122,23 @@ void apply_area_force(const ApplyForce& f, double* F, const int* free_list, cons
     }
   }
   printf("   area_force=%.3e,force_value=%.3e\n", applied, f.value);
+  set.insert(set.end(), free_points.begin(), free_points.end());
+}
+
+// Entries are set, not added, so a record that sets DOFs an earlier record loaded replaces that
+// load: one warning per earlier record, with the number of DOFs taken over. owner holds the
+// record (0-based) that set each entry last, -1 for none.
+void report_overwritten(int record, const std::vector<int>& set, std::vector<int>& owner) {
+  std::map<int, int> taken;  // earlier record -> DOFs
+  for (int k : set) {
+    if (owner[k] >= 0 && owner[k] != record) taken[owner[k]]++;
+    owner[k] = record;
+  }
+  for (const auto& [earlier, count] : taken)
+    printf(
+        "WARNING: force %d (%s) replaces the load of force %d (%s) at %d DOFs: entries are "
+        "set, not added\n",
+        record + 1, force[record].name, earlier + 1, force[earlier].name, count);
 }
 
 }  // namespace
@@ -131,6 +153,7 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
       nodes.build();
       break;
     }
+  std::vector<int> owner(fn, -1), set;
   for (int i = 0; i < records; i++) {
     printf("Force Number %d\n", i + 1);
     const ApplyForce& f = force[i];
@@ -139,10 +162,12 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
              f.dir);
       continue;
     }
+    set.clear();
     if (f.type == 0)
-      apply_point_force(f, F, free_list, nodes);
+      apply_point_force(f, F, free_list, nodes, set);
     else if (f.type == 1)
-      apply_area_force(f, F, free_list, row_len, row_start, cols, K_values);
+      apply_area_force(f, F, free_list, row_len, row_start, cols, K_values, set);
+    report_overwritten(i, set, owner);
   }
 }
 

@@ -92,11 +92,15 @@ class AnalysisThreadTest : public QObject {
     bool disabled_throughout = true;
     QTimer tick;
     tick.setInterval(10);
+    bool was_running = false;
+    // Gaps while the worker runs (the repaint of the solved model afterwards is not the run's).
     connect(&tick, &QTimer::timeout, [&] {
       const qint64 now = clock.elapsed();
-      largest_gap = std::max(largest_gap, now - last);
+      const bool running = window_->commandRunning();
+      if (was_running && running) largest_gap = std::max(largest_gap, now - last);
       last = now;
-      if (!window_->commandRunning()) return;
+      was_running = running;
+      if (!running) return;
       highest_progress = std::max(highest_progress, window_->progressValue());
       disabled_throughout = disabled_throughout && !window_->analysisMenu()->isEnabled() &&
                             !static_action()->isEnabled();
