@@ -331,8 +331,9 @@ void MainWindow::show_failure(const QString& name, const QStringList& problems,
 }
 
 void MainWindow::set_commands_enabled(bool enabled) {
+  // Everything that reads or writes the model store waits for the command.
   for (QAction* a : {open_model_action_, update_model_action_, open_result_action_,
-                     open_disp_action_, start_animation_action_})
+                     open_disp_action_, start_animation_action_, export_vtk_action_})
     a->setEnabled(enabled);
   for (QAction* a : analysis_actions_) a->setEnabled(enabled);
   analysis_menu_->setEnabled(enabled);

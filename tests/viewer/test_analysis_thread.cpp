@@ -66,6 +66,13 @@ class AnalysisThreadTest : public QObject {
     wait_for_command();
   }
 
+  // Export VTK reads the store: it waits for the command too.
+  QAction* result_action() {
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == "Export &VTK...") return a;
+    return nullptr;
+  }
+
   QAction* static_action() {
     for (QAction* a : window_->analysisMenu()->actions())
       if (a->text() == "&Static") return a;
@@ -103,7 +110,7 @@ class AnalysisThreadTest : public QObject {
       if (!running) return;
       highest_progress = std::max(highest_progress, window_->progressValue());
       disabled_throughout = disabled_throughout && !window_->analysisMenu()->isEnabled() &&
-                            !static_action()->isEnabled();
+                            !static_action()->isEnabled() && !result_action()->isEnabled();
     });
     clock.start();
     tick.start();
