@@ -19,22 +19,22 @@ void write_all(int fd, const char* data, ssize_t size) {
   }
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty()) lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
+// A line is kept up to this length; the console still gets all of it.
+constexpr std::size_t max_line = 4096;
 
 }  // namespace
+
+void ConsoleTee::take(char c) {
+  if (c != '\n' && c != '\r') {
+    if (line_.size() < max_line) line_ += c;
+    return;
+  }
+  if (line_.empty()) return;
+  if (is_problem_line(line_, previous_)) seen_.problems.push_back(line_);
+  seen_.last = line_;
+  previous_.swap(line_);
+  line_.clear();
+}
 
 bool ConsoleTee::begin() {
   end();
@@ -51,7 +51,9 @@ bool ConsoleTee::begin() {
   }
   close(fds[1]);
   pipe_read_ = fds[0];
-  text_.clear();
+  line_.clear();
+  previous_.clear();
+  seen_ = ConsoleLines{};
   reader_ = std::thread([this] {
     char buf[4096];
     for (;;) {
@@ -59,13 +61,13 @@ bool ConsoleTee::begin() {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       write_all(saved_out_, buf, n);
-      text_.append(buf, static_cast<size_t>(n));
+      for (ssize_t k = 0; k < n; k++) take(buf[k]);
     }
   });
   return true;
 }
 
-std::vector<std::string> ConsoleTee::end() {
+ConsoleLines ConsoleTee::end() {
   if (saved_out_ < 0) return {};
   std::fflush(stdout);
   // Putting the saved descriptor back closes the pipe's last write end: the reader sees its
@@ -75,25 +77,18 @@ std::vector<std::string> ConsoleTee::end() {
   close(pipe_read_);
   close(saved_out_);
   pipe_read_ = saved_out_ = -1;
-  return split_lines(text_);
+  take('\n');
+  return std::move(seen_);
 }
 
-std::vector<std::string> problem_lines(const std::vector<std::string>& lines) {
-  std::vector<std::string> problems;
-  for (std::size_t i = 0; i < lines.size(); i++) {
-    const std::string& l = lines[i];
-    // A model without its analysis-information file is a complete model.
-    const bool no_ana_file = l == "FILE OPEN ERROR" && i > 0 &&
-                             lines[i - 1].rfind("analysis_info_file_name:", 0) == 0;
-    if (no_ana_file) continue;
-    const std::size_t text = l.find_first_not_of(' ');
-    const bool capitalised = text != std::string::npos && (l.compare(text, 5, "Error") == 0 ||
-                                                           l.compare(text, 7, "Warning") == 0);
-    if (capitalised || l.find("WARNING") != std::string::npos ||
-        l.find("ERROR") != std::string::npos)
-      problems.push_back(l);
-  }
-  return problems;
+bool is_problem_line(const std::string& l, const std::string& previous) {
+  // A model without its analysis-information file is a complete model.
+  if (l == "FILE OPEN ERROR" && previous.rfind("analysis_info_file_name:", 0) == 0) return false;
+  const std::size_t text = l.find_first_not_of(' ');
+  const bool capitalised = text != std::string::npos &&
+                           (l.compare(text, 5, "Error") == 0 || l.compare(text, 7, "Warning") == 0);
+  return capitalised || l.find("WARNING") != std::string::npos ||
+         l.find("ERROR") != std::string::npos;
 }
 
 }  // namespace quarzel

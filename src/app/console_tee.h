@@ -1,5 +1,6 @@
 // A copy of the program's log for the window: between begin() and end(), everything written
-// to standard output still reaches it byte for byte, and the window gets the lines as well.
+// to standard output still reaches it byte for byte, and the window gets the lines that report
+// a problem and the last line (kept as they pass, so a long run's counters cost nothing).
 #pragma once
 
 #include <string>
@@ -7,6 +8,11 @@
 #include <vector>
 
 namespace quarzel {
+
+struct ConsoleLines {
+  std::vector<std::string> problems;  // in order
+  std::string last;                   // the last non-empty line
+};
 
 class ConsoleTee {
  public:
@@ -18,19 +24,23 @@ class ConsoleTee {
   // Standard output goes through a pipe whose reader passes it on; false (and output stays
   // as it was) when no pipe can be had.
   bool begin();
-  // Flushes, restores standard output and returns the lines written since begin() (split at
-  // "\n" and "\r", without them).
-  std::vector<std::string> end();
+  // Flushes, restores standard output and returns what was seen since begin(); lines end at
+  // "\n" or "\r".
+  ConsoleLines end();
 
  private:
+  void take(char c);
+
   int saved_out_ = -1;
   int pipe_read_ = -1;
   std::thread reader_;
-  std::string text_;
+  std::string line_, previous_;
+  ConsoleLines seen_;
 };
 
-// The lines that report a problem: those that contain "WARNING" or "ERROR" or begin with
-// "Error" or "Warning", except the notice that a model has no analysis-information file.
-std::vector<std::string> problem_lines(const std::vector<std::string>& lines);
+// A line that reports a problem: it contains "WARNING" or "ERROR" or begins with "Error" or
+// "Warning", except the notice that a model has no analysis-information file (the line after
+// "analysis_info_file_name:...").
+bool is_problem_line(const std::string& line, const std::string& previous);
 
 }  // namespace quarzel

@@ -390,7 +390,7 @@ void MainWindow::finishCommand() {
   delete worker_;
   worker_ = nullptr;
   elapsed_timer_->stop();
-  const std::vector<std::string> lines = tee_.end();
+  const ConsoleLines seen = tee_.end();
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
   const std::string result = result_file_path(model_file_name);
@@ -409,7 +409,7 @@ void MainWindow::finishCommand() {
   progress_bar_->hide();
   cancel_button_->hide();
   QStringList problems;
-  for (const std::string& l : problem_lines(lines)) problems << QString::fromLocal8Bit(l.c_str());
+  for (const std::string& l : seen.problems) problems << QString::fromLocal8Bit(l.c_str());
   show_messages(problems);
   const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
   const QString name = command_name_;
@@ -426,8 +426,7 @@ void MainWindow::finishCommand() {
     result_shown = ok ? 1 : 0;
     status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
     if (!ok && !quit_after_command_) {
-      const QString last = lines.empty() ? QString() : QString::fromLocal8Bit(lines.back().c_str());
-      show_failure(name, problems, last);
+      show_failure(name, problems, QString::fromLocal8Bit(seen.last.c_str()));
     }
   }
   emit commandFinished(ok);

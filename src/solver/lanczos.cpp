@@ -177,7 +177,8 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   eigen_profile(rows, n, true, fac.sky, fac.blocks);
   if (!factor_shifted(rows, K, M, sigma0, true, fac.sky, fac.blocks, fac.D, progress)) return false;
   std::printf("LU M_sparse\n");
-  if (!my_WWsky_HD_Msky(M, rows, fac.sky, fac.blocks)) {
+  if (!my_WWsky_HD_Msky(M, rows, fac.sky, fac.blocks, progress)) {
+    if (cancel_requested(progress)) return false;
     std::printf("Error: the mass matrix is not positive definite (or its factor could not be "
                 "written); the eigen analysis stops without results\n");
     return false;

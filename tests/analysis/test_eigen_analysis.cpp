@@ -404,6 +404,7 @@ TEST(EigenAnalysisProgress, IterationsAreReportedAndCancelStopsThere) {
     for (const char* phase : {"numbering", "assembly", "eigen iteration 0", "eigen iteration 1"})
       EXPECT_NE(std::find(phases.begin(), phases.end(), phase), phases.end()) << phase;
     if (method == LANCZOS) {
+      EXPECT_NE(std::find(phases.begin(), phases.end(), "mass factorisation"), phases.end());
       EXPECT_TRUE(std::any_of(phases.begin(), phases.end(), [](const std::string& p) {
         return p.rfind("Lanczos step ", 0) == 0;
       }));

@@ -364,23 +364,35 @@ class WindowUsabilityTest : public QObject {
   }
 
   void problem_lines_are_the_warnings_and_errors() {
-    const std::vector<std::string> lines = {
-        "element_num=1",  "WARNING: a.txt: apply_force: 1 record kept from the previous model",
-        "INPUT FILE OPEN ERROR", "analysis_info_file_name:a.ana", "FILE OPEN ERROR",
-        "  Error: singular", "Warning:HD", "relative error 1e-9"};
-    const std::vector<std::string> expected = {lines[1], lines[2], lines[5], lines[6]};
-    QCOMPARE(problem_lines(lines), expected);
+    struct Case {
+      const char* line;
+      const char* previous;
+      bool problem;
+    };
+    const Case cases[] = {
+        {"element_num=1", "", false},
+        {"WARNING: a.txt: apply_force: 1 record kept from the previous model", "", true},
+        {"INPUT FILE OPEN ERROR", "", true},
+        {"FILE OPEN ERROR", "analysis_info_file_name:a.ana", false},  // no .ana: a whole model
+        {"FILE OPEN ERROR", "RESULT FILE", true},
+        {"  Error: singular", "", true},
+        {"Warning:HD", "", true},
+        {"relative error 1e-9", "", false},
+    };
+    for (const Case& c : cases) QCOMPARE(is_problem_line(c.line, c.previous), c.problem);
   }
 
+  // The console gets every byte; the window keeps the problem lines and the last line.
   void the_console_passes_through_unchanged() {
     StdoutCapture out;
     ConsoleTee tee;
     QVERIFY(tee.begin());
-    std::printf("one\n  2/5\r  5/5\r\nWARNING: x\n");
+    std::printf("one\n  2/5\r  5/5\r\nWARNING: x\nlast");
     std::fflush(stdout);
-    const std::vector<std::string> lines = tee.end();
-    QCOMPARE(QString::fromStdString(out.text()), QString("one\n  2/5\r  5/5\r\nWARNING: x\n"));
-    QCOMPARE(lines, std::vector<std::string>({"one", "  2/5", "  5/5", "WARNING: x"}));
+    const ConsoleLines seen = tee.end();
+    QCOMPARE(QString::fromStdString(out.text()), QString("one\n  2/5\r  5/5\r\nWARNING: x\nlast"));
+    QCOMPARE(seen.problems, std::vector<std::string>({"WARNING: x"}));
+    QCOMPARE(seen.last, std::string("last"));
   }
 };
 
