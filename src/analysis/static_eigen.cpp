@@ -9,6 +9,7 @@
 #include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
+#include "fem/element_check.h"
 #include "fem/element_matrices.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
@@ -18,6 +19,7 @@
 #include "model/settings.h"
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
+#include "solver/disk_check.h"
 #include "solver/skyline.h"
 
 namespace quarzel {
@@ -122,10 +124,7 @@ bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
   divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
   std::printf("[L] division:%d\n", blocks.count);
   std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
-  if (FREE_HD_SIZE < factor_memory_mb(sky)) {
-    std::printf("Warning:HD空き容量が足りません。終了します。\n");
-    return false;
-  }
+  if (!factor_files_fit_on_disk(factor_memory_mb(sky))) return false;
   std::printf("LU K_sparse\n");
   std::vector<double> D;
   LdlResult factor =
@@ -206,13 +205,12 @@ bool run_static_eigen(const AnalysisProgress* progress) {
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(npe)) return false;
+  if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
   report_progress(progress, "numbering", 0.0);
   if (stop_here(progress)) return false;
   apply_ordering_policy(&diag_num, npe);
   fem_node_n_dir();
   force_point();
-  write_result_file();
 
   report_progress(progress, "assembly", 0.0);
   if (stop_here(progress)) return false;

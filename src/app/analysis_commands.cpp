@@ -1,6 +1,7 @@
 #include "app/analysis_commands.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "analysis/explicit_run.h"
@@ -10,6 +11,7 @@
 #include "model/explicit_tables.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
+#include "model/safe_file.h"
 
 namespace quarzel {
 
@@ -34,6 +36,13 @@ void warn_kept_explicit_tables() {
   }
 }
 
+// An analysis owns log/ from its first factor file to its result file: a second one in the
+// same working folder would overwrite the factor files the first is reading.
+bool run_with_log_lock(const std::function<bool()>& driver) {
+  const FolderLock lock("log");
+  return lock.held && driver();
+}
+
 }  // namespace
 
 // A model without its .ana file is still a model: the explicit settings keep their values.
@@ -45,19 +54,19 @@ bool update_model() {
 
 bool exec_static(const AnalysisProgress* progress) {
   ana_type = 1;
-  return run_static_eigen(progress);
+  return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
 bool exec_eigen_subspace(const AnalysisProgress* progress) {
   ana_type = 0;
   eigen_method = 2;
-  return run_static_eigen(progress);
+  return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
 bool exec_eigen_lanczos(const AnalysisProgress* progress) {
   ana_type = 0;
   eigen_method = 3;
-  return run_static_eigen(progress);
+  return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
 bool exec_static() { return exec_static(nullptr); }
@@ -66,14 +75,14 @@ bool exec_eigen_lanczos() { return exec_eigen_lanczos(nullptr); }
 
 bool exec_nonlinear_static() {
   ana_type = 2;
-  return nonlinear_static();
+  return run_with_log_lock(nonlinear_static);
 }
 
 bool exec_explicit() {
   ana_type = 3;
   realtime_mode = 0;
   ti_current = 1;
-  return explicit_run();
+  return run_with_log_lock(explicit_run);
 }
 
 // The view steps the analysis while realtime_mode is 1, so a set-up that failed must not

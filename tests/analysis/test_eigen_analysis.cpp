@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "analysis/eigen_stage.h"
@@ -33,13 +34,13 @@ struct EigenRun {
 
 // Runs the driver's eigen branch on the model in the store.
 EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads = 4,
-                   const AnalysisProgress* progress = nullptr) {
+                   double shift_factor = 0.001, const AnalysisProgress* progress = nullptr) {
   quarzel_test::static_settings();
   ana_type = 0;
   eigen_method = method;
   mode_num = modes;
   iteration = iterations;
-  C_EIGEN_SHIFT = 0.001;
+  C_EIGEN_SHIFT = shift_factor;
   N_THREADS = threads;
   EigenRun r;
   testing::internal::CaptureStdout();
@@ -185,6 +186,9 @@ struct AgreeCase {
   int modes;
   int element_type;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
 
 class EigenMethodsAgree : public testing::TestWithParam<AgreeCase> {};
 
@@ -379,6 +383,29 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
   }
 }
 
+// A shift far above the first mode (a thousand times its frequency) puts dozens of modes below
+// it. The factor's negative pivots count them; the Lanczos method finds the lowest ones or fails
+// saying how many it missed, and never reports a higher mode as the first. The subspace
+// iteration converges from below and stays right.
+TEST(EigenAnalysis, NoModeBelowALargeShiftIsSilentlyMissed) {
+  quarzel_test::ScopedWorkDir dir;
+  make_cantilever(8);
+  const EigenRun reference = run_eigen(SUBSPACE, 2);
+  ASSERT_TRUE(reference.ok);
+  make_cantilever(8);
+  const EigenRun subspace = run_eigen(SUBSPACE, 2, 100, 4, 1e3);
+  ASSERT_TRUE(subspace.ok) << subspace.out;
+  EXPECT_NEAR(subspace.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
+  make_cantilever(8);
+  const EigenRun lanczos = run_eigen(LANCZOS, 2, 100, 4, 1e3);
+  if (lanczos.ok) {
+    EXPECT_NEAR(lanczos.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
+  } else {
+    EXPECT_NE(lanczos.out.find("modes were missed. Lower C_EIGEN_SHIFT"), std::string::npos)
+        << lanczos.out.substr(lanczos.out.size() > 2000 ? lanczos.out.size() - 2000 : 0);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -398,7 +425,7 @@ TEST(EigenAnalysisProgress, IterationsAreReportedAndCancelStopsThere) {
       if (phases.empty() || phases.back() != phase) phases.push_back(phase);
     };
     make_cantilever(10);
-    const EigenRun watched = run_eigen(method, 2, 100, 4, &watch);
+    const EigenRun watched = run_eigen(method, 2, 100, 4, 0.001, &watch);
     ASSERT_TRUE(watched.ok);
     EXPECT_EQ(watched.freq, plain.freq);
     for (const char* phase : {"numbering", "assembly", "eigen iteration 0", "eigen iteration 1"})
@@ -417,7 +444,7 @@ TEST(EigenAnalysisProgress, IterationsAreReportedAndCancelStopsThere) {
     };
     cancel.cancelled = [&] { return stop; };
     make_cantilever(10);
-    const EigenRun cancelled = run_eigen(method, 2, 100, 4, &cancel);
+    const EigenRun cancelled = run_eigen(method, 2, 100, 4, 0.001, &cancel);
     EXPECT_FALSE(cancelled.ok);
     EXPECT_NE(cancelled.out.find("iteration=1\n"), std::string::npos);
     EXPECT_EQ(cancelled.out.find("iteration=2\n"), std::string::npos);
