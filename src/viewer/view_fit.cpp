@@ -139,8 +139,8 @@ std::vector<Box> drawn_item_boxes() {
 template <class Visit>
 void for_each_framed_point(Visit visit) {
   std::vector<Box> boxes = drawn_item_boxes();
-  boxes.push_back({size_info[0], size_info[1], size_info[2], size_info[3], size_info[4],
-                   size_info[5]});
+  boxes.push_back(
+      {size_info[0], size_info[1], size_info[2], size_info[3], size_info[4], size_info[5]});
   for (const Box& b : boxes)
     for (int k = 0; k < 8; k++) {
       const double p[3] = {k & 1 ? b[3] : b[0], k & 2 ? b[4] : b[1], k & 4 ? b[5] : b[2]};

@@ -32,15 +32,15 @@ struct StoreState {
   bool operator==(const StoreState& o) const {
     return node_xyz == o.node_xyz && mode_vec == o.mode_vec && node_n_dir == o.node_n_dir &&
            ele_node == o.ele_node && mode_order == o.mode_order && point_num == o.point_num &&
-           fn == o.fn && fn_free == o.fn_free && diag_num == o.diag_num &&
-           mode_num == o.mode_num && ana_type == o.ana_type;
+           fn == o.fn && fn_free == o.fn_free && diag_num == o.diag_num && mode_num == o.mode_num &&
+           ana_type == o.ana_type;
   }
 };
 
 StoreState store_state() {
-  return {quarzel::node_xyz, quarzel::mode_vec,  quarzel::node_n_dir, quarzel::ele_node,
-          quarzel::mode_order, quarzel::point_num, quarzel::fn,       quarzel::fn_free,
-          quarzel::diag_num, quarzel::mode_num,  quarzel::ana_type};
+  return {quarzel::node_xyz,   quarzel::mode_vec,  quarzel::node_n_dir, quarzel::ele_node,
+          quarzel::mode_order, quarzel::point_num, quarzel::fn,         quarzel::fn_free,
+          quarzel::diag_num,   quarzel::mode_num,  quarzel::ana_type};
 }
 
 std::string file_text(const std::string& path) {
@@ -120,9 +120,8 @@ class AnalysisThreadTest : public QObject {
     wait_for_command();
     tick.stop();
     const qint64 run_ms = clock.elapsed();
-    QVERIFY2(largest_gap < 100, qPrintable(QString("largest gap %1 ms of a %2 ms run")
-                                               .arg(largest_gap)
-                                               .arg(run_ms)));
+    QVERIFY2(largest_gap < 100,
+             qPrintable(QString("largest gap %1 ms of a %2 ms run").arg(largest_gap).arg(run_ms)));
     QVERIFY(disabled_throughout);
     QVERIFY(highest_progress > 0);
     QVERIFY(window_->statusState().startsWith("Static finished in "));

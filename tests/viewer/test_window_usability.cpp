@@ -8,8 +8,8 @@
 
 #include "app/console_tee.h"
 #include "app/main_window.h"
-#include "model/model_store.h"
 #include "model/explicit_tables.h"
+#include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/startup_defaults.h"
 #include "viewer/contour_values.h"
@@ -67,8 +67,7 @@ bool inside_view(const double p[3], double aspect) {
 bool box_inside_view(double aspect) {
   const double* box = size_info;
   for (int k = 0; k < 8; k++) {
-    const double p[3] = {k & 1 ? box[3] : box[0], k & 2 ? box[4] : box[1],
-                         k & 4 ? box[5] : box[2]};
+    const double p[3] = {k & 1 ? box[3] : box[0], k & 2 ? box[4] : box[1], k & 4 ? box[5] : box[2]};
     if (!inside_view(p, aspect)) return false;
   }
   return true;
@@ -116,11 +115,10 @@ class WindowUsabilityTest : public QObject {
   void verify_framed(const QImage& image, const std::string& what) {
     QVERIFY2(box_inside_view(window_->view()->aspect()), what.c_str());
     const QRect r = drawn_rect(image);
-    const double fill = std::max(double(r.width()) / image.width(),
-                                 double(r.height()) / image.height());
-    QVERIFY2(fill >= 0.6, qPrintable(QString("%1: the model spans %2 of the view")
-                                         .arg(what.c_str())
-                                         .arg(fill)));
+    const double fill =
+        std::max(double(r.width()) / image.width(), double(r.height()) / image.height());
+    QVERIFY2(fill >= 0.6,
+             qPrintable(QString("%1: the model spans %2 of the view").arg(what.c_str()).arg(fill)));
     QVERIFY2(r.left() > 0 && r.top() > 0 && r.right() < image.width() - 1 &&
                  r.bottom() < image.height() - 1,
              what.c_str());
@@ -215,8 +213,8 @@ class WindowUsabilityTest : public QObject {
     view_action("&Reset View")->trigger();
     QCOMPARE(view_action("&Fit View")->shortcuts(),
              QList<QKeySequence>({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)}));
-    const char* const directions[] = {"Fro&nt", "Bac&k", "&Left", "R&ight", "T&op", "Botto&m",
-                                      "&Iso"};
+    const char* const directions[] = {"Fro&nt", "Bac&k",   "&Left", "R&ight",
+                                      "T&op",   "Botto&m", "&Iso"};
     for (int k = 0; k < 7; k++)
       QCOMPARE(view_action(directions[k])->shortcut(), QKeySequence(QString::number(k + 1)));
     grab();
@@ -280,7 +278,7 @@ class WindowUsabilityTest : public QObject {
     force_num = 1;
     ForceArrow a;
     QVERIFY(force_arrow(f, a));
-    QCOMPARE(a.head[1], 1.0);                        // a push ends on the surface
+    QCOMPARE(a.head[1], 1.0);                      // a push ends on the surface
     QCOMPARE(a.tail[1], 1.0 + max_length / 10.0);  // from the outward side
     // A pull starts on the surface.
     f.value = 50.0;
