@@ -30,9 +30,10 @@ void warn_kept_explicit_tables() {
   const std::string file = analysis_info_file_name(model_file_name);
   for (const auto& t : tables) {
     if (t.count <= 0) continue;
-    std::printf("WARNING: %s: %s: %d record%s kept from the previous model (the file cannot be "
-                "read)\n",
-                file.c_str(), t.section, t.count, t.count == 1 ? "" : "s");
+    std::printf(
+        "WARNING: %s: %s: %d record%s kept from the previous model (the file cannot be "
+        "read)\n",
+        file.c_str(), t.section, t.count, t.count == 1 ? "" : "s");
   }
 }
 
@@ -69,9 +70,15 @@ bool exec_eigen_lanczos(const AnalysisProgress* progress) {
   return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
-bool exec_static() { return exec_static(nullptr); }
-bool exec_eigen_subspace() { return exec_eigen_subspace(nullptr); }
-bool exec_eigen_lanczos() { return exec_eigen_lanczos(nullptr); }
+bool exec_static() {
+  return exec_static(nullptr);
+}
+bool exec_eigen_subspace() {
+  return exec_eigen_subspace(nullptr);
+}
+bool exec_eigen_lanczos() {
+  return exec_eigen_lanczos(nullptr);
+}
 
 bool exec_nonlinear_static() {
   ana_type = 2;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QCloseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -69,9 +69,9 @@ struct CameraAction {
   const char* key;
 };
 const CameraAction camera_actions[] = {
-    {"Fro&nt", ViewDirection::front, "1"},  {"Bac&k", ViewDirection::back, "2"},
-    {"&Left", ViewDirection::left, "3"},    {"R&ight", ViewDirection::right, "4"},
-    {"T&op", ViewDirection::top, "5"},      {"Botto&m", ViewDirection::bottom, "6"},
+    {"Fro&nt", ViewDirection::front, "1"}, {"Bac&k", ViewDirection::back, "2"},
+    {"&Left", ViewDirection::left, "3"},   {"R&ight", ViewDirection::right, "4"},
+    {"T&op", ViewDirection::top, "5"},     {"Botto&m", ViewDirection::bottom, "6"},
     {"&Iso", ViewDirection::iso, "7"}};
 
 const char* const window_title = "QUARZEL - 3D solid finite element analysis";
@@ -308,7 +308,8 @@ void MainWindow::create_status_bar() {
 void MainWindow::show_messages(const QStringList& lines) {
   messages_ = lines;
   messages_view_->setPlainText(lines.join('\n'));
-  message_count_->setText(QString("%1 message%2").arg(lines.size()).arg(lines.size() == 1 ? "" : "s"));
+  message_count_->setText(
+      QString("%1 message%2").arg(lines.size()).arg(lines.size() == 1 ? "" : "s"));
   status_message_->setText(lines.isEmpty() ? QString() : lines.last());
   if (lines.isEmpty() || messages_dock_->isVisible()) return;
   messages_dock_->show();
@@ -322,8 +323,8 @@ void MainWindow::show_failure(const QString& name, const QStringList& problems,
   QString text = name + " failed.";
   const QStringList& detail = problems.isEmpty() ? QStringList{last_line} : problems;
   if (!detail.join("").isEmpty()) text += "\n\n" + detail.join('\n');
-  failure_dialog_ = new QMessageBox(QMessageBox::Critical, "Analysis failed", text, QMessageBox::Ok,
-                                    this);
+  failure_dialog_ =
+      new QMessageBox(QMessageBox::Critical, "Analysis failed", text, QMessageBox::Ok, this);
   failure_dialog_->setAttribute(Qt::WA_DeleteOnClose);
   connect(failure_dialog_, &QObject::destroyed, this, [this] { failure_dialog_ = nullptr; });
   failure_dialog_->setModal(false);
@@ -531,13 +532,16 @@ void MainWindow::slotsExecEigenLanczos() {
               [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
 }
 void MainWindow::slotsExecExplicit() {
-  run_command("Explicit", CommandKind::analysis, [](const AnalysisProgress*) { return exec_explicit(); });
+  run_command("Explicit", CommandKind::analysis,
+              [](const AnalysisProgress*) { return exec_explicit(); });
 }
 void MainWindow::slotsExecExplicitStep() {
-  run_command("Explicit(Real Time)", CommandKind::analysis, [](const AnalysisProgress*) { return exec_explicit_step(); });
+  run_command("Explicit(Real Time)", CommandKind::analysis,
+              [](const AnalysisProgress*) { return exec_explicit_step(); });
 }
 void MainWindow::slotsExecNonlinearStatic() {
-  run_command("Nonlinear Static", CommandKind::analysis, [](const AnalysisProgress*) { return exec_nonlinear_static(); });
+  run_command("Nonlinear Static", CommandKind::analysis,
+              [](const AnalysisProgress*) { return exec_nonlinear_static(); });
 }
 
 void MainWindow::fitView() {
@@ -562,8 +566,8 @@ bool MainWindow::saveImage(const QString& name) {
 }
 
 void MainWindow::showSaveImageDialog() {
-  const QString name = QFileDialog::getSaveFileName(this, "Save image", QDir::currentPath(),
-                                                    "PNG Images (*.png)");
+  const QString name =
+      QFileDialog::getSaveFileName(this, "Save image", QDir::currentPath(), "PNG Images (*.png)");
   if (!name.isEmpty()) saveImage(name);
 }
 

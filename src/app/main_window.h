@@ -5,13 +5,18 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -19,11 +24,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <QMenu>
-#include <QScrollArea>
-#include <QSpinBox>
-#include <QString>
-#include <QStringList>
 
 #include "app/console_tee.h"
 #include "model/analysis_progress.h"

@@ -57,7 +57,9 @@ void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylinePr
                 blocks.start_pos[b + 1], blocks.start_row[b], blocks.start_row[b + 1]);
 }
 
-std::string eigen_iteration_phase(int k) { return "eigen iteration " + std::to_string(k); }
+std::string eigen_iteration_phase(int k) {
+  return "eigen iteration " + std::to_string(k);
+}
 
 bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,

@@ -5,8 +5,8 @@
 #include <GL/glu.h>
 
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 #include <cstdio>
 #include <cstdlib>
 

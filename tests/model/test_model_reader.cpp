@@ -214,13 +214,14 @@ TEST_F(ModelReader, AbsentSectionsKeepTheirTablesPresentOnesReplaceThem) {
   for (const char* section :
        {"parameter", "part_info", "boundary_condition", "apply_force", "rigid_element"}) {
     const std::string line = std::string("WARNING: second.txt: ") + section +
-                             ": 1 record kept from the previous model (the file has no " +
-                             section + " section)\n";
+                             ": 1 record kept from the previous model (the file has no " + section +
+                             " section)\n";
     EXPECT_TRUE(contains(r.out, line)) << line;
   }
   EXPECT_FALSE(contains(r.out, "material_info: "));
   EXPECT_FALSE(contains(r.out, "rigid_force: "));
-  const auto again = load_model_text("first.txt", "material_info ALU 2700 7e10 0.33 %\n"
+  const auto again = load_model_text("first.txt",
+                                     "material_info ALU 2700 7e10 0.33 %\n"
                                      "parameter %\npart_info %\nboundary_condition %\n"
                                      "apply_force %\nrigid_element %\nEND\n");
   EXPECT_FALSE(contains(again.out, "kept from the previous model"));

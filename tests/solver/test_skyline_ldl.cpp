@@ -30,7 +30,8 @@ struct Factored {
   std::string log;
 };
 
-Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb, double tolerance = STATIC_PIVOT_TOLERANCE,
+Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb,
+                   double tolerance = STATIC_PIVOT_TOLERANCE,
                    const AnalysisProgress* progress = nullptr) {
   Factored f;
   f.rows = quarzel_test::rows_from_dense(A, f.values);
