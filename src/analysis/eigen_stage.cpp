@@ -50,16 +50,17 @@ bool eigen_files_fit_on_disk(const CompressedRows& rows) {
 }  // namespace
 
 bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
-                     const std::vector<double>& M, const std::vector<int>& free_list) {
+                     const std::vector<double>& M, const std::vector<int>& free_list,
+                     const AnalysisProgress* progress) {
   std::printf("Eigen Analysis Start\n");
   const int requested = mode_num;
   std::vector<double> modal_mass(std::max({iteration, mode_num, 1}), 0.0);
   const bool room = eigen_files_fit_on_disk(rows);
   bool ok = false;
   if (room && eigen_method == 2) {
-    ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass);
+    ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress);
   } else if (room && eigen_method == 3) {
-    ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass);
+    ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress);
   } else if (room) {
     std::printf("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
                 eigen_method);
@@ -67,6 +68,7 @@ bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
   mode_num = requested;
   fn = fn_free;
   if (!ok) {
+    if (cancel_requested(progress)) return false;
     std::printf("Eigen analysis failed: no results stored\n");
     return false;
   }

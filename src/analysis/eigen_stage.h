@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 #include "solver/eigen_common.h"
 
@@ -15,8 +16,10 @@ namespace quarzel {
 // into mode_order, prints the index lines, sets mode_num back to the requested count, fn back to
 // fn_free, and writes the result file. On failure (unknown method, mass not positive definite, a
 // factor file that cannot be read or written) it prints why, leaves n_freq, mode_vec and mode_order
-// as they were and returns false.
+// as they were and returns false. progress is handed to the eigen solver (a cancelled run prints
+// nothing here and returns false).
 bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
-                     const std::vector<double>& M, const std::vector<int>& free_list);
+                     const std::vector<double>& M, const std::vector<int>& free_list,
+                     const AnalysisProgress* progress = nullptr);
 
 }  // namespace quarzel

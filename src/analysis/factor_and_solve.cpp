@@ -25,7 +25,8 @@ void report_singular_dof(const int* dof_of_row, int row) {
 }  // namespace
 
 bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
-                      const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u) {
+                      const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u,
+                      const AnalysisProgress* progress) {
   DirectFactor f;
   skyline_profile(f.sky, rows, fn);
   divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
@@ -35,12 +36,15 @@ bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
   if (f.method == FactorMethod::skyline && !factor_files_fit_on_disk(factor_memory_mb(f.sky)))
     return false;
   std::printf("LU K_sparse\n");
-  const LdlResult factor = factor_direct(f, K, rows, STATIC_PIVOT_TOLERANCE);
+  const LdlResult factor = factor_direct(f, K, rows, STATIC_PIVOT_TOLERANCE, progress);
+  if (factor.cancelled) return false;
   if (!factor.ok) {
     if (factor.bad_row >= 0) report_singular_dof(dof_of_row, factor.bad_row);
     return false;
   }
   std::printf("LU K_sparse complete\n");
+  report_progress(progress, "solve", 0.0);
+  if (cancel_requested(progress)) return false;
   u.assign(fn, 0.0);
   return solve_direct(f, u.data(), F.data());
 }

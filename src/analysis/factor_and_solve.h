@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -12,8 +13,9 @@ namespace quarzel {
 // skyline factor files against FREE_HD_SIZE, factorisation and solution; prints
 // "[L] division:%d", "[L]memory size=%10.1f[MB]", "LU K_sparse" and "LU K_sparse complete". False, with a message, when the factor does not
 // fit the disk, a pivot fails (dof_of_row names the DOF of each equation in the message) or a
-// factor file cannot be written or read.
+// factor file cannot be written or read, and also when progress asks to cancel.
 bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
-                      const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u);
+                      const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u,
+                      const AnalysisProgress* progress = nullptr);
 
 }  // namespace quarzel

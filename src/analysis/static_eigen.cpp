@@ -84,10 +84,11 @@ void build_reduced_system(ReducedSystem& s, int npe) {
 // Factorisation and solution: u (fn values) or false. equation_dofs names the DOF of every
 // equation for the report of a failed pivot.
 bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
-                  const std::vector<int>& equation_dofs, std::vector<double>& u) {
+                  const std::vector<int>& equation_dofs, std::vector<double>& u,
+                  const AnalysisProgress* progress) {
   std::printf("Static Analysis Start\n");
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
-  return factor_and_solve(s.rows, s.K, F, equation_dofs.data(), u);
+  return factor_and_solve(s.rows, s.K, F, equation_dofs.data(), u, progress);
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.
@@ -108,8 +109,9 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   n_freq.assign(6, 0.0);
 }
 
-bool run_static(ReducedSystem& s, int npe) {
+bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   s.M = std::vector<double>();
+  report_progress(progress, "load vector", 0.0);
   std::printf("Force Vector\n");
   std::vector<double> F(fn, 0.0);
   make_force_vector(F.data(), s.free_list.data(), s.rows.row_len.data(), s.rows.row_start.data(),
@@ -122,7 +124,8 @@ bool run_static(ReducedSystem& s, int npe) {
     return false;
   }
   std::vector<double> u;
-  bool solved = solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u);
+  bool solved =
+      solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u, progress);
   if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
@@ -130,29 +133,45 @@ bool run_static(ReducedSystem& s, int npe) {
       solved = false;
     }
   if (!solved) {
-    std::printf("The analysis failed; no results were stored\n");
+    if (!cancel_requested(progress)) std::printf("The analysis failed; no results were stored\n");
     return false;
   }
+  report_progress(progress, "recovery", 0.0);
+  if (cancel_requested(progress)) return false;
   store_static_results(s, u, npe);
   return write_result_file();
 }
 
+// Between phases: true (after saying so) when the run is to stop.
+bool stop_here(const AnalysisProgress* progress) {
+  if (!cancel_requested(progress)) return false;
+  std::printf("Analysis cancelled\n");
+  return true;
+}
+
 }  // namespace
 
-bool run_static_eigen() {
+bool run_static_eigen(const AnalysisProgress* progress) {
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
+  report_progress(progress, "numbering", 0.0);
+  if (stop_here(progress)) return false;
   apply_ordering_policy(&diag_num, npe);
   fem_node_n_dir();
   force_point();
 
+  report_progress(progress, "assembly", 0.0);
+  if (stop_here(progress)) return false;
   ReducedSystem s;
   build_reduced_system(s, npe);
-  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list) : run_static(s, npe);
+  if (stop_here(progress)) return false;
+  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress)
+                          : run_static(s, npe, progress);
   // The model store always sees full-length vectors, also after a failed run.
   fn = fn_free;
+  if (!ok && stop_here(progress)) return false;
   return ok;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "model/analysis_progress.h"
+
 namespace quarzel {
 
-// Runs the analysis on the loaded model; false when it failed (or is not available).
-bool run_static_eigen();
+// Runs the analysis on the loaded model; false when it failed (or is not available). progress
+// gets the phases (numbering, assembly, load vector, factorisation blocks or eigen iterations,
+// solve, recovery) and is asked between them whether to stop: a cancelled run prints
+// "Analysis cancelled" and returns false, its partial state left for the caller to discard.
+bool run_static_eigen(const AnalysisProgress* progress = nullptr);
 
 }  // namespace quarzel

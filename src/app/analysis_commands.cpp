@@ -1,11 +1,14 @@
 #include "app/analysis_commands.h"
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "analysis/explicit_run.h"
 #include "analysis/nonlinear_static.h"
 #include "analysis/static_eigen.h"
 #include "model/analysis_info.h"
+#include "model/explicit_tables.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/safe_file.h"
@@ -14,9 +17,29 @@ namespace quarzel {
 
 namespace {
 
+// The explicit tables of the previous model stay with a model that has no analysis-information
+// file; its walls and velocities would be drawn and used with the new model unannounced.
+void warn_kept_explicit_tables() {
+  const struct {
+    const char* section;
+    int count;
+  } tables[] = {{"RIGID_WALL", rigid_wall_num},
+                {"INITIAL_VELOCITY", initial_velocity_num},
+                {"VELOCITY_INPUT", velocity_input_num},
+                {"ELEMENT_CONTACT", element_contact_num}};
+  const std::string file = analysis_info_file_name(model_file_name);
+  for (const auto& t : tables) {
+    if (t.count <= 0) continue;
+    std::printf(
+        "WARNING: %s: %s: %d record%s kept from the previous model (the file cannot be "
+        "read)\n",
+        file.c_str(), t.section, t.count, t.count == 1 ? "" : "s");
+  }
+}
+
 // An analysis owns log/ from its first factor file to its result file: a second one in the
 // same working folder would overwrite the factor files the first is reading.
-bool run_with_log_lock(bool (*driver)()) {
+bool run_with_log_lock(const std::function<bool()>& driver) {
   const FolderLock lock("log");
   return lock.held && driver();
 }
@@ -26,25 +49,35 @@ bool run_with_log_lock(bool (*driver)()) {
 // A model without its .ana file is still a model: the explicit settings keep their values.
 bool update_model() {
   if (!load_model()) return false;
-  load_analysis_info();
+  if (!load_analysis_info()) warn_kept_explicit_tables();
   return true;
 }
 
-bool exec_static() {
+bool exec_static(const AnalysisProgress* progress) {
   ana_type = 1;
-  return run_with_log_lock(run_static_eigen);
+  return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
-bool exec_eigen_subspace() {
+bool exec_eigen_subspace(const AnalysisProgress* progress) {
   ana_type = 0;
   eigen_method = 2;
-  return run_with_log_lock(run_static_eigen);
+  return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
-bool exec_eigen_lanczos() {
+bool exec_eigen_lanczos(const AnalysisProgress* progress) {
   ana_type = 0;
   eigen_method = 3;
-  return run_with_log_lock(run_static_eigen);
+  return run_with_log_lock([progress] { return run_static_eigen(progress); });
+}
+
+bool exec_static() {
+  return exec_static(nullptr);
+}
+bool exec_eigen_subspace() {
+  return exec_eigen_subspace(nullptr);
+}
+bool exec_eigen_lanczos() {
+  return exec_eigen_lanczos(nullptr);
 }
 
 bool exec_nonlinear_static() {

@@ -3,12 +3,19 @@
 // line both call these. Each returns false when the reader or the driver failed.
 #pragma once
 
+#include "model/analysis_progress.h"
+
 namespace quarzel {
 
-bool update_model();           // load_model on model_file_name, then load_analysis_info
-bool exec_static();            // ana_type 1
-bool exec_eigen_subspace();    // ana_type 0, eigen_method 2
-bool exec_eigen_lanczos();     // ana_type 0, eigen_method 3
+bool update_model();  // load_model on model_file_name, then load_analysis_info
+// ana_type 1; ana_type 0 with eigen_method 2 or 3. The window passes a progress that follows the
+// run and may stop it; the batch table takes the forms without.
+bool exec_static(const AnalysisProgress* progress);
+bool exec_eigen_subspace(const AnalysisProgress* progress);
+bool exec_eigen_lanczos(const AnalysisProgress* progress);
+bool exec_static();
+bool exec_eigen_subspace();
+bool exec_eigen_lanczos();
 bool exec_nonlinear_static();  // ana_type 2
 bool exec_explicit();          // ana_type 3, realtime_mode 0, ti_current 1
 bool exec_explicit_step();     // ana_type 3, realtime_mode 1, set-up, ti_current 1, i_anime 1

@@ -1,21 +1,29 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/analysis_commands.h"
+#include "app/console_tee.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
+#include "viewer/png_file.h"
 
 namespace quarzel {
 
@@ -55,6 +63,20 @@ QDoubleSpinBox* decimal_box(double lo, double hi, double step, double value) {
   return box;
 }
 
+// The standard directions with their keys, after Fit View (F, Home) in the View menu.
+struct CameraAction {
+  const char* text;
+  ViewDirection direction;
+  const char* key;
+};
+const CameraAction camera_actions[] = {
+    {"Fro&nt", ViewDirection::front, "1"}, {"Bac&k", ViewDirection::back, "2"},
+    {"&Left", ViewDirection::left, "3"},   {"R&ight", ViewDirection::right, "4"},
+    {"T&op", ViewDirection::top, "5"},     {"Botto&m", ViewDirection::bottom, "6"},
+    {"&Iso", ViewDirection::iso, "7"}};
+
+const char* const window_title = "QUARZEL - 3D solid finite element analysis";
+
 QSpinBox* integer_box() {
   auto* box = new QSpinBox;
   box->setRange(1, 9999);
@@ -81,15 +103,28 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   auto* central = new QWidget;
   auto* grid = new QGridLayout(central);
   grid->addWidget(scroll_area_, 0, 0);
-  grid->addWidget(create_control_strip(), 1, 0);
+  control_strip_ = create_control_strip();
+  grid->addWidget(control_strip_, 1, 0);
   setCentralWidget(central);
 
   create_actions();
   create_menus();
+  create_messages_dock();
+  create_status_bar();
+  gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
-  setWindowTitle("QUARZEL - 3D solid finite element analysis");
+  setWindowTitle(window_title);
   resize(800, 600);
+}
+
+MainWindow::~MainWindow() {
+  if (!worker_) return;
+  cancel_requested_ = true;
+  worker_->wait();
+  delete worker_;
+  tee_.end();
+  if (command_kind_ == CommandKind::analysis && !command_ok_) restore_store_snapshot(before_);
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -108,11 +143,15 @@ QWidget* MainWindow::create_control_strip() {
   row->addWidget(trans_box);
 
   auto* mode_panel = new QWidget;
-  mode_panel->setFixedSize(150, 60);
+  mode_panel->setFixedSize(180, 60);
   auto* mode_grid = new QGridLayout(mode_panel);
   auto* mode_box = integer_box();
   connect(mode_box, &QSpinBox::valueChanged, this, &MainWindow::slotsModeNumberChanged);
-  auto* scale_box = decimal_box(0.1, 10.0, 0.1, 1.0);
+  // Up to a million times the displacement, so that a stiff structure's static deformation
+  // can be seen; steps follow the value's decade.
+  auto* scale_box = decimal_box(0.1, 1e6, 0.1, 1.0);
+  scale_box->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
+  scale_box->setFixedWidth(80);
   connect(scale_box, &QDoubleSpinBox::valueChanged, this, &MainWindow::slotsModeScaleChanged);
   mode_grid->addWidget(new QLabel("Mode No.:"), 0, 0);
   mode_grid->addWidget(mode_box, 0, 1);
@@ -191,13 +230,227 @@ void MainWindow::create_menus() {
   model_menu_->addAction(exit_action_);
   view_menu_ = menuBar()->addMenu("&View");
   for (QAction* a : view_actions_) view_menu_->addAction(a);
+  add_camera_actions();
   analysis_menu_ = menuBar()->addMenu("&Analysis");
   for (QAction* a : analysis_actions_) analysis_menu_->addAction(a);
   result_menu_ = menuBar()->addMenu("&Result");
   result_menu_->addAction(start_animation_action_);
+  QAction* save_image = result_menu_->addAction("Save &Image...");
+  connect(save_image, &QAction::triggered, this, &MainWindow::showSaveImageDialog);
   result_menu_->addAction(export_vtk_action_);
   contour_menu_ = menuBar()->addMenu("&Contour");
   for (QAction* a : contour_actions_) contour_menu_->addAction(a);
+}
+
+void MainWindow::add_camera_actions() {
+  view_menu_->addSeparator();
+  QAction* fit = view_menu_->addAction("&Fit View");
+  fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)});
+  connect(fit, &QAction::triggered, this, &MainWindow::fitView);
+  for (const CameraAction& c : camera_actions) {
+    QAction* a = view_menu_->addAction(c.text);
+    a->setShortcut(QKeySequence(c.key));
+    const ViewDirection d = c.direction;
+    connect(a, &QAction::triggered, this,
+            [this, d] { gl_widget_->requestFit(view_direction_turn(d)); });
+  }
+  QAction* reset = view_menu_->addAction("&Reset View");
+  connect(reset, &QAction::triggered, this, &MainWindow::resetView);
+}
+
+void MainWindow::create_messages_dock() {
+  messages_dock_ = new QDockWidget("Messages", this);
+  messages_dock_->setObjectName("messages");
+  messages_view_ = new QPlainTextEdit;
+  messages_view_->setReadOnly(true);
+  messages_view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  messages_dock_->setWidget(messages_view_);
+  addDockWidget(Qt::BottomDockWidgetArea, messages_dock_);
+  messages_dock_->hide();
+  view_menu_->addAction(messages_dock_->toggleViewAction());
+}
+
+void MainWindow::create_status_bar() {
+  progress_bar_ = new QProgressBar;
+  progress_bar_->setRange(0, 1000);
+  progress_bar_->setMaximumWidth(160);
+  progress_bar_->hide();
+  cancel_button_ = new QPushButton("Cancel");
+  cancel_button_->hide();
+  connect(cancel_button_, &QPushButton::clicked, this, &MainWindow::cancelCommand);
+  elapsed_timer_ = new QTimer(this);
+  connect(elapsed_timer_, &QTimer::timeout, this, [this] {
+    const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+    const QString phase = progress_phase_.isEmpty() ? QString() : ": " + progress_phase_;
+    if (!cancel_requested_)
+      status_state_->setText("running " + command_name_ + phase + " (" + seconds + " s)");
+  });
+  progress_.report = [this](const char* phase, double fraction) {
+    report_from_worker(phase, fraction);
+  };
+  progress_.cancelled = [this] { return cancel_requested_.load(); };
+  connect(this, &MainWindow::progressReported, this, &MainWindow::showProgress,
+          Qt::QueuedConnection);
+  status_model_ = new QLabel("no model");
+  status_state_ = new QLabel("start");
+  status_message_ = new QLabel;
+  message_count_ = new QToolButton;
+  message_count_->setAutoRaise(true);
+  message_count_->setText("0 messages");
+  connect(message_count_, &QToolButton::clicked, messages_dock_, &QWidget::show);
+  statusBar()->addWidget(status_model_);
+  statusBar()->addWidget(status_state_);
+  statusBar()->addWidget(status_message_, 1);
+  statusBar()->addPermanentWidget(progress_bar_);
+  statusBar()->addPermanentWidget(cancel_button_);
+  statusBar()->addPermanentWidget(message_count_);
+}
+
+void MainWindow::show_messages(const QStringList& lines) {
+  messages_ = lines;
+  messages_view_->setPlainText(lines.join('\n'));
+  message_count_->setText(
+      QString("%1 message%2").arg(lines.size()).arg(lines.size() == 1 ? "" : "s"));
+  status_message_->setText(lines.isEmpty() ? QString() : lines.last());
+  if (lines.isEmpty() || messages_dock_->isVisible()) return;
+  messages_dock_->show();
+  // A few lines high, once the dock is in the layout; the view keeps the rest.
+  QTimer::singleShot(0, this, [this] { resizeDocks({messages_dock_}, {110}, Qt::Vertical); });
+}
+
+void MainWindow::show_failure(const QString& name, const QStringList& problems,
+                              const QString& last_line) {
+  if (failure_dialog_) failure_dialog_->close();
+  QString text = name + " failed.";
+  const QStringList& detail = problems.isEmpty() ? QStringList{last_line} : problems;
+  if (!detail.join("").isEmpty()) text += "\n\n" + detail.join('\n');
+  failure_dialog_ =
+      new QMessageBox(QMessageBox::Critical, "Analysis failed", text, QMessageBox::Ok, this);
+  failure_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  connect(failure_dialog_, &QObject::destroyed, this, [this] { failure_dialog_ = nullptr; });
+  failure_dialog_->setModal(false);
+  failure_dialog_->show();
+}
+
+void MainWindow::set_commands_enabled(bool enabled) {
+  // Everything that reads or writes the model store waits for the command.
+  for (QAction* a : {open_model_action_, update_model_action_, open_result_action_,
+                     open_disp_action_, start_animation_action_, export_vtk_action_})
+    a->setEnabled(enabled);
+  for (QAction* a : analysis_actions_) a->setEnabled(enabled);
+  analysis_menu_->setEnabled(enabled);
+  control_strip_->setEnabled(enabled);
+}
+
+// Worker thread: one signal per phase change, otherwise at most one every 50 ms.
+void MainWindow::report_from_worker(const char* phase, double fraction) {
+  const auto now = std::chrono::steady_clock::now();
+  if (phase == last_phase_ && now - last_report_ < std::chrono::milliseconds(50)) return;
+  last_phase_ = phase;
+  last_report_ = now;
+  emit progressReported(QString::fromUtf8(phase), fraction);
+}
+
+void MainWindow::showProgress(const QString& phase, double fraction) {
+  progress_phase_ = phase;
+  progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
+}
+
+bool MainWindow::run_command(const QString& name, CommandKind kind, Command command) {
+  if (worker_) return false;
+  command_name_ = name;
+  command_kind_ = kind;
+  cancel_requested_ = false;
+  // The last frame stays on screen; nothing reads the store until the command is done.
+  gl_widget_->freeze();
+  set_commands_enabled(false);
+  status_state_->setText("running " + name);
+  progress_phase_.clear();
+  progress_bar_->setValue(0);
+  progress_bar_->show();
+  cancel_button_->setVisible(kind == CommandKind::analysis);
+  cancel_button_->setEnabled(true);
+  if (kind == CommandKind::analysis) {
+    take_store_snapshot(before_);
+    // The driver rewrites the result file at its start: a cancelled run puts this one back.
+    const std::string result = result_file_path(model_file_name);
+    result_backup_ = result + ".before_run";
+    if (std::rename(result.c_str(), result_backup_.c_str()) != 0) result_backup_.clear();
+  }
+  last_phase_.clear();
+  clock_.start();
+  elapsed_timer_->start(100);
+  tee_.begin();
+  worker_ = QThread::create([this, command] { command_ok_ = command(&progress_); });
+  connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
+  worker_->start();
+  return true;
+}
+
+void MainWindow::finishCommand() {
+  worker_->wait();
+  delete worker_;
+  worker_ = nullptr;
+  elapsed_timer_->stop();
+  const ConsoleLines seen = tee_.end();
+  const bool ok = command_ok_;
+  const bool cancelled = !ok && cancel_requested_;
+  const std::string result = result_file_path(model_file_name);
+  if (command_kind_ == CommandKind::analysis) {
+    if (cancelled) {
+      restore_store_snapshot(before_);
+      if (!result_backup_.empty()) std::rename(result_backup_.c_str(), result.c_str());
+    } else {
+      before_ = StoreSnapshot();
+      if (!result_backup_.empty()) std::remove(result_backup_.c_str());
+    }
+    result_backup_.clear();
+  }
+  gl_widget_->thaw();
+  set_commands_enabled(true);
+  progress_bar_->hide();
+  cancel_button_->hide();
+  QStringList problems;
+  for (const std::string& l : seen.problems) problems << QString::fromLocal8Bit(l.c_str());
+  show_messages(problems);
+  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+  const QString name = command_name_;
+  if (command_kind_ == CommandKind::load) {
+    const QString file = QString::fromLocal8Bit(model_file_name);
+    status_model_->setText(file);
+    setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
+    status_state_->setText(ok ? "loaded" : "load failed");
+    result_shown = 0;  // a loaded model has no result yet
+    gl_widget_->requestFit(view_direction_turn(ViewDirection::iso));
+  } else if (cancelled) {
+    status_state_->setText(name + " cancelled");
+  } else {
+    result_shown = ok ? 1 : 0;
+    status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
+    if (!ok && !quit_after_command_) {
+      show_failure(name, problems, QString::fromLocal8Bit(seen.last.c_str()));
+    }
+  }
+  emit commandFinished(ok);
+  if (quit_after_command_) close();
+}
+
+void MainWindow::cancelCommand() {
+  if (!worker_ || command_kind_ != CommandKind::analysis) return;
+  cancel_requested_ = true;
+  cancel_button_->setEnabled(false);
+  status_state_->setText("cancelling " + command_name_);
+}
+
+// Quit during a command: stop it at its next check point, then close.
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!worker_) {
+    event->accept();
+    return;
+  }
+  quit_after_command_ = true;
+  cancelCommand();
+  event->ignore();
 }
 
 QString MainWindow::ask_file_name() {
@@ -207,13 +460,15 @@ QString MainWindow::ask_file_name() {
 
 void MainWindow::openModelFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, model_file_name)) return;
-  update_model();
+  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 
 void MainWindow::openResultFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
   read_result_file();
+  result_shown = 1;
+  gl_widget_->requestFit();
 }
 
 void MainWindow::openDispFile(const QString& name) {
@@ -231,7 +486,7 @@ void MainWindow::showInputFileDialog() {
   openModelFile(ask_file_name());
 }
 void MainWindow::updateModel() {
-  update_model();
+  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 void MainWindow::showResultFileDialog() {
   openResultFile(ask_file_name());
@@ -246,7 +501,7 @@ void MainWindow::showVtkExportDialog() {
 void MainWindow::loadStartupModel() {
   if (startup_model_.isEmpty()) return;
   copy_text(model_file_name, startup_model_.toLocal8Bit().constData(), "model file name");
-  update_model();
+  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 
 void MainWindow::slotsViewMenu() {
@@ -267,22 +522,55 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  exec_static();
+  run_command("Static", CommandKind::analysis,
+              [](const AnalysisProgress* p) { return exec_static(p); });
 }
 void MainWindow::slotsExecEigenSubspace() {
-  exec_eigen_subspace();
+  run_command("Eigen(Subspace)", CommandKind::analysis,
+              [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
 }
 void MainWindow::slotsExecEigenLanczos() {
-  exec_eigen_lanczos();
+  run_command("Eigen(Lanczos)", CommandKind::analysis,
+              [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
 }
 void MainWindow::slotsExecExplicit() {
-  exec_explicit();
+  run_command("Explicit", CommandKind::analysis,
+              [](const AnalysisProgress*) { return exec_explicit(); });
 }
 void MainWindow::slotsExecExplicitStep() {
-  exec_explicit_step();
+  run_command("Explicit(Real Time)", CommandKind::analysis,
+              [](const AnalysisProgress*) { return exec_explicit_step(); });
 }
 void MainWindow::slotsExecNonlinearStatic() {
-  exec_nonlinear_static();
+  run_command("Nonlinear Static", CommandKind::analysis,
+              [](const AnalysisProgress*) { return exec_nonlinear_static(); });
+}
+
+void MainWindow::fitView() {
+  gl_widget_->requestFit();
+}
+
+void MainWindow::resetView() {
+  gl_widget_->resetView();
+}
+
+bool MainWindow::saveImage(const QString& name) {
+  const QImage image = gl_widget_->grabFramebuffer();
+  const bool ok = write_png(image, name);
+  const QByteArray local = name.toLocal8Bit();
+  if (ok) {
+    std::printf("image: %s (%dx%d)\n", local.constData(), image.width(), image.height());
+  } else {
+    std::printf("ERROR: image: cannot write %s\n", local.constData());
+  }
+  status_message_->setText(ok ? "saved " + name : "cannot write " + name);
+  return ok;
+}
+
+void MainWindow::showSaveImageDialog() {
+  const QString name =
+      QFileDialog::getSaveFileName(this, "Save image", QDir::currentPath(), "PNG Images (*.png)");
+  if (!name.isEmpty()) saveImage(name);
 }
 
 void MainWindow::start_animation() {

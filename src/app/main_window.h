@@ -3,14 +3,33 @@
 #pragma once
 
 #include <QAction>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
 
+#include "app/console_tee.h"
+#include "model/analysis_progress.h"
+#include "model/store_snapshot.h"
 #include "viewer/gl_widget.h"
+#include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {
@@ -22,6 +41,8 @@ class MainWindow : public QMainWindow {
   // startup_model (may be empty) becomes the current model and is loaded once the view has
   // run its first initialisation.
   explicit MainWindow(QWidget* parent = nullptr, const QString& startup_model = QString());
+  // A command still running is cancelled and waited for.
+  ~MainWindow() override;
 
   GLWidget* view() const { return gl_widget_; }
   QAction* viewAction(int i) const { return view_actions_[i]; }
@@ -33,6 +54,30 @@ class MainWindow : public QMainWindow {
   void openDispFile(const QString& name);
   // Writes the results held in the model store for ParaView into the folder (empty: nothing).
   void exportVtk(const QString& folder);
+  // Writes the view as it is now to a PNG file; false when it could not be written.
+  bool saveImage(const QString& name);
+
+  // The status bar's texts, the Messages list of the last load or analysis, and the dialog
+  // that the last failed analysis opened (null when none is open).
+  QString statusModel() const { return status_model_->text(); }
+  QString statusState() const { return status_state_->text(); }
+  QString statusMessage() const { return status_message_->text(); }
+  QString statusCount() const { return message_count_->text(); }
+  const QStringList& messages() const { return messages_; }
+  QDockWidget* messagesDock() const { return messages_dock_; }
+  QMessageBox* failureDialog() const { return failure_dialog_; }
+
+  // A load or an analysis runs on one worker thread; these follow it.
+  bool commandRunning() const { return worker_ != nullptr; }
+  int progressValue() const { return progress_bar_->value(); }  // 0 .. 1000
+  QString progressPhase() const { return progress_phase_; }
+  QMenu* analysisMenu() const { return analysis_menu_; }
+
+ signals:
+  // From the worker thread: the driver's phase and the fraction done (queued to the window).
+  void progressReported(const QString& phase, double fraction);
+  // After a command has finished and the window shows its outcome.
+  void commandFinished(bool ok);
 
  public slots:
   void showInputFileDialog();
@@ -56,18 +101,38 @@ class MainWindow : public QMainWindow {
   void slotsMainLightPosXChanged(double value);
   void slotsMainLightPosYChanged(double value);
   void slotsMainLightPosZChanged(double value);
+  void fitView();
+  void resetView();
+  void showSaveImageDialog();
+  // Asks the running analysis to stop at its next check point.
+  void cancelCommand();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private slots:
   void loadStartupModel();
+  void showProgress(const QString& phase, double fraction);
+  void finishCommand();
 
  private:
   void create_actions();
   void create_menus();
   QWidget* create_control_strip();
   QString ask_file_name();
+  void create_status_bar();
+  void create_messages_dock();
+  void add_camera_actions();
+  // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
+  // the previous result) with its console lines collected for the status bar and Messages.
+  enum class CommandKind { load, analysis };
+  using Command = std::function<bool(const AnalysisProgress*)>;
+  bool run_command(const QString& name, CommandKind kind, Command command);
+  void set_commands_enabled(bool enabled);
+  void report_from_worker(const char* phase, double fraction);
+  void show_messages(const QStringList& lines);
+  void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
 
   GLWidget* gl_widget_;
   QScrollArea* scroll_area_;
@@ -87,6 +152,34 @@ class MainWindow : public QMainWindow {
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
   QString startup_model_;
+  QLabel* status_model_ = nullptr;
+  QLabel* status_state_ = nullptr;
+  QLabel* status_message_ = nullptr;
+  QToolButton* message_count_ = nullptr;
+  QDockWidget* messages_dock_ = nullptr;
+  QPlainTextEdit* messages_view_ = nullptr;
+  QStringList messages_;
+  QMessageBox* failure_dialog_ = nullptr;
+  QWidget* control_strip_ = nullptr;
+  QProgressBar* progress_bar_ = nullptr;
+  QPushButton* cancel_button_ = nullptr;
+  QTimer* elapsed_timer_ = nullptr;
+  QString progress_phase_;
+
+  // The command on the worker thread and what its end needs.
+  QThread* worker_ = nullptr;
+  QString command_name_;
+  CommandKind command_kind_ = CommandKind::load;
+  std::atomic<bool> cancel_requested_{false};
+  bool command_ok_ = false;
+  bool quit_after_command_ = false;
+  AnalysisProgress progress_;
+  std::string last_phase_;  // worker thread only: the throttle of the progress signal
+  std::chrono::steady_clock::time_point last_report_;
+  ConsoleTee tee_;
+  QElapsedTimer clock_;
+  StoreSnapshot before_;
+  std::string result_backup_;  // the previous run's result file, kept until the run is done
 };
 
 }  // namespace quarzel

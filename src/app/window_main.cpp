@@ -1,5 +1,7 @@
 #include "app/window_main.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include "viewer/display_check.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_widget.h"
+#include "viewer/png_file.h"
+#include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {
@@ -32,29 +36,12 @@ bool display_ready(const char* what) {
   return false;
 }
 
-// A three-quarter view from above and to the right, far enough back that the bounding box's
-// circumscribed sphere fits the 30-degree field of view with a margin.
-void set_snapshot_camera() {
-  const double tilt = 25.0 * M_PI / 180.0, turn = -35.0 * M_PI / 180.0;
-  const Quat about_x = {std::cos(tilt / 2), std::sin(tilt / 2), 0, 0};
-  const Quat about_y = {std::cos(turn / 2), 0, std::sin(turn / 2), 0};
-  trackball_reset(trackball);
-  trackball.current = quat_mul(about_x, about_y);
-  trackball.pending = trackball.current;
-  quat_to_matrix(trackball.pending, trackball.matrix);
-  double r2 = 0.0;
-  for (int c = 0; c < 3; c++)
-    r2 += 0.25 * (size_info[3 + c] - size_info[c]) * (size_info[3 + c] - size_info[c]);
-  const double radius = std::max(std::sqrt(r2), 1e-3 * max_length);
-  const double distance = 1.15 * radius / std::tan(15.0 * M_PI / 180.0);
-  view_shift[0] = view_shift[1] = 0.0;
-  view_shift[2] = max_length - distance;
-}
-
 }  // namespace
 
 int run_window(int argc, char** argv, const char* model_path) {
   if (!display_ready("the window")) return 1;
+  // The log stays line by line on a terminal while the window passes it through a pipe.
+  if (isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, 0);
   set_default_view_format();
   QApplication app(argc, argv);
   keep_c_numeric_locale();
@@ -81,14 +68,14 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     view.resize(1200, 900);
     view.show();
     view.grabFramebuffer();  // the first initialisation puts the camera at its start
-    set_snapshot_camera();
+    fit_view(view_direction_turn(ViewDirection::iso), view.aspect());
     // An eigen mode at the top of its oscillation (the set-up advances the phase to 0); a
     // load-step or time history at its last frame.
     frame_setup.phase = 19;
     if (ana_type == 2 || ana_type == 3) i_anime = mode_num;
     image = view.grabFramebuffer();
   }
-  if (image.isNull() || !image.save(QString::fromLocal8Bit(png_path), "PNG")) {
+  if (!write_png(image, QString::fromLocal8Bit(png_path))) {
     std::printf("snapshot: cannot write %s\n", png_path);
     return false;
   }

@@ -91,11 +91,16 @@ void read_count_keyword(ModelInput& input, const std::string& keyword, int& targ
   if (is_int) next_model_token(input, dropped);
 }
 
+// Keywords met so far, by their Keyword value.
+using SectionsSeen = bool[static_cast<int>(Keyword::kNone) + 1];
+
 // Reads the file's sections in order; true when END was reached.
-bool read_sections(ModelInput& input) {
+bool read_sections(ModelInput& input, SectionsSeen& seen) {
   std::string token;
   while (!input.ended && next_model_token(input, token)) {
-    switch (keyword_of(token)) {
+    const Keyword keyword = keyword_of(token);
+    seen[static_cast<int>(keyword)] = true;
+    switch (keyword) {
       case Keyword::kMaterial:
         std::printf("str=%s\n", token.c_str());
         read_material_info(input);
@@ -145,6 +150,32 @@ bool read_sections(ModelInput& input) {
     }
   }
   return false;
+}
+
+// A table whose section the file lacks keeps the previous model's records: say so, since the
+// new model then carries loads or supports its file does not show. Before the first model with
+// parts the tables hold the start-up material and parameter, which are no earlier model's.
+void warn_kept_tables(const ModelInput& input, const SectionsSeen& seen, bool after_a_model) {
+  if (!after_a_model) return;
+  const struct {
+    Keyword keyword;
+    const char* section;
+    int count;
+  } tables[] = {{Keyword::kMaterial, "material_info", material_num},
+                {Keyword::kParameter, "parameter", param_num},
+                {Keyword::kPart, "part_info", part_num},
+                {Keyword::kSupport, "boundary_condition", bc_num},
+                {Keyword::kForce, "apply_force", force_num},
+                {Keyword::kRigidElement, "rigid_element", rigid_element_num},
+                {Keyword::kRigidForce, "rigid_force", rigid_force_num},
+                {Keyword::kRigidCombine, "rigid_combine", rigid_combine_num}};
+  for (const auto& t : tables) {
+    if (seen[static_cast<int>(t.keyword)] || t.count <= 0) continue;
+    std::printf(
+        "WARNING: %s: %s: %d record%s kept from the previous model (the file has no %s "
+        "section)\n",
+        input.file_name.c_str(), t.section, t.count, t.count == 1 ? "" : "s", t.section);
+  }
 }
 
 // Parts refer to materials by name; the index is taken from the final material table so that
@@ -234,10 +265,13 @@ bool read_and_build_model(ModelInput& input, std::string& building) {
     return false;
   }
   std::printf("INPUT FILE OPEN !!\n");
-  if (!read_sections(input) && !input.cut_reported) {
+  const bool after_a_model = part_num_o > 0;
+  SectionsSeen seen = {};
+  if (!read_sections(input, seen) && !input.cut_reported) {
     std::printf("WARNING: %s: the file ends without END; it is read as if END followed\n",
                 input.file_name.c_str());
   }
+  warn_kept_tables(input, seen, after_a_model);
   std::printf("MATERIAL DATA FILE CLOSE !!\n");
 
   copy_part_placements();

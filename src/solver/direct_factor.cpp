@@ -116,12 +116,14 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
 }
 
 LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const CompressedRows& rows,
-                        double pivot_tolerance) {
+                        double pivot_tolerance, const AnalysisProgress* progress) {
   if (f.method == FactorMethod::skyline) {
-    const LdlResult r = my_LDLsky_HD_Ksky(A, rows, f.sky, f.blocks, f.D, pivot_tolerance);
+    const LdlResult r = my_LDLsky_HD_Ksky(A, rows, f.sky, f.blocks, f.D, pivot_tolerance, progress);
     f.negative_pivots = negative_pivot_count(f.D);
     return r;
   }
+  report_progress(progress, "sparse factorisation", 0.0);
+  if (cancel_requested(progress)) return {false, -1, 0.0, true};
   const WallClock clock;
   std::printf("  Sparse LL^T K_sparse\n");
   const SparseFactorResult r = sparse_factorise(*f.sparse, A, pivot_tolerance);
@@ -158,9 +160,12 @@ bool solve_direct_columns(DirectFactor& f, double* X, const double* B, int q) {
 }
 
 bool factor_mass(MassFactor& w, const std::vector<double>& M, const CompressedRows& rows,
-                 DirectFactor& k) {
+                 DirectFactor& k, const AnalysisProgress* progress) {
   w.method = k.method;
-  if (k.method == FactorMethod::skyline) return my_WWsky_HD_Msky(M, rows, k.sky, k.blocks);
+  if (k.method == FactorMethod::skyline)
+    return my_WWsky_HD_Msky(M, rows, k.sky, k.blocks, progress);
+  report_progress(progress, "sparse mass factorisation", 0.0);
+  if (cancel_requested(progress)) return false;
   const WallClock clock;
   std::printf("  Sparse WW M_sparse\n");
   if (!sparse_triangle_factor(*k.sparse, M, w.W)) return false;

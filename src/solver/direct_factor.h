@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 #include "solver/skyline.h"
 #include "solver/sparse_cholesky.h"
@@ -49,8 +50,10 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
 
 // Factorises A (values of the compressed rows, n = f.rows()) with the chosen solver. A pivot that
 // is zero, not finite or |d| <= pivot_tolerance |A(i,i)| stops it; bad_row is then that equation.
+// progress follows the skyline factorisation block by block (the sparse one is asked before it
+// starts) and may stop it: the result is then cancelled.
 LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const CompressedRows& rows,
-                        double pivot_tolerance);
+                        double pivot_tolerance, const AnalysisProgress* progress = nullptr);
 
 // x = A^-1 b with the factor; x and b may not overlap. Not for several threads at once.
 bool solve_direct(DirectFactor& f, double* x, const double* b);
@@ -66,9 +69,9 @@ struct MassFactor {
 };
 
 // Factorises the mass values M; false (with the message) when M is not positive definite or a
-// factor file cannot be written.
+// factor file cannot be written, or (without a message) when progress asks to stop.
 bool factor_mass(MassFactor& w, const std::vector<double>& M, const CompressedRows& rows,
-                 DirectFactor& k);
+                 DirectFactor& k, const AnalysisProgress* progress = nullptr);
 
 // y = W x, y += W^T x and W^T x = y, as W_mult, Wt_mult_add and Wt_solve; several threads may
 // run them at once.

@@ -71,9 +71,13 @@ void eigen_profile(const CompressedRows& rows, int n, bool print_size, int facto
   choose_factor_method(f, rows, n, factors);
 }
 
+std::string eigen_iteration_phase(int k) {
+  return "eigen iteration " + std::to_string(k);
+}
+
 bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
-                    DirectFactor& f) {
+                    DirectFactor& f, const AnalysisProgress* progress) {
   std::printf("Shift K sparse\n");
   if (print_frequency) std::printf("  Shift frequency=%e[Hz]\n", std::sqrt(sigma) / (2.0 * EIGEN_PI));
   const long long entries = compressed_entry_count(rows, f.rows());
@@ -83,7 +87,8 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
   std::printf("LU K_sparse\n");
   // A shifted stiffness is indefinite whenever modes lie below the shift: negative pivots are
   // expected, only zero and non-finite ones stop the factorisation.
-  const LdlResult result = factor_direct(f, Ks, rows, 0.0);
+  const LdlResult result = factor_direct(f, Ks, rows, 0.0, progress);
+  if (result.cancelled) return false;
   if (!result.ok) {
     std::printf("Error: the shifted stiffness could not be factorised; the eigen analysis stops\n");
     return false;

@@ -3,8 +3,10 @@
 // and the scattering and normalisation of the mode shapes.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 #include "solver/direct_factor.h"
 #include "solver/skyline.h"
@@ -39,10 +41,13 @@ void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model);
 void eigen_profile(const CompressedRows& rows, int n, bool print_size, int factors, DirectFactor& f);
 
 // Factorises K - sigma M with the shift lines; false when the factor cannot be made (zero or
-// non-finite pivot, file error).
+// non-finite pivot, file error) or (without a message) when progress asks to stop.
 bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
-                    DirectFactor& f);
+                    DirectFactor& f, const AnalysisProgress* progress = nullptr);
+
+// "eigen iteration k" for the progress display.
+std::string eigen_iteration_phase(int k);
 
 // The shift of the second factorisation, (2 pi C_EIGEN_SHIFT f_ref)^2 in (rad/s)^2. A model
 // without supports has its six rigid-body modes at 0: a zero shift there would factorise a

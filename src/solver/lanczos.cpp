@@ -68,16 +68,19 @@ struct Factors {
 // sixth moves the shift to C_EIGEN_SHIFT times the first (supported) or seventh (free) estimate
 // and refactorises.
 bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
-                 const std::vector<double>& M, bool free_model, int p, Factors& fac) {
+                 const std::vector<double>& M, bool free_model, int p, Factors& fac,
+                 const AnalysisProgress* progress) {
   const int n = fac.K.rows();
   std::vector<double> X, Xbar(static_cast<size_t>(n) * p), kd, md;
   set_start_vectors(X, n, p, free_model);
   std::vector<double> f(p, 0.0), f_prev(p, 0.0);
   for (int it = 0; it <= 5; it++) {
+    report_progress(progress, eigen_iteration_phase(it).c_str(), it / 6.0);
+    if (cancel_requested(progress)) return false;
     std::printf("iteration=%d\n", it);
     if (it == 5) {
       fac.sigma = moved_shift(free_model ? f[6] : f[0], fac.sigma, free_model);
-      return factor_shifted(rows, K, M, fac.sigma, true, fac.K);
+      return factor_shifted(rows, K, M, fac.sigma, true, fac.K, progress);
     }
     if (!solve_block(Xbar, X, p, rows, M, fac.K)) return false;
     gram_schmidt(p, n, X, Xbar, rows, M);
@@ -94,10 +97,11 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
 }
 
 // m steps of y = W^T (K - sigma M)^-1 W q_j with full reorthogonalisation into Q (n x m) and T.
-// Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error;
-// beta_last is the norm of the residual after the last step (0 when the space closed).
+// Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error
+// or when progress asks to stop; beta_last is the norm of the residual after the last step (0 when
+// the space closed).
 int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T,
-                  double& beta_last) {
+                  double& beta_last, const AnalysisProgress* progress) {
   beta_last = 0.0;
   const int n = fac.K.rows();
   Q.assign(static_cast<size_t>(n) * m, 0.0);
@@ -105,6 +109,10 @@ int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<doub
   std::vector<double> w(n), u(n), y(n);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
+    char phase[48];
+    std::snprintf(phase, sizeof phase, "Lanczos step %d of %d", j + 1, m);
+    report_progress(progress, phase, static_cast<double>(j) / m);
+    if (cancel_requested(progress)) return -1;
     const double* qj = Q.data() + static_cast<size_t>(j) * n;
     if (!mass_W_mult(fac.W, fac.K, w.data(), qj)) return -1;
     if (!solve_direct(fac.K, u.data(), w.data())) return -1;
@@ -185,7 +193,7 @@ std::vector<double> stored_first(const std::vector<double>& f, const std::vector
 
 bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
-                    std::vector<double>& modal_mass) {
+                    std::vector<double>& modal_mass, const AnalysisProgress* progress) {
   const int requested = mode_num;
   const int n = fn;
   const bool free_model = bc_num == 0;
@@ -205,20 +213,21 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   Factors fac;
   fac.sigma = sigma0;
   eigen_profile(rows, n, true, 2, fac.K);
-  if (!factor_shifted(rows, K, M, sigma0, true, fac.K)) return false;
+  if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return false;
   std::printf("LU M_sparse\n");
-  if (!factor_mass(fac.W, M, rows, fac.K)) {
+  if (!factor_mass(fac.W, M, rows, fac.K, progress)) {
+    if (cancel_requested(progress)) return false;
     std::printf("Error: the mass matrix is not positive definite (or its factor could not be "
                 "written); the eigen analysis stops without results\n");
     return false;
   }
   std::printf("LU M_sparse complete\n");
-  if (!place_shift(rows, K, M, free_model, p, fac)) return false;
+  if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
 
   std::vector<double> Q;
   TNT::Array2D<double> T(m, m, 0.0);
   double beta_last = 0.0;
-  const int steps = lanczos_steps(m, fac, Q, T, beta_last);
+  const int steps = lanczos_steps(m, fac, Q, T, beta_last, progress);
   if (steps < 0) return false;
   if (steps < requested) {
     std::printf("Error: the Lanczos space closed after %d steps, fewer than the %d modes "

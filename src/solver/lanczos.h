@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -15,8 +16,10 @@ namespace quarzel {
 // fn_free doubles, modal_mass = their modal masses, fn = fn_free. On failure (mass not positive
 // definite, a factor that cannot be made or read, fewer modes than requested) a message is
 // printed, the results are untouched, mode_num stays the requested count, and the result is false.
+// progress gets "eigen iteration k" and "Lanczos step j" and is asked to stop at each of them and
+// at the factor check points; a cancelled run returns false without a message.
 bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
-                    std::vector<double>& modal_mass);
+                    std::vector<double>& modal_mass, const AnalysisProgress* progress = nullptr);
 
 }  // namespace quarzel

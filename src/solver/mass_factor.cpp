@@ -52,7 +52,8 @@ std::string wtemp_file_name(int b) {
 }
 
 bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
-                      const SkylineProfile& sky, const SkylineBlocks& blocks) {
+                      const SkylineProfile& sky, const SkylineBlocks& blocks,
+                      const AnalysisProgress* progress) {
   const WallClock clock;
   const int n = sky.rows;
   std::printf("my_WWsky_HD_Msky\n");
@@ -64,6 +65,13 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
 
   bool positive = true;
   for (int i = 0; i < n; i++) {
+    if (progress && i % 256 == 0) {
+      report_progress(progress, "mass factorisation", static_cast<double>(i) / n);
+      if (cancel_requested(progress)) {
+        std::printf("\n");
+        return false;
+      }
+    }
     // No later row reaches back into the first block: write it and slide the second to the front.
     if (i == window_switch_row(window, blocks) && !advance_window(window, W_FILES, blocks, sky, i))
       return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 #include "solver/skyline.h"
 
@@ -17,9 +18,11 @@ std::string wtemp_file_name(int b);
 // writes every block to its file. A row whose remaining diagonal d = M(i,i) - sum W(i,m)^2 is
 // not positive is reported and continued with sqrt(|d|); so is, at the end, every row whose squared
 // W entries do not sum to M(i,i) within 1e-6 |M(i,i)|. The result is then false, and also when a
-// file cannot be written.
+// file cannot be written. progress gets "mass factorisation" with the fraction of rows every 256
+// rows and is asked there whether to stop (false, without a message).
 bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
-                      const SkylineProfile& sky, const SkylineBlocks& blocks);
+                      const SkylineProfile& sky, const SkylineBlocks& blocks,
+                      const AnalysisProgress* progress = nullptr);
 
 // The products below read the block files one block at a time; they keep no state, so several
 // threads may run them at once.

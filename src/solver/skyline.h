@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -58,6 +59,7 @@ struct LdlResult {
   bool ok = true;
   int bad_row = -1;
   double pivot = 0.0;
+  bool cancelled = false;  // stopped at a check point because progress asked it to
 };
 
 // K = L D L^T in the skyline profile; writes every block to log/Ltemp_b.txt (raw little-endian
@@ -66,7 +68,8 @@ struct LdlResult {
 // reject only zero and non-finite pivots). Negative pivots print "Warning   D[%d]:%.3e\n".
 LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& rows,
                             const SkylineProfile& sky, const SkylineBlocks& blocks,
-                            std::vector<double>& D, double pivot_tolerance);
+                            std::vector<double>& D, double pivot_tolerance,
+                            const AnalysisProgress* progress = nullptr);
 
 // Solves L D L^T x = b (sky.rows unknowns) from the factor files, one block at a time; x and b
 // may not overlap. Keeps all its state local, so several threads may solve different right-hand

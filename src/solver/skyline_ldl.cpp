@@ -110,11 +110,26 @@ void eliminate_before_slice(const FactorView& r, const RowGroup& g, int r0) {
   for (int c = r.first(g.first_row); c < r0; c++) eliminate_column(r, g.first_row, g.count, c);
 }
 
+// Rows between two progress reports and cancel checks: a few milliseconds of a large factor.
+constexpr int progress_rows = 256;
+
+// Reports the block of row i and the fraction done; true when the run is to stop.
+bool factor_check_point(const AnalysisProgress* progress, const SkylineBlocks& blocks, int i,
+                        int n) {
+  int b = 0;
+  while (b + 1 < blocks.count && blocks.start_row[b + 1] <= i) b++;
+  char phase[64];
+  std::snprintf(phase, sizeof phase, "factorisation block %d of %d", b + 1, blocks.count);
+  report_progress(progress, phase, n > 0 ? static_cast<double>(i) / n : 1.0);
+  return cancel_requested(progress);
+}
+
 }  // namespace
 
 LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& rows,
                             const SkylineProfile& sky, const SkylineBlocks& blocks,
-                            std::vector<double>& D, double pivot_tolerance) {
+                            std::vector<double>& D, double pivot_tolerance,
+                            const AnalysisProgress* progress) {
   const WallClock clock;
   const int n = sky.rows;
   std::printf("my_LDLsky_HD_Ksky\n");
@@ -127,7 +142,15 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
 
   LdlResult result;
   const int threads = std::max(N_THREADS, 1);
+  int next_check = 0;
   for (int r0 = 0; r0 < n;) {
+    if (progress && r0 >= next_check) {
+      next_check = r0 + progress_rows;
+      if (factor_check_point(progress, blocks, r0, n)) {
+        std::printf("\n");
+        return {false, -1, 0.0, true};
+      }
+    }
     // No later row reaches back into the first block: write it and slide the second to the front.
     if (r0 == window_switch_row(window, blocks) && !advance_window(window, L_FILES, blocks, sky, r0))
       return {false, -1, 0.0};

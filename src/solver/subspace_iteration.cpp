@@ -27,7 +27,8 @@ void convergence_range(int requested, bool free_model, int& lo, int& hi) {
 
 bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K,
                         const std::vector<double>& M, const std::vector<int>& free_list,
-                        double sigma0, std::vector<double>& modal_mass) {
+                        double sigma0, std::vector<double>& modal_mass,
+                        const AnalysisProgress* progress) {
   const int requested = mode_num;
   const int q = requested + 6;
   const int n = fn;
@@ -43,7 +44,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   DirectFactor fac;
   eigen_profile(rows, n, false, 1, fac);
   double sigma = sigma0;
-  if (!factor_shifted(rows, K, M, sigma, false, fac)) return false;
+  if (!factor_shifted(rows, K, M, sigma, false, fac, progress)) return false;
 
   int lo, hi;
   convergence_range(requested, free_model, lo, hi);
@@ -52,10 +53,12 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   int it = 0;
   for (it = 0; it < limit; it++) {
     const WallClock clock;
+    report_progress(progress, eigen_iteration_phase(it).c_str(), static_cast<double>(it) / limit);
+    if (cancel_requested(progress)) return false;
     std::printf("iteration=%d\n", it);
     if (it == 5) {
       sigma = moved_shift(free_model ? f[6] : f[0], sigma, free_model);
-      if (!factor_shifted(rows, K, M, sigma, true, fac)) return false;
+      if (!factor_shifted(rows, K, M, sigma, true, fac, progress)) return false;
     }
     if (!solve_block(Xbar, X, q, rows, M, fac)) return false;
     gram_schmidt(q, n, X, Xbar, rows, M);

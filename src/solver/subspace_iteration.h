@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -13,8 +14,11 @@ namespace quarzel {
 // mass-divided modes of fn_free doubles, modal_mass = their modal masses, fn = fn_free. On failure
 // (fewer free DOFs than vectors, a factor that cannot be made or read) a message is printed, the
 // results are untouched, and the result is false. mode_num is the requested count either way.
+// progress gets "eigen iteration k" and is asked to stop at each iteration and factor check point;
+// a cancelled run returns false without a message.
 bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K,
                         const std::vector<double>& M, const std::vector<int>& free_list,
-                        double sigma0, std::vector<double>& modal_mass);
+                        double sigma0, std::vector<double>& modal_mass,
+                        const AnalysisProgress* progress = nullptr);
 
 }  // namespace quarzel

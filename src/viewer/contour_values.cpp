@@ -157,7 +157,16 @@ std::vector<std::string> colour_bar_labels(const ContourRange& bar) {
   return labels;
 }
 
+// ", deformation x100" after the title of a displacement shown at another than true scale.
+std::string scale_suffix() {
+  if (ana_type < 1 || ana_type > 3 || mode_scale == 1.0f) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, ", deformation x%g", mode_scale);
+  return text;
+}
+
 std::string title_text() {
+  if (!result_shown) return "";
   char text[512];
   const char* title = contour_title(contour_type);
   switch (ana_type) {
@@ -182,7 +191,7 @@ std::string title_text() {
     default:
       text[0] = '\0';
   }
-  return text;
+  return text + scale_suffix();
 }
 
 std::string info_text() {
@@ -193,7 +202,11 @@ std::string info_text() {
 }
 
 void compute_contour_frame(double anim_factor, ContourFrame& frame) {
-  fill_node_values(frame.values);
+  if (result_shown) {
+    fill_node_values(frame.values);
+  } else {
+    frame.values.assign(std::max(point_num, 0), 0.0);
+  }
   frame.range = contour_range(frame.values, ana_type);
   normalise_values(frame.values, frame.range, ana_type, anim_factor, frame.t);
   frame.part_colours = frame.range.max == 0.0 || contour_type == contour_part_color;

@@ -38,7 +38,9 @@ ContourRange colour_bar_range(const ContourRange& range, int ana);
 // The 21 labels from min to max, "%3.2e".
 std::vector<std::string> colour_bar_labels(const ContourRange& bar);
 
-// Title line for the current results ("Mode2___35.27[Hz]", "Mises Stress, step 3/5", ...).
+// Title line for the current results ("Mode2___35.27[Hz]", "Mises Stress, step 3/5", ...),
+// with ", deformation x%g" when a static, nonlinear or explicit displacement is scaled; empty
+// while result_shown is 0.
 std::string title_text();
 // "Element:%d, Node:%d, D.o.f.:%d", empty when no part is loaded.
 std::string info_text();

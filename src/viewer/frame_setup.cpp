@@ -50,7 +50,7 @@ void set_up_frame(FrameSetup& fs) {
     fs.scale = norm > 0.0 ? 0.2 * max_length * mode_scale / norm : 0.0;
   } else {
     fill_phase_table(fs, false);
-    fs.scale = 1.0;
+    fs.scale = mode_scale;  // 1 is true scale
     if (ana_type == 1) {
       i_anime = 1;
     } else {
@@ -61,8 +61,8 @@ void set_up_frame(FrameSetup& fs) {
   fs.phase = (fs.phase + 1) % 20;
   fs.anim_factor = fs.phase_table[fs.phase];
   fs.disp.assign(len, 0.0);
-  if (offset < 0) return;
-  const double factor = ana_type == 0 ? fs.phase_table[fs.phase] * fs.scale : 1.0;
+  if (offset < 0 || !result_shown) return;
+  const double factor = ana_type == 0 ? fs.phase_table[fs.phase] * fs.scale : fs.scale;
   for (long long j = 0; j < len; j++) fs.disp[j] = factor * mode_vec[offset + j];
 }
 

@@ -9,7 +9,7 @@ namespace quarzel {
 struct FrameSetup {
   int phase = 0;  // position 0..19 in the oscillation cycle
   float phase_table[20] = {};
-  double scale = 0.0;        // eigen: 0.2·max_length·mode_scale / ‖v‖
+  double scale = 0.0;        // eigen: 0.2·max_length·mode_scale / ‖v‖; otherwise mode_scale
   double anim_factor = 1.0;  // phase_table[phase]
   std::vector<double> disp;  // 3 per node
 };

@@ -9,6 +9,7 @@
 #include "model/explicit_tables.h"
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "viewer/force_arrow.h"
 #include "viewer/gl_draw.h"
 #include "viewer/shape_outline.h"
 #include "viewer/view_state.h"
@@ -150,22 +151,21 @@ void axes_glyph(double size) {
   glEnd();
 }
 
-// Arrow of length `len` along `axis` from base b, head of four lines set back L/50.
-void draw_arrow(const double b[3], int axis, double len) {
-  double tip[3] = {b[0], b[1], b[2]};
-  tip[axis] += len;
-  const double back = len >= 0 ? -max_length / 50.0 : max_length / 50.0;
+// A line from tail to head along the arrow's axis, and a head of four lines to the corners of
+// a square of half-size L/100 set back L/50 from the tip.
+void draw_arrow(const ForceArrow& a) {
+  const double back = a.head[a.axis] >= a.tail[a.axis] ? -max_length / 50.0 : max_length / 50.0;
   const double half = max_length / 100.0;
-  const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+  const int u = (a.axis + 1) % 3, v = (a.axis + 2) % 3;
   glBegin(GL_LINES);
-  glVertex3dv(b);
-  glVertex3dv(tip);
+  glVertex3dv(a.tail);
+  glVertex3dv(a.head);
   for (int k = 0; k < 4; k++) {
-    double c[3] = {tip[0], tip[1], tip[2]};
-    c[axis] += back;
+    double c[3] = {a.head[0], a.head[1], a.head[2]};
+    c[a.axis] += back;
     c[u] += (k & 1) ? half : -half;
     c[v] += (k & 2) ? half : -half;
-    glVertex3dv(tip);
+    glVertex3dv(a.head);
     glVertex3dv(c);
   }
   glEnd();
@@ -175,16 +175,6 @@ void force_label(const double at[3], double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.3e[N]", value);
   draw_text(at[0], at[1], at[2], BitmapFont::helvetica12, text);
-}
-
-double node_direction(int node, int axis) {
-  const size_t i = 3 * static_cast<size_t>(node) + axis;
-  return node >= 0 && i < node_n_dir.size() ? node_n_dir[i] : 1.0;
-}
-
-double static_displacement(int node, int c) {
-  const size_t i = 3 * static_cast<size_t>(node) + c;
-  return node >= 0 && node < point_num && i < mode_vec.size() ? mode_vec[i] : 0.0;
 }
 
 }  // namespace
@@ -263,22 +253,17 @@ void draw_forces() {
     glColor4f(1, 0, 1, 1);
     for (int i = 0; i < force_num && i < static_cast<int>(force.size()); i++) {
       const ApplyForce& f = force[i];
-      if (f.dir < 0 || f.dir > 2) continue;
-      const double len = max_length / 10.0 * node_direction(f.node, f.dir);
-      if (f.type == 0) {
-        double base[3];
-        for (int c = 0; c < 3; c++) base[c] = f.point[c] + static_displacement(f.node, c);
-        draw_arrow(base, f.dir, len);
-        force_label(base, f.value);
-      } else {
+      ForceArrow arrow;
+      if (!force_arrow(f, arrow)) continue;
+      if (f.type != 0) {
+        double area[6];
+        drawn_force_area(f, area);
         glLineWidth(2.0f);
-        draw_box_edges(f.area);
+        draw_box_edges(area);
         glLineWidth(1.0f);
-        const double centre[3] = {0.5 * (f.area[0] + f.area[1]), 0.5 * (f.area[2] + f.area[3]),
-                                  0.5 * (f.area[4] + f.area[5])};
-        draw_arrow(centre, f.dir, len);
-        force_label(centre, f.value);
       }
+      draw_arrow(arrow);
+      force_label(arrow.base, f.value);
     }
   });
 }

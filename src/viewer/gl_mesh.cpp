@@ -90,6 +90,11 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
   glEnable(GL_NORMALIZE);
   const float black[4] = {0, 0, 0, 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+  // Faces seen from behind are lit like front faces, and faces turned away from the light keep
+  // enough ambient light to show their colour.
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  const float ambient_light[4] = {0.5f, 0.5f, 0.5f, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient_light);
   glVertexPointer(3, GL_FLOAT, 0, vert.data());
   glEnableClientState(GL_NORMAL_ARRAY);
   glNormalPointer(GL_FLOAT, 0, normal.data());
@@ -99,9 +104,9 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
     const double* rgb = part[p].color_rgb;
     const float diffuse[4] = {float(rgb[0]), float(rgb[1]), float(rgb[2]), 1.0f};
     const float ambient[4] = {0.5f * diffuse[0], 0.5f * diffuse[1], 0.5f * diffuse[2], 1.0f};
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
-    glMaterialf(GL_FRONT, GL_SHININESS, 40.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40.0f);
     glDrawArrays(face_mode(faces), first * c, (last - first) * c);
   }
   glDisableClientState(GL_NORMAL_ARRAY);

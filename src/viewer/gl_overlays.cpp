@@ -21,11 +21,13 @@ void* glut_font(BitmapFont font) {
   }
 }
 
-// Lighting off, a 0..100 orthographic projection and an identity model-view for the body.
+// Lighting and depth test off (the overlays lie over the model whatever is in front), a
+// 0..100 orthographic projection and an identity model-view for the body.
 template <class Body>
 void with_overlay_view(Body body) {
-  const GLboolean lit = glIsEnabled(GL_LIGHTING);
+  glPushAttrib(GL_ENABLE_BIT);
   glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -38,7 +40,7 @@ void with_overlay_view(Body body) {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
-  if (lit) glEnable(GL_LIGHTING);
+  glPopAttrib();
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ void draw_scene(const FrameSetup& fs, const ContourFrame& cf) {
   opaque_pass(fs, cf);
   translucent_pass(fs, cf);
   if (view_text) draw_title_line();
-  if (view_contour_bar) draw_colour_bar(cf);
+  if (view_contour_bar && result_shown) draw_colour_bar(cf);
   if (view_fem_info) draw_info_line();
 }
 

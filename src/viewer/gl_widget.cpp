@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "model/startup_defaults.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_draw.h"
+#include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {
@@ -40,6 +42,8 @@ void set_default_view_format() {
 GLWidget::GLWidget(QWidget* parent, bool run_startup)
     : QOpenGLWidget(parent), run_startup_(run_startup), timer_(new QTimer(this)) {
   init_glut_once();
+  // The view takes the keys (passing those it does not use to the window) without a click.
+  setFocusPolicy(Qt::StrongFocus);
   connect(timer_, &QTimer::timeout, this, &GLWidget::advanceGears);
   const int interval = 50;
   timer_->start(interval);
@@ -119,7 +123,67 @@ void GLWidget::set_camera() {
   glLightfv(GL_LIGHT0, GL_POSITION, light);
 }
 
+void GLWidget::requestFit(const Quat& turn) {
+  fit_turn_ = turn;
+  fit_pending_ = true;
+}
+
+void GLWidget::requestFit() {
+  requestFit(trackball.current);
+}
+
+void GLWidget::resetView() {
+  fit_pending_ = false;
+  view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
+  trackball_reset(trackball);
+}
+
+void GLWidget::freeze() {
+  if (frozen_) return;
+  frozen_frame_ = grabFramebuffer().convertToFormat(QImage::Format_RGBA8888).mirrored();
+  frozen_ = true;
+}
+
+void GLWidget::thaw() {
+  frozen_ = false;
+  frozen_frame_ = QImage();
+}
+
+// The frozen frame stretched over the whole viewport.
+void GLWidget::draw_frozen_frame() {
+  const qreal ratio = devicePixelRatio();
+  const int w = static_cast<int>(view_width_ * ratio), h = static_cast<int>(view_height_ * ratio);
+  glViewport(0, 0, w, h);
+  glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (frozen_frame_.isNull()) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRasterPos2d(-1.0, -1.0);
+  glPixelZoom(static_cast<float>(w) / frozen_frame_.width(),
+              static_cast<float>(h) / frozen_frame_.height());
+  glDrawPixels(frozen_frame_.width(), frozen_frame_.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+               frozen_frame_.constBits());
+  glPixelZoom(1.0f, 1.0f);
+  glPopAttrib();
+}
+
 void GLWidget::paintGL() {
+  if (frozen_) {
+    draw_frozen_frame();
+    return;
+  }
+  if (fit_pending_) {
+    fit_view(fit_turn_, aspect_);
+    fit_pending_ = false;
+  }
   set_camera();
   set_up_frame(frame_setup);
   compute_contour_frame(frame_setup.anim_factor, contour_);
@@ -127,6 +191,7 @@ void GLWidget::paintGL() {
 }
 
 void GLWidget::mousePressEvent(QMouseEvent* event) {
+  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   last_x_ = p.x();
   last_y_ = p.y();
@@ -134,11 +199,14 @@ void GLWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void GLWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   const int dx = p.x() - last_x_, dy = p.y() - last_y_;
   if (event->buttons() & Qt::LeftButton) {
     if (translate_mode) pan_view(view_shift, dx, dy, max_length);
     if (rotate_mode) trackball_motion(trackball, p.x(), p.y());
+  } else if (event->buttons() & Qt::MiddleButton) {
+    pan_view(view_shift, dx, dy, max_length);
   } else if (event->buttons() & Qt::RightButton) {
     zoom_view(view_shift, dy, max_length);
   }
@@ -146,7 +214,15 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
   last_y_ = p.y();
 }
 
+// One notch of a standard wheel is 120 eighths of a degree.
+void GLWidget::wheelEvent(QWheelEvent* event) {
+  if (frozen_) return;
+  wheel_zoom(view_shift, event->angleDelta().y() / 120.0, max_length);
+  event->accept();
+}
+
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   last_x_ = p.x();
   last_y_ = p.y();

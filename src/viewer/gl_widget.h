@@ -2,10 +2,12 @@
 // whole scene from the model store every 50 ms.
 #pragma once
 
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QTimer>
 
 #include "viewer/contour_values.h"
+#include "viewer/trackball.h"
 
 namespace quarzel {
 
@@ -26,6 +28,20 @@ class GLWidget : public QOpenGLWidget {
 
   float aspect() const { return aspect_; }
 
+  // The next frame turns the model by `turn` and fits everything drawn in the view (at the
+  // aspect of that frame, so a resize in between is taken into account).
+  void requestFit(const Quat& turn);
+  // The same with the current rotation.
+  void requestFit();
+  // The start camera: looking down z from one model size away, no pan, no rotation.
+  void resetView();
+
+  // While frozen the view shows the frame drawn when it froze and reads nothing from the model
+  // store (an analysis on another thread is rewriting it); mouse input is ignored.
+  void freeze();
+  void thaw();
+  bool frozen() const { return frozen_; }
+
  signals:
   // After the first initialisation of the GL context (settings and defaults in place).
   void firstInitialised();
@@ -40,9 +56,11 @@ class GLWidget : public QOpenGLWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void set_camera();
+  void draw_frozen_frame();
 
   float aspect_ = 4.0f / 3.0f;
   float view_width_ = 0.0f;
@@ -51,6 +69,10 @@ class GLWidget : public QOpenGLWidget {
   int last_y_ = 0;
   bool run_startup_;
   bool initialised_ = false;
+  bool frozen_ = false;
+  QImage frozen_frame_;  // RGBA rows bottom-up, as glDrawPixels takes them
+  bool fit_pending_ = false;
+  Quat fit_turn_ = {1, 0, 0, 0};
   QTimer* timer_;
   ContourFrame contour_;
 };

@@ -36,7 +36,11 @@ extern int view_fem_info;
 int* view_toggle(int index);
 
 extern float model_trans;  // alpha of translucent geometry
-extern float mode_scale;   // amplitude factor of eigen modes
+extern float mode_scale;   // amplitude of eigen modes; displayed-displacement factor otherwise
+
+// 0 after an analysis failed: the view draws the model without displacement, contour, title or
+// colour bar until a result is loaded or computed again.
+extern int result_shown;
 
 // Contour selection: 0..17, or -1 for none.
 constexpr int contour_num = 18;

@@ -34,7 +34,7 @@ struct EigenRun {
 
 // Runs the driver's eigen branch on the model in the store.
 EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads = 4,
-                   double shift_factor = 0.001) {
+                   double shift_factor = 0.001, const AnalysisProgress* progress = nullptr) {
   quarzel_test::static_settings();
   ana_type = 0;
   eigen_method = method;
@@ -44,7 +44,7 @@ EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads =
   N_THREADS = threads;
   EigenRun r;
   testing::internal::CaptureStdout();
-  r.ok = run_static_eigen();
+  r.ok = run_static_eigen(progress);
   r.out = testing::internal::GetCapturedStdout();
   if (r.ok)
     for (int k = 0; k < mode_num; k++) r.freq.push_back(n_freq[mode_order[k]]);
@@ -393,6 +393,53 @@ TEST(EigenAnalysis, NoModeBelowALargeShiftIsSilentlyMissed) {
   } else {
     EXPECT_NE(lanczos.out.find("modes were missed. Lower C_EIGEN_SHIFT"), std::string::npos)
         << lanczos.out.substr(lanczos.out.size() > 2000 ? lanczos.out.size() - 2000 : 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both methods report their iterations (and Lanczos its steps) to a progress that watches, with
+// the frequencies of a run without one; asked to stop at an iteration they end there with
+// "Analysis cancelled" and no failure message.
+TEST(EigenAnalysisProgress, IterationsAreReportedAndCancelStopsThere) {
+  for (Method method : {SUBSPACE, LANCZOS}) {
+    quarzel_test::ScopedWorkDir dir;
+    make_cantilever(10);
+    const EigenRun plain = run_eigen(method, 2);
+    ASSERT_TRUE(plain.ok) << plain.out;
+    std::vector<std::string> phases;
+    AnalysisProgress watch;
+    watch.report = [&](const char* phase, double) {
+      if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+    };
+    make_cantilever(10);
+    const EigenRun watched = run_eigen(method, 2, 100, 4, 0.001, &watch);
+    ASSERT_TRUE(watched.ok);
+    EXPECT_EQ(watched.freq, plain.freq);
+    for (const char* phase : {"numbering", "assembly", "eigen iteration 0", "eigen iteration 1"})
+      EXPECT_NE(std::find(phases.begin(), phases.end(), phase), phases.end()) << phase;
+    if (method == LANCZOS) {
+      EXPECT_NE(std::find(phases.begin(), phases.end(), "mass factorisation"), phases.end());
+      EXPECT_TRUE(std::any_of(phases.begin(), phases.end(), [](const std::string& p) {
+        return p.rfind("Lanczos step ", 0) == 0;
+      }));
+    }
+
+    bool stop = false;
+    AnalysisProgress cancel;
+    cancel.report = [&](const char* phase, double) {
+      stop = stop || std::string(phase) == "eigen iteration 2";
+    };
+    cancel.cancelled = [&] { return stop; };
+    make_cantilever(10);
+    const EigenRun cancelled = run_eigen(method, 2, 100, 4, 0.001, &cancel);
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_NE(cancelled.out.find("iteration=1\n"), std::string::npos);
+    EXPECT_EQ(cancelled.out.find("iteration=2\n"), std::string::npos);
+    EXPECT_NE(cancelled.out.find("Analysis cancelled\n"), std::string::npos);
+    EXPECT_EQ(cancelled.out.find("failed"), std::string::npos);
   }
 }
 

@@ -210,6 +210,21 @@ TEST_F(ModelReader, AbsentSectionsKeepTheirTablesPresentOnesReplaceThem) {
   // The kept part names ALU, which the new material table no longer has.
   EXPECT_EQ(part[0].material_id, 0);
   EXPECT_TRUE(contains(r.out, "second.txt: part 0 (blk) names the material \"ALU\""));
+  // Each kept table is announced once; the replaced one and the empty ones are not.
+  for (const char* section :
+       {"parameter", "part_info", "boundary_condition", "apply_force", "rigid_element"}) {
+    const std::string line = std::string("WARNING: second.txt: ") + section +
+                             ": 1 record kept from the previous model (the file has no " + section +
+                             " section)\n";
+    EXPECT_TRUE(contains(r.out, line)) << line;
+  }
+  EXPECT_FALSE(contains(r.out, "material_info: "));
+  EXPECT_FALSE(contains(r.out, "rigid_force: "));
+  const auto again = load_model_text("first.txt",
+                                     "material_info ALU 2700 7e10 0.33 %\n"
+                                     "parameter %\npart_info %\nboundary_condition %\n"
+                                     "apply_force %\nrigid_element %\nEND\n");
+  EXPECT_FALSE(contains(again.out, "kept from the previous model"));
 }
 
 // A material_info section without a stored record (none at all, or only a short one) keeps

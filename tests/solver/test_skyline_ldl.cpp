@@ -30,7 +30,9 @@ struct Factored {
   std::string log;
 };
 
-Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb, double tolerance = STATIC_PIVOT_TOLERANCE) {
+Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb,
+                   double tolerance = STATIC_PIVOT_TOLERANCE,
+                   const AnalysisProgress* progress = nullptr) {
   Factored f;
   f.rows = quarzel_test::rows_from_dense(A, f.values);
   const double old_memory = MEMORY_SIZE;
@@ -38,7 +40,7 @@ Factored factorise(const DenseMatrix& A, int diag_num, double memory_mb, double 
   testing::internal::CaptureStdout();
   skyline_profile(f.sky, f.rows, A.n);
   divide_L_blocks(f.sky, 1, diag_num, f.blocks);
-  f.result = my_LDLsky_HD_Ksky(f.values, f.rows, f.sky, f.blocks, f.D, tolerance);
+  f.result = my_LDLsky_HD_Ksky(f.values, f.rows, f.sky, f.blocks, f.D, tolerance, progress);
   f.log = testing::internal::GetCapturedStdout();
   MEMORY_SIZE = old_memory;
   return f;
@@ -140,6 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
                     LdlCase{"tall_columns", 900, 15, 0.5, {150, 151, 420, 899}},
                     LdlCase{"node_rows", 600, 9, 0.4, {}, true}),
     [](const testing::TestParamInfo<LdlCase>& info) { return std::string(info.param.name); });
+
+// A progress that only watches changes no bit of the factor and sees the fraction rise through
+// every block; one that asks to stop ends the factorisation at its next check point.
+TEST(SkylineLdlProgress, ReportsRiseAndCancelStops) {
+  quarzel_test::ScopedWorkDir dir;
+  const DenseMatrix A = quarzel_test::banded_spd(2000, 20, 0.5, 3, {}, 80);
+  const Factored plain = factorise(A, 20, 0.0);
+  ASSERT_TRUE(plain.result.ok);
+  std::vector<double> fractions;
+  std::vector<std::string> phases;
+  AnalysisProgress watch;
+  watch.report = [&](const char* phase, double fraction) {
+    fractions.push_back(fraction);
+    if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+  };
+  watch.cancelled = [] { return false; };
+  const Factored watched = factorise(A, 20, 0.0, STATIC_PIVOT_TOLERANCE, &watch);
+  ASSERT_TRUE(watched.result.ok);
+  EXPECT_EQ(watched.D, plain.D);
+  // The console is the same up to the timing line.
+  const auto untimed = [](const std::string& log) { return log.substr(0, log.rfind("   ")); };
+  EXPECT_TRUE(untimed(watched.log) == untimed(plain.log));
+  EXPECT_GE(fractions.size(), 2000u / 256);
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  ASSERT_GT(plain.blocks.count, 2);
+  EXPECT_EQ(phases.front(), "factorisation block 1 of " + std::to_string(plain.blocks.count));
+  EXPECT_GT(phases.size(), 2u);  // the block number follows the rows
+
+  int checks = 0;
+  AnalysisProgress stop;
+  stop.cancelled = [&] { return ++checks == 3; };
+  const Factored cancelled = factorise(A, 20, 0.0, STATIC_PIVOT_TOLERANCE, &stop);
+  EXPECT_FALSE(cancelled.result.ok);
+  EXPECT_TRUE(cancelled.result.cancelled);
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(cancelled.log.find("complete"), std::string::npos);
+}
 
 // The block files hold the rows of each block, first column to diagonal, as raw doubles.
 TEST(SkylineLdlFiles, BlockFilesHoldTheirRowsOfTheFactor) {

@@ -62,7 +62,7 @@ class AnimationTest : public QObject {
     }
   }
 
-  void mode_scale_doubles_the_eigen_amplitude_only() {
+  void mode_scale_doubles_the_eigen_amplitude_and_scales_every_displacement() {
     ana_type = 0;
     mode_order = {0, 1, 2};
     i_anime = 2;
@@ -75,16 +75,24 @@ class AnimationTest : public QObject {
     set_up_frame(frame_setup);
     QVERIFY(std::fabs(norm(frame_setup.disp) - 2 * single) < 1e-9);
 
-    // A static result is shown at true scale whatever the Mode Scale.
-    ana_type = 1;
-    i_anime = 3;
-    for (float scale : {1.0f, 2.0f, 0.1f}) {
-      mode_scale = scale;
-      set_up_frame(frame_setup);
-      QCOMPARE(i_anime, 1);
-      for (int i = 0; i < 3 * point_num; i++) QCOMPARE(frame_setup.disp[i], field(0, i));
-      QCOMPARE(frame_setup.anim_factor, 1.0);
-    }
+    // Static, nonlinear and explicit results: Mode Scale 1 is true scale, any other value
+    // multiplies the displayed displacement of the shown frame.
+    struct Case {
+      int ana, frame, shown_vector;
+    };
+    const Case cases[] = {{1, 3, 0}, {2, 2, 1}, {3, 3, 2}};
+    for (const Case& c : cases)
+      for (float scale : {1.0f, 2.0f, 0.1f, 1e6f}) {
+        ana_type = c.ana;
+        i_anime = c.frame;
+        animation_on = 0;
+        mode_scale = scale;
+        set_up_frame(frame_setup);
+        QCOMPARE(i_anime, c.ana == 1 ? 1 : c.frame);
+        for (int i = 0; i < 3 * point_num; i++)
+          QCOMPARE(frame_setup.disp[i], double(scale) * field(c.shown_vector, i));
+        QCOMPARE(frame_setup.anim_factor, 1.0);
+      }
   }
 
   void zero_mode_shows_the_undeformed_mesh() {

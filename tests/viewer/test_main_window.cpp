@@ -89,11 +89,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(action_texts("&View"),
              QStringList({"&Node", "&Shape", "&Wire", "&Fem", "&Axes", "&Part Axes", "&B.C.",
                           "&Text", "&Force", "&Rigid Element", "&Rigid Wall", "&Element Contact",
-                          "&Contour Bar", "&Part Name", "&Dimension", "&Fem infomation"}));
+                          "&Contour Bar", "&Part Name", "&Dimension", "&Fem infomation", "",
+                          "&Fit View", "Fro&nt", "Bac&k", "&Left", "R&ight", "T&op", "Botto&m",
+                          "&Iso", "&Reset View", "Messages"}));
     QCOMPARE(action_texts("&Analysis"),
              QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
                           "&Explicit(Real Time)", "&Nonlinear Static"}));
-    QCOMPARE(action_texts("&Result"), QStringList({"&Start Animation", "Export &VTK..."}));
+    QCOMPARE(action_texts("&Result"),
+             QStringList({"&Start Animation", "Save &Image...", "Export &VTK..."}));
     QCOMPARE(action_texts("&Contour"),
              QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress",
                           "&Stress xx", "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz",
@@ -225,7 +228,7 @@ class MainWindowTest : public QObject {
       double lo, hi, step, start;
     };
     const Range ranges[] = {{0.01, 1.0, 0.01, 1.0},
-                            {0.1, 10.0, 0.1, 1.0},
+                            {0.1, 1e6, 0.1, 1.0},
                             {-10.0, 10.0, 0.01, 1.0},
                             {-10.0, 10.0, 0.01, 1.0},
                             {-10.0, 10.0, 0.01, 1.0}};
@@ -236,7 +239,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(decimals[i]->maximum(), ranges[i].hi);
       QCOMPARE(decimals[i]->singleStep(), ranges[i].step);
       QCOMPARE(decimals[i]->value(), ranges[i].start);
-      QCOMPARE(decimals[i]->width(), 50);
+      QCOMPARE(decimals[i]->width(), i == 1 ? 80 : 50);  // Mode Scale shows up to 1e6
     }
     decimals[0]->setValue(0.5);
     QCOMPARE(model_trans, 0.5f);
@@ -311,6 +314,7 @@ class MainWindowTest : public QObject {
     {
       StdoutCapture quiet;
       window_->openModelFile("two_blocks.txt");
+      QTRY_VERIFY(!window_->commandRunning());
     }
     QCOMPARE(element_num, 2);
     ana_type = 2;
@@ -362,7 +366,9 @@ class MainWindowTest : public QObject {
       dialog->reject();
     });
     for (QAction* m : window_->menuBar()->actions())
-      if (m->text() == "&Result") m->menu()->actions().back()->trigger();
+      if (m->text() == "&Result")
+        for (QAction* a : m->menu()->actions())
+          if (a->text() == "Export &VTK...") a->trigger();
     QVERIFY(seen);
     QVERIFY(!QDir("vtk_out").exists());
     StdoutCapture out;

@@ -1,0 +1,199 @@
+// Analyses on the worker thread: the window stays responsive with its commands disabled and a
+// rising progress, Cancel puts the store and the earlier result file back, and Quit during a run
+// cancels it and closes.
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_window.h"
+#include "model/model_store.h"
+#include "results/result_file.h"
+#include "viewer_test_support.h"
+
+using namespace quarzel;
+using viewer_test::StdoutCapture;
+
+namespace {
+
+// A clamped beam of some 20 000 DOFs: its static analysis takes about a second on one thread,
+// most of it in the factorisation.
+const char* const slow_model =
+    "material_info\n  STEEL 7800 2.06e11 0.3\n%\nparameter\n  mm 0.001\n%\npart_info\n"
+    "  beam blue STEEL RECT 0.2 0.2 2 12 12 50 0 0 0 0 0 0\n%\nboundary_condition\n"
+    "  base xy inf 0 0 0 0 0 0\n%\napply_force\n  tip area x 1000 -1 1 -1 1 2 2\n%\nEND\n";
+
+struct StoreState {
+  std::vector<double> node_xyz, mode_vec, node_n_dir;
+  std::vector<int> ele_node, mode_order;
+  int point_num, fn, fn_free, diag_num, mode_num, ana_type;
+  bool operator==(const StoreState& o) const {
+    return node_xyz == o.node_xyz && mode_vec == o.mode_vec && node_n_dir == o.node_n_dir &&
+           ele_node == o.ele_node && mode_order == o.mode_order && point_num == o.point_num &&
+           fn == o.fn && fn_free == o.fn_free && diag_num == o.diag_num && mode_num == o.mode_num &&
+           ana_type == o.ana_type;
+  }
+};
+
+StoreState store_state() {
+  return {quarzel::node_xyz,   quarzel::mode_vec,  quarzel::node_n_dir, quarzel::ele_node,
+          quarzel::mode_order, quarzel::point_num, quarzel::fn,         quarzel::fn_free,
+          quarzel::diag_num,   quarzel::mode_num,  quarzel::ana_type};
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+class AnalysisThreadTest : public QObject {
+  Q_OBJECT
+
+ private:
+  MainWindow* window_ = nullptr;
+
+  void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 120000); }
+
+  void load_slow_model() {
+    StdoutCapture quiet;
+    window_->openModelFile("slow.txt");
+    wait_for_command();
+  }
+
+  // Export VTK reads the store: it waits for the command too.
+  QAction* result_action() {
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == "Export &VTK...") return a;
+    return nullptr;
+  }
+
+  QAction* static_action() {
+    for (QAction* a : window_->analysisMenu()->actions())
+      if (a->text() == "&Static") return a;
+    return nullptr;
+  }
+
+ private slots:
+  void initTestCase() {
+    std::ofstream("slow.txt") << slow_model;
+    StdoutCapture quiet;
+    window_ = new MainWindow;
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QTRY_VERIFY(window_->view()->isValid());
+  }
+  void cleanupTestCase() { delete window_; }
+
+  void the_window_stays_responsive_while_the_analysis_runs() {
+    load_slow_model();
+    StdoutCapture quiet;
+    QElapsedTimer clock;
+    qint64 last = 0, largest_gap = 0;
+    int ticks_while_running = 0;
+    int highest_progress = 0;
+    bool disabled_throughout = true;
+    QTimer tick;
+    tick.setInterval(10);
+    bool was_running = false;
+    // Gaps while the worker runs (the repaint of the solved model afterwards is not the run's).
+    connect(&tick, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      const bool running = window_->commandRunning();
+      if (was_running && running) {
+        largest_gap = std::max(largest_gap, now - last);
+        ticks_while_running++;
+      }
+      last = now;
+      was_running = running;
+      if (!running) return;
+      highest_progress = std::max(highest_progress, window_->progressValue());
+      disabled_throughout = disabled_throughout && !window_->analysisMenu()->isEnabled() &&
+                            !static_action()->isEnabled() && !result_action()->isEnabled();
+    });
+    clock.start();
+    tick.start();
+    static_action()->trigger();
+    QVERIFY(window_->commandRunning());
+    QVERIFY(window_->view()->frozen());
+    wait_for_command();
+    tick.stop();
+    const qint64 run_ms = clock.elapsed();
+    // A window frozen by the run would see one gap as long as the run and no tick inside it; the
+    // gap itself is printed, not bounded, since a loaded machine stretches it.
+    qInfo("largest event-loop gap %lld ms of a %lld ms run", largest_gap, run_ms);
+    QVERIFY2(ticks_while_running >= 5 && largest_gap < run_ms / 2,
+             qPrintable(QString("largest gap %1 ms of a %2 ms run").arg(largest_gap).arg(run_ms)));
+    QVERIFY(disabled_throughout);
+    QVERIFY(highest_progress > 0);
+    QVERIFY(window_->statusState().startsWith("Static finished in "));
+    QVERIFY(window_->analysisMenu()->isEnabled());
+    QVERIFY(!window_->view()->frozen());
+    QCOMPARE(ana_type, 1);
+  }
+
+  void cancel_in_the_factorisation_restores_the_store_and_the_result_file() {
+    // The reference: an uncancelled run straight after a load.
+    load_slow_model();
+    {
+      StdoutCapture quiet;
+      static_action()->trigger();
+      wait_for_command();
+    }
+    const StoreState reference = store_state();
+    const std::string result_path = result_file_path(model_file_name);
+    const std::string earlier_result = file_text(result_path);
+    QVERIFY(!earlier_result.empty());
+
+    load_slow_model();
+    const StoreState loaded = store_state();
+    StdoutCapture out;
+    static_action()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window_->progressPhase().startsWith("factorisation"), 60000);
+    QElapsedTimer clock;
+    clock.start();
+    window_->findChild<QPushButton*>()->click();  // Cancel
+    wait_for_command();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    const std::string log = out.text();
+    QVERIFY(log.find("Analysis cancelled\n") != std::string::npos);
+    QVERIFY(log.find("LU K_sparse complete") == std::string::npos);
+    QCOMPARE(window_->statusState(), QString("Static cancelled"));
+    QVERIFY(!window_->failureDialog());
+    QVERIFY(store_state() == loaded);
+    QVERIFY(file_text(result_path) == earlier_result);
+
+    // The next run gives the bits of the uncancelled one.
+    {
+      StdoutCapture quiet;
+      static_action()->trigger();
+      wait_for_command();
+    }
+    QVERIFY(store_state() == reference);
+  }
+
+  void quit_during_a_run_cancels_it_and_closes_the_window() {
+    load_slow_model();
+    StdoutCapture quiet;
+    static_action()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window_->progressPhase().startsWith("factorisation"), 60000);
+    QElapsedTimer clock;
+    clock.start();
+    window_->close();
+    QVERIFY(window_->isVisible());  // not before the run has stopped
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->isVisible(), 1000);
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(!window_->commandRunning());
+  }
+};
+
+int main(int argc, char** argv) {
+  return viewer_test::run_tests<AnalysisThreadTest>(argc, argv);
+}
+
+#include "test_analysis_thread.moc"
