@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "analysis/explicit_state.h"
+#include "analysis/loop_threads.h"
 #include "analysis/node_results.h"
 #include "analysis/wall_forces.h"
 #include "fem/force_vector.h"
@@ -19,8 +20,6 @@
 namespace quarzel {
 
 namespace {
-
-int threads() { return N_THREADS > 0 ? N_THREADS : 1; }
 
 // run[i] += full[full DOF of run DOF i].
 void add_to_run(const ExplicitState& s, const std::vector<double>& full, std::vector<double>& run) {
@@ -53,7 +52,9 @@ void external_force(ExplicitState& s) {
 
 void internal_force(ExplicitState& s) {
   std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
-  if (element_type == 0)
+  if (element_type == 0 && s.forces_ready)
+    gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
+  else if (element_type == 0)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
   else if (element_type == 1)
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
@@ -67,7 +68,7 @@ void internal_force(ExplicitState& s) {
 void advance_motion(ExplicitState& s) {
   const double dt = d_time;
   const int n = static_cast<int>(s.v.size());
-#pragma omp parallel for schedule(static) num_threads(threads())
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 0; i < n; i++)
     s.v_new[i] = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
@@ -100,23 +101,35 @@ void print_tet_mass(const ExplicitState& s) {
   std::printf("Mass=%.3e\n", mass);
 }
 
+// v[i] = value (add false) or v[i] += w[i] (add true) over a long array, in parallel.
+void fill_or_add(std::vector<double>& v, const std::vector<double>* w) {
+  const long long n = static_cast<long long>(v.size());
+  double* out = v.data();
+  const double* in = w ? w->data() : nullptr;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n / 8))
+  for (long long i = 0; i < n; i++) out[i] = in ? out[i] + in[i] : 0.0;
+}
+
 void update_stress(ExplicitState& s) {
   StressFields& inc = s.increments;
-  for (auto* vec : {&inc.gp_stress, &inc.gp_strain, &inc.node_sig, &inc.node_eps})
-    std::fill(vec->begin(), vec->end(), 0.0);
+  for (auto* vec : {&inc.gp_stress, &inc.gp_strain, &inc.node_sig, &inc.node_eps}) fill_or_add(*vec, nullptr);
   const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
                              inc.node_eps.data()};
   const double* sigma = analysis_fields.gp_stress.data();
   if (element_type == 0)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
-                       s.gp_mises_prev.data(), out);
+                       s.gp_mises_prev.data(), out, s.scratch.data());
   else if (element_type == 1)
     update_stress_tet4(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        analysis_fields.node_sig.data(), s.scratch.data(), out);
   else if (element_type == 2)
     update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                         s.gp_mises_prev.data(), out);
-  analysis_fields.add(inc);
+  fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
+  fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
+  fill_or_add(analysis_fields.node_sig, &inc.node_sig);
+  fill_or_add(analysis_fields.node_eps, &inc.node_eps);
+  s.forces_ready = element_type == 0;
 }
 
 // Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0) and the displacement.

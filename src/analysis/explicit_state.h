@@ -37,9 +37,10 @@ struct ExplicitState {
   StressFields increments;
   std::vector<double> gp_mises_prev;  // von Mises stress of every point at its last update
   std::vector<double> scratch;        // per-element blocks of the element loops
+  bool forces_ready = false;  // scratch holds the hexahedra's internal force of the current state
   std::vector<double> time_table;
 
-  DmatTable Dmat;
+  DmatTable Dmat = DmatTable(6, 6, 1, 0.0);
   ElementTopology topo;
   PlasticMaterials mats;
   VelocityNodes initial_nodes, input_nodes;
