@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
 #include "analysis/loop_threads.h"
 #include "analysis/node_results.h"
@@ -21,30 +22,35 @@ namespace quarzel {
 
 namespace {
 
-// run[i] += full[full DOF of run DOF i].
-void add_to_run(const ExplicitState& s, const std::vector<double>& full, std::vector<double>& run) {
-  for (size_t i = 0; i < run.size(); i++) run[i] += full[s.run.full_of[i]];
+bool is_rotation_master(const ExplicitState& s, int run_dof) {
+  for (const RigidBodyState& r : s.rigid)
+    if (run_dof == r.master[3]) return true;
+  return false;
 }
 
 // Loads at the current time, gravity on the translational DOFs, walls and element contact.
 void external_force(ExplicitState& s) {
+  fn = s.free_count;
   make_force_vector_time(s.F_free.data(), s.free_list.data());
-  std::fill(s.F.begin(), s.F.end(), 0.0);
-  for (size_t i = 0; i < s.F.size(); i++) s.F[i] = s.F_free[i];
+  fn = static_cast<int>(s.m.size());
+  std::fill(s.F_full.begin(), s.F_full.end(), 0.0);
+  for (int i = 0; i < s.free_count; i++) s.F_full[s.free_list[i]] = s.F_free[i];
+  condense_forces(s, s.F_full, s.F, false);
   if (gravity_axis >= 0 && gravity_axis <= 2)
     for (size_t j = 0; 3 * j + gravity_axis < s.F.size(); j++)
-      s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
+      if (!is_rotation_master(s, 3 * j)) s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
+  if (rigid_element_num > 0) add_rigid_loads(s);
   if (rigid_wall_num > 0) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
     wall_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
                 s.k_full.data());
-    add_to_run(s, s.contact_full, s.F);
+    condense_forces(s, s.contact_full, s.F, true);
   }
   if (element_contact == 1) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
     contact_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
                    s.k_full.data(), s.contact);
-    add_to_run(s, s.contact_full, s.F);
+    condense_forces(s, s.contact_full, s.F, true);
   }
   std::fill(s.F_full.begin(), s.F_full.end(), 0.0);
   for (size_t i = 0; i < s.F.size(); i++) s.F_full[s.run.full_of[i]] = s.F[i];
@@ -60,8 +66,7 @@ void internal_force(ExplicitState& s) {
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
   else if (element_type == 2)
     cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
-  std::fill(s.Q.begin(), s.Q.end(), 0.0);
-  add_to_run(s, s.Q_full, s.Q);
+  condense_forces(s, s.Q_full, s.Q, false);
 }
 
 // v_new = ((F - Q) + (m/dt - c/2) v) / (m/dt + c/2), then the prescribed velocities; u += v_new dt.
@@ -73,6 +78,7 @@ void advance_motion(ExplicitState& s) {
     s.v_new[i] = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
+  if (rigid_element_num > 0) print_master_velocities(s);
   std::fill(s.du_full.begin(), s.du_full.end(), 0.0);
   for (int i = 0; i < n; i++) {
     const double u_new = s.u[i] + s.v_new[i] * dt;
@@ -83,6 +89,7 @@ void advance_motion(ExplicitState& s) {
     s.du_full[p] = s.du[i];
     s.v_full[p] = s.v[i];
   }
+  if (rigid_element_num > 0) expand_rigid_motion(s);
   const size_t nf = s.du_full.size();
   for (size_t p = 0; p < nf; p++) node_cur[p] += s.du_full[p];
 }
