@@ -93,7 +93,6 @@ void recovery() {
   element_stress_strain(g.Dmat);
   mean_stress_strain(nodes_per_element());
   cal_mises_stress();
-  zero_results_at_supports(g.dof_map.data());
 }
 
 // The upper triangle of K (column j = row j up to its diagonal) factorised supernodally.

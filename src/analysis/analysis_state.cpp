@@ -14,8 +14,8 @@ int integration_points_per_element(int type) {
 }
 
 void StressFields::reset() {
-  const std::size_t gp = static_cast<std::size_t>(element_num) *
-                         integration_points_per_element(element_type) * 6;
+  const std::size_t gp =
+      static_cast<std::size_t>(element_num) * integration_points_per_element(element_type) * 6;
   const std::size_t nodal = static_cast<std::size_t>(point_num) * 6;
   gp_stress.assign(gp, 0.0);
   gp_strain.assign(gp, 0.0);

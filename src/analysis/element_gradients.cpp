@@ -3,6 +3,8 @@
 
 #include "analysis/nonlinear_kernels.h"
 #include "fem/hexa8_shape.h"
+#include "fem/small_dense.h"
+#include "fem/tetra10_shape.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -10,26 +12,6 @@ namespace quarzel {
 const int hexa8_node_point[8] = {1, 0, 2, 3, 5, 4, 6, 7};
 
 namespace {
-
-// inv = J^-1 by cofactors, det = det J; false when det J is zero or not finite.
-bool invert3(const double J[3][3], double inv[3][3], double* det) {
-  const double c00 = J[1][1] * J[2][2] - J[1][2] * J[2][1];
-  const double c01 = J[1][2] * J[2][0] - J[1][0] * J[2][2];
-  const double c02 = J[1][0] * J[2][1] - J[1][1] * J[2][0];
-  *det = J[0][0] * c00 + J[0][1] * c01 + J[0][2] * c02;
-  if (*det == 0.0 || !std::isfinite(*det)) return false;
-  const double r = 1.0 / *det;
-  inv[0][0] = c00 * r;
-  inv[1][0] = c01 * r;
-  inv[2][0] = c02 * r;
-  inv[0][1] = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) * r;
-  inv[1][1] = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) * r;
-  inv[2][1] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) * r;
-  inv[0][2] = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) * r;
-  inv[1][2] = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) * r;
-  inv[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) * r;
-  return true;
-}
 
 // Natural derivatives of the trilinear functions at the eight Gauss points, formed once.
 struct Hexa8GaussTable {
@@ -65,7 +47,8 @@ bool hexa8_gradients(int e, const double* xyz, ElementGradients& eg) {
         for (int i = 0; i < 8; i++) v += dN[a][i] * X[i][b];
         J[a][b] = v;
       }
-    if (!invert3(J, inv, &det)) return false;
+    det = invert3(J, inv);
+    if (det == 0.0 || !std::isfinite(det)) return false;
     for (int i = 0; i < 8; i++)
       for (int a = 0; a < 3; a++)
         eg.g[p][i][a] = inv[a][0] * dN[0][i] + inv[a][1] * dN[1][i] + inv[a][2] * dN[2][i];
@@ -74,12 +57,44 @@ bool hexa8_gradients(int e, const double* xyz, ElementGradients& eg) {
   return true;
 }
 
+// Isoparametric map of all ten nodes at the four points of the stiffness rule; weight
+// |det J| / 6 / 4, the volume share of each point.
+bool tetra10_gradients(int e, const double* xyz, ElementGradients& eg) {
+  double X[10][3];
+  tetra10_element_coordinates(e, xyz, X);
+  eg.nodes = 10;
+  eg.points = kTetra10StiffnessPoints;
+  for (int q = 0; q < kTetra10StiffnessPoints; q++) {
+    double L[4];
+    tetra10_stiffness_point(q, L);
+    Tetra10Point p;
+    if (!tetra10_point(X, L, p) || !std::isfinite(p.detJ)) return false;
+    for (int i = 0; i < 10; i++)
+      for (int a = 0; a < 3; a++) eg.g[q][i][a] = p.grad[i][a];
+    eg.w[q] = 0.25 * std::fabs(p.V);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool element_gradients(int e, const double* xyz, ElementGradients& eg) {
   if (element_type == 0) return hexa8_gradients(e, xyz, eg);
+  if (element_type == 2) return tetra10_gradients(e, xyz, eg);
   eg.nodes = eg.points = 0;
   return false;
+}
+
+bool tetra10_node_gradients(int e, const double* xyz, double g[10][10][3]) {
+  double X[10][3];
+  tetra10_element_coordinates(e, xyz, X);
+  for (int k = 0; k < 10; k++) {
+    Tetra10Point p;
+    if (!tetra10_point(X, tetra10_node_L[k], p) || !std::isfinite(p.detJ)) return false;
+    for (int i = 0; i < 10; i++)
+      for (int a = 0; a < 3; a++) g[k][i][a] = p.grad[i][a];
+  }
+  return true;
 }
 
 void point_strain(const double (*g)[3], int nodes, const double* u, double eps[6]) {

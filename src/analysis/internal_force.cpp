@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "analysis/nonlinear_kernels.h"
@@ -39,7 +40,8 @@ void element_internal_force(int e, const double* xyz, const double* gp_stress, d
 void cal_QF(const double* xyz, const double* gp_stress, double* Q) {
   if (element_type != 0 && element_type != 2) return;
   const int n = element_type == 2 ? 10 : 8;
-  std::vector<double> buffer(static_cast<std::size_t>(element_num) * 3 * n);
+  // Written whole by the element loop: no zeroing.
+  const std::unique_ptr<double[]> buffer(new double[static_cast<std::size_t>(element_num) * 3 * n]);
 #pragma omp parallel for schedule(static) num_threads(std::max(N_THREADS, 1))
   for (int e = 0; e < element_num; e++)
     element_internal_force(e, xyz, gp_stress, &buffer[static_cast<std::size_t>(e) * 3 * n]);

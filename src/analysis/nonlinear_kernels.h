@@ -28,6 +28,10 @@ struct ElementGradients {
 // is degenerate (a zero Jacobian or volume) or of another type.
 bool element_gradients(int e, const double* xyz, ElementGradients& eg);
 
+// Gradients g[k][i] = dN_i/dx of a 10-node tetrahedron at its own node k (volume coordinates
+// of the node) on the coordinates xyz; false for a degenerate element.
+bool tetra10_node_gradients(int e, const double* xyz, double g[10][10][3]);
+
 // Strain at a point from the element's node values u (3 per node, node-major) and the
 // gradients g of `nodes` shape functions: eps = B u (x, y, z, xy, yz, zx, engineering shear).
 void point_strain(const double (*g)[3], int nodes, const double* u, double eps[6]);

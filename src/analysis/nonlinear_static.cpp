@@ -1,12 +1,318 @@
 #include "analysis/nonlinear_static.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "analysis/mesh_check.h"
+#include "analysis/node_results.h"
+#include "analysis/nonlinear_history.h"
+#include "analysis/nonlinear_kernels.h"
+#include "analysis/skyline_solve.h"
+#include "fem/boundary_condition.h"
+#include "fem/dmat.h"
+#include "fem/force_vector.h"
+#include "fem/node_reorder.h"
+#include "fem/rigid_condensation.h"
+#include "fem/rigid_expansion.h"
+#include "fem/rigid_nodes.h"
+#include "model/model_store.h"
+#include "model/node_directions.h"
+#include "model/settings.h"
+#include "results/disp_file.h"
+#include "results/result_file.h"
+#include "solver/compressed_rows.h"
 
 namespace quarzel {
 
-bool nonlinear_static() {
-  std::printf("The nonlinear static driver is not built yet.\n");
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// How a load step ended.
+enum class StepEnd { kConverged, kNotConverged, kAbandoned, kFailed };
+
+// The working arrays of one run; the state arrays themselves are node_cur and analysis_fields.
+struct NonlinearRun {
+  int npe = 8;
+  int points = 8;
+  std::vector<int> free_list, dof_map;
+  int free_count = 0;  // equations after the supports (fn before a rigid condensation)
+  DmatTable Dmat;
+  CompressedRows full_rows;  // rows of the unsupported model, copied for every iteration
+  int full_entries = 0;
+  std::vector<double> du;  // increment of the last iteration, full numbering
+  NonlinearHistory history;
+  StressFields increments;  // of the last iteration; kept so that its arrays are sized once
+  std::vector<double> force_value0, rigid_force_value0;
+  double rigid_disp[6] = {0, 0, 0, 0, 0, 0};  // accumulated master increments of the rigid body
+  bool said_no_load = false;
+};
+
+// The rigid body of one iteration: its nodes and the condensed numbering.
+struct RigidIteration {
+  RigidNodes rigid;
+  RigidCondensed condensed;
+};
+
+bool element_type_is_supported() {
+  if (element_type == 0 || element_type == 2) return true;
+  std::printf(
+      "Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
+      "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
+      "nothing was computed\n",
+      element_type);
   return false;
+}
+
+void set_up(NonlinearRun& run) {
+  run.npe = nodes_per_element();
+  run.points = integration_points_per_element(element_type);
+  reorder_node_numbers(run.npe, "LMAX");
+  max_element_band(&diag_num, run.npe);
+  std::printf("diag_num=%d\n", diag_num);
+  fem_node_n_dir();
+  force_point();
+  fn_free = fn;
+  run.free_list.assign(fn_free, 0);
+  run.dof_map.assign(fn_free, 0);
+  set_boundary_condition(run.free_list.data(), run.dof_map.data(), fn_free);
+  run.free_count = fn;
+  make_Dmat(run.Dmat);
+
+  run.full_entries = count_KM_entries(run.full_rows.row_len, run.full_rows.row_start, run.npe);
+  run.full_rows.cols.assign(run.full_entries, 0);
+  make_KM_index(run.full_rows.row_len, run.full_rows.row_start, run.full_rows.cols, run.npe);
+
+  reset_analysis_state();
+  run.du.assign(fn_free, 0.0);
+  allocate_step_results();
+  run.history.allocate(mode_num, run.points);
+  for (int i = 0; i < force_num; i++) run.force_value0.push_back(force[i].value);
+  for (int i = 0; i < rigid_force_num; i++) run.rigid_force_value0.push_back(rigid_force[i].value);
+}
+
+void scale_loads(const NonlinearRun& run, double factor) {
+  for (int i = 0; i < force_num; i++) force[i].value = run.force_value0[i] * factor;
+  for (int i = 0; i < rigid_force_num; i++)
+    rigid_force[i].value = run.rigid_force_value0[i] * factor;
+}
+
+// The stiffness of this iteration, without the fixed DOFs.
+void tangent_system(const NonlinearRun& run, CompressedRows& rows, std::vector<double>& K,
+                    int& entries) {
+  rows = run.full_rows;
+  entries = run.full_entries;
+  K.assign(entries, 0.0);
+  cal_K_tangent(rows, K, node_cur.data(), analysis_fields.gp_stress.data(), run.Dmat, run.npe);
+  std::vector<double> no_mass;
+  if (bc_num > 0)
+    eliminate_fix_index(entries, rows.row_len, rows.row_start, rows.cols, K, no_mass, run.dof_map);
+  find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols, fn);
+}
+
+// Q over the free DOFs (and Q_full in full numbering) on the current state, condensed onto the
+// rigid masters when there is a rigid body.
+void internal_force(const NonlinearRun& run, const RigidIteration* body,
+                    std::vector<double>& Q_full, std::vector<double>& Q) {
+  Q_full.assign(fn_free, 0.0);
+  cal_QF(node_cur.data(), analysis_fields.gp_stress.data(), Q_full.data());
+  Q.assign(run.free_count, 0.0);
+  for (int i = 0; i < run.free_count; i++) Q[i] = Q_full[run.free_list[i]];
+  if (body != nullptr)
+    Q_Rigid(Q, run.free_count, run.free_list.data(), node_cur.data(), body->rigid, run.rigid_disp,
+            body->condensed);
+}
+
+// Condenses K and F onto the six masters of the rigid body, about its reference point shifted by
+// rigid_disp; fn becomes the condensed count.
+bool condense_rigid(NonlinearRun& run, CompressedRows& rows, std::vector<double>& K, int& entries,
+                    std::vector<double>& F, RigidIteration& body) {
+  body.rigid = collect_rigid_nodes(run.free_list.data(), run.free_count);
+  if (!K_F_Rigid(entries, rows.row_len, rows.row_start, rows.cols, K, F, run.free_list.data(),
+                 node_cur.data(), body.rigid, run.rigid_disp, body.condensed))
+    return false;
+  F.resize(fn);
+  find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols, fn);
+  return true;
+}
+
+// The solution of the condensed system onto every free DOF, the master increments summed into
+// rigid_disp (the expansion turns the body about the reference point from before them).
+void expand_rigid(NonlinearRun& run, const RigidIteration& body, std::vector<double>& delta) {
+  double master[6];
+  for (int k = 0; k < 6; k++) master[k] = delta[body.condensed.rigid_index[k]];
+  expand_rigid_displacements(delta, node_cur.data(), run.free_list.data(), run.free_count,
+                             body.condensed.free_list.data(), body.condensed.fn_r, body.rigid,
+                             one_rigid_body(body.condensed.rigid_index, run.rigid_disp));
+  fn = run.free_count;
+  for (int k = 0; k < 6; k++) {
+    run.rigid_disp[k] += master[k];
+    std::printf("rigid_disp[%d]:%.3e\n", k, run.rigid_disp[k]);
+  }
+}
+
+double norm(const std::vector<double>& v) {
+  double s = 0.0;
+  for (double x : v) s += x * x;
+  return std::sqrt(s);
+}
+
+double residual_norm(const std::vector<double>& Q, const std::vector<double>& F) {
+  double s = 0.0;
+  for (std::size_t i = 0; i < Q.size(); i++) s += (Q[i] - F[i]) * (Q[i] - F[i]);
+  return std::sqrt(s);
+}
+
+// Index of the first coordinate that is not finite, or -1.
+long long first_non_finite_coordinate() {
+  for (std::size_t p = 0; p < node_cur.size(); p++)
+    if (!std::isfinite(node_cur[p])) return static_cast<long long>(p);
+  return -1;
+}
+
+// One Newton iteration of step s: tangent, residual, solution, update and the new residual.
+// Sets ratio = |Q - F| / |F| after the update.
+StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<double>& Q_full) {
+  const Clock::time_point start = Clock::now();
+  std::printf("########## Iteration: %d, %d/%d ##########\n", it, s + 1, mode_num);
+  std::fill(run.du.begin(), run.du.end(), 0.0);
+  CompressedRows rows;
+  std::vector<double> K;
+  int entries = 0;
+  tangent_system(run, rows, K, entries);
+  std::printf("Kmat Time:  %lf[s]\n", seconds_since(start));
+
+  std::printf("Force Vector\n");
+  std::vector<double> F(fn, 0.0);
+  make_force_vector_time(F.data(), run.free_list.data());
+  run.history.set_external_force(F, run.free_list);
+  RigidIteration rigid_body;
+  const RigidIteration* body = rigid_element_num > 0 ? &rigid_body : nullptr;
+  if (body != nullptr) {
+    if (!condense_rigid(run, rows, K, entries, F, rigid_body)) return StepEnd::kFailed;
+    std::printf("K_F_Rigid Time:  %lf[s]\n", seconds_since(start));
+  }
+  std::vector<double> Q;
+  internal_force(run, nullptr, Q_full, Q);
+  std::printf("cal_QF Time:  %lf[s]\n", seconds_since(start));
+  if (body != nullptr) {
+    Q_Rigid(Q, run.free_count, run.free_list.data(), node_cur.data(), body->rigid, run.rigid_disp,
+            body->condensed);
+    std::printf("Q_Rigid Time:  %lf[s]\n", seconds_since(start));
+  }
+  std::vector<double> R(fn);
+  for (int i = 0; i < fn; i++) R[i] = F[i] - Q[i];
+  if (body != nullptr)
+    for (int k = 0; k < 6; k++) {
+      const int m = body->condensed.rigid_index[k];
+      std::printf("[%d]:%e, %e\n", k, F[m], Q[m]);
+    }
+
+  std::printf("Force Vector Complete\n");
+  std::printf("Static Analysis Start\n");
+  std::vector<double> delta;
+  const int* equation_dofs =
+      body != nullptr ? body->condensed.free_list.data() : run.free_list.data();
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta)) {
+    fn = run.free_count;
+    return StepEnd::kFailed;
+  }
+  if (body != nullptr) expand_rigid(run, *body, delta);
+  for (int i = 0; i < fn; i++) {
+    const int p = run.free_list[i];
+    node_cur[p] += delta[i];
+    run.du[p] = delta[i];
+  }
+  cal_stress(delta.data(), run.dof_map.data(), node_cur.data(), run.Dmat, run.increments);
+  analysis_fields.add(run.increments);
+  std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
+
+  internal_force(run, body, Q_full, Q);
+  const double Qn = norm(Q), Fn = norm(F), En = residual_norm(Q, F);
+  ratio = En / Fn;
+  std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);
+  if (Fn == 0.0 && !run.said_no_load) {
+    std::printf(
+        "Note: the model carries no load (F is zero on every free DOF), so E/F is not a "
+        "number and no step can converge\n");
+    run.said_no_load = true;
+  }
+  return ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
+}
+
+// Iterations of load step s until convergence or the last permitted iteration.
+StepEnd load_step(NonlinearRun& run, int s) {
+  std::printf("########## Force Iteration: %d ##########\n", s);
+  scale_loads(run, static_cast<double>(s + 1) / mode_num);
+  StepEnd end = StepEnd::kNotConverged;
+  std::vector<double> Q_full;
+  for (int it = 0; it < iteration; it++) {
+    double ratio = 0.0;
+    end = iterate(run, s, it, ratio, Q_full);
+    if (end == StepEnd::kFailed) return end;
+    if (end == StepEnd::kNotConverged && it < iteration - 1) {
+      const long long p = first_non_finite_coordinate();
+      if (p < 0) continue;
+      std::printf("du[%lld]:%.3e\n", p, node_cur[p]);
+      return StepEnd::kAbandoned;
+    }
+    run.history.store_step(s, analysis_fields, Q_full);
+    store_step_stress(s, analysis_fields);
+    break;
+  }
+  store_step_displacement(s);
+  return end;
+}
+
+// Result file, history files and displacement history of the steps stored so far.
+bool final_output(NonlinearRun& run, Clock::time_point start) {
+  std::printf("NLstatic Analysis Time:  %lf[s]\n", seconds_since(start));
+  fn = fn_free;
+  finish_node_results(run.dof_map);
+  bool ok = write_result_file();
+  ok = run.history.write_integ_stress("log/integ_stress.txt") && ok;
+  ok = run.history.write_q("log/Q.txt") && ok;
+  return write_disp_file() && ok;
+}
+
+}  // namespace
+
+bool nonlinear_static() {
+  std::printf("element_type=%d\n", element_type);
+  std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
+  if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element())) return false;
+  NonlinearRun run;
+  set_up(run);
+  const Clock::time_point start = Clock::now();
+  int unconverged = 0;
+  StepEnd end = StepEnd::kConverged;
+  for (int s = 0; s < mode_num; s++) {
+    end = load_step(run, s);
+    if (end == StepEnd::kAbandoned || end == StepEnd::kFailed) break;
+    if (end == StepEnd::kNotConverged) unconverged++;
+    if (end == StepEnd::kNotConverged && NL_STATIC != 1) break;
+  }
+  scale_loads(run, 1.0);
+  const bool written = final_output(run, start);
+  if (end == StepEnd::kFailed)
+    std::printf(
+        "The analysis failed: the load step could not be solved; the steps before it "
+        "are stored\n");
+  if (end == StepEnd::kAbandoned)
+    std::printf(
+        "The analysis was abandoned: a node coordinate is not a finite number; the steps "
+        "before it are stored\n");
+  if (unconverged > 0)
+    std::printf("Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
+                unconverged, NL_CONV);
+  return written && unconverged == 0 && end != StepEnd::kFailed && end != StepEnd::kAbandoned;
 }
 
 }  // namespace quarzel

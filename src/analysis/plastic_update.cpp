@@ -17,8 +17,6 @@ namespace {
 
 // 10-node tetrahedron edge nodes 4..9 take the mean of these two points.
 constexpr int kTetEdge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
-constexpr double kTetAlpha = 0.5854101966249685;
-constexpr double kTetBeta = 0.1381966011250105;
 
 // f_i += w (B_i^T s) for n shape functions.
 void add_BT_stress(const double (*g)[3], int n, const double s[6], double w, double (*f)[3]) {
@@ -109,14 +107,6 @@ namespace {
 void tet_corners(const ElementTopology& topo, int e, int corner[4]) {
   const int* nodes = topo.ele_node + static_cast<size_t>(e) * topo.npe;
   for (int i = 0; i < 4; i++) corner[i] = nodes[i] - 1;
-}
-
-// Gradients of the 10-node tetrahedron at point q on the current corners.
-void tet10_point_gradients(const double V, const double b[4], const double c[4], const double d[4],
-                           int q, double g[10][3]) {
-  double L[4] = {kTetBeta, kTetBeta, kTetBeta, kTetBeta};
-  L[q] = kTetAlpha;
-  tetra10_gradients(L, V, b, c, d, g);
 }
 
 // V, b, c, d of the corners and the constant gradients g_k = (b_k, c_k, d_k) / (6V).
@@ -216,23 +206,24 @@ void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& ma
 #pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
     MaterialInHand mat;
+    ElementGradients eg;
 #pragma omp for schedule(static)
     for (int e = 0; e < topo.element_num; e++) {
       const int m = topo.material_of[e];
       if (!mat.load(mats, m)) continue;
-      double U[30], g[10][3];
+      const size_t first = 4 * static_cast<size_t>(e);
+      if (!element_gradients(e, node_cur, eg)) {
+        std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + 4), NAN);
+        std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + 4), NAN);
+        continue;
+      }
+      double U[30];
       gather_increments(topo, e, du, U);
-      int corner[4];
-      tet_corners(topo, e, corner);
-      double V, b[4], c[4], d[4];
-      tet_volume(&V, corner, node_cur);
-      tet_coefficients(b, c, d, corner, node_cur);
       for (int q = 0; q < 4; q++) {
-        const size_t ip = 4 * static_cast<size_t>(e) + q;
-        tet10_point_gradients(V, b, c, d, q, g);
+        const size_t ip = first + q;
         double* de = out.gp_strain + 6 * ip;
         double* ds = out.gp_stress + 6 * ip;
-        point_strain(g, 10, U, de);
+        point_strain(eg.g[q], 10, U, de);
         blockwise_stress(mat.D, de, ds);
         if (mats.plastic == 1)
           plastic_correction(gp_stress + 6 * ip, de, mats.G[m], mats.Sy[m], gp_mises_prev + ip, ds);
@@ -319,18 +310,16 @@ void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const doub
 
 void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
                   double* scratch, double* Q) {
-#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.element_num))
-  for (int e = 0; e < topo.element_num; e++) {
-    int corner[4];
-    tet_corners(topo, e, corner);
-    double V, b[4], c[4], d[4], g[10][3];
-    tet_volume(&V, corner, node_cur);
-    tet_coefficients(b, c, d, corner, node_cur);
-    double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 30 * static_cast<size_t>(e));
-    for (int i = 0; i < 10; i++) f[i][0] = f[i][1] = f[i][2] = 0.0;
-    for (int q = 0; q < 4; q++) {
-      tet10_point_gradients(V, b, c, d, q, g);
-      add_BT_stress(g, 10, gp_stress + 6 * (4 * static_cast<size_t>(e) + q), 0.25 * V, f);
+#pragma omp parallel num_threads(loop_threads(topo.element_num))
+  {
+    ElementGradients eg;
+#pragma omp for schedule(static)
+    for (int e = 0; e < topo.element_num; e++) {
+      double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 30 * static_cast<size_t>(e));
+      const bool usable = element_gradients(e, node_cur, eg);
+      for (int i = 0; i < 10; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
+      for (int q = 0; usable && q < 4; q++)
+        add_BT_stress(eg.g[q], 10, gp_stress + 6 * (4 * static_cast<size_t>(e) + q), eg.w[q], f);
     }
   }
   gather_forces(topo, scratch, Q);

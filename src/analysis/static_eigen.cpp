@@ -7,6 +7,8 @@
 
 #include "analysis/eigen_stage.h"
 #include "analysis/mesh_check.h"
+#include "analysis/skyline_solve.h"
+#include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/element_matrices.h"
@@ -78,40 +80,13 @@ void build_reduced_system(ReducedSystem& s, int npe) {
   std::printf("K,M sparse complete\n");
 }
 
-// Names the DOF, node and position of a failed pivot so that the user can find the missing support.
-void report_singular_dof(const ReducedSystem& s, int row) {
-  const int dof = s.free_list[row];
-  const int node = dof / 3;
-  std::printf("Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
-              "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
-              row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
-              node_xyz[3 * node + 2]);
-}
-
-// Skyline, blocks, disk check, factorisation and solution: u (fn values) or false.
-bool solve_static(const ReducedSystem& s, const std::vector<double>& F, std::vector<double>& u) {
+// Factorisation and solution: u (fn values) or false. equation_dofs names the DOF of every
+// equation for the report of a failed pivot.
+bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
+                  const std::vector<int>& equation_dofs, std::vector<double>& u) {
   std::printf("Static Analysis Start\n");
-  SkylineProfile sky;
-  skyline_profile(sky, s.rows, fn);
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
-  SkylineBlocks blocks;
-  divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
-  std::printf("[L] division:%d\n", blocks.count);
-  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
-  if (FREE_HD_SIZE < factor_memory_mb(sky)) {
-    std::printf("Warning:HD空き容量が足りません。終了します。\n");
-    return false;
-  }
-  std::printf("LU K_sparse\n");
-  std::vector<double> D;
-  LdlResult factor = my_LDLsky_HD_Ksky(s.K, s.rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE);
-  if (!factor.ok) {
-    if (factor.bad_row >= 0) report_singular_dof(s, factor.bad_row);
-    return false;
-  }
-  std::printf("LU K_sparse complete\n");
-  u.assign(fn, 0.0);
-  return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks);
+  return factor_and_solve(s.rows, s.K, F, equation_dofs.data(), u);
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.
@@ -126,7 +101,6 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   mean_stress_strain(npe);
   cal_mises_stress();
   std::printf("Strain Analysis Complete\n");
-  zero_results_at_supports(s.dof_map.data());
   mode_order.resize(6);
   std::iota(mode_order.begin(), mode_order.end(), 0);
   // A static run has no frequencies; the six result sets carry zeros so every table has mode_num rows.
@@ -140,11 +114,15 @@ bool run_static(ReducedSystem& s, int npe) {
   make_force_vector(F.data(), s.free_list.data(), s.rows.row_len.data(), s.rows.row_start.data(),
                     s.rows.cols.data(), s.K.data());
   std::printf("Force Vector Complete\n");
-  if (rigid_element_num > 0)
-    std::printf("Rigid elements are not available in this version: the %d rigid elements are "
-                "ignored and the loads of the force records are used\n", rigid_element_num);
+  StaticRigid rigid;
+  const bool with_rigid = rigid_element_num > 0;
+  if (with_rigid && !condense_static_rigid(rigid, s.rows, s.K, F, s.free_list)) {
+    std::printf("The analysis failed; no results were stored\n");
+    return false;
+  }
   std::vector<double> u;
-  bool solved = solve_static(s, F, u);
+  bool solved = solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u);
+  if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
       std::printf("Error: the displacement of equation %zu is not finite\n", k);

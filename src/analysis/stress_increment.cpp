@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "analysis/nonlinear_kernels.h"
@@ -35,15 +36,28 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
   double u[30];
   const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
   for (int i = 0; i < n; i++)
-    for (int a = 0; a < 3; a++) u[3 * i + a] = du_full[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
+    for (int a = 0; a < 3; a++)
+      u[3 * i + a] = du_full[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
   for (int p = 0; p < points; p++) {
     point_strain(eg.g[p], n, u, eps + 6 * p);
     blockwise_stress(D, eps + 6 * p, sig + 6 * p);
   }
+  if (element_type == 0) {
+    for (int i = 0; i < n; i++) {
+      const int p = hexa8_node_point[i];
+      std::copy(sig + 6 * p, sig + 6 * p + 6, nodal + 12 * i);
+      std::copy(eps + 6 * p, eps + 6 * p + 6, nodal + 12 * i + 6);
+    }
+    return;
+  }
+  double g[10][10][3];
+  if (!tetra10_node_gradients(e, xyz, g)) {
+    std::fill(nodal, nodal + 12 * n, std::numeric_limits<double>::quiet_NaN());
+    return;
+  }
   for (int i = 0; i < n; i++) {
-    const int p = hexa8_node_point[i];
-    std::copy(sig + 6 * p, sig + 6 * p + 6, nodal + 12 * i);
-    std::copy(eps + 6 * p, eps + 6 * p + 6, nodal + 12 * i + 6);
+    point_strain(g[i], n, u, nodal + 12 * i + 6);
+    blockwise_stress(D, nodal + 12 * i + 6, nodal + 12 * i);
   }
 }
 
@@ -51,37 +65,57 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
 
 void cal_stress(const double* du, const int* dof_map, const double* xyz, const DmatTable& Dmat,
                 StressFields& increments) {
-  increments.reset();
-  if (element_type != 0 && element_type != 2) return;
+  if (element_type != 0 && element_type != 2) {
+    increments.reset();
+    return;
+  }
   const int n = element_type == 2 ? 10 : 8;
-  std::vector<double> du_full(static_cast<std::size_t>(fn_free), 0.0);
-  for (int p = 0; p < fn_free; p++)
-    if (dof_map[p] >= 0) du_full[p] = du[dof_map[p]];
-  std::vector<double> nodal(static_cast<std::size_t>(element_num) * 12 * n);
-#pragma omp parallel for schedule(static) num_threads(std::max(N_THREADS, 1))
+  const int threads = std::max(N_THREADS, 1);
+  // Every element writes all its point entries, so those arrays are only sized; the nodal
+  // buffer is written whole by the element loop and needs no zeroing either.
+  const std::size_t gp =
+      static_cast<std::size_t>(element_num) * integration_points_per_element(element_type) * 6;
+  increments.gp_stress.resize(gp);
+  increments.gp_strain.resize(gp);
+  increments.node_sig.assign(6 * static_cast<std::size_t>(point_num), 0.0);
+  increments.node_eps.assign(6 * static_cast<std::size_t>(point_num), 0.0);
+  std::vector<double> du_full(static_cast<std::size_t>(fn_free));
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int p = 0; p < fn_free; p++) du_full[p] = dof_map[p] >= 0 ? du[dof_map[p]] : 0.0;
+  const std::unique_ptr<double[]> nodal(new double[static_cast<std::size_t>(element_num) * 12 * n]);
+#pragma omp parallel for schedule(static) num_threads(threads)
   for (int e = 0; e < element_num; e++)
     element_stress_increment(e, du_full.data(), xyz, Dmat, increments,
                              &nodal[static_cast<std::size_t>(e) * 12 * n]);
-  // Nodal sums in element order, then the mean over the elements that use each node.
+  // Nodal sums in element order, then the mean over the elements that use each node. Each
+  // thread owns a range of nodes and walks all elements, so every node gets its terms in
+  // element order whatever the number of threads.
   std::vector<int> uses(point_num, 0);
-  for (int e = 0; e < element_num; e++) {
-    const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
-    const double* v = &nodal[static_cast<std::size_t>(e) * 12 * n];
-    for (int i = 0; i < n; i++) {
-      const std::size_t node = nodes[i] - 1;
-      uses[node]++;
-      for (int k = 0; k < 6; k++) {
-        increments.node_sig[6 * node + k] += v[12 * i + k];
-        increments.node_eps[6 * node + k] += v[12 * i + 6 + k];
+#pragma omp parallel num_threads(threads)
+  {
+    const int t = omp_get_thread_num(), team = omp_get_num_threads();
+    const int lo = static_cast<int>(static_cast<long long>(point_num) * t / team);
+    const int hi = static_cast<int>(static_cast<long long>(point_num) * (t + 1) / team);
+    for (int e = 0; e < element_num; e++) {
+      const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
+      for (int i = 0; i < n; i++) {
+        const int node = nodes[i] - 1;
+        if (node < lo || node >= hi) continue;
+        const double* v = &nodal[(static_cast<std::size_t>(e) * n + i) * 12];
+        uses[node]++;
+        for (int k = 0; k < 6; k++) {
+          increments.node_sig[6 * static_cast<std::size_t>(node) + k] += v[k];
+          increments.node_eps[6 * static_cast<std::size_t>(node) + k] += v[6 + k];
+        }
       }
     }
+    for (int node = lo; node < hi; node++)
+      if (uses[node] > 0)
+        for (int k = 0; k < 6; k++) {
+          increments.node_sig[6 * static_cast<std::size_t>(node) + k] /= uses[node];
+          increments.node_eps[6 * static_cast<std::size_t>(node) + k] /= uses[node];
+        }
   }
-  for (int node = 0; node < point_num; node++)
-    if (uses[node] > 0)
-      for (int k = 0; k < 6; k++) {
-        increments.node_sig[6 * static_cast<std::size_t>(node) + k] /= uses[node];
-        increments.node_eps[6 * static_cast<std::size_t>(node) + k] /= uses[node];
-      }
 }
 
 }  // namespace quarzel

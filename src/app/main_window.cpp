@@ -12,7 +12,9 @@
 #include "app/analysis_commands.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
+#include "results/disp_file.h"
 #include "results/result_file.h"
+#include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
 
 namespace quarzel {
@@ -170,6 +172,8 @@ void MainWindow::create_actions() {
 
   start_animation_action_ = new QAction("&Start Animation", this);
   connect(start_animation_action_, &QAction::triggered, this, &MainWindow::start_animation);
+  export_vtk_action_ = new QAction("Export &VTK...", this);
+  connect(export_vtk_action_, &QAction::triggered, this, &MainWindow::showVtkExportDialog);
 
   for (int i = 0; i < contour_num; i++) {
     contour_actions_[i] = new QAction(contour_texts[i], this);
@@ -192,6 +196,7 @@ void MainWindow::create_menus() {
   for (QAction* a : analysis_actions_) analysis_menu_->addAction(a);
   result_menu_ = menuBar()->addMenu("&Result");
   result_menu_->addAction(start_animation_action_);
+  result_menu_->addAction(export_vtk_action_);
   contour_menu_ = menuBar()->addMenu("&Contour");
   for (QAction* a : contour_actions_) contour_menu_->addAction(a);
 }
@@ -215,6 +220,12 @@ void MainWindow::openResultFile(const QString& name) {
 void MainWindow::openDispFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
+  read_disp_file();
+}
+
+void MainWindow::exportVtk(const QString& folder) {
+  if (folder.isEmpty()) return;
+  write_vtk_results(folder.toLocal8Bit().constData());
 }
 
 void MainWindow::showInputFileDialog() {
@@ -228,6 +239,9 @@ void MainWindow::showResultFileDialog() {
 }
 void MainWindow::showDispFileDialog() {
   openDispFile(ask_file_name());
+}
+void MainWindow::showVtkExportDialog() {
+  exportVtk(QFileDialog::getExistingDirectory(this, "Export VTK", QDir::currentPath()));
 }
 
 void MainWindow::loadStartupModel() {

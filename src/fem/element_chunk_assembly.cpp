@@ -56,7 +56,7 @@ void assemble_element_matrices(int nodes_per_element, int count, const ElementMa
                                double* const* values, const int* row_len, const int* row_start,
                                const int* cols) {
   const int threads = std::max(N_THREADS, 1);
-  const int chunk = 64 * threads;
+  const int chunk = 512 * threads;
   const size_t size = static_cast<size_t>(3 * nodes_per_element) * 3 * nodes_per_element;
   std::vector<double> buffer(static_cast<size_t>(chunk) * count * size);
   // mats[i * count + k]: matrix k of the i-th element of the chunk.
@@ -66,8 +66,8 @@ void assemble_element_matrices(int nodes_per_element, int count, const ElementMa
     const int n = std::min(chunk, element_num - first);
     // The chunk's nodes span [span_lo, span_hi); the threads split that span, not all nodes.
     const int* chunk_nodes = &ele_node[static_cast<size_t>(first) * nodes_per_element];
-    const auto [lo, hi] = std::minmax_element(
-        chunk_nodes, chunk_nodes + static_cast<size_t>(n) * nodes_per_element);
+    const auto [lo, hi] =
+        std::minmax_element(chunk_nodes, chunk_nodes + static_cast<size_t>(n) * nodes_per_element);
     const long long span_lo = *lo - 1, span = *hi - *lo + 1;
 #pragma omp parallel num_threads(threads)
     {

@@ -1,82 +1,98 @@
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "fem/element_matrices.h"
 #include "fem/small_dense.h"
-#include "fem/tet_geometry.h"
+#include "fem/tetra10_shape.h"
 #include "model/model_store.h"
 
 namespace quarzel {
 
 namespace {
 
-// Edge nodes 4..9 sit on these corner pairs.
-constexpr int kEdge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+// Fourteen-point rule exact for polynomials of degree 5 in the volume coordinates, all weights
+// positive (weights sum to 1): the quadratic x quadratic mass integrand of a straight element is
+// integrated exactly, so the consistent mass is positive definite. Groups: 4 points
+// (a, a, a, 1 - 3a) twice, 6 points (a, a, 1/2 - a, 1/2 - a).
+constexpr int kMassPoints = 14;
 
-void tetra10_shape_values(const double L[4], double N[10]) {
-  for (int k = 0; k < 4; k++) N[k] = L[k] * (2 * L[k] - 1);
-  for (int j = 0; j < 6; j++) N[4 + j] = 4 * L[kEdge[j][0]] * L[kEdge[j][1]];
+void mass_point(int q, double L[4], double* w) {
+  constexpr double a[3] = {0.31088591926330060980, 0.092735250310891226402,
+                           0.045503704125649649492};
+  constexpr double weight[3] = {6 * 0.018781320953002641800, 6 * 0.012248840519393658257,
+                                6 * 0.0070910034628469110730};
+  static const int pair[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  if (q < 8) {
+    const int g = q / 4;
+    for (int k = 0; k < 4; k++) L[k] = a[g];
+    L[q % 4] = 1 - 3 * a[g];
+    *w = weight[g];
+    return;
+  }
+  for (int k = 0; k < 4; k++) L[k] = 0.5 - a[2];
+  L[pair[q - 8][0]] = L[pair[q - 8][1]] = a[2];
+  *w = weight[2];
+}
+
+void fill_nan(TNT::Array2D<double>& A) {
+  A = std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace
 
-void tetra10_gradients(const double L[4], double V, const double b[4], const double c[4],
-                       const double d[4], double g[10][3]) {
-  double dNdL[10][4] = {};
-  for (int k = 0; k < 4; k++) dNdL[k][k] = 4 * L[k] - 1;
-  for (int j = 0; j < 6; j++) {
-    const int p = kEdge[j][0], q = kEdge[j][1];
-    dNdL[4 + j][p] = 4 * L[q];
-    dNdL[4 + j][q] = 4 * L[p];
-  }
-  for (int i = 0; i < 10; i++) {
-    g[i][0] = g[i][1] = g[i][2] = 0.0;
-    for (int k = 0; k < 4; k++) {
-      g[i][0] += dNdL[i][k] * b[k];
-      g[i][1] += dNdL[i][k] * c[k];
-      g[i][2] += dNdL[i][k] * d[k];
-    }
-    for (int a = 0; a < 3; a++) g[i][a] /= 6 * V;
-  }
-}
-
-void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const double b[4],
-               const double c[4], const double d[4]) {
-  double g[10][3];
-  tetra10_gradients(L, V, b, c, d, g);
-  B = TNT::Array2D<double>(6, 30, 0.0);
-  for (int i = 0; i < 10; i++) set_B_columns(B, i, g[i]);
-}
-
-// Four-point rule (alpha at L0, L1, L2, L3 in turn), weight |V|/4:
-// K += |V|/4 B^T D B, M(3i+c, 3j+c) += p |V|/4 N_i N_j.
+// Isoparametric map over all ten nodes, dV = |det J| / 6 per unit weight:
+// K = sum over the four-point rule of 1/4 |V_q| B^T D B;
+// M(3i+c, 3j+c) = sum over the fourteen-point rule of w_q p |V_q| N_i N_j.
 void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
                         TNT::Array2D<double>& M) {
-  constexpr double kAlpha = 0.5854101966249685;
-  constexpr double kBeta = 0.1381966011250105;
   K = TNT::Array2D<double>(30, 30, 0.0);
   M = TNT::Array2D<double>(30, 30, 0.0);
   const int m = element_material(e);
   double D[6][6];
   material_D(Dmat, m, D);
-  const auto [V, b, c, d] = element_tet_geometry(e, 10);
-  if (V == 0.0) printf("element %d: degenerate tetrahedron (zero volume)\n", e + 1);
-  const double w = std::fabs(V) / 4.0;
+  double X[10][3];
+  tetra10_element_coordinates(e, node_xyz.data(), X);
   const double density = material.empty() ? 0.0 : material[m].p;
 
-  for (int q = 0; q < 4; q++) {
-    double L[4] = {kBeta, kBeta, kBeta, kBeta};
-    L[q] = kAlpha;
-    double g[10][3];
-    tetra10_gradients(L, V, b, c, d, g);
-    add_gradient_BtDB(&K[0][0], 30, 10, g, D, w);
-    double N[10];
-    tetra10_shape_values(L, N);
-    for (int i = 0; i < 10; i++)
-      for (int j = 0; j < 10; j++)
-        for (int a = 0; a < 3; a++) M[3 * i + a][3 * j + a] += density * w * N[i] * N[j];
+  Tetra10Point p;
+  double L[4];
+  int positive = 0, negative = 0;
+  auto at = [&](const double* point) {
+    const bool ok = tetra10_point(X, point, p);
+    (p.detJ > 0 ? positive : negative)++;
+    return ok;
+  };
+  for (int q = 0; q < kTetra10StiffnessPoints; q++) {
+    tetra10_stiffness_point(q, L);
+    if (!at(L)) {
+      printf("element %d: degenerate tetrahedron (zero volume)\n", e + 1);
+      fill_nan(K);
+      fill_nan(M);
+      return;
+    }
+    add_gradient_BtDB(&K[0][0], 30, 10, p.grad, D, 0.25 * std::fabs(p.V));
   }
   mirror_upper_blocks(&K[0][0], 30, 10);
+
+  // The scalar integral m_ij = int p N_i N_j dV serves the three directions alike.
+  double mass[10][10] = {};
+  for (int q = 0; q < kMassPoints; q++) {
+    double w;
+    mass_point(q, L, &w);
+    at(L);
+    const double f = density * w * std::fabs(p.V);
+    for (int i = 0; i < 10; i++)
+      for (int j = i; j < 10; j++) mass[i][j] += f * p.N[i] * p.N[j];
+  }
+  for (int i = 0; i < 10; i++)
+    for (int j = i; j < 10; j++)
+      for (int c = 0; c < 3; c++) M[3 * i + c][3 * j + c] = M[3 * j + c][3 * i + c] = mass[i][j];
+  if (positive > 0 && negative > 0)
+    printf(
+        "Warning: element %d: the Jacobian changes sign inside the tetrahedron; its matrices "
+        "are not reliable\n",
+        e + 1);
 }
 
 }  // namespace quarzel

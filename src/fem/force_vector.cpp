@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "model/expression.h"
@@ -65,15 +66,18 @@ struct NodesByX {
   }
 };
 
-void apply_point_force(const ApplyForce& f, double* F, const int* free_list,
-                       const NodesByX& nodes) {
+// Each apply routine lists the free indices it sets in `set`.
+void apply_point_force(const ApplyForce& f, double* F, const int* free_list, const NodesByX& nodes,
+                       std::vector<int>& set) {
   const int n = nodes.find(f.point);
   if (n < 0) return;
   const int k = free_index(free_list, 3 * n + f.dir);
-  if (k < 0)
+  if (k < 0) {
     report_fixed_load();
-  else
-    F[k] = f.value;
+    return;
+  }
+  F[k] = f.value;
+  set.push_back(k);
 }
 
 bool inside_area(const ApplyForce& f, const double* x) {
@@ -101,7 +105,8 @@ int select_area_rows(const ApplyForce& f, const int* free_list, std::vector<int>
 // Hexahedral models share the force in proportion to the diagonal stiffness of each point,
 // tetrahedral ones equally over all selected points.
 void apply_area_force(const ApplyForce& f, double* F, const int* free_list, const int* row_len,
-                      const int* row_start, const int* cols, const double* K_values) {
+                      const int* row_start, const int* cols, const double* K_values,
+                      std::vector<int>& set) {
   std::vector<int> free_points;
   const int selected = select_area_rows(f, free_list, free_points);
   printf("  points in area:%d\n", selected);
@@ -125,6 +130,23 @@ void apply_area_force(const ApplyForce& f, double* F, const int* free_list, cons
     }
   }
   printf("   area_force=%.3e,force_value=%.3e\n", applied, f.value);
+  set.insert(set.end(), free_points.begin(), free_points.end());
+}
+
+// Entries are set, not added, so a record that sets DOFs an earlier record loaded replaces that
+// load: one warning per earlier record, with the number of DOFs taken over. owner holds the
+// record (0-based) that set each entry last, -1 for none.
+void report_overwritten(int record, const std::vector<int>& set, std::vector<int>& owner) {
+  std::map<int, int> taken;  // earlier record -> DOFs
+  for (int k : set) {
+    if (owner[k] >= 0 && owner[k] != record) taken[owner[k]]++;
+    owner[k] = record;
+  }
+  for (const auto& [earlier, count] : taken)
+    printf(
+        "WARNING: force %d (%s) replaces the load of force %d (%s) at %d DOFs: entries are "
+        "set, not added\n",
+        record + 1, force[record].name, earlier + 1, force[earlier].name, count);
 }
 
 // Point forces need the x-sorted node list; built only when a record asks for it.
@@ -144,15 +166,18 @@ bool direction_is_valid(int i, const ApplyForce& f) {
 
 }  // namespace
 
+// Called every iteration or time step, so a record replacing another's load is not reported
+// here: the linear load vector of the same records reports it.
 void make_force_vector_time(double* F, const int* free_list) {
   std::fill(F, F + fn, 0.0);
   const int records = std::min<int>(force_num, static_cast<int>(force.size()));
   NodesByX nodes;
   build_if_point_forces(nodes, records);
+  std::vector<int> unused;
   for (int i = 0; i < records; i++) {
     const ApplyForce& f = force[i];
     if (!direction_is_valid(i, f)) continue;
-    if (f.type == 0) apply_point_force(f, F, free_list, nodes);
+    if (f.type == 0) apply_point_force(f, F, free_list, nodes, unused);
     if (f.type != 1) continue;
     std::vector<int> free_points;
     const int selected = select_area_rows(f, free_list, free_points);
@@ -167,14 +192,17 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
   const int records = std::min<int>(force_num, static_cast<int>(force.size()));
   NodesByX nodes;
   build_if_point_forces(nodes, records);
+  std::vector<int> owner(fn, -1), set;
   for (int i = 0; i < records; i++) {
     printf("Force Number %d\n", i + 1);
     const ApplyForce& f = force[i];
     if (!direction_is_valid(i, f)) continue;
+    set.clear();
     if (f.type == 0)
-      apply_point_force(f, F, free_list, nodes);
+      apply_point_force(f, F, free_list, nodes, set);
     else if (f.type == 1)
-      apply_area_force(f, F, free_list, row_len, row_start, cols, K_values);
+      apply_area_force(f, F, free_list, row_len, row_start, cols, K_values, set);
+    report_overwritten(i, set, owner);
   }
 }
 

@@ -65,9 +65,9 @@ RigidMasters rigid_body_per_element(const int* index, const double* shift) {
   return m;
 }
 
-void expand_rigid_displacements(std::vector<double>& x, const double* coords,
-                                const int* free_list, int free_count, const int* new_free_list,
-                                int fn_r, const RigidNodes& rigid, const RigidMasters& masters) {
+void expand_rigid_displacements(std::vector<double>& x, const double* coords, const int* free_list,
+                                int free_count, const int* new_free_list, int fn_r,
+                                const RigidNodes& rigid, const RigidMasters& masters) {
   if (static_cast<int>(x.size()) < free_count) x.resize(free_count, 0.0);
   std::vector<double> work(3 * static_cast<size_t>(point_num), 0.0);
   for (int k = 0; k < fn_r; k++) work[new_free_list[k]] = x[k];

@@ -28,8 +28,8 @@ RigidMasters rigid_body_per_element(const int* index, const double* shift);
 // Every node of rigid element e gets U + (the summed effects of the rotations θx, θy, θz of
 // d = node - reference point) from e's masters, and the point of every RigidCombine record moves
 // with its second rigid element the same way. coords: 3 per node.
-void expand_rigid_displacements(std::vector<double>& x, const double* coords,
-                                const int* free_list, int free_count, const int* new_free_list,
-                                int fn_r, const RigidNodes& rigid, const RigidMasters& masters);
+void expand_rigid_displacements(std::vector<double>& x, const double* coords, const int* free_list,
+                                int free_count, const int* new_free_list, int fn_r,
+                                const RigidNodes& rigid, const RigidMasters& masters);
 
 }  // namespace quarzel

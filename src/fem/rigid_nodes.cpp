@@ -77,8 +77,10 @@ RigidNodes collect_rigid_nodes(const int* free_list, int free_count) {
     const RigidElement& r = rigid_element[e];
     const int axis = r.round == 1 ? shell_axis(r) : -1;
     if (r.round == 1 && axis < 0)
-      std::printf("Warning: rigid element %d (%s): the axis \"%s\" of its round region is not x, "
-                  "y or z; it selects no node\n", e, r.name, r.region_expr[0]);
+      std::printf(
+          "Warning: rigid element %d (%s): the axis \"%s\" of its round region is not x, "
+          "y or z; it selects no node\n",
+          e, r.name, r.region_expr[0]);
     rigid.range[2 * e] = static_cast<int>(rigid.node.size());
     for (int n = 0; n < point_num && (r.round != 1 || axis >= 0); n++) {
       const double* x = &node_xyz[3 * static_cast<size_t>(n)];

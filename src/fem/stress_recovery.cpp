@@ -7,20 +7,17 @@
 #include <vector>
 
 #include "fem/element_matrices.h"
+#include "fem/hexa8_incompatible.h"
 #include "fem/hexa8_shape.h"
 #include "fem/small_dense.h"
 #include "fem/tet_geometry.h"
+#include "fem/tetra10_shape.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
 namespace quarzel {
 
 namespace {
-
-// Volume coordinates of the ten local nodes of the quadratic tetrahedron.
-constexpr double kTetra10NodeL[10][4] = {
-    {1, 0, 0, 0},   {0, 1, 0, 0},   {0, 0, 1, 0},   {0, 0, 0, 1},   {.5, .5, 0, 0},
-    {0, .5, .5, 0}, {.5, 0, .5, 0}, {.5, 0, 0, .5}, {0, .5, 0, .5}, {0, 0, .5, .5}};
 
 void gather_displacements(int e, int npe, double* u) {
   for (int i = 0; i < npe; i++) {
@@ -47,33 +44,31 @@ void strain_stress(const TNT::Array2D<double>& B, const double* u, const double 
   }
 }
 
-// At every local node: Cartesian derivatives J^-1 dN (J^-1 by LU against the identity), B of
-// the eight nodal functions only.
+// eps = B_c u + B_i alpha at every local node, the mode amplitudes alpha = -Kii^-1 Kic u
+// recovered from the element's own condensation, so that the strain is the element's strain.
 void hexa8_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
   double D[6][6];
   material_D(Dmat, element_material(e), D);
-  double u[24];
+  double u[kHexa8All];
   gather_displacements(e, 8, u);
   double X[8][3];
   for (int i = 0; i < 8; i++)
     for (int a = 0; a < 3; a++) X[i][a] = node_xyz[3 * (ele_node[8 * e + i] - 1) + a];
-  TNT::Array2D<double> J, Jinv, B(6, 24);
+  for (int k = 0; k < 8; k++) out[k].fill(0.0);
+  Hexa8Centre centre;
+  if (!hexa8_centre(X, centre) || !hexa8_mode_amplitudes(X, D, u, u + kHexa8Nodal)) {
+    printf("element %d: degenerate hexahedron, no stress there\n", e + 1);
+    return;
+  }
+  TNT::Array2D<double> B(6, kHexa8All);
   for (int k = 0; k < 8; k++) {
-    out[k].fill(0.0);
-    double dN[3][8];
-    hexa8_natural_derivatives(hexa8_node_natural[k], dN);
-    hexa8_jacobian(dN, X, J);
-    if (!invert_by_lu(J, Jinv)) {
+    double grad[11][3], detJ;
+    if (!hexa8_gradients(X, centre, hexa8_node_natural[k], grad, &detJ)) {
       printf("element %d: degenerate hexahedron at local node %d, no stress there\n", e + 1, k);
       continue;
     }
     B = 0.0;
-    for (int i = 0; i < 8; i++) {
-      double g[3] = {0, 0, 0};
-      for (int a = 0; a < 3; a++)
-        for (int b = 0; b < 3; b++) g[a] += Jinv[a][b] * dN[b][i];
-      set_B_columns(B, i, g);
-    }
+    for (int i = 0; i < 11; i++) set_B_columns(B, i, grad[i]);
     strain_stress(B, u, D, out[k]);
   }
 }
@@ -99,10 +94,17 @@ void tetra10_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
   material_D(Dmat, element_material(e), D);
   double u[30];
   gather_displacements(e, 10, u);
-  const auto [V, b, c, d] = element_tet_geometry(e, 10);
+  double X[10][3];
+  tetra10_element_coordinates(e, node_xyz.data(), X);
   TNT::Array2D<double> B;
+  Tetra10Point p;
   for (int k = 0; k < 10; k++) {
-    tetra10_B(B, kTetra10NodeL[k], V, b, c, d);
+    out[k].fill(0.0);
+    if (!tetra10_point(X, tetra10_node_L[k], p)) {
+      printf("element %d: degenerate tetrahedron at local node %d, no stress there\n", e + 1, k);
+      continue;
+    }
+    tetra10_B(B, p);
     strain_stress(B, u, D, out[k]);
   }
 }
@@ -194,14 +196,6 @@ void cal_mises_stress() {
       s[3 + a] = mode_vec[3 * block + base + a];
     }
     mode_vec[block + base] = mises_stress(s);
-  }
-}
-
-void zero_results_at_supports(const int* dof_map) {
-  const size_t block = fn_free;
-  for (int d = 0; d < fn_free; d++) {
-    if (dof_map[d] != -1) continue;
-    for (int b = 0; b < 6; b++) mode_vec[b * block + d] = 0.0;
   }
 }
 

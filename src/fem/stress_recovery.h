@@ -23,7 +23,4 @@ void cal_mises_stress();
 // Von Mises stress of one stress state (x, y, z, xy, yz, zx).
 double mises_stress(const double s[6]);
 
-// All six blocks = 0 at every DOF whose dof_map entry is -1 (fn_free entries).
-void zero_results_at_supports(const int* dof_map);
-
 }  // namespace quarzel

@@ -27,9 +27,10 @@ bool store_is_writable() {
       static_cast<long long>(mode_vec.size()) >= f * steps &&
       (!has_node_stress() || static_cast<long long>(node_stress.size()) >= 5 * f * steps);
   if (order_ok && sizes_ok) return true;
-  std::printf("DISP FILE NOT WRITTEN: the results in memory do not match point_num=%d, "
-              "element_num=%d, mode_num=%d, fn=%d\n",
-              point_num, element_num, mode_num, fn);
+  std::printf(
+      "DISP FILE NOT WRITTEN: the results in memory do not match point_num=%d, "
+      "element_num=%d, mode_num=%d, fn=%d\n",
+      point_num, element_num, mode_num, fn);
   return false;
 }
 
@@ -37,24 +38,17 @@ void write_steps(std::FILE* fp) {
   std::fprintf(fp, "%%\nmode_num\n%d\n", mode_num);
   std::printf("   mode_num\n");
   std::fprintf(fp, "%%\nmode_vec\n");
-  std::string line;
-  std::vector<double> row(mode_num);
-  for (int j = 0; j < fn; ++j) {
-    for (int i = 0; i < mode_num; ++i)
-      row[i] = mode_vec[static_cast<std::size_t>(mode_order[i]) * fn + j];
-    write_values(fp, line, row.data(), mode_num, " ");
-  }
+  write_mode_vec_table(fp);
   std::printf("   mode_vec\n");
   std::fprintf(fp, "%%\nana_type\n%d\n%%\n", ana_type);
   std::printf("   ana_type\n");
   if (has_node_stress()) {
     std::fprintf(fp, "node_stress\n");
-    for (int j = 0; j < fn; ++j) write_values(fp, line, &node_stress[j], 5 * mode_num, " ", fn);
+    write_node_stress_table(fp);
     std::fprintf(fp, "%%\n");
     std::printf("   node_stress\n");
   }
-  std::fprintf(fp, "size_info\n%e %e %e\n%e %e %e\n%%\n", size_info[0], size_info[1],
-               size_info[2], size_info[3], size_info[4], size_info[5]);
+  write_size_info(fp);
   std::printf("   size_info\n");
 }
 
@@ -66,21 +60,10 @@ std::string disp_file_path(const char* model_path) {
 
 bool write_disp_file() {
   if (!store_is_writable()) return false;
-  const std::string file = echo_log_file_path("log/disp_", model_file_name);
-  std::FILE* fp = open_for_publish(file);
-  if (fp == nullptr) {
-    std::printf("FILE OPEN ERROR\n");
-    return false;
-  }
-  std::printf("RESULT FILE OPEN !!\n");
-  write_mesh_sections(fp, false);
-  write_steps(fp);
-  if (!close_and_publish(fp, file)) {
-    std::printf("FILE CLOSE ERROR\n");
-    return false;
-  }
-  std::printf("FILE CLOSE !!\n");
-  return true;
+  return publish_log_file("log/disp_", [](std::FILE* fp) {
+    write_mesh_sections(fp, false);
+    write_steps(fp);
+  });
 }
 
 }  // namespace quarzel

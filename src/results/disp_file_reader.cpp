@@ -76,17 +76,16 @@ void commit(DispData& d) {
   if (ana_type == 2 || ana_type == 3) node_stress.swap(d.node_stress);
   // A history has no frequencies; every per-step table keeps mode_num rows.
   n_freq.assign(mode_num, 0.0);
-  for (int k = 0; k < 6; ++k) size_info[k] = d.size_info[k];
-  for (int c = 0; c < 3; ++c) model_extent[c] = size_info[3 + c] - size_info[c];
-  max_length = std::max({model_extent[0], model_extent[1], model_extent[2]});
+  commit_size_info(d.size_info);
 }
 
 void rebuild_explicit_timing() {
   ExplicitTiming t;
   if (!explicit_timing(end_time, d_time, output_frequency, t)) {
-    std::printf("the explicit timing is not rebuilt: d_time=%e and output_frequency=%d of the "
-                "analysis information do not give whole steps up to end_time=%e\n",
-                d_time, output_frequency, end_time);
+    std::printf(
+        "the explicit timing is not rebuilt: d_time=%e and output_frequency=%d of the "
+        "analysis information do not give whole steps up to end_time=%e\n",
+        d_time, output_frequency, end_time);
     return;
   }
   std::printf("time_num = %d\n", t.time_num);

@@ -105,18 +105,12 @@ void write_results(std::FILE* fp) {
   for (int i = 0; i < mode_num; ++i) std::fprintf(fp, "%e\n", n_freq[mode_order[i]]);
   std::printf("   n_freq\n");
   std::fprintf(fp, "%%\nmode_vec\n");
-  std::string line;
-  std::vector<double> row(mode_num);
-  for (int j = 0; j < fn; ++j) {
-    for (int i = 0; i < mode_num; ++i)
-      row[i] = mode_vec[static_cast<std::size_t>(mode_order[i]) * fn + j];
-    write_values(fp, line, row.data(), mode_num, " ");
-  }
+  write_mode_vec_table(fp);
   std::printf("   mode_vec\n");
   std::fprintf(fp, "%%\n");
   if (ana_type != 2) return;
   std::fprintf(fp, "node_stress\n");
-  for (int j = 0; j < fn; ++j) write_values(fp, line, &node_stress[j], 5 * mode_num, " ", fn);
+  write_node_stress_table(fp);
   std::fprintf(fp, "%%\n");
   std::printf("   node_stress\n");
 }
@@ -176,8 +170,8 @@ void write_tail(std::FILE* fp) {
   std::printf("   p_ele_part_id\n");
   std::fprintf(fp, "%%\nana_type\n%d\n", ana_type);
   std::printf("   ana_type\n");
-  std::fprintf(fp, "%%\nsize_info\n%e %e %e\n%e %e %e\n%%\n", size_info[0], size_info[1],
-               size_info[2], size_info[3], size_info[4], size_info[5]);
+  std::fprintf(fp, "%%\n");
+  write_size_info(fp);
   std::printf("   size_info\n");
 }
 
@@ -189,23 +183,12 @@ std::string result_file_path(const char* model_path) {
 
 bool write_result_file() {
   if (!store_is_writable()) return false;
-  const std::string file = echo_log_file_path("log/result_", model_file_name);
-  std::FILE* fp = open_for_publish(file);
-  if (fp == nullptr) {
-    std::printf("FILE OPEN ERROR\n");
-    return false;
-  }
-  std::printf("RESULT FILE OPEN !!\n");
-  write_mesh_sections(fp, true);
-  write_results(fp);
-  write_definitions(fp);
-  write_tail(fp);
-  if (!close_and_publish(fp, file)) {
-    std::printf("FILE CLOSE ERROR\n");
-    return false;
-  }
-  std::printf("FILE CLOSE !!\n");
-  return true;
+  return publish_log_file("log/result_", [](std::FILE* fp) {
+    write_mesh_sections(fp, true);
+    write_results(fp);
+    write_definitions(fp);
+    write_tail(fp);
+  });
 }
 
 }  // namespace quarzel

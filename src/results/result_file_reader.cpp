@@ -261,9 +261,7 @@ void commit(ResultData& d) {
   node_n_dir.swap(d.node_n_dir);
   p_ele_part_id.swap(d.p_ele_part_id);
   ana_type = d.ana_type;
-  for (int k = 0; k < 6; ++k) size_info[k] = d.size_info[k];
-  for (int c = 0; c < 3; ++c) model_extent[c] = size_info[3 + c] - size_info[c];
-  max_length = std::max({model_extent[0], model_extent[1], model_extent[2]});
+  commit_size_info(d.size_info);
 }
 
 }  // namespace
@@ -278,7 +276,8 @@ bool read_result_file() {
   }
   std::printf("FILE OPEN !!\n");
   ResultData d;
-  if (!read_mesh_sections(r, d.mesh) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
+  if (!read_mesh_sections(r, d.mesh) || !read_vectors(r, d) || !read_definitions(r, d) ||
+      !read_tail(r, d))
     return false;
   commit(d);
   relink_rigid_combines(r.file);

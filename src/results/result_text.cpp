@@ -249,4 +249,47 @@ void commit_mesh(MeshData& d) {
   ele_node.swap(d.ele_node);
 }
 
+bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>& body) {
+  const std::string file = echo_log_file_path(prefix, model_file_name);
+  std::FILE* fp = open_for_publish(file);
+  if (fp == nullptr) {
+    std::printf("FILE OPEN ERROR\n");
+    return false;
+  }
+  std::printf("RESULT FILE OPEN !!\n");
+  body(fp);
+  if (!close_and_publish(fp, file)) {
+    std::printf("FILE CLOSE ERROR\n");
+    return false;
+  }
+  std::printf("FILE CLOSE !!\n");
+  return true;
+}
+
+void write_mode_vec_table(std::FILE* fp) {
+  std::string line;
+  std::vector<double> row(mode_num);
+  for (int j = 0; j < fn; ++j) {
+    for (int i = 0; i < mode_num; ++i)
+      row[i] = mode_vec[static_cast<std::size_t>(mode_order[i]) * fn + j];
+    write_values(fp, line, row.data(), mode_num, " ");
+  }
+}
+
+void write_node_stress_table(std::FILE* fp) {
+  std::string line;
+  for (int j = 0; j < fn; ++j) write_values(fp, line, &node_stress[j], 5 * mode_num, " ", fn);
+}
+
+void write_size_info(std::FILE* fp) {
+  std::fprintf(fp, "size_info\n%e %e %e\n%e %e %e\n%%\n", size_info[0], size_info[1], size_info[2],
+               size_info[3], size_info[4], size_info[5]);
+}
+
+void commit_size_info(const double box[6]) {
+  for (int k = 0; k < 6; ++k) size_info[k] = box[k];
+  for (int c = 0; c < 3; ++c) model_extent[c] = size_info[3 + c] - size_info[c];
+  max_length = std::max({model_extent[0], model_extent[1], model_extent[2]});
+}
+
 }  // namespace quarzel

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -102,6 +103,23 @@ struct ResultParser {
 // The path from the dialog (result_file_name when result_file_given is 1), or asked for on the
 // console with "Result File Name ?：". False when standard input ends before a name is given.
 bool ask_result_path(std::string& path);
+
+// Writes prefix + model file name under log/ through `body`, with the console lines of both
+// files: the name search, "RESULT FILE OPEN !!" (or "FILE OPEN ERROR") and "FILE CLOSE !!" (or
+// "FILE CLOSE ERROR"). The file appears under its name only when complete.
+bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>& body);
+
+// The mode_vec table: fn lines, line j entry j of the vectors mode_order[0], mode_order[1], ...
+void write_mode_vec_table(std::FILE* fp);
+
+// The node_stress table: fn lines of 5 mode_num values, line j entry j of every block in order.
+void write_node_stress_table(std::FILE* fp);
+
+// "size_info", the minimum and the maximum corner, "%".
+void write_size_info(std::FILE* fp);
+
+// size_info, model_extent and max_length (the largest extent) of the store from a bounding box.
+void commit_size_info(const double box[6]);
 
 // The mesh sections that open both files: version, Node, Element_type, Element. Echoes
 // "   ver_name", "   Node" (when echo_node) and "   Element".

@@ -59,8 +59,9 @@ void make_cantilever(int nz) {
   quarzel_test::add_plane_support(2, 0.0);
 }
 
-void make_free_block() {
+void make_free_block(int element_type = 0) {
   quarzel_test::BlockModel m;
+  m.element_type = element_type;
   m.nx = 4;
   m.ny = 3;
   m.nz = 2;
@@ -181,19 +182,21 @@ struct AgreeCase {
   const char* name;
   bool free_model;
   int modes;
+  int element_type;
 };
 
 class EigenMethodsAgree : public testing::TestWithParam<AgreeCase> {};
 
 // Both methods give the same lowest modes (well inside 1e-4), each mode mass-divided and solving
-// the pencil; a free block reports its six rigid-body modes near 0 Hz first.
+// the pencil; a free block reports its six rigid-body modes near 0 Hz first (of 10-node
+// tetrahedra too, whose consistent mass must then be positive definite).
 TEST_P(EigenMethodsAgree, OnTheRequestedModes) {
   const AgreeCase c = GetParam();
   std::vector<std::vector<double>> freq;
   for (Method method : {SUBSPACE, LANCZOS}) {
     quarzel_test::ScopedWorkDir dir;
     if (c.free_model) {
-      make_free_block();
+      make_free_block(c.element_type);
     } else {
       make_cantilever(20);
     }
@@ -220,8 +223,9 @@ TEST_P(EigenMethodsAgree, OnTheRequestedModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EigenMethodsAgree,
-                         testing::Values(AgreeCase{"cantilever", false, 6},
-                                         AgreeCase{"free_block", true, 10}),
+                         testing::Values(AgreeCase{"cantilever", false, 6, 0},
+                                         AgreeCase{"free_block", true, 10, 0},
+                                         AgreeCase{"free_block_tetra10", true, 10, 2}),
                          [](const testing::TestParamInfo<AgreeCase>& info) { return info.param.name; });
 
 // A free model asking for six modes or fewer wants rigid-body modes only: both methods deliver

@@ -78,10 +78,11 @@ TEST(StaticAnalysis, ConsoleOrderAndResultLayout) {
   ASSERT_EQ(mode_vec.size(), 6u * fn_free);
   EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   int supported = 0;
+  // A support holds the displacement; the stress of the clamped root is kept as recovered.
   for (int n : nodes_at_x(0.0)) {
     supported++;
-    for (int b = 0; b < 6; b++)
-      for (int c = 0; c < 3; c++) EXPECT_EQ(result(b, n, c), 0.0) << "block " << b << " node " << n;
+    for (int c = 0; c < 3; c++) EXPECT_EQ(result(0, n, c), 0.0) << "node " << n;
+    EXPECT_GT(result(1, n, 0), 0.0) << "node " << n;
   }
   EXPECT_EQ(supported, 4);
   EXPECT_LT(mean_tip(2, 4.0), 0.0);
@@ -299,16 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // Rigid elements are not condensed yet: the analysis runs without them and says so.
-TEST(StaticAnalysis, RigidElementsAreLeftOutWithANotice) {
+// The empty record's box is the clamped corner at the origin: the rigid element ties no free node,
+// and the analysis stops instead of dropping the loads of a model meant to be loaded through it.
+TEST(StaticAnalysis, RigidElementsOverSupportedNodesOnlyStopTheAnalysis) {
   quarzel_test::ScopedWorkDir dir;
   quarzel_test::static_settings();
   cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
   quarzel::rigid_element.assign(1, RigidElement{});
   quarzel::rigid_element_num = 1;
   AnalysisRun r = run_static();
-  EXPECT_TRUE(r.ok) << r.log;
-  EXPECT_NE(r.log.find("the 1 rigid elements are ignored"), std::string::npos) << r.log;
-  EXPECT_GT(mean_tip(2, 4.0), 0.0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.log.find("Warning: rigid element 0 () selects no free node"), std::string::npos)
+      << r.log;
+  EXPECT_NE(r.log.find("none of the 1 rigid elements selects a free node"), std::string::npos);
 }
 
 }  // namespace

@@ -59,6 +59,39 @@ TEST(StaticBundledModels, CantileverTipMatchesTimoshenko) {
   // in tension (the nodal values are extrapolated to the surface, hence 5%).
   const double tension = mean_over(2, 2, [](const double* x) { return x[2] == 1.0 && x[0] == 0.0; });
   EXPECT_NEAR(tension / 5.4e4, 1.0, 0.05);
+  // The clamped root keeps its recovered stresses: M c / I = 6e4 Pa there (the clamp holds the
+  // Poisson contraction, hence 5%), and the largest von Mises stress of the model lies next to
+  // it, within 3% of 6e4 Pa.
+  const double root = mean_over(2, 2, [](const double* x) { return x[2] == 0.0 && x[0] == 0.0; });
+  EXPECT_NEAR(root / 6.0e4, 1.0, 0.05);
+  double mises_max = 0, mises_max_z = -1;
+  for (int n = 0; n < point_num; n++)
+    if (result(1, n, 0) > mises_max) mises_max = result(1, n, 0), mises_max_z = node_xyz[3 * n + 2];
+  EXPECT_NEAR(mises_max / 6.0e4, 1.0, 0.03);
+  EXPECT_LE(mises_max_z, 0.5);
+  for (int n = 0; n < point_num; n++) {
+    if (node_xyz[3 * n + 2] != 0.0) continue;
+    for (int a = 0; a < 3; a++) ASSERT_EQ(result(0, n, a), 0.0) << "clamped node " << n;
+  }
+}
+
+// The curved 10-node cylinder: its wall nodes lie on the circle, so the mesh keeps the section
+// and its tip deflection meets Timoshenko's F L^3 / (3 E I) + F L / (kappa G A) = 2.11e-5 m
+// from below within 2% (the clamp holds the Poisson contraction of the root; the straight-sided
+// corner tetrahedra lost 3% of the section and were 4% soft).
+TEST(StaticBundledModels, CurvedCylinderTipMatchesTimoshenko) {
+  quarzel_test::ScopedWorkDir dir;
+  std::string log;
+  ASSERT_TRUE(run_bundled("vol_cylinder.txt", log)) << log;
+  EXPECT_EQ(element_type, 2);
+  const double E = 2.06e11, nu = 0.3, r = 0.01, L = 0.1, F = 100.0;
+  const double I = M_PI * r * r * r * r / 4, A = M_PI * r * r, G = E / (2 * (1 + nu));
+  const double kappa = 6 * (1 + nu) / (7 + 6 * nu);  // circular section
+  const double timoshenko = F * L * L * L / (3 * E * I) + F * L / (kappa * G * A);
+  const double tip = -mean_over(0, 1, [](const double* x) { return std::fabs(x[2] - 0.1) < 1e-9; });
+  std::printf("    tip %.4e m, Timoshenko %.4e m\n", tip, timoshenko);
+  EXPECT_LT(tip / timoshenko, 1.0);
+  EXPECT_GT(tip / timoshenko, 0.98);
 }
 
 TEST(StaticBundledModels, AxialBarIsUniform) {
@@ -86,6 +119,34 @@ TEST(StaticBundledModels, TetrahedralBlockCarriesForceOverArea) {
   EXPECT_NEAR(middle / 1.0e6, 1.0, 0.02);
   const double end = mean_over(0, 2, [](const double* x) { return std::fabs(x[2] - 0.6) < 1e-9; });
   EXPECT_NEAR(end / 8.571e-6, 1.0, 0.05);
+}
+
+// Torsion theory with the 32-gon section of the mesh: the twist is the circle's T L / (G J)
+// within 2 % (the polygon's J is 1.3 % lower), the surface shear T R / J within 5 % at mid-length
+// (nodal values extrapolated to the polygon's corners).
+TEST(StaticBundledModels, RigidCapTwistsTheShaftAsTorsionTheory) {
+  quarzel_test::ScopedWorkDir dir;
+  std::string log;
+  ASSERT_TRUE(run_bundled("rigid_shaft.txt", log)) << log;
+  const double R = 0.02, L = 0.2, T = 100, J = M_PI * std::pow(R, 4) / 2, G = 2.1e11 / 2.6;
+  double twist = 0.0, shear = 0.0;
+  int at_end = 0, at_middle = 0;
+  for (int n = 0; n < point_num; n++) {
+    const double* x = &node_xyz[3 * n];
+    const double r = std::hypot(x[0], x[1]);
+    if (std::fabs(x[2] - L) < 1e-9 && r > R / 2) {
+      twist += (result(0, n, 1) * x[0] - result(0, n, 0) * x[1]) / (r * r);
+      at_end++;
+    }
+    if (std::fabs(x[2] - L / 2) < 1e-9 && r > R * 0.99) {
+      shear += std::hypot(result(3, n, 1), result(3, n, 2));
+      at_middle++;
+    }
+  }
+  ASSERT_GT(at_end, 0);
+  ASSERT_GT(at_middle, 0);
+  EXPECT_NEAR(twist / at_end / (T * L / (G * J)), 1.0, 0.02);
+  EXPECT_NEAR(shear / at_middle / (T * R / J), 1.0, 0.05);
 }
 
 }  // namespace

@@ -8,34 +8,15 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
+#include "program_run.h"
 
 namespace {
 
 using quarzel_test::ScopedWorkDir;
 using quarzel_test::source_path;
 
-struct ProgramRun {
-  int status;
-  std::string out;
-};
-
-// Runs the built program in the current directory with no display at all, so that a batch run
-// that reached for the window toolkit would fail.
-// A non-empty shell_prefix runs first (for example a ulimit), in the shell that starts it.
-ProgramRun run_quarzel(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
-  std::string command =
-      shell_prefix + "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  ProgramRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
+using quarzel_test::ProgramRun;
+using quarzel_test::run_quarzel;
 
 void install_bundled_settings() {
   std::filesystem::create_directories("setting");
@@ -45,8 +26,8 @@ void install_bundled_settings() {
 TEST(BatchRun, UsageErrorsExitWithTwo) {
   ScopedWorkDir dir;
   const std::vector<std::vector<std::string>> lines = {
-      {"--batch"}, {"--batch", "statics"}, {"--batch", "check", "a", "b"}, {"--bogus"},
-      {"--snapshot", "x.png"}, {"--batch", "check", std::string(256, 'm')}};
+      {"--batch"}, {"--batch", "statics"},  {"--batch", "check", "a", "b"},
+      {"--bogus"}, {"--snapshot", "x.png"}, {"--batch", "check", std::string(256, 'm')}};
   for (const auto& args : lines) {
     const ProgramRun run = run_quarzel(args);
     EXPECT_EQ(run.status, 2) << args[0] << " " << run.out;
@@ -78,7 +59,8 @@ TEST(BatchRun, MissingModelExitsWithOne) {
   ScopedWorkDir dir;
   install_bundled_settings();
   for (const char* analysis : {"check", "static", "explicit"}) {
-    const ProgramRun run = run_quarzel({"--batch", analysis, "no_such_model.txt", "--snapshot", "v.png"});
+    const ProgramRun run =
+        run_quarzel({"--batch", analysis, "no_such_model.txt", "--snapshot", "v.png"});
     EXPECT_EQ(run.status, 1) << analysis << run.out;
     EXPECT_EQ(run.out.rfind("SETTING FILE OPEN !!\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("QUARZEL ver3.01\n"), std::string::npos) << run.out;
@@ -96,7 +78,8 @@ TEST(BatchRun, CheckOfALoadableModelSucceeds) {
     std::filesystem::copy_file(source_path(name), name);
   const ProgramRun check = run_quarzel({"--batch", "check", "data/stl_cube.txt"});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_NE(check.out.find("MODEL CHECK: data/stl_cube.txt\n  nodes=36 elements=12 "), std::string::npos)
+  EXPECT_NE(check.out.find("MODEL CHECK: data/stl_cube.txt\n  nodes=36 elements=12 "),
+            std::string::npos)
       << check.out;
   // A surface has no stiffness: the static analysis cannot succeed.
   const ProgramRun stat = run_quarzel({"--batch", "static", "data/stl_cube.txt"});

@@ -43,7 +43,8 @@ inline void install_rigid_elements(const std::vector<quarzel::RigidElement>& ele
 // Nodes at the given points only (no elements), every DOF free; returns the free list.
 inline std::vector<int> install_points(const std::vector<std::array<double, 3>>& points) {
   quarzel::node_xyz.clear();
-  for (const auto& p : points) quarzel::node_xyz.insert(quarzel::node_xyz.end(), p.begin(), p.end());
+  for (const auto& p : points)
+    quarzel::node_xyz.insert(quarzel::node_xyz.end(), p.begin(), p.end());
   quarzel::point_num = static_cast<int>(points.size());
   quarzel::fn = quarzel::fn_free = 3 * quarzel::point_num;
   std::vector<int> free_list(quarzel::fn);

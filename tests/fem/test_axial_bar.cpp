@@ -77,7 +77,6 @@ TEST(AxialBar, EndLoadGivesForceOverAreaAtEveryNode) {
   element_stress_strain(D);
   mean_stress_strain(8);
   cal_mises_stress();
-  zero_results_at_supports(dof_map.data());
   testing::internal::GetCapturedStdout();
 
   const double sigma = F_total / (bx * by), eps = sigma / E;
@@ -86,10 +85,10 @@ TEST(AxialBar, EndLoadGivesForceOverAreaAtEveryNode) {
     const double z = node_xyz[3 * n + 2];
     const size_t p = 3 * static_cast<size_t>(n);
     EXPECT_NEAR(mode_vec[p + 2], eps * z, 1e-9 * eps * L) << "node " << n;
-    const bool clamped = z == 0;
-    EXPECT_NEAR(mode_vec[2 * b + p + 2], clamped ? 0.0 : sigma, 1e-8 * sigma) << "node " << n;
-    EXPECT_NEAR(mode_vec[4 * b + p + 2], clamped ? 0.0 : eps, 1e-8 * eps) << "node " << n;
-    EXPECT_NEAR(mode_vec[b + p], clamped ? 0.0 : sigma, 1e-8 * sigma) << "node " << n;
+    // The clamped nodes too: a support holds the displacement, not the stress.
+    EXPECT_NEAR(mode_vec[2 * b + p + 2], sigma, 1e-8 * sigma) << "node " << n;
+    EXPECT_NEAR(mode_vec[4 * b + p + 2], eps, 1e-8 * eps) << "node " << n;
+    EXPECT_NEAR(mode_vec[b + p], sigma, 1e-8 * sigma) << "node " << n;
     for (int a = 0; a < 2; a++) EXPECT_NEAR(mode_vec[2 * b + p + a], 0.0, 1e-8 * sigma);
     for (int a = 0; a < 3; a++) EXPECT_NEAR(mode_vec[3 * b + p + a], 0.0, 1e-8 * sigma);
   }

@@ -4,10 +4,15 @@
 #include <jama_eig.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <string>
 
+#include "common/scoped_work_dir.h"
 #include "fem/tet_geometry.h"
+#include "fem/tetra10_shape.h"
 #include "fem_fixtures.h"
+#include "model/model_reader.h"
 
 using namespace quarzel;
 using namespace quarzel_test;
@@ -67,6 +72,14 @@ void expect_rigid_motion_free(const TNT::Array2D<double>& K, int e, int npe,
       ASSERT_NEAR(f, 0.0, tol) << what << " mode " << mode << " row " << r;
     }
   }
+}
+
+// K of element e (npe nodes) symmetric, free of every rigid-body motion and stiff in all others.
+void expect_sound_stiffness(const TNT::Array2D<double>& K, int e, int npe,
+                            const std::string& what) {
+  expect_symmetric(K, what);
+  expect_rigid_motion_free(K, e, npe, what);
+  expect_rigid_modes_only(K, what);
 }
 
 struct HexaShape {
@@ -166,9 +179,7 @@ TEST(ElementTetra4, MassSumsAndRigidModes) {
       for (int j = 0; j < 4; j++) row += M[r][3 * j + r % 3];
       EXPECT_NEAR(row, 3.0 * V / 4, 1e-14) << what << " row " << r;
     }
-    expect_symmetric(K, what);
-    expect_rigid_motion_free(K, 0, 4, what);
-    expect_rigid_modes_only(K, what);
+    expect_sound_stiffness(K, 0, 4, what);
   }
 }
 
@@ -193,15 +204,18 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
   const double exact[6] = {G[0][0],           G[1][1],           G[2][2],
                            G[0][1] + G[1][0], G[1][2] + G[2][1], G[2][0] + G[0][2]};
   const int corner[4] = {0, 1, 2, 3};
-  double V, b[4], c[4], d[4];
+  double V;
   tet_volume(&V, corner, node_xyz.data());
-  tet_coefficients(b, c, d, corner, node_xyz.data());
-  const double alpha = 0.5854101966249685, beta = 0.1381966011250105;
+  double X[10][3];
+  tetra10_element_coordinates(0, node_xyz.data(), X);
   for (int q = 0; q < 4; q++) {
-    double L[4] = {beta, beta, beta, beta};
-    L[q] = alpha;
+    double L[4];
+    tetra10_stiffness_point(q, L);
+    Tetra10Point p;
+    ASSERT_TRUE(tetra10_point(X, L, p));
+    EXPECT_NEAR(p.V, V, 1e-15);
     TNT::Array2D<double> B;
-    tetra10_B(B, L, V, b, c, d);
+    tetra10_B(B, p);
     for (int r = 0; r < 6; r++) {
       double eps = 0;
       for (int s = 0; s < 30; s++) eps += B[r][s] * u[s];
@@ -212,9 +226,7 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
   make_Dmat(D);
   TNT::Array2D<double> K, M;
   element_KM_tetra10(0, D, K, M);
-  expect_symmetric(K, "tetra10");
-  expect_rigid_motion_free(K, 0, 10, "tetra10");
-  expect_rigid_modes_only(K, "tetra10");
+  expect_sound_stiffness(K, 0, 10, "tetra10");
   EXPECT_NEAR(total_mass(M), std::fabs(V), 1e-14);
 }
 
@@ -267,6 +279,11 @@ TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
   flat_tet.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
   flat_tet.conn = {1, 2, 3, 4};
   Mesh flat_tet10 = tetra10_from(flat_tet);
+  // The edge node of 0-1 moved to 95% of its edge: the map folds back near corner 1.
+  Mesh lin_tet = flat_tet;
+  lin_tet.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  Mesh folded_tet10 = tetra10_from(lin_tet);
+  folded_tet10.xyz[3 * (folded_tet10.conn[4] - 1)] = 0.95;
   const std::vector<Case> cases = {
       {"flat hexahedron",
        hexa_grid(1, 1, 1,
@@ -282,7 +299,11 @@ TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
                  }),
        "Warning: element 1: the Jacobian changes sign", false},
       {"flat tetra4", flat_tet, "element 1: degenerate tetrahedron (zero volume)", false},
-      {"flat tetra10", flat_tet10, "element 1: degenerate tetrahedron (zero volume)", false},
+      {"flat tetra10", flat_tet10, "element 1: degenerate tetrahedron (zero volume)", true},
+      {"folded tetra10", folded_tet10,
+       "Warning: element 1: the Jacobian changes sign inside the "
+       "tetrahedron",
+       false},
   };
   for (const auto& c : cases) {
     install_mesh(c.mesh);
@@ -334,4 +355,188 @@ TEST(ElementHexa8, PureBendingEnergiesOfTheCondensedElement) {
       expected += 2 * rho * (v[0] * v[0] + v[2] * v[2]) * a * b * c / 8;  // two eta points
     }
   EXPECT_NEAR(kinetic, expected, 1e-12 * expected);
+}
+
+namespace {
+
+// A straight-sided tetrahedron of no special shape, and the same one with two corners swapped.
+Mesh straight_tetra10(bool mirrored) {
+  Mesh lin;
+  lin.type = 1;
+  lin.npe = 4;
+  lin.xyz = {0.2, 0.1, 0.0, 1.5, 0.3, 0.2, 0.4, 1.2, -0.1, 0.1, 0.2, 0.8};
+  lin.conn = mirrored ? std::vector<int>{1, 3, 2, 4} : std::vector<int>{1, 2, 3, 4};
+  return tetra10_from(lin);
+}
+
+// The straight element with its edge nodes pushed off their chords (as on a curved wall).
+Mesh curved_tetra10() {
+  Mesh m = straight_tetra10(false);
+  const double push[6][3] = {{0.05, -0.08, 0.02}, {0.0, 0.06, 0.07},    {-0.04, 0.03, -0.05},
+                             {0.06, 0.02, 0.0},   {-0.03, -0.05, 0.04}, {0.02, 0.04, -0.06}};
+  for (int j = 0; j < 6; j++)
+    for (int a = 0; a < 3; a++) m.xyz[3 * (m.conn[4 + j] - 1) + a] += push[j][a];
+  return m;
+}
+
+// int N_i N_j dV / (V / 420) of the straight quadratic tetrahedron, from int L^a = a! 6V /
+// (|a|+3)!.
+double closed_form_mass_420(int i, int j) {
+  static const int edge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+  if (i > j) std::swap(i, j);
+  if (j < 4) return i == j ? 6 : 1;
+  if (i < 4) return (edge[j - 4][0] == i || edge[j - 4][1] == i) ? -4 : -6;
+  if (i == j) return 32;
+  const int* a = edge[i - 4];
+  const int* b = edge[j - 4];
+  return (a[0] == b[0] || a[0] == b[1] || a[1] == b[0] || a[1] == b[1]) ? 16 : 8;
+}
+
+}  // namespace
+
+// On straight edges the isoparametric element is the corner-tetrahedron element: its stiffness
+// is 1/4 |V| B^T D B with dN/dx = sum_k dN/dL_k b_k / (6V) over the four-point rule, and its
+// mass is the exact consistent mass p V / 420 (6, 1, -4, -6, 32, 16, 8).
+TEST(ElementTetra10, StraightElementGivesCornerStiffnessAndExactMass) {
+  const double rho = 2.5;
+  install_material(7.0, 0.27, rho);
+  DmatTable Dt;
+  make_Dmat(Dt);
+  double D[6][6];
+  for (int i = 0; i < 6; i++)
+    for (int j = 0; j < 6; j++) D[i][j] = Dt[i][j][0];
+  static const int edge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "positive");
+    install_mesh(straight_tetra10(mirrored));
+    int corner[4];
+    for (int k = 0; k < 4; k++) corner[k] = ele_node[k] - 1;
+    double V, b[4], c[4], d[4];
+    tet_volume(&V, corner, node_xyz.data());
+    tet_coefficients(b, c, d, corner, node_xyz.data());
+    TNT::Array2D<double> K_ref(30, 30, 0.0);
+    for (int q = 0; q < 4; q++) {
+      double L[4] = {0.1381966011250105, 0.1381966011250105, 0.1381966011250105,
+                     0.1381966011250105};
+      L[q] = 0.5854101966249685;
+      double dNdL[10][4] = {};
+      for (int k = 0; k < 4; k++) dNdL[k][k] = 4 * L[k] - 1;
+      for (int j = 0; j < 6; j++) {
+        dNdL[4 + j][edge[j][0]] = 4 * L[edge[j][1]];
+        dNdL[4 + j][edge[j][1]] = 4 * L[edge[j][0]];
+      }
+      TNT::Array2D<double> B(6, 30, 0.0);
+      for (int i = 0; i < 10; i++) {
+        double g[3] = {0, 0, 0};
+        for (int k = 0; k < 4; k++) {
+          g[0] += dNdL[i][k] * b[k] / (6 * V);
+          g[1] += dNdL[i][k] * c[k] / (6 * V);
+          g[2] += dNdL[i][k] * d[k] / (6 * V);
+        }
+        B[0][3 * i] = B[3][3 * i + 1] = B[5][3 * i + 2] = g[0];
+        B[1][3 * i + 1] = B[3][3 * i] = B[4][3 * i + 2] = g[1];
+        B[2][3 * i + 2] = B[4][3 * i + 1] = B[5][3 * i] = g[2];
+      }
+      for (int r = 0; r < 30; r++)
+        for (int s = 0; s < 30; s++)
+          for (int x = 0; x < 6; x++)
+            for (int y = 0; y < 6; y++)
+              K_ref[r][s] += 0.25 * std::fabs(V) * B[x][r] * D[x][y] * B[y][s];
+    }
+    TNT::Array2D<double> K, M;
+    element_KM_tetra10(0, Dt, K, M);
+    const double tol = 1e-13 * max_abs(K_ref);
+    for (int r = 0; r < 30; r++)
+      for (int s = 0; s < 30; s++) ASSERT_NEAR(K[r][s], K_ref[r][s], tol) << r << "," << s;
+    for (int i = 0; i < 10; i++)
+      for (int j = 0; j < 10; j++)
+        for (int a = 0; a < 3; a++)
+          for (int e = 0; e < 3; e++) {
+            const double expected =
+                a == e ? rho * std::fabs(V) / 420 * closed_form_mass_420(i, j) : 0;
+            ASSERT_NEAR(M[3 * i + a][3 * j + e], expected, 1e-15) << i << "," << j;
+          }
+    const auto ev = eigenvalues(M);
+    EXPECT_GT(ev[0], 0.0);
+  }
+}
+
+// Isoparametric completeness: on an element with curved edges a displacement that is linear in
+// x (nodal values taken at the actual node positions) gives its exact constant strain at the
+// integration points and at every node, and K has exactly the six rigid-body modes.
+TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
+  install_material(1.0, 0.3, 1.0);
+  install_mesh(curved_tetra10());
+  const double G[3][3] = {{1e-3, 2e-3, -1e-3}, {-4e-3, 3e-3, 5e-4}, {2e-3, 1.5e-3, -2e-3}};
+  std::vector<double> u(30);
+  for (int i = 0; i < 10; i++)
+    for (int a = 0; a < 3; a++) {
+      const double* x = &node_xyz[3 * (ele_node[i] - 1)];
+      u[3 * i + a] = 0.3 + G[a][0] * x[0] + G[a][1] * x[1] + G[a][2] * x[2];
+    }
+  const double exact[6] = {G[0][0],           G[1][1],           G[2][2],
+                           G[0][1] + G[1][0], G[1][2] + G[2][1], G[2][0] + G[0][2]};
+  double X[10][3];
+  tetra10_element_coordinates(0, node_xyz.data(), X);
+  std::vector<std::array<double, 4>> points;
+  for (const auto& n : tetra10_node_L) points.push_back({n[0], n[1], n[2], n[3]});
+  for (int q = 0; q < kTetra10StiffnessPoints; q++) {
+    std::array<double, 4> L;
+    tetra10_stiffness_point(q, L.data());
+    points.push_back(L);
+  }
+  double detJ_min = 1e300, detJ_max = -1e300;
+  for (const auto& L : points) {
+    Tetra10Point p;
+    ASSERT_TRUE(tetra10_point(X, L.data(), p));
+    detJ_min = std::min(detJ_min, p.detJ);
+    detJ_max = std::max(detJ_max, p.detJ);
+    TNT::Array2D<double> B;
+    tetra10_B(B, p);
+    for (int r = 0; r < 6; r++) {
+      double eps = 0;
+      for (int s = 0; s < 30; s++) eps += B[r][s] * u[s];
+      EXPECT_NEAR(eps, exact[r], 1e-15) << "L " << L[0] << " " << L[1] << " " << L[2];
+    }
+  }
+  EXPECT_GT(detJ_max - detJ_min, 0.1 * detJ_max);  // the map is really curved
+  DmatTable D;
+  make_Dmat(D);
+  TNT::Array2D<double> K, M;
+  element_KM_tetra10(0, D, K, M);
+  expect_sound_stiffness(K, 0, 10, "curved tetra10");
+  EXPECT_GT(eigenvalues(M)[0], 0.0);
+}
+
+// A coarse second-order Netgen mesh of a cylinder (R 0.5, L 2) has its edge nodes on the curved
+// wall: the element masses add up to p pi R^2 L within 1e-3, where the straight corner
+// tetrahedra inscribed in the wall miss 2.9%.
+TEST(ElementTetra10, CurvedNetgenCylinderHasTheCylinderVolume) {
+  quarzel_test::ScopedWorkDir dir;
+  const double rho = 7800.0;
+  std::ofstream("cylinder.txt") << "material_info\nSTEEL " << rho << " 2.06e11 0.3\n%\n"
+                                << "part_info\ncylinder gray STEEL VOL "
+                                << quarzel_test::source_path("tests/fixtures/cylinder_tet10.vol")
+                                << " m 0 0 0 0 0 0\n%\nEND\n";
+  std::strcpy(model_file_name, "cylinder.txt");
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(load_model());
+  DmatTable D;
+  make_Dmat(D);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(element_type, 2);
+  double mass = 0.0, corner_volume = 0.0;
+  TNT::Array2D<double> K, M;
+  for (int e = 0; e < element_num; e++) {
+    element_KM_tetra10(e, D, K, M);
+    mass += total_mass(M);
+    int corner[4];
+    for (int k = 0; k < 4; k++) corner[k] = ele_node[10 * e + k] - 1;
+    double V;
+    tet_volume(&V, corner, node_xyz.data());
+    corner_volume += V;
+  }
+  const double exact = M_PI * 0.25 * 2.0;
+  EXPECT_NEAR(mass / rho / exact, 1.0, 1e-3);
+  EXPECT_LT(corner_volume / exact, 0.98);  // the fixture really is curved
 }

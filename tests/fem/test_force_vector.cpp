@@ -1,8 +1,9 @@
 // The load vector: point forces found within 1e-7, area forces shared by diagonal stiffness on
 // hexahedra and equally on tetrahedra, loads on supports reported and dropped, later records
-// overriding earlier ones.
+// overriding earlier ones with a warning.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numeric>
 #include <string>
 
@@ -193,17 +194,61 @@ TEST(MakeForceVector, HexahedralAreaForceFollowsDiagonalStiffness) {
       "Force Number 1\n  points in area:9\n\n   area_force=-6.000e+01,force_value=-6.000e+01\n");
 }
 
-TEST(MakeForceVector, LaterRecordSetsTheSharedEntry) {
+// The later record's value stands, and every record that takes over DOFs loaded by an earlier
+// one says so: one warning per earlier record, with the number of DOFs.
+TEST(MakeForceVector, LaterRecordSetsTheSharedEntryAndWarns) {
   install_material(100.0, 0.3, 1.0);
   install_mesh(unit_cube_tetra4());
   const Supported s = support([](const double* x) { return x[2] == 0; });
-  const ApplyForce point = point_force(2, 9.0, {1, 1, 1});
-  const ApplyForce area = area_force(2, 100.0, {0, 1, 0, 1, 1, 1});
+  ApplyForce point = point_force(2, 9.0, {1, 1, 1});
+  ApplyForce area = area_force(2, 100.0, {0, 1, 0, 1, 1, 1});
+  std::strcpy(point.name, "corner");
+  std::strcpy(area.name, "top");
   const int k = s.dof_map[3 * 7 + 2];
   std::string out;
   EXPECT_EQ(run(s, {point, area}, out)[k], 25.0);
+  EXPECT_NE(out.find("WARNING: force 2 (top) replaces the load of force 1 (corner) at 1 DOFs: "
+                     "entries are set, not added\n"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(run(s, {area, point}, out)[k], 9.0);
   EXPECT_EQ(run(s, {area, point}, out)[s.dof_map[3 * 6 + 2]], 25.0);
+  EXPECT_NE(out.find("WARNING: force 2 (corner) replaces the load of force 1 (top) at 1 DOFs"),
+            std::string::npos)
+      << out;
+  // Another direction at the same node is another DOF: no warning.
+  point.dir = 0;
+  run(s, {area, point}, out);
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+}
+
+// A loaded face split into two area records that share an edge: the three edge nodes take the
+// second record's share only, and the console names both records; the second record also
+// overwrites a point load, which gets its own line.
+TEST(MakeForceVector, SplitFaceSharingAnEdgeIsReported) {
+  install_material(100.0, 0.3, 1.0);
+  install_mesh(tetra4_grid(2, 2, 1, unit_grid, true));
+  const Supported s = support([](const double* x) { return x[2] == 0; });
+  ApplyForce left = area_force(2, 60.0, {0, 0.5, 0, 1, 0.5, 0.5});
+  ApplyForce tip = point_force(2, 1.0, {1, 1, 0.5});
+  ApplyForce right = area_force(2, 60.0, {0.5, 1, 0, 1, 0.5, 0.5});
+  std::strcpy(left.name, "left");
+  std::strcpy(tip.name, "tip");
+  std::strcpy(right.name, "right");
+  std::string out;
+  const auto F = run(s, {left, tip, right}, out);
+  const std::string first =
+      "WARNING: force 3 (right) replaces the load of force 1 (left) at 3 DOFs";
+  const std::string second =
+      "WARNING: force 3 (right) replaces the load of force 2 (tip) at 1 DOFs";
+  const size_t a = out.find(first), b = out.find(second);
+  ASSERT_NE(a, std::string::npos) << out;
+  ASSERT_NE(b, std::string::npos) << out;
+  EXPECT_LT(a, b);
+  EXPECT_EQ(out.find("WARNING", b + 1), std::string::npos) << out;
+  double total = 0;
+  for (double f : F) total += f;
+  EXPECT_DOUBLE_EQ(total, 60.0 + 60.0 * 3 / 6);  // left keeps 3 of its 6 points
 }
 
 TEST(MakeForceVector, PointForceTakesTheLowestNumberedNodeWithinTolerance) {

@@ -84,8 +84,8 @@ TEST(RigidExpansion, TheReferenceShiftMovesTheCentreOfRotation) {
 // Two elements each with masters of their own (explicit dynamics): element 1 translates only.
 TEST(RigidExpansion, EachElementMovesWithItsOwnMasters) {
   std::vector<int> free_list = install_points({{0, 0, 0}, {1, 0, 0}, {5, 0, 0}, {6, 0, 0}});
-  install_rigid_elements({rigid_box({0, 0, 0}, {-1, 2, -1, 1, -1, 1}),
-                          rigid_box({5, 0, 0}, {4, 7, -1, 1, -1, 1})});
+  install_rigid_elements(
+      {rigid_box({0, 0, 0}, {-1, 2, -1, 1, -1, 1}), rigid_box({5, 0, 0}, {4, 7, -1, 1, -1, 1})});
   rigid_combine_num = 0;
   const RigidNodes rigid{{0, 1, 2, 3}, {0, 2, 2, 2}};
   const int masters[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -94,8 +94,7 @@ TEST(RigidExpansion, EachElementMovesWithItsOwnMasters) {
   expand_rigid_displacements(x, node_xyz.data(), free_list.data(), fn, free_list.data(), 12, rigid,
                              rigid_body_per_element(masters, shift));
   EXPECT_NEAR(x[4], std::sin(0.1), 1e-15);
-  EXPECT_EQ(std::vector<double>(x.begin() + 6, x.end()),
-            (std::vector<double>{2, 0, 0, 2, 0, 0}));
+  EXPECT_EQ(std::vector<double>(x.begin() + 6, x.end()), (std::vector<double>{2, 0, 0, 2, 0, 0}));
 }
 
 TEST(RigidExpansion, ARigidCombinePointMovesWithItsSecondElement) {

@@ -36,13 +36,23 @@ std::vector<SelectionCase> selection_cases() {
   return {
       {"box: 5e-8 outside each face in, 2e-7 outside out",
        box,
-       {{1 + 5e-8, 0.5, 0.5}, {1 + 2e-7, 0.5, 0.5}, {0.5, -5e-8, 0.5}, {0.5, -2e-7, 0.5},
-        {0.5, 0.5, 1 + 5e-8}, {0.5, 0.5, -2e-7}, {0.5, 0.5, 0.5}},
+       {{1 + 5e-8, 0.5, 0.5},
+        {1 + 2e-7, 0.5, 0.5},
+        {0.5, -5e-8, 0.5},
+        {0.5, -2e-7, 0.5},
+        {0.5, 0.5, 1 + 5e-8},
+        {0.5, 0.5, -2e-7},
+        {0.5, 0.5, 0.5}},
        {0, 2, 4, 6}},
       {"z shell: 5e-7 beyond the radii in, 2e-6 out",
        rigid_shell("z", {1, 1, 5}, 2, 3, -1, 1),
-       {{1 + 3 + 5e-7, 1, 5}, {1 + 3 + 2e-6, 1, 5}, {1, 1 + 2 - 5e-7, 5}, {1, 1 + 2 - 2e-6, 5},
-        {1, 1 + 2.5, 5 + 1 + 5e-7}, {1, 1 + 2.5, 5 - 1 - 2e-6}, {1, 1, 5}},
+       {{1 + 3 + 5e-7, 1, 5},
+        {1 + 3 + 2e-6, 1, 5},
+        {1, 1 + 2 - 5e-7, 5},
+        {1, 1 + 2 - 2e-6, 5},
+        {1, 1 + 2.5, 5 + 1 + 5e-7},
+        {1, 1 + 2.5, 5 - 1 - 2e-6},
+        {1, 1, 5}},
        {0, 2, 4}},
       {"x shell: transverse y and z",
        rigid_shell("x", {0, 0, 0}, 0, 1, 0, 2),
@@ -64,8 +74,8 @@ TEST(RigidNodes, SelectsInsideTheRegionWithItsTolerance) {
 
 TEST(RigidNodes, AnAxisOtherThanXYZSelectsNothingAndSaysSo) {
   std::string out;
-  EXPECT_TRUE(selected({{0, 0, 0}, {0.5, 0, 0}}, rigid_shell("w", {0, 0, 0}, 0, 1, -1, 1), &out)
-                  .empty());
+  EXPECT_TRUE(
+      selected({{0, 0, 0}, {0.5, 0, 0}}, rigid_shell("w", {0, 0, 0}, 0, 1, -1, 1), &out).empty());
   EXPECT_NE(out.find("the axis \"w\" of its round region is not x, y or z"), std::string::npos);
   EXPECT_NE(out.find("selects no free node"), std::string::npos);
 }
@@ -82,7 +92,8 @@ TEST(RigidNodes, SupportedNodesAreNeverRigid) {
 
 // Two overlapping boxes and one empty one: ranges, the duplicate report and its count.
 TEST(RigidNodes, ANodeInTwoElementsIsListedTwiceAndReported) {
-  const std::vector<int> free_list = install_points({{0, 0, 0}, {1, 0, 0}, {2, 0.25, 0}, {3, 0, 0}});
+  const std::vector<int> free_list =
+      install_points({{0, 0, 0}, {1, 0, 0}, {2, 0.25, 0}, {3, 0, 0}});
   install_rigid_elements({rigid_box({0, 0, 0}, {0, 2, -1, 1, -1, 1}),
                           rigid_box({0, 0, 0}, {9, 10, -1, 1, -1, 1}),
                           rigid_box({0, 0, 0}, {2, 3, -1, 1, -1, 1})});

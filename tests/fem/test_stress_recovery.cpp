@@ -1,5 +1,4 @@
-// Von Mises stress of known states, nodal averaging over the elements of a node, and zeroing at
-// supported DOFs.
+// Von Mises stress of known states and nodal averaging over the elements of a node.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,15 +77,7 @@ TEST(MeanStressStrain, SharedNodeHoldsTheMeanOfItsElements) {
   install_material(1000.0, 0.25, 1.0);
   const std::vector<double> u = {0.0,  0.0,  0.0, 1e-3,  2e-4, 0.0,   -3e-4, 5e-4,
                                  1e-4, 2e-4, 0.0, -6e-4, 9e-4, -4e-4, 7e-4};
-  mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
-  std::copy(u.begin(), u.end(), mode_vec.begin());
-  DmatTable D;
-  make_Dmat(D);
-  testing::internal::CaptureStdout();
-  element_stress_strain(D);
-  mean_stress_strain(4);
-  cal_mises_stress();
-  testing::internal::GetCapturedStdout();
+  recover_stresses(u);
 
   const auto e0 = tetra_strain(0, u), e1 = tetra_strain(1, u);
   for (int n = 0; n < point_num; n++) {
@@ -104,16 +95,6 @@ TEST(MeanStressStrain, SharedNodeHoldsTheMeanOfItsElements) {
     }
     EXPECT_NEAR(mode_vec[b + p], mises_stress(sig.data()), 1e-12) << "node " << n;
   }
-
-  std::vector<int> dof_map(fn_free);
-  for (int d = 0; d < fn_free; d++) dof_map[d] = d / 3 == 1 ? -1 : d;
-  const std::vector<double> before = mode_vec;
-  zero_results_at_supports(dof_map.data());
-  for (int blk = 0; blk < 6; blk++)
-    for (int d = 0; d < fn_free; d++) {
-      const size_t at = blk * static_cast<size_t>(fn_free) + d;
-      EXPECT_EQ(mode_vec[at], d / 3 == 1 ? 0.0 : before[at]) << "block " << blk << " dof " << d;
-    }
 }
 
 TEST(ElementStressStrain, SeveralThreadsGiveTheOneThreadSumsBitForBit) {

@@ -13,10 +13,14 @@
 #include "model/model_store.h"
 #include "model/startup_defaults.h"
 #include "model/text_field.h"
+#include "result_text_support.h"
 #include "results/result_file.h"
 
 namespace quarzel {
 namespace {
+
+using quarzel_test::printed;
+using quarzel_test::read_text;
 
 const char* kModel =
     "material_info STEEL 7800 2.06e11 0.3 %\n"
@@ -30,25 +34,6 @@ const char* kModel =
     "rigid_element R1 0.5 0.5 2 area 0 1 0 1 2 2 %\n"
     "rigid_force F R1 rz 4.5 %\n"
     "END\n";
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-double printed(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%e", v);
-  return std::strtod(buf, nullptr);
-}
-
-std::vector<double> printed(const std::vector<double>& v) {
-  std::vector<double> out;
-  for (double x : v) out.push_back(printed(x));
-  return out;
-}
 
 std::string quiet_load(const char* path, const char* text) {
   std::ofstream(path) << text;

@@ -2,6 +2,7 @@
 // the control strip and the file dialogs.
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "model/model_store.h"
+#include "results/disp_file.h"
 #include "viewer/frame_setup.h"
 #include "viewer_test_support.h"
 
@@ -91,7 +93,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(action_texts("&Analysis"),
              QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
                           "&Explicit(Real Time)", "&Nonlinear Static"}));
-    QCOMPARE(action_texts("&Result"), QStringList({"&Start Animation"}));
+    QCOMPARE(action_texts("&Result"), QStringList({"&Start Animation", "Export &VTK..."}));
     QCOMPARE(action_texts("&Contour"),
              QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress",
                           "&Stress xx", "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz",
@@ -298,6 +300,77 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(element_num, 1);
     QCOMPARE(point_num, 8);
     QCOMPARE(max_length, 1.0);
+  }
+
+  // A history read with "Open Disp. File" plays back as a fresh one: Start Animation shows
+  // frames 2, 3, ... mode_num on successive repaints and stays on the last.
+  void a_read_history_plays_back() {
+    std::ofstream("two_blocks.txt") << "material_info\n  STEEL 7800 2.06e11 0.3\n%\n"
+                                       "part_info\n  block blue STEEL RECT 2 1 1 2 1 1 0 0 0 0 0 "
+                                       "0\n%\nboundary_condition\n%\napply_force\n%\nEND\n";
+    {
+      StdoutCapture quiet;
+      window_->openModelFile("two_blocks.txt");
+    }
+    QCOMPARE(element_num, 2);
+    ana_type = 2;
+    mode_num = 4;
+    mode_order = {0, 1, 2, 3};
+    mode_vec.assign(4 * static_cast<size_t>(fn), 0.0);
+    for (size_t i = 0; i < mode_vec.size(); i++) mode_vec[i] = 1e-3 * (i / fn + 1);
+    node_stress.assign(20 * static_cast<size_t>(fn), 1.0);
+    {
+      StdoutCapture quiet;
+      QVERIFY(write_disp_file());
+    }
+    ana_type = 1;
+    mode_num = 1;
+    mode_vec.assign(fn, 0.0);
+    {
+      StdoutCapture out;
+      window_->openDispFile("log/disp_two_blocks.txt");
+      QVERIFY2(out.text().find("FILE CLOSE !!\n") != std::string::npos, out.text().c_str());
+    }
+    QCOMPARE(ana_type, 2);
+    QCOMPARE(mode_num, 4);
+    window_->start_animation();
+    QList<int> frames;
+    for (int k = 0; k < 5; k++) {
+      window_->view()->grabFramebuffer();
+      frames << i_anime;
+    }
+    QCOMPARE(frames, QList<int>({2, 3, 4, 4, 4}));
+    QCOMPARE(animation_on, 0);
+    mode_num = 1;
+    i_anime = 1;
+  }
+
+  // The export action asks for a folder; cancelled, nothing is written; a folder gets the grid
+  // and its collection, named after the model.
+  void vtk_export_asks_for_a_folder_and_writes_into_it() {
+    ana_type = 1;
+    mode_num = 6;
+    mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
+    QDir("vtk_out").removeRecursively();
+    bool seen = false;
+    QTimer::singleShot(200, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      seen = true;
+      QCOMPARE(dialog->windowTitle(), QString("Export VTK"));
+      QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+      dialog->reject();
+    });
+    for (QAction* m : window_->menuBar()->actions())
+      if (m->text() == "&Result") m->menu()->actions().back()->trigger();
+    QVERIFY(seen);
+    QVERIFY(!QDir("vtk_out").exists());
+    StdoutCapture out;
+    window_->exportVtk("vtk_out");
+    QVERIFY2(out.text().find("VTK export: 1 grid(s)") != std::string::npos, out.text().c_str());
+    const std::string stem = QFileInfo(model_file_name).completeBaseName().toStdString();
+    QVERIFY(QFileInfo::exists(QString::fromStdString("vtk_out/" + stem + ".pvd")));
+    QVERIFY(QFileInfo::exists(QString::fromStdString("vtk_out/" + stem + "_0.vtu")));
   }
 
   void chosen_names_are_echoed_and_stored() {

@@ -1,0 +1,50 @@
+#include "analysis/skyline_solve.h"
+
+#include <cstdio>
+
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "solver/skyline.h"
+
+namespace quarzel {
+
+namespace {
+
+// Names the DOF, node and position of a failed pivot so that the user can find the missing support.
+void report_singular_dof(const int* dof_of_row, int row) {
+  const int dof = dof_of_row[row];
+  const int node = dof / 3;
+  std::printf(
+      "Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
+      "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
+      row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
+      node_xyz[3 * node + 2]);
+}
+
+}  // namespace
+
+bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
+                      const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u) {
+  SkylineProfile sky;
+  skyline_profile(sky, rows, fn);
+  SkylineBlocks blocks;
+  divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
+  std::printf("[L] division:%d\n", blocks.count);
+  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
+  if (FREE_HD_SIZE < factor_memory_mb(sky)) {
+    std::printf("Warning:HD空き容量が足りません。終了します。\n");
+    return false;
+  }
+  std::printf("LU K_sparse\n");
+  std::vector<double> D;
+  LdlResult factor = my_LDLsky_HD_Ksky(K, rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE);
+  if (!factor.ok) {
+    if (factor.bad_row >= 0) report_singular_dof(dof_of_row, factor.bad_row);
+    return false;
+  }
+  std::printf("LU K_sparse complete\n");
+  u.assign(fn, 0.0);
+  return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks);
+}
+
+}  // namespace quarzel

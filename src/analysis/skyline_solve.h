@@ -1,0 +1,18 @@
+// The out-of-core solution of a static system K u = F held in compressed rows.
+#pragma once
+
+#include <vector>
+
+#include "solver/compressed_rows.h"
+
+namespace quarzel {
+
+// Skyline profile and blocks of the first fn rows, the free disk check against FREE_HD_SIZE,
+// L D L^T factorisation and solution; prints "[L] division:%d", "[L]memory size=%10.1f[MB]",
+// "LU K_sparse" and "LU K_sparse complete". False, with a message, when the factor does not
+// fit the disk, a pivot fails (dof_of_row names the DOF of each equation in the message) or a
+// factor file cannot be written or read.
+bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
+                      const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u);
+
+}  // namespace quarzel

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "analysis/nonlinear_static.h"
+#include "common/scoped_work_dir.h"
+#include "model/model_reader.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "test_static_models.h"
+
+namespace {
+
+using namespace quarzel;
+
+// The bundled elastica cantilever against the elastica of a fixed end load P L^2 / EI = 1 that
+// its text states (tip deflection 0.30172 L, shortening 0.05643 L): its trilinear hexahedra are
+// stiff in bending by a few per cent.
+TEST(NonlinearBundledModels, ElasticaCantileverMatchesItsText) {
+  quarzel_test::ScopedWorkDir dir;
+  std::strcpy(model_file_name, quarzel_test::source_path("data/elastica_cantilever.txt").c_str());
+  quarzel_test::static_settings(1e6, "LMAX");
+  NL_CONV = 1e-3;
+  NL_STATIC = 1;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(load_model());
+  ana_type = 2;
+  const bool ok = nonlinear_static();
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ok) << log.substr(log.size() - 3000);
+  ASSERT_EQ(mode_num, 20);
+  const double L = 0.2;
+  double u[3] = {0, 0, 0};
+  int count = 0;
+  for (int n = 0; n < point_num; n++)
+    if (std::fabs(node_xyz[3 * n + 2] - L) < 1e-9) {
+      for (int a = 0; a < 3; a++) u[a] += mode_vec[static_cast<size_t>(19) * fn_free + 3 * n + a];
+      count++;
+    }
+  ASSERT_EQ(count, 9);
+  // Within 3 % of the elastica deflection and 1 % of its shortening.
+  EXPECT_NEAR(u[0] / count / L, 0.30172, 0.03 * 0.30172);
+  EXPECT_NEAR(-u[2] / count / L, 0.05643, 0.01 * 0.05643);
+}
+
+}  // namespace
