@@ -153,9 +153,14 @@ void make_element_topology(ElementTopology& topo, int npe, int npt) {
   for (size_t s = 0; s < slots; s++) topo.node_slot[fill[ele_node[s] - 1]++] = static_cast<int>(s);
 }
 
-void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
-                        const double* node_cur, const double* gp_stress, double* gp_mises_prev,
-                        StressIncrements out, double* forces) {
+namespace {
+
+// Strain, stress and (with forces) the updated internal-force blocks at the npt points of the
+// hexahedra or 10-node tetrahedra, on the shared element gradients.
+void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& mats,
+                         const double* du, const double* node_cur, const double* gp_stress,
+                         double* gp_mises_prev, StressIncrements out, double* forces) {
+  const int n = topo.npe, points = topo.npt;
 #pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
     MaterialInHand mat;
@@ -163,34 +168,42 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
 #pragma omp for schedule(static)
     for (int e = 0; e < topo.element_num; e++) {
       const int m = topo.material_of[e];
-      double (*f)[3] = forces ? reinterpret_cast<double (*)[3]>(forces + 24 * static_cast<size_t>(e)) : nullptr;
-      if (f) std::fill(&f[0][0], &f[0][0] + 24, 0.0);
+      double (*f)[3] = forces ? reinterpret_cast<double (*)[3]>(forces + 3 * n * static_cast<size_t>(e)) : nullptr;
+      if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, 0.0);
       if (!mat.load(mats, m)) continue;
-      const size_t first = 8 * static_cast<size_t>(e);
+      const size_t first = points * static_cast<size_t>(e);
       if (!element_gradients(e, node_cur, eg)) {
         // A collapsed element: its increments are not numbers, which stops the run.
-        std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + 8), NAN);
-        std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + 8), NAN);
-        if (f) std::fill(&f[0][0], &f[0][0] + 24, NAN);
+        std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + points), NAN);
+        std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + points), NAN);
+        if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, NAN);
         continue;
       }
-      double U[24];
+      double U[30];
       gather_increments(topo, e, du, U);
-      for (int p = 0; p < 8; p++) {
+      for (int p = 0; p < points; p++) {
         const size_t ip = first + p;
         double* de = out.gp_strain + 6 * ip;
         double* ds = out.gp_stress + 6 * ip;
-        point_strain(eg.g[p], 8, U, de);
+        point_strain(eg.g[p], n, U, de);
         blockwise_stress(mat.D, de, ds);
         if (mats.plastic == 1)
           plastic_correction(gp_stress + 6 * ip, de, mats.G[m], mats.Sy[m], gp_mises_prev + ip, ds);
         if (!f) continue;
         double updated[6];
         for (int k = 0; k < 6; k++) updated[k] = gp_stress[6 * ip + k] + ds[k];
-        add_BT_stress(eg.g[p], 8, updated, eg.w[p], f);
+        add_BT_stress(eg.g[p], n, updated, eg.w[p], f);
       }
     }
   }
+}
+
+}  // namespace
+
+void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
+                        const double* node_cur, const double* gp_stress, double* gp_mises_prev,
+                        StressIncrements out, double* forces) {
+  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t ip = 8 * static_cast<size_t>(slot / 8) + hexa8_node_point[slot % 8];
     for (int k = 0; k < 6; k++) {
@@ -203,33 +216,7 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
                          const double* du, const double* node_cur, const double* gp_stress,
                          double* gp_mises_prev, StressIncrements out) {
-#pragma omp parallel num_threads(loop_threads(topo.element_num))
-  {
-    MaterialInHand mat;
-    ElementGradients eg;
-#pragma omp for schedule(static)
-    for (int e = 0; e < topo.element_num; e++) {
-      const int m = topo.material_of[e];
-      if (!mat.load(mats, m)) continue;
-      const size_t first = 4 * static_cast<size_t>(e);
-      if (!element_gradients(e, node_cur, eg)) {
-        std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + 4), NAN);
-        std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + 4), NAN);
-        continue;
-      }
-      double U[30];
-      gather_increments(topo, e, du, U);
-      for (int q = 0; q < 4; q++) {
-        const size_t ip = first + q;
-        double* de = out.gp_strain + 6 * ip;
-        double* ds = out.gp_stress + 6 * ip;
-        point_strain(eg.g[q], 10, U, de);
-        blockwise_stress(mat.D, de, ds);
-        if (mats.plastic == 1)
-          plastic_correction(gp_stress + 6 * ip, de, mats.G[m], mats.Sy[m], gp_mises_prev + ip, ds);
-      }
-    }
-  }
+  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, nullptr);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t e = slot / 10;
     const int a = slot % 10;
@@ -291,38 +278,37 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
   });
 }
 
-void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
-                 double* scratch, double* Q) {
+namespace {
+
+// Internal force blocks of the hexahedra or 10-node tetrahedra (shared gradients, npt points).
+void cal_QF_by_gradients(const ElementTopology& topo, const double* node_cur,
+                         const double* gp_stress, double* scratch, double* Q) {
+  const int n = topo.npe, points = topo.npt;
 #pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
     ElementGradients eg;
 #pragma omp for schedule(static)
     for (int e = 0; e < topo.element_num; e++) {
-      double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 24 * static_cast<size_t>(e));
+      double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 3 * n * static_cast<size_t>(e));
       const bool usable = element_gradients(e, node_cur, eg);
-      for (int i = 0; i < 8; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
-      for (int p = 0; usable && p < 8; p++)
-        add_BT_stress(eg.g[p], 8, gp_stress + 6 * (8 * static_cast<size_t>(e) + p), eg.w[p], f);
+      for (int i = 0; i < n; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
+      for (int p = 0; usable && p < points; p++)
+        add_BT_stress(eg.g[p], n, gp_stress + 6 * (points * static_cast<size_t>(e) + p), eg.w[p], f);
     }
   }
   gather_forces(topo, scratch, Q);
 }
 
+}  // namespace
+
+void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+                 double* scratch, double* Q) {
+  cal_QF_by_gradients(topo, node_cur, gp_stress, scratch, Q);
+}
+
 void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
                   double* scratch, double* Q) {
-#pragma omp parallel num_threads(loop_threads(topo.element_num))
-  {
-    ElementGradients eg;
-#pragma omp for schedule(static)
-    for (int e = 0; e < topo.element_num; e++) {
-      double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 30 * static_cast<size_t>(e));
-      const bool usable = element_gradients(e, node_cur, eg);
-      for (int i = 0; i < 10; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
-      for (int q = 0; usable && q < 4; q++)
-        add_BT_stress(eg.g[q], 10, gp_stress + 6 * (4 * static_cast<size_t>(e) + q), eg.w[q], f);
-    }
-  }
-  gather_forces(topo, scratch, Q);
+  cal_QF_by_gradients(topo, node_cur, gp_stress, scratch, Q);
 }
 
 void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const double* gp_stress,

@@ -260,6 +260,8 @@ TEST(ExplicitRigidElement, RigidForceDrivesTheMomentumAndTheNodesMoveTogether) {
   explicit_finish();
   const std::string log = quiet.log();
   rigid_element_num = rigid_force_num = 0;
+  rigid_element.clear();
+  rigid_force.clear();
   ASSERT_TRUE(ok) << log;
   EXPECT_EQ(stop, 0);
   EXPECT_NE(log.find("Rigid Transformaion\n"), std::string::npos);
