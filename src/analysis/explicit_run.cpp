@@ -210,12 +210,17 @@ void explicit_finish() {
   s = ExplicitState();
 }
 
+// A run that stopped on a non-finite increment keeps its frames and history file but is not a
+// success: the batch run exits with a failure status.
 bool explicit_run() {
   if (!explicit_setup()) return false;
   int stop = 0;
   explicit_steps(1, explicit_state.time_num, &stop);
   explicit_finish();
-  return true;
+  if (stop == 1)
+    std::printf("Error: %s: the explicit run stopped at time %e: a displacement increment is not "
+                "a finite number (see the Ele= lines above)\n", model_file_name, time);
+  return stop == 0;
 }
 
 }  // namespace quarzel

@@ -4,7 +4,8 @@
 
 namespace quarzel {
 
-// Set-up, all time steps and the finish in one call; false when the set-up failed.
+// Set-up, all time steps and the finish in one call; false when the set-up failed or a step
+// was not finite (the frames stored until then stay).
 bool explicit_run();
 
 // Numbering, lumped mass, damping, time counts, output arrays, initial velocities; false (with

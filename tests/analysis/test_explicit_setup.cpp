@@ -134,6 +134,21 @@ TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunStops) {
   EXPECT_NE(log.find("Explicit Analysis Time:"), std::string::npos);
 }
 
+// The batch run reports such a stop as a failure, with the frames stored before it kept.
+TEST(ExplicitSetup, BatchRunThatBlowsUpFails) {
+  quarzel_test::ScopedWorkDir dir;
+  small_block();
+  quarzel_test::explicit_settings(1e-2, 20.0, 1);
+  quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 9, -1, 9}));
+  QuietRun quiet;
+  const bool ok = explicit_run();
+  const std::string log = quiet.log();
+  EXPECT_FALSE(ok);
+  EXPECT_NE(log.find("the explicit run stopped at time"), std::string::npos) << log;
+  EXPECT_EQ(fn, fn_free);
+  EXPECT_EQ(mode_num, 2001);
+}
+
 TEST(ExplicitSetup, StableStepGivesNoWarning) {
   quarzel_test::ScopedWorkDir dir;
   small_block();
