@@ -58,7 +58,7 @@ void external_force(ExplicitState& s) {
 
 void internal_force(ExplicitState& s) {
   std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
-  if (element_type == 0 && s.forces_ready)
+  if (s.forces_ready)
     gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
   else if (element_type == 0)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
@@ -119,7 +119,14 @@ void fill_or_add(std::vector<double>& v, const std::vector<double>* w) {
 
 void update_stress(ExplicitState& s) {
   StressFields& inc = s.increments;
-  for (auto* vec : {&inc.gp_stress, &inc.gp_strain, &inc.node_sig, &inc.node_eps}) fill_or_add(*vec, nullptr);
+  // The element loops write every point of an element with a material: the point arrays need
+  // zeros only where some element has none.
+  if (s.elements_without_material > 0) {
+    fill_or_add(inc.gp_stress, nullptr);
+    fill_or_add(inc.gp_strain, nullptr);
+  }
+  fill_or_add(inc.node_sig, nullptr);
+  fill_or_add(inc.node_eps, nullptr);
   const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
                              inc.node_eps.data()};
   const double* sigma = analysis_fields.gp_stress.data();
@@ -131,12 +138,12 @@ void update_stress(ExplicitState& s) {
                        analysis_fields.node_sig.data(), s.scratch.data(), out);
   else if (element_type == 2)
     update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
-                        s.gp_mises_prev.data(), out);
+                        s.gp_mises_prev.data(), out, s.scratch.data());
   fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
   fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
   fill_or_add(analysis_fields.node_sig, &inc.node_sig);
   fill_or_add(analysis_fields.node_eps, &inc.node_eps);
-  s.forces_ready = element_type == 0;
+  s.forces_ready = element_type == 0 || element_type == 2;
 }
 
 // Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0) and the displacement.

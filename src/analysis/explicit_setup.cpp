@@ -49,8 +49,9 @@ bool time_settings_usable() {
   return true;
 }
 
-// Elements whose part names no material have no D matrix: they carry no stress.
-void report_missing_materials(const ElementTopology& topo) {
+// Elements whose part names no material have no D matrix: they carry no stress. Returns their
+// number.
+int report_missing_materials(const ElementTopology& topo) {
   int missing = 0;
   for (int e = 0; e < topo.element_num; e++) {
     const int m = topo.material_of[e];
@@ -62,6 +63,7 @@ void report_missing_materials(const ElementTopology& topo) {
     }
   }
   if (missing > 10) std::printf("Warning: %d elements in all have no material\n", missing);
+  return missing;
 }
 
 void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
@@ -269,7 +271,7 @@ bool explicit_setup() {
   s.free_count = fn;
   make_Dmat(s.Dmat);
   make_element_topology(s.topo, s.npe, s.npt);
-  report_missing_materials(s.topo);
+  s.elements_without_material = report_missing_materials(s.topo);
   set_plastic_materials(s.mats, s.Dmat);
 
   DiagonalData diag;

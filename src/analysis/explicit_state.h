@@ -40,7 +40,8 @@ struct ExplicitState {
   StressFields increments;
   std::vector<double> gp_mises_prev;  // von Mises stress of every point at its last update
   std::vector<double> scratch;        // per-element blocks of the element loops
-  bool forces_ready = false;  // scratch holds the hexahedra's internal force of the current state
+  int elements_without_material = 0;
+  bool forces_ready = false;  // scratch holds the internal force of the current state
   std::vector<double> time_table;
 
   DmatTable Dmat = DmatTable(6, 6, 1, 0.0);

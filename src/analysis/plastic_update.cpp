@@ -215,8 +215,8 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
 
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
                          const double* du, const double* node_cur, const double* gp_stress,
-                         double* gp_mises_prev, StressIncrements out) {
-  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, nullptr);
+                         double* gp_mises_prev, StressIncrements out, double* forces) {
+  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t e = slot / 10;
     const int a = slot % 10;

@@ -54,10 +54,10 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
                         const double* node_cur, const double* gp_stress, double* gp_mises_prev,
                         StressIncrements out, double* forces);
 
-// The same on the four-point rule of the 10-node tetrahedron.
+// The same on the four-point rule of the 10-node tetrahedron (forces: 30 per element, or null).
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
                          const double* du, const double* node_cur, const double* gp_stress,
-                         double* gp_mises_prev, StressIncrements out);
+                         double* gp_mises_prev, StressIncrements out, double* forces);
 
 // Constant-strain tetrahedron: d_sig = D B du_e plus the rotation correction J(s) of the spin
 // increment, s the element stress (point) or the node's stress (nodes). scratch: 9 per element.

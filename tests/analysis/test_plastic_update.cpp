@@ -72,7 +72,7 @@ struct OneBlock {
     if (element_type == 0) update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out, nullptr);
     if (element_type == 1)
       update_stress_tet4(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), node_state.data(), scratch.data(), out);
-    if (element_type == 2) update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out);
+    if (element_type == 2) update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out, nullptr);
   }
   double D(int i, int j) const { return Dmat[i][j][0]; }
 };
@@ -221,28 +221,35 @@ TEST(Tetra4Update, RigidRotationTurnsTheStressByTheSameAngle) {
   }
 }
 
-// The internal force the hexahedron update leaves for the next step is the one cal_QF_hex8
-// finds on the updated stress, to the bit.
-TEST(PlasticUpdate, HexaForcesOfTheUpdateMatchTheInternalForce) {
-  quarzel_test::BlockModel m;
-  m.nx = 2;
-  m.distort = [](double* x) { x[0] += 0.1 * x[1] * x[2]; };
-  OneBlock b(0, 8e10, 2e8, 1, m);
-  const double grad[3][3] = {{1e-3, 2e-4, 0}, {0, -3e-4, 1e-4}, {0, 0, 5e-4}};
-  b.linear_increment(grad);
-  std::vector<double> gp(6 * 8 * static_cast<size_t>(element_num), 0.0);
-  for (size_t i = 0; i < gp.size(); i++) gp[i] = (i % 6 == 0) ? 2.1e8 : 1e7 * (i % 5);
-  std::vector<double> forces(24 * static_cast<size_t>(element_num)), scratch(forces.size());
-  const StressIncrements out{b.sig.data(), b.eps.data(), b.nsig.data(), b.neps.data()};
-  update_stress_hex8(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(), out, forces.data());
-  for (size_t i = 0; i < gp.size(); i++) gp[i] += b.sig[i];
-  std::vector<double> Q1(fn, 0.0), Q2(fn, 0.0);
-  gather_forces(b.topo, forces.data(), Q1.data());
-  cal_QF_hex8(b.topo, node_xyz.data(), gp.data(), scratch.data(), Q2.data());
-  EXPECT_EQ(0, std::memcmp(Q1.data(), Q2.data(), Q1.size() * sizeof(double)));
-  double largest = 0.0;
-  for (double q : Q1) largest = std::max(largest, std::fabs(q));
-  EXPECT_GT(largest, 0.0);
+// The internal force the hexahedron and 10-node tetrahedron updates leave for the next step is
+// the one cal_QF_* finds on the updated stress, to the bit.
+TEST(PlasticUpdate, ForcesOfTheUpdateMatchTheInternalForce) {
+  for (int type : {0, 2}) {
+    quarzel_test::BlockModel m;
+    m.nx = 2;
+    m.distort = [](double* x) { x[0] += 0.1 * x[1] * x[2]; };
+    OneBlock b(type, 8e10, 2e8, 1, m);
+    const double grad[3][3] = {{1e-3, 2e-4, 0}, {0, -3e-4, 1e-4}, {0, 0, 5e-4}};
+    b.linear_increment(grad);
+    const int npe = nodes_per_element();
+    std::vector<double> gp(6 * static_cast<size_t>(b.npt) * element_num, 0.0);
+    for (size_t i = 0; i < gp.size(); i++) gp[i] = (i % 6 == 0) ? 2.1e8 : 1e7 * (i % 5);
+    std::vector<double> forces(3 * npe * static_cast<size_t>(element_num)), scratch(forces.size());
+    const StressIncrements out{b.sig.data(), b.eps.data(), b.nsig.data(), b.neps.data()};
+    if (type == 0)
+      update_stress_hex8(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(), out, forces.data());
+    else
+      update_stress_tet10(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(), out, forces.data());
+    for (size_t i = 0; i < gp.size(); i++) gp[i] += b.sig[i];
+    std::vector<double> Q1(fn, 0.0), Q2(fn, 0.0);
+    gather_forces(b.topo, forces.data(), Q1.data());
+    if (type == 0) cal_QF_hex8(b.topo, node_xyz.data(), gp.data(), scratch.data(), Q2.data());
+    if (type == 2) cal_QF_tet10(b.topo, node_xyz.data(), gp.data(), scratch.data(), Q2.data());
+    EXPECT_EQ(0, std::memcmp(Q1.data(), Q2.data(), Q1.size() * sizeof(double))) << type;
+    double largest = 0.0;
+    for (double q : Q1) largest = std::max(largest, std::fabs(q));
+    EXPECT_GT(largest, 0.0) << type;
+  }
 }
 
 // An element whose part names no material carries no stress: nothing is read out of the table.
