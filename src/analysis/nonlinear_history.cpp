@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/safe_file.h"
 #include "results/result_text.h"
 
 namespace quarzel {
@@ -41,8 +42,10 @@ void NonlinearHistory::store_step(int s, const StressFields& state,
 }
 
 bool NonlinearHistory::write_integ_stress(const std::string& path) const {
-  std::FILE* fp = open_for_publish(path);
-  if (fp == nullptr) return report_write(false, path);
+  return report_write(write_file_safely(path, [&](std::FILE* fp) { write_integ_lines(fp); }), path);
+}
+
+void NonlinearHistory::write_integ_lines(std::FILE* fp) const {
   std::string line;
   for (std::size_t j = 0; j < gp_block; j++) {
     line.clear();
@@ -58,12 +61,13 @@ bool NonlinearHistory::write_integ_stress(const std::string& path) const {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), fp);
   }
-  return report_write(close_and_publish(fp, path), path);
 }
 
 bool NonlinearHistory::write_q(const std::string& path) const {
-  std::FILE* fp = open_for_publish(path);
-  if (fp == nullptr) return report_write(false, path);
+  return report_write(write_file_safely(path, [&](std::FILE* fp) { write_q_lines(fp); }), path);
+}
+
+void NonlinearHistory::write_q_lines(std::FILE* fp) const {
   std::string line;
   for (int p = 0; p < fn_free; p++) {
     line.clear();
@@ -75,7 +79,6 @@ bool NonlinearHistory::write_q(const std::string& path) const {
     line += " \n";
     std::fwrite(line.data(), 1, line.size(), fp);
   }
-  return report_write(close_and_publish(fp, path), path);
 }
 
 }  // namespace quarzel

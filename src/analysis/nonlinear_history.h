@@ -3,6 +3,7 @@
 // and the external force of the last iteration.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct NonlinearHistory {
   bool write_integ_stress(const std::string& path) const;
   // Line p (p < fn_free): "%e " with the internal force of every step, then "%e " with F_full.
   bool write_q(const std::string& path) const;
+
+ private:
+  void write_integ_lines(std::FILE* fp) const;
+  void write_q_lines(std::FILE* fp) const;
 };
 
 }  // namespace quarzel

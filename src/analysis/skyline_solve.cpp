@@ -4,6 +4,7 @@
 
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "solver/disk_check.h"
 #include "solver/skyline.h"
 
 namespace quarzel {
@@ -31,10 +32,7 @@ bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
   divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
   std::printf("[L] division:%d\n", blocks.count);
   std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
-  if (FREE_HD_SIZE < factor_memory_mb(sky)) {
-    std::printf("Warning:HD空き容量が足りません。終了します。\n");
-    return false;
-  }
+  if (!factor_files_fit_on_disk(factor_memory_mb(sky))) return false;
   std::printf("LU K_sparse\n");
   std::vector<double> D;
   LdlResult factor = my_LDLsky_HD_Ksky(K, rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE);

@@ -11,6 +11,7 @@
 #include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
+#include "fem/element_check.h"
 #include "fem/element_matrices.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
@@ -20,6 +21,7 @@
 #include "model/settings.h"
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
+#include "solver/disk_check.h"
 #include "solver/skyline.h"
 
 namespace quarzel {
@@ -142,11 +144,10 @@ bool run_static_eigen() {
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(npe)) return false;
+  if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
   apply_ordering_policy(&diag_num, npe);
   fem_node_n_dir();
   force_point();
-  write_result_file();
 
   ReducedSystem s;
   build_reduced_system(s, npe);

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "model/model_store.h"
+#include "model/safe_file.h"
 #include "model/text_field.h"
 
 namespace quarzel {
@@ -31,10 +32,6 @@ bool scan_token(TokenCursor& cursor, std::string& token) {
   token.assign(start, p);
   cursor.pos = static_cast<std::size_t>(p - cursor.text.data());
   return p > start;
-}
-
-std::string partial_name(const std::string& path) {
-  return path + ".part";
 }
 
 }  // namespace
@@ -68,20 +65,6 @@ std::string token_text(const char* text) {
     if (std::isspace(static_cast<unsigned char>(c))) c = '_';
   }
   return t;
-}
-
-std::FILE* open_for_publish(const std::string& path) {
-  return std::fopen(partial_name(path).c_str(), "w");
-}
-
-bool close_and_publish(std::FILE* fp, const std::string& path) {
-  const bool write_failed = std::ferror(fp) != 0;
-  const bool close_failed = std::fclose(fp) != 0;
-  if (write_failed || close_failed || std::rename(partial_name(path).c_str(), path.c_str()) != 0) {
-    std::remove(partial_name(path).c_str());
-    return false;
-  }
-  return true;
 }
 
 int ResultParser::line_of(std::size_t pos) const {
@@ -251,14 +234,14 @@ void commit_mesh(MeshData& d) {
 
 bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>& body) {
   const std::string file = echo_log_file_path(prefix, model_file_name);
-  std::FILE* fp = open_for_publish(file);
-  if (fp == nullptr) {
+  SafeWrite w;
+  if (!begin_safe_write(file, w)) {
     std::printf("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("RESULT FILE OPEN !!\n");
-  body(fp);
-  if (!close_and_publish(fp, file)) {
+  body(w.file);
+  if (!finish_safe_write(w)) {
     std::printf("FILE CLOSE ERROR\n");
     return false;
   }

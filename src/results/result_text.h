@@ -54,14 +54,6 @@ void write_values(std::FILE* fp, std::string& line, const Value* v, int n, const
   std::fwrite(line.data(), 1, line.size(), fp);
 }
 
-// A file written as `path` appears under that name only when complete: it is written as
-// path + ".part" and renamed in place by close_and_publish.
-std::FILE* open_for_publish(const std::string& path);
-
-// Closes fp and renames the finished file to path; on a write, close or rename failure the
-// partial file is removed and the result is false.
-bool close_and_publish(std::FILE* fp, const std::string& path);
-
 // Token reader over a result text. The first problem is reported with the kind of file, its
 // name, the line and what was expected; every later read then fails at once.
 struct ResultParser {

@@ -101,7 +101,10 @@ TEST_F(DispFile, NonlinearHistoryReadsBackOntoItsModel) {
                        "   node_stress\n   size_info\nFILE CLOSE !!\n"),
             std::string::npos)
       << w.log;
-  EXPECT_FALSE(std::filesystem::exists("log/disp_beam.txt.part"));
+  int files = 0;  // no temporary file left beside it
+  for (const auto& entry : std::filesystem::directory_iterator("log"))
+    files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
 
   mode_vec.assign(fn, 0.0);
   node_stress.clear();
