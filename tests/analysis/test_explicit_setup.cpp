@@ -16,6 +16,12 @@ namespace {
 using namespace quarzel;
 using quarzel_test::QuietRun;
 
+int count_steps(const std::string& log) {
+  int n = 0;
+  for (size_t at = log.find("########## Time:"); at != std::string::npos; at = log.find("########## Time:", at + 1)) n++;
+  return n;
+}
+
 void small_block() {
   quarzel_test::BlockModel m;
   m.nx = 2;
@@ -115,27 +121,10 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
   }
 }
 
-// A step above min 2 sqrt(m / k) is certain to blow up: the set-up says so once, and the run
-// then stops at the first step whose increment is not finite instead of going on.
-TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunStops) {
-  quarzel_test::ScopedWorkDir dir;
-  small_block();
-  quarzel_test::explicit_settings(1e-2, 20.0, 1);
-  quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 9, -1, 9}));
-  QuietRun quiet;
-  ASSERT_TRUE(explicit_setup());
-  int stop = 0;
-  explicit_steps(1, explicit_state.time_num, &stop);
-  explicit_finish();
-  const std::string log = quiet.log();
-  EXPECT_NE(log.find("Warning: d_time=1.000e-02 exceeds the stable step"), std::string::npos) << log;
-  EXPECT_EQ(stop, 1);
-  EXPECT_NE(log.find("Ele="), std::string::npos);
-  EXPECT_NE(log.find("Explicit Analysis Time:"), std::string::npos);
-}
-
-// The batch run reports such a stop as a failure, with the frames stored before it kept.
-TEST(ExplicitSetup, BatchRunThatBlowsUpFails) {
+// A step above min 2 sqrt(m / k) is certain to blow up: the set-up says so once, the run stops
+// at the first step whose increment is not finite instead of going on, keeps its frames and
+// history, and the batch run reports the stop as a failure.
+TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunThatBlowsUpFails) {
   quarzel_test::ScopedWorkDir dir;
   small_block();
   quarzel_test::explicit_settings(1e-2, 20.0, 1);
@@ -144,7 +133,11 @@ TEST(ExplicitSetup, BatchRunThatBlowsUpFails) {
   const bool ok = explicit_run();
   const std::string log = quiet.log();
   EXPECT_FALSE(ok);
-  EXPECT_NE(log.find("the explicit run stopped at time"), std::string::npos) << log;
+  EXPECT_NE(log.find("Warning: d_time=1.000e-02 exceeds the stable step"), std::string::npos) << log;
+  EXPECT_NE(log.find("Ele="), std::string::npos);
+  EXPECT_LT(log.find("Ele="), log.find("Explicit Analysis Time:"));
+  EXPECT_NE(log.find("the explicit run stopped at time"), std::string::npos);
+  EXPECT_LT(count_steps(log), 2000);
   EXPECT_EQ(fn, fn_free);
   EXPECT_EQ(mode_num, 2001);
 }
