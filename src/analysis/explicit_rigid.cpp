@@ -185,6 +185,12 @@ void expand_rigid_motion(ExplicitState& s) {
                              s.run.full_of.data(), static_cast<int>(s.du.size()), s.rigid_nodes,
                              rigid_body_per_element(index.data(), shift.data()));
   for (int i = 0; i < s.free_count; i++) s.du_full[s.free_list[i]] = x[i];
+  set_rigid_node_velocities(s);
+  for (RigidBodyState& r : s.rigid)
+    for (int k = 0; k < 6; k++) r.disp[k] += s.du[r.master[k]];
+}
+
+void set_rigid_node_velocities(ExplicitState& s) {
   for (size_t e = 0; e < s.rigid.size(); e++) {
     RigidBodyState& r = s.rigid[e];
     double c[3];
@@ -198,7 +204,6 @@ void expand_rigid_motion(ExplicitState& s) {
       s.v_full[3 * n + 1] = r.vel[1] + w[2] * d[0] - w[0] * d[2];
       s.v_full[3 * n + 2] = r.vel[2] + w[0] * d[1] - w[1] * d[0];
     }
-    for (int k = 0; k < 6; k++) r.disp[k] += s.du[r.master[k]];
   }
 }
 

@@ -30,6 +30,10 @@ void add_rigid_loads(ExplicitState& s);
 // accumulated displacements. du_full and v_full are filled for the rigid nodes.
 void expand_rigid_motion(ExplicitState& s);
 
+// v_full of every rigid node from its element's master velocities in s.v: v_t + omega x r, r
+// from the current reference point; the masters' velocities are kept in the element state.
+void set_rigid_node_velocities(ExplicitState& s);
+
 // "Vr:" with the six new master velocities of every rigid element.
 void print_master_velocities(const ExplicitState& s);
 

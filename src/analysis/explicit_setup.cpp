@@ -214,6 +214,7 @@ void set_initial_velocities(ExplicitState& s) {
   std::printf("  c_ = %d\n", still);
   std::printf("\n");
   for (size_t i = 0; i < s.v.size(); i++) s.v_full[s.run.full_of[i]] = s.v[i];
+  set_rigid_node_velocities(s);
   std::printf("rigid_index at fn_rigid:\n");
   for (size_t r = 0; r < s.rigid.size(); r++) {
     std::printf("%zu/%d", r, rigid_element_num);

@@ -274,4 +274,39 @@ TEST(ExplicitRigidElement, RigidForceDrivesTheMomentumAndTheNodesMoveTogether) {
   EXPECT_GT(last[3 * rigid_nodes[0]], 0.0);
 }
 
+// An initial velocity given to a rigid element reaches every one of its nodes at once (the walls
+// and contacts of the first step see it), as a rotation about its point turns into v = w x r.
+TEST(ExplicitRigidElement, InitialVelocityOfTheBodyReachesItsNodes) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::make_block_model(bar(4, 1.0, 0.1));
+  RigidElement re{};
+  std::strcpy(re.name, "end");
+  const double region[6] = {-1, 0.25, -1, 1, -1, 1};
+  std::copy(region, region + 6, re.region);
+  rigid_element.assign(1, re);
+  rigid_element_num = 1;
+  quarzel_test::explicit_settings(1e-6, 1e-5, 10);
+  VelocityCondition spin{};
+  spin.dir = 5;  // about z through the rigid element's point (the origin)
+  spin.target = 2;
+  std::strcpy(spin.target_object, "end");
+  std::strcpy(spin.value_expr, "3");
+  quarzel_test::add_initial_velocity(spin);
+  QuietRun quiet;
+  const bool ok = explicit_setup();
+  std::vector<double> v_full = explicit_state.v_full;
+  const std::vector<int> nodes = explicit_state.rigid_nodes.node;
+  explicit_finish();
+  const std::string log = quiet.log();
+  rigid_element_num = 0;
+  rigid_element.clear();
+  ASSERT_TRUE(ok) << log;
+  ASSERT_EQ(nodes.size(), 8u);
+  for (int n : nodes) {
+    EXPECT_NEAR(v_full[3 * n], -3 * node_xyz[3 * n + 1], 1e-12) << n;
+    EXPECT_NEAR(v_full[3 * n + 1], 3 * node_xyz[3 * n], 1e-12) << n;
+    EXPECT_NEAR(v_full[3 * n + 2], 0.0, 1e-12) << n;
+  }
+}
+
 }  // namespace
