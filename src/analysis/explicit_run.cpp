@@ -158,6 +158,9 @@ void store_frame(int k) {
 
 // Names the first node of every element whose increment is not a finite number; true if any.
 bool report_non_finite(const ExplicitState& s) {
+  bool all_finite = true;
+  for (double d : s.du_full) all_finite &= std::isfinite(d);
+  if (all_finite) return false;
   bool found = false;
   for (int e = 0; e < element_num; e++)
     for (int a = 0; a < s.npe; a++) {
