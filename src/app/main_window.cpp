@@ -114,6 +114,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
+  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] { set_commands_enabled(true); });
   setWindowTitle(window_title);
   resize(800, 600);
 }
@@ -537,9 +538,10 @@ void MainWindow::slotsExecExplicit() {
   run_command("Explicit", CommandKind::analysis,
               [](const AnalysisProgress*) { return exec_explicit(); });
 }
+// While the view steps a real-time run no other analysis may start: it would replace the state
+// the view is stepping. The commands come back when the run ends.
 void MainWindow::slotsExecExplicitStep() {
-  run_command("Explicit(Real Time)", CommandKind::analysis,
-              [](const AnalysisProgress*) { return exec_explicit_step(); });
+  if (exec_explicit_step()) set_commands_enabled(false);
 }
 void MainWindow::slotsExecNonlinearStatic() {
   run_command("Nonlinear Static", CommandKind::analysis,

@@ -46,6 +46,7 @@ class MainWindow : public QMainWindow {
 
   GLWidget* view() const { return gl_widget_; }
   QAction* viewAction(int i) const { return view_actions_[i]; }
+  QAction* analysisAction(int i) const { return analysis_actions_[i]; }
   QAction* contourAction(int i) const { return contour_actions_[i]; }
 
   // What the file dialogs do with a chosen name; an empty name (cancelled dialog) changes nothing.

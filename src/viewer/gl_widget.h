@@ -27,6 +27,8 @@ class GLWidget : public QOpenGLWidget {
   explicit GLWidget(QWidget* parent = nullptr, bool run_startup = true);
 
   float aspect() const { return aspect_; }
+  // The pause after every real-time frame (100 ms; tests shorten it).
+  void setRealtimePause(int ms) { realtime_pause_ms_ = ms; }
 
   // The next frame turns the model by `turn` and fits everything drawn in the view (at the
   // aspect of that frame, so a resize in between is taken into account).
@@ -45,6 +47,8 @@ class GLWidget : public QOpenGLWidget {
  signals:
   // After the first initialisation of the GL context (settings and defaults in place).
   void firstInitialised();
+  // A real-time explicit run has ended (last frame, or a step that was not finite).
+  void realtimeFinished();
 
  public slots:
   void advanceGears();
@@ -73,6 +77,7 @@ class GLWidget : public QOpenGLWidget {
   QImage frozen_frame_;  // RGBA rows bottom-up, as glDrawPixels takes them
   bool fit_pending_ = false;
   Quat fit_turn_ = {1, 0, 0, 0};
+  int realtime_pause_ms_ = 100;
   QTimer* timer_;
   ContourFrame contour_;
 };
