@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/outside_faces.h"
 #include "model/explicit_tables.h"
@@ -169,11 +170,18 @@ bool within(double v, double lo, double hi) {
   return lo - kRegionTol <= v && v <= hi + kRegionTol;
 }
 
+// 0, 1, 2 for "round_x", "round_y", "round_z"; -1 for any other name.
+int round_axis(const ElementContact& c) {
+  const char* n = c.region_name;
+  if (std::strncmp(n, "round_", 6) != 0 || n[7] != '\0' || n[6] < 'x' || n[6] > 'z') return -1;
+  return n[6] - 'x';
+}
+
 bool in_region(const ElementContact& c, const double* x) {
   const double* r = c.region;
   if (c.region_kind == 1)
     return within(x[0], r[0], r[1]) && within(x[1], r[2], r[3]) && within(x[2], r[4], r[5]);
-  const int axis = c.region_name[6] - 'x';
+  const int axis = round_axis(c);
   const int b = (axis + 1) % 3, d = (axis + 2) % 3;
   const double rad = std::sqrt((x[b] - r[b]) * (x[b] - r[b]) + (x[d] - r[d]) * (x[d] - r[d]));
   return within(rad, r[3], r[4]) && within(x[axis] - r[axis], r[5], r[6]);
@@ -232,7 +240,7 @@ void select_triangles(const std::vector<unsigned char>& outside, ContactSurface&
 bool regions_known() {
   for (int i = 0; i < element_contact_num; i++) {
     const ElementContact& c = element_contact_def[i];
-    if (c.region_kind == 1 || c.region_kind == 2) continue;
+    if (c.region_kind == 1 || (c.region_kind == 2 && round_axis(c) >= 0)) continue;
     std::printf(
         "ERROR: ELEMENT_CONTACT record %d (%s): region \"%s\" is none of area, round_x, "
         "round_y, round_z; the explicit analysis is not run\n",
