@@ -59,10 +59,10 @@ bool sphere_box(const TriangleGeometry& geo, int t, double* lo, double* hi) {
 }
 
 template <typename Visit>
-void for_each_cell(const ContactGrid& grid, const long long* r, Visit visit) {
-  for (long long k = r[2]; k <= r[5]; k++)
-    for (long long j = r[1]; j <= r[4]; j++)
-      for (long long i = r[0]; i <= r[3]; i++) visit(bucket_of(grid, i, j, k));
+void for_each_cell(const ContactGrid& grid, const int* r, Visit visit) {
+  for (int k = r[2]; k <= r[5]; k++)
+    for (int j = r[1]; j <= r[4]; j++)
+      for (int i = r[0]; i <= r[3]; i++) visit(bucket_of(grid, i, j, k));
 }
 
 bool inside_grid(const ContactGrid& grid, const double* p) {
@@ -125,16 +125,17 @@ bool node_touches_triangle(const ContactSurface& s, const TriangleGeometry& geo,
 
 void build_contact_grid(const TriangleGeometry& geo, ContactGrid& grid) {
   const int n = static_cast<int>(geo.reach2.size());
-  grid.range.assign(6 * static_cast<size_t>(n), 0);
-  std::vector<double> box(6 * static_cast<size_t>(n));
-  std::vector<unsigned char> finite(n, 0);
+  grid.box.resize(6 * static_cast<size_t>(n));
+  grid.range.resize(6 * static_cast<size_t>(n));
   double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
   double width = 0.0;
   int counted = 0;
   for (int t = 0; t < n; t++) {
-    double* b = &box[6 * static_cast<size_t>(t)];
-    if (!sphere_box(geo, t, b, b + 3)) continue;
-    finite[t] = 1;
+    double* b = &grid.box[6 * static_cast<size_t>(t)];
+    if (!sphere_box(geo, t, b, b + 3)) {
+      b[0] = NAN;
+      continue;
+    }
     for (int k = 0; k < 3; k++) {
       lo[k] = std::min(lo[k], b[k]);
       hi[k] = std::max(hi[k], b[3 + k]);
@@ -151,46 +152,50 @@ void build_contact_grid(const TriangleGeometry& geo, ContactGrid& grid) {
     grid.hi[0] = grid.hi[1] = grid.hi[2] = -1.0;
     return;
   }
-  // Cells about one filter sphere wide, but never so small that the box has 2^20 of them a side.
+  // Cells one and a half filter spheres wide (a sphere mostly covers one to eight of them), but
+  // never so small that the box has 2^20 of them a side.
   const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-  grid.cell = std::max(width / counted, extent / 1048576.0);
+  grid.cell = std::max(1.5 * width / counted, extent / 1048576.0);
   if (!(grid.cell > 0.0)) grid.cell = 1.0;
   std::copy_n(lo, 3, grid.lo);
   std::copy_n(hi, 3, grid.hi);
   long long entries = 0;
   for (int t = 0; t < n; t++) {
-    if (!finite[t]) continue;
-    long long* r = &grid.range[6 * static_cast<size_t>(t)];
-    const double* b = &box[6 * static_cast<size_t>(t)];
+    int* r = &grid.range[6 * static_cast<size_t>(t)];
+    const double* b = &grid.box[6 * static_cast<size_t>(t)];
+    r[0] = 0;
+    r[3] = -1;  // no cells
+    if (std::isnan(b[0])) continue;
     long long cells = 1;
+    int c[6];
     for (int k = 0; k < 3; k++) {
-      r[k] = cell_of(grid, k, b[k]);
-      r[3 + k] = cell_of(grid, k, b[3 + k]);
-      cells *= r[3 + k] - r[k] + 1;
+      c[k] = static_cast<int>(cell_of(grid, k, b[k]));
+      c[3 + k] = static_cast<int>(cell_of(grid, k, b[3 + k]));
+      cells *= c[3 + k] - c[k] + 1;
     }
     if (cells > kMaxCellsPerTriangle) {
       grid.wide.push_back(t);
-      r[3] = r[0] - 1;  // no cells
-    } else {
-      entries += cells;
+      continue;
     }
+    std::copy_n(c, 6, r);
+    entries += cells;
   }
   unsigned long long buckets = 16;
-  while (buckets < 2ull * static_cast<unsigned long long>(entries)) buckets *= 2;
+  while (buckets < static_cast<unsigned long long>(entries)) buckets *= 2;
   grid.mask = buckets - 1;
   grid.start.assign(buckets + 1, 0);
   for (int t = 0; t < n; t++)
-    if (finite[t])
-      for_each_cell(grid, &grid.range[6 * static_cast<size_t>(t)],
-                    [&](unsigned long long b) { grid.start[b + 1]++; });
+    for_each_cell(grid, &grid.range[6 * static_cast<size_t>(t)],
+                  [&](unsigned long long b) { grid.start[b + 1]++; });
   for (unsigned long long b = 0; b < buckets; b++) grid.start[b + 1] += grid.start[b];
   grid.entry.resize(entries);
-  std::vector<int> fill(grid.start.begin(), grid.start.end() - 1);
-  // Triangles enter in ascending order, so every bucket lists them in list order.
+  // Triangles enter in ascending order, so every bucket lists them in list order; start[b]
+  // runs to the end of bucket b meanwhile and is moved back one bucket afterwards.
   for (int t = 0; t < n; t++)
-    if (finite[t])
-      for_each_cell(grid, &grid.range[6 * static_cast<size_t>(t)],
-                    [&](unsigned long long b) { grid.entry[fill[b]++] = t; });
+    for_each_cell(grid, &grid.range[6 * static_cast<size_t>(t)],
+                  [&](unsigned long long b) { grid.entry[grid.start[b]++] = t; });
+  std::copy_backward(grid.start.begin(), grid.start.end() - 1, grid.start.end());
+  grid.start[0] = 0;
 }
 
 int first_touched_triangle(const ContactSurface& s, const TriangleGeometry& geo,

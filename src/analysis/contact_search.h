@@ -38,8 +38,9 @@ struct ContactGrid {
   unsigned long long mask = 0;
   std::vector<int> start;  // bucket b holds entry[start[b] .. start[b + 1] - 1]
   std::vector<int> entry;
-  std::vector<int> wide;         // triangles spanning too many cells, ascending
-  std::vector<long long> range;  // scratch: cell range per triangle (6 values)
+  std::vector<int> wide;    // triangles spanning too many cells, ascending
+  std::vector<double> box;  // scratch per triangle: its sphere's box, lo then hi (NaN: none)
+  std::vector<int> range;   // scratch per triangle: its cells, lo then hi (hi < lo: none)
 };
 
 void build_contact_grid(const TriangleGeometry& geo, ContactGrid& grid);
