@@ -1,17 +1,201 @@
 #include "analysis/explicit_run.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
+
+#include "analysis/explicit_state.h"
+#include "analysis/node_results.h"
+#include "analysis/wall_forces.h"
+#include "fem/force_vector.h"
+#include "fem/stress_recovery.h"
+#include "fem/tet_geometry.h"
+#include "results/disp_file.h"
+#include "model/explicit_tables.h"
+#include "model/model_store.h"
+#include "model/settings.h"
 
 namespace quarzel {
 
-bool explicit_run() {
-  std::printf("The explicit dynamics driver is not built yet.\n");
-  return false;
+namespace {
+
+int threads() { return N_THREADS > 0 ? N_THREADS : 1; }
+
+// run[i] += full[full DOF of run DOF i].
+void add_to_run(const ExplicitState& s, const std::vector<double>& full, std::vector<double>& run) {
+  for (size_t i = 0; i < run.size(); i++) run[i] += full[s.run.full_of[i]];
 }
 
-bool explicit_setup() {
-  std::printf("The explicit dynamics set-up is not built yet.\n");
-  return false;
+// Loads at the current time, gravity on the translational DOFs, walls and element contact.
+void external_force(ExplicitState& s) {
+  make_force_vector_time(s.F_free.data(), s.free_list.data());
+  std::fill(s.F.begin(), s.F.end(), 0.0);
+  for (size_t i = 0; i < s.F.size(); i++) s.F[i] = s.F_free[i];
+  if (gravity_axis >= 0 && gravity_axis <= 2)
+    for (size_t j = 0; 3 * j + gravity_axis < s.F.size(); j++)
+      s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
+  if (rigid_wall_num > 0) {
+    std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
+    wall_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
+                s.k_full.data());
+    add_to_run(s, s.contact_full, s.F);
+  }
+  if (element_contact == 1) {
+    std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
+    contact_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
+                   s.k_full.data(), s.contact);
+    add_to_run(s, s.contact_full, s.F);
+  }
+  std::fill(s.F_full.begin(), s.F_full.end(), 0.0);
+  for (size_t i = 0; i < s.F.size(); i++) s.F_full[s.run.full_of[i]] = s.F[i];
+}
+
+void internal_force(ExplicitState& s) {
+  std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
+  if (element_type == 0)
+    cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
+  else if (element_type == 1)
+    cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
+  else if (element_type == 2)
+    cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
+  std::fill(s.Q.begin(), s.Q.end(), 0.0);
+  add_to_run(s, s.Q_full, s.Q);
+}
+
+// v_new = ((F - Q) + (m/dt - c/2) v) / (m/dt + c/2), then the prescribed velocities; u += v_new dt.
+void advance_motion(ExplicitState& s) {
+  const double dt = d_time;
+  const int n = static_cast<int>(s.v.size());
+#pragma omp parallel for schedule(static) num_threads(threads())
+  for (int i = 0; i < n; i++)
+    s.v_new[i] = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
+  apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
+                         s.rigid, s.input_nodes);
+  std::fill(s.du_full.begin(), s.du_full.end(), 0.0);
+  for (int i = 0; i < n; i++) {
+    const double u_new = s.u[i] + s.v_new[i] * dt;
+    s.du[i] = u_new - s.u[i];
+    s.v[i] = s.v_new[i];
+    s.u[i] = u_new;
+    const int p = s.run.full_of[i];
+    s.du_full[p] = s.du[i];
+    s.v_full[p] = s.v[i];
+  }
+  const size_t nf = s.du_full.size();
+  for (size_t p = 0; p < nf; p++) node_cur[p] += s.du_full[p];
+}
+
+// Mass of the tetrahedral mesh on the current coordinates: a check that elements keep volume.
+void print_tet_mass(const ExplicitState& s) {
+  double mass = 0.0;
+  for (int e = 0; e < element_num; e++) {
+    int corner[4];
+    for (int i = 0; i < 4; i++) corner[i] = ele_node[static_cast<size_t>(e) * s.npe + i] - 1;
+    double V;
+    tet_volume(&V, corner, node_cur.data());
+    const int m = s.topo.material_of[e];
+    if (m >= 0 && m < s.mats.material_num) mass += material[m].p * V;
+  }
+  std::printf("Mass=%.3e\n", mass);
+}
+
+void update_stress(ExplicitState& s) {
+  StressFields& inc = s.increments;
+  for (auto* vec : {&inc.gp_stress, &inc.gp_strain, &inc.node_sig, &inc.node_eps})
+    std::fill(vec->begin(), vec->end(), 0.0);
+  const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
+                             inc.node_eps.data()};
+  const double* sigma = analysis_fields.gp_stress.data();
+  if (element_type == 0)
+    update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
+                       s.gp_mises_prev.data(), out);
+  else if (element_type == 1)
+    update_stress_tet4(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
+                       analysis_fields.node_sig.data(), s.scratch.data(), out);
+  else if (element_type == 2)
+    update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
+                        s.gp_mises_prev.data(), out);
+  analysis_fields.add(inc);
+}
+
+// Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0) and the displacement.
+void store_frame(int k) {
+  if (k < 0 || k >= mode_num) return;
+  store_step_stress(k, analysis_fields);
+  double* mises = &node_stress[5 * static_cast<size_t>(fn_free) * k];
+  for (int n = 0; n < point_num; n++)
+    mises[3 * static_cast<size_t>(n)] = mises_stress(&analysis_fields.node_sig[6 * static_cast<size_t>(n)]);
+  store_step_displacement(k);
+}
+
+// Names the first node of every element whose increment is not a finite number; true if any.
+bool report_non_finite(const ExplicitState& s) {
+  bool found = false;
+  for (int e = 0; e < element_num; e++)
+    for (int a = 0; a < s.npe; a++) {
+      const int n = ele_node[static_cast<size_t>(e) * s.npe + a] - 1;
+      const double* du = &s.du_full[3 * static_cast<size_t>(n)];
+      if (std::isfinite(du[0]) && std::isfinite(du[1]) && std::isfinite(du[2])) continue;
+      const int p = p_ele_part_id[e];
+      const double* x = &node_xyz[3 * static_cast<size_t>(n)];
+      std::printf("Ele=%d,%d; part=%d[%s], coord:%.3e, %.3e, %.3e\n", e, a, p,
+                  p >= 0 && p < static_cast<int>(part.size()) ? part[p].name : "", x[0], x[1], x[2]);
+      std::printf("         :%.3e,%.3e,%.3e\n", du[0], du[1], du[2]);
+      found = true;
+      break;
+    }
+  return found;
+}
+
+}  // namespace
+
+void explicit_steps(int first, int end, int* stop) {
+  ExplicitState& s = explicit_state;
+  if (!s.active) return;
+  make_Dmat(s.Dmat);
+  int frame = ti_current;
+  int counter = 1;
+  const int run_fn = static_cast<int>(s.m.size());
+  for (int n = first; n < end; n++) {
+    time = n * d_time;
+    std::printf("########## Time: %.3e[s]  %d/%d##########\n", time, n, s.time_num);
+    fn = run_fn;
+    external_force(s);
+    internal_force(s);
+    advance_motion(s);
+    if (element_type == 1 || element_type == 2) print_tet_mass(s);
+    update_stress(s);
+    if (counter == output_frequency) {
+      store_frame(frame);
+      frame++;
+      counter = 0;
+    }
+    counter++;
+    if (report_non_finite(s)) *stop = 1;
+    if (*stop == 1) return;
+  }
+}
+
+void explicit_finish() {
+  ExplicitState& s = explicit_state;
+  if (!s.active) return;
+  const double seconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.start).count() / 1000;
+  std::printf("\n");
+  std::printf("Explicit Analysis Time:  %lf[s]\n", seconds);
+  fn = fn_free;
+  finish_node_results(s.dof_map);
+  write_disp_file();
+  s = ExplicitState();
+}
+
+bool explicit_run() {
+  if (!explicit_setup()) return false;
+  int stop = 0;
+  explicit_steps(1, explicit_state.time_num, &stop);
+  explicit_finish();
+  return true;
 }
 
 }  // namespace quarzel

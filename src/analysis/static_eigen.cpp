@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/eigen_stage.h"
+#include "analysis/mesh_check.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/element_matrices.h"
@@ -30,27 +31,6 @@ struct ReducedSystem {
   CompressedRows rows;
   std::vector<double> K, M;
 };
-
-// Counts and connectivity must describe a mesh before any array is sized from them.
-bool mesh_is_usable(int npe) {
-  if (element_num <= 0 || point_num <= 0) {
-    std::printf("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num, point_num);
-    return false;
-  }
-  if (ele_node.size() < static_cast<size_t>(element_num) * npe ||
-      node_xyz.size() < 3 * static_cast<size_t>(point_num) || fn != 3 * point_num) {
-    std::printf("Error: the mesh arrays do not match element_num=%d, point_num=%d, fn=%d\n",
-                element_num, point_num, fn);
-    return false;
-  }
-  for (size_t i = 0; i < static_cast<size_t>(element_num) * npe; i++)
-    if (ele_node[i] < 1 || ele_node[i] > point_num) {
-      std::printf("Error: element %zu refers to node %d, outside 1..%d\n", i / npe + 1, ele_node[i],
-                  point_num);
-      return false;
-    }
-  return true;
-}
 
 // Mass total, skyline size and storage of the unsupported matrix, as the user sizes memory by them.
 void print_assembly_figures(const ReducedSystem& s, int entries) {

@@ -21,6 +21,11 @@ void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
 void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
                         TNT::Array2D<double>& M);
 
+// Cartesian gradients g[i] of the ten shape functions at volume coordinates L:
+// dN/dx = sum_k dN/dL_k * b_k / (6V), likewise y with c and z with d.
+void tetra10_gradients(const double L[4], double V, const double b[4], const double c[4],
+                       const double d[4], double g[10][3]);
+
 // B (6 x 30) of the 10-node tetrahedron at volume coordinates L; V, b, c, d from tet_geometry.h.
 void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const double b[4],
                const double c[4], const double d[4]);

@@ -18,8 +18,8 @@ void tetra10_shape_values(const double L[4], double N[10]) {
   for (int j = 0; j < 6; j++) N[4 + j] = 4 * L[kEdge[j][0]] * L[kEdge[j][1]];
 }
 
-// Cartesian gradients of the ten shape functions:
-// dN/dx = sum_k dN/dL_k * b_k / (6V), likewise y with c and z with d.
+}  // namespace
+
 void tetra10_gradients(const double L[4], double V, const double b[4], const double c[4],
                        const double d[4], double g[10][3]) {
   double dNdL[10][4] = {};
@@ -39,8 +39,6 @@ void tetra10_gradients(const double L[4], double V, const double b[4], const dou
     for (int a = 0; a < 3; a++) g[i][a] /= 6 * V;
   }
 }
-
-}  // namespace
 
 void tetra10_B(TNT::Array2D<double>& B, const double L[4], double V, const double b[4],
                const double c[4], const double d[4]) {

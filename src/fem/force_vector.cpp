@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/expression.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -81,12 +82,10 @@ bool inside_area(const ApplyForce& f, const double* x) {
   return true;
 }
 
-// Hexahedral models share the force in proportion to the diagonal stiffness of each point,
-// tetrahedral ones equally over all selected points.
-void apply_area_force(const ApplyForce& f, double* F, const int* free_list, const int* row_len,
-                      const int* row_start, const int* cols, const double* K_values) {
+// The free rows of the nodes inside the record's box in direction dir, in node order; returns
+// the number of nodes in the box, those whose DOF is fixed included.
+int select_area_rows(const ApplyForce& f, const int* free_list, std::vector<int>& free_points) {
   int selected = 0;
-  std::vector<int> free_points;
   for (int n = 0; n < point_num; n++) {
     if (!inside_area(f, &node_xyz[3 * static_cast<size_t>(n)])) continue;
     selected++;
@@ -96,6 +95,15 @@ void apply_area_force(const ApplyForce& f, double* F, const int* free_list, cons
     else
       free_points.push_back(k);
   }
+  return selected;
+}
+
+// Hexahedral models share the force in proportion to the diagonal stiffness of each point,
+// tetrahedral ones equally over all selected points.
+void apply_area_force(const ApplyForce& f, double* F, const int* free_list, const int* row_len,
+                      const int* row_start, const int* cols, const double* K_values) {
+  std::vector<int> free_points;
+  const int selected = select_area_rows(f, free_list, free_points);
   printf("  points in area:%d\n", selected);
   double applied = 0.0;
   if (element_type == 1 || element_type == 2) {
@@ -119,26 +127,50 @@ void apply_area_force(const ApplyForce& f, double* F, const int* free_list, cons
   printf("   area_force=%.3e,force_value=%.3e\n", applied, f.value);
 }
 
+// Point forces need the x-sorted node list; built only when a record asks for it.
+void build_if_point_forces(NodesByX& nodes, int records) {
+  for (int i = 0; i < records; i++)
+    if (force[i].type == 0) {
+      nodes.build();
+      return;
+    }
+}
+
+bool direction_is_valid(int i, const ApplyForce& f) {
+  if (f.dir >= 0 && f.dir <= 2) return true;
+  printf("  force %d (%s): direction %d is not 0, 1 or 2; record ignored\n", i + 1, f.name, f.dir);
+  return false;
+}
+
 }  // namespace
+
+void make_force_vector_time(double* F, const int* free_list) {
+  std::fill(F, F + fn, 0.0);
+  const int records = std::min<int>(force_num, static_cast<int>(force.size()));
+  NodesByX nodes;
+  build_if_point_forces(nodes, records);
+  for (int i = 0; i < records; i++) {
+    const ApplyForce& f = force[i];
+    if (!direction_is_valid(i, f)) continue;
+    if (f.type == 0) apply_point_force(f, F, free_list, nodes);
+    if (f.type != 1) continue;
+    std::vector<int> free_points;
+    const int selected = select_area_rows(f, free_list, free_points);
+    const double total = evaluate(f.value_expr);
+    for (int k : free_points) F[k] = total / selected;
+  }
+}
 
 void make_force_vector(double* F, const int* free_list, const int* row_len, const int* row_start,
                        const int* cols, const double* K_values) {
   std::fill(F, F + fn, 0.0);
   const int records = std::min<int>(force_num, static_cast<int>(force.size()));
   NodesByX nodes;
-  for (int i = 0; i < records; i++)
-    if (force[i].type == 0) {
-      nodes.build();
-      break;
-    }
+  build_if_point_forces(nodes, records);
   for (int i = 0; i < records; i++) {
     printf("Force Number %d\n", i + 1);
     const ApplyForce& f = force[i];
-    if (f.dir < 0 || f.dir > 2) {
-      printf("  force %d (%s): direction %d is not 0, 1 or 2; record ignored\n", i + 1, f.name,
-             f.dir);
-      continue;
-    }
+    if (!direction_is_valid(i, f)) continue;
     if (f.type == 0)
       apply_point_force(f, F, free_list, nodes);
     else if (f.type == 1)

@@ -9,4 +9,9 @@ namespace quarzel {
 void make_force_vector(double* F, const int* free_list, const int* row_len, const int* row_start,
                        const int* cols, const double* K_values);
 
+// F (fn doubles, free-DOF numbering) of the time-following analyses: point forces with their
+// current `value`, box forces with the value of their expression at the current `time` shared
+// equally over the nodes in the box (fixed ones counted). Entries are set, not added.
+void make_force_vector_time(double* F, const int* free_list);
+
 }  // namespace quarzel

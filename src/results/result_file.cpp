@@ -1,80 +1,15 @@
 #include "results/result_file.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "model/model_store.h"
+#include "results/result_text.h"
 
 namespace quarzel {
 
 namespace {
-
-std::string after_last(const std::string& text, char separator) {
-  const std::size_t at = text.rfind(separator);
-  return at == std::string::npos ? text : text.substr(at + 1);
-}
-
-// The file name search as the console shows it: the last '/', then the last '\' after it.
-std::string echo_result_file_path(const char* model_path) {
-  const std::string path = model_path;
-  const std::size_t slash = path.rfind('/');
-  std::string name = path;
-  if (slash != std::string::npos) {
-    name = path.substr(slash + 1);
-    std::printf("index = %d\n", static_cast<int>(slash));
-    std::printf("file_name = %s\n", name.c_str());
-  } else {
-    std::printf("検索に失敗しました\n");
-  }
-  const std::size_t backslash = name.rfind('\\');
-  std::printf("n_=%d\n", backslash == std::string::npos ? -1 : static_cast<int>(backslash));
-  const std::string file = result_file_path(model_path);
-  std::printf("resfile_name:%s\n", file.c_str());
-  return file;
-}
-
-// Text fields are read back as single tokens: an empty field or one with blanks would shift
-// every later field, so it is written as "-" or with '_' for each blank.
-std::string token_text(const char* text) {
-  std::string t = text;
-  if (t.empty()) return "-";
-  for (char& c : t) {
-    if (std::isspace(static_cast<unsigned char>(c))) c = '_';
-  }
-  return t;
-}
-
-// The large tables are formatted with to_chars, which writes exactly what "%e" and "%d" write
-// (correctly rounded, an exponent of at least two digits) at a fraction of the cost.
-void append_e(std::string& line, double v) {
-  char buf[32];
-  line.append(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6).ptr);
-}
-
-void append_d(std::string& line, int v) {
-  char buf[16];
-  line.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-// One table line: n values stride apart, `gap` between them and a line end after the last.
-template <typename Value>
-void write_values(std::FILE* fp, std::string& line, const Value* v, int n, const char* gap,
-                  std::size_t stride = 1) {
-  line.clear();
-  for (int i = 0; i < n; ++i) {
-    if constexpr (std::is_same_v<Value, double>) {
-      append_e(line, v[i * stride]);
-    } else {
-      append_d(line, v[i * stride]);
-    }
-    line += i + 1 < n ? gap : "\n";
-  }
-  std::fwrite(line.data(), 1, line.size(), fp);
-}
 
 struct Need {
   const char* what;
@@ -160,20 +95,6 @@ void write_rigid_element_line(std::FILE* fp, const RigidElement& e) {
 void write_rigid_force_line(std::FILE* fp, const RigidForce& f) {
   std::fprintf(fp, "%d  %s  %s  %s  %d  %e\n", f.id, token_text(f.name).c_str(),
                token_text(f.rigid_name).c_str(), token_text(f.dir_name).c_str(), f.dir, f.value);
-}
-
-void write_mesh(std::FILE* fp) {
-  std::fprintf(fp, "%s\n", token_text(ver_name).c_str());
-  std::printf("   ver_name\n");
-  std::fprintf(fp, "%%\nNode\n%d\n", point_num);
-  std::string line;
-  for (int n = 0; n < point_num; ++n) write_values(fp, line, &node_xyz[3 * n], 3, " ");
-  std::printf("   Node\n");
-  std::fprintf(fp, "%%\nElement_type\n%d\n", element_type);
-  const int npe = nodes_per_element();
-  std::fprintf(fp, "%%\nElement\n%d\n", element_num);
-  for (int e = 0; e < element_num; ++e) write_values(fp, line, &ele_node[npe * e], npe, " ");
-  std::printf("   Element\n");
 }
 
 // Columns in display order: column i is the result set mode_order[i].
@@ -263,24 +184,23 @@ void write_tail(std::FILE* fp) {
 }  // namespace
 
 std::string result_file_path(const char* model_path) {
-  return "log/result_" + after_last(after_last(model_path, '/'), '\\');
+  return log_file_path("log/result_", model_path);
 }
 
 bool write_result_file() {
   if (!store_is_writable()) return false;
-  const std::string file = echo_result_file_path(model_file_name);
-  std::FILE* fp = std::fopen(file.c_str(), "w");
+  const std::string file = echo_log_file_path("log/result_", model_file_name);
+  std::FILE* fp = open_for_publish(file);
   if (fp == nullptr) {
     std::printf("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("RESULT FILE OPEN !!\n");
-  write_mesh(fp);
+  write_mesh_sections(fp, true);
   write_results(fp);
   write_definitions(fp);
   write_tail(fp);
-  const bool write_failed = std::ferror(fp) != 0;
-  if (std::fclose(fp) != 0 || write_failed) {
+  if (!close_and_publish(fp, file)) {
     std::printf("FILE CLOSE ERROR\n");
     return false;
   }

@@ -11,18 +11,14 @@
 #include "model/text_field.h"
 #include "model/token_cursor.h"
 #include "results/result_file.h"
+#include "results/result_text.h"
 
 namespace quarzel {
 
 namespace {
 
 struct ResultData {
-  std::string ver_name;
-  int point_num = 0;
-  std::vector<double> node_xyz;
-  int element_type = 0;
-  int element_num = 0;
-  std::vector<int> ele_node;
+  MeshData mesh;
   int mode_num = 0;
   std::vector<double> n_freq;
   std::vector<double> mode_vec;
@@ -38,116 +34,6 @@ struct ResultData {
   std::vector<int> p_ele_part_id;
   int ana_type = 0;
   double size_info[6] = {0, 0, 0, 0, 0, 0};
-};
-
-// The blanks of the C locale; tested inline because a result file has tens of millions of
-// tokens.
-bool is_blank(char c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool scan_token(TokenCursor& cursor, std::string& token) {
-  const char* p = cursor.text.data() + cursor.pos;
-  const char* end = cursor.text.data() + cursor.text.size();
-  while (p < end && is_blank(*p)) ++p;
-  const char* start = p;
-  while (p < end && !is_blank(*p)) ++p;
-  token.assign(start, p);
-  cursor.pos = static_cast<std::size_t>(p - cursor.text.data());
-  return p > start;
-}
-
-// Token reader over the file text. The first problem is reported with the file name, the line
-// and what was expected; every later read then fails at once.
-struct ResultParser {
-  std::string file;
-  TokenCursor cursor;
-  bool failed = false;
-  std::string token;
-
-  int line_of(std::size_t pos) const {
-    return 1 + static_cast<int>(std::count(cursor.text.begin(), cursor.text.begin() + pos, '\n'));
-  }
-
-  bool fail(const std::string& problem) {
-    if (!failed) {
-      std::printf(
-          "\nRESULT FILE ERROR: %s, line %d: %s; the file is not read and the model is "
-          "unchanged\n",
-          file.c_str(), line_of(std::min(cursor.pos, cursor.text.size())), problem.c_str());
-    }
-    failed = true;
-    return false;
-  }
-
-  bool next(const char* what) {
-    if (failed) return false;
-    if (scan_token(cursor, token)) return true;
-    return fail(std::string("the file ends where ") + what + " should follow");
-  }
-
-  bool expect(const char* keyword) {
-    if (!next(keyword)) return false;
-    if (token == keyword) return true;
-    return fail(std::string("expected \"") + keyword + "\", found \"" + token + "\"");
-  }
-
-  bool separator() { return expect("%"); }
-
-  bool read_int(int& value, const char* what) {
-    if (!next(what)) return false;
-    if (parse_int(token, value)) return true;
-    return fail(std::string("expected an integer for ") + what + ", found \"" + token + "\"");
-  }
-
-  bool read_double(double& value, const char* what) {
-    if (!next(what)) return false;
-    if (parse_double(token, value)) return true;
-    return fail(std::string("expected a number for ") + what + ", found \"" + token + "\"");
-  }
-
-  bool read_text(char* dst, std::size_t width, const char* what) {
-    if (!next(what)) return false;
-    copy_text(dst, width, token.c_str(), what);
-    return true;
-  }
-
-  // A count of items of `tokens_each` tokens: not negative, and no larger than what the rest of
-  // the file can hold (every token takes at least two bytes), so nothing is sized from a
-  // count the data cannot back.
-  bool read_count(int& count, const char* what, long long tokens_each) {
-    if (!read_int(count, what)) return false;
-    const long long room = static_cast<long long>(cursor.text.size() - cursor.pos + 1) / 2;
-    if (count < 0) return fail(std::string(what) + " is negative (" + token + ")");
-    if (static_cast<long long>(count) * tokens_each > room ||
-        static_cast<long long>(count) * tokens_each > INT_MAX) {
-      return fail(std::string(what) + "=" + token + " is more than the rest of the file holds");
-    }
-    return true;
-  }
-
-  // Echoing field readers for the record lines.
-  bool field(int& v, const char* what) {
-    if (!read_int(v, what)) return false;
-    std::printf(" %d,", v);
-    return true;
-  }
-  bool field(double& v, const char* what) {
-    if (!read_double(v, what)) return false;
-    std::printf(" %.3e,", v);
-    return true;
-  }
-  template <std::size_t N>
-  bool field(char (&dst)[N], const char* what) {
-    if (!read_text(dst, N, what)) return false;
-    std::printf(" %s,", dst);
-    return true;
-  }
-  bool range(int v, int lo, int hi, const char* what) {
-    if (v >= lo && v <= hi) return true;
-    return fail(std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
-                ".." + std::to_string(hi));
-  }
 };
 
 const long long kPartLineTokens = 30;
@@ -211,37 +97,8 @@ bool read_rigid_force_line(ResultParser& r, RigidForce& f) {
   return ok;
 }
 
-bool read_mesh(ResultParser& r, ResultData& d) {
-  if (!r.next("the version name")) return false;
-  d.ver_name = r.token;
-  std::printf("%s\n", d.ver_name.c_str());
-  if (!r.separator() || !r.expect("Node") || !r.read_count(d.point_num, "point_num", 3))
-    return false;
-  if (d.point_num < 1) return r.fail("point_num is 0; a model has at least one node");
-  std::printf("%s:%d\n", "Node", d.point_num);
-  d.node_xyz.resize(3 * static_cast<std::size_t>(d.point_num));
-  for (double& x : d.node_xyz) {
-    if (!r.read_double(x, "a node coordinate")) return false;
-  }
-  if (!r.separator() || !r.expect("Element_type")) return false;
-  std::printf("%s\n", "Element_type");
-  if (!r.read_int(d.element_type, "element_type") || !r.range(d.element_type, 0, 2, "element_type"))
-    return false;
-  std::printf("%d\n", d.element_type);
-  const int npe = d.element_type == 1 ? 4 : (d.element_type == 2 ? 10 : 8);
-  if (!r.separator() || !r.expect("Element") || !r.read_count(d.element_num, "element_num", npe))
-    return false;
-  std::printf("%s:%d\n", "Element", d.element_num);
-  d.ele_node.resize(static_cast<std::size_t>(npe) * d.element_num);
-  for (int& n : d.ele_node) {
-    if (!r.read_int(n, "an element node") || !r.range(n, 1, d.point_num, "element node number"))
-      return false;
-  }
-  return true;
-}
-
 bool read_vectors(ResultParser& r, ResultData& d) {
-  const long long lines = 3LL * d.point_num;
+  const long long lines = 3LL * d.mesh.point_num;
   if (!r.separator() || !r.expect("mode_num")) return false;
   std::printf("%s\n", "mode_num");
   // Each result set brings a frequency and one value per line of the vector table.
@@ -266,10 +123,7 @@ bool read_vectors(ResultParser& r, ResultData& d) {
   if (r.token != "node_stress") return true;
   std::printf("str=%s\n", "node_stress");
   const long long columns = 5LL * d.mode_num;
-  const long long room = static_cast<long long>(r.cursor.text.size() - r.cursor.pos + 1) / 2;
-  if (columns * lines > room || columns * lines > INT_MAX) {
-    return r.fail("node_stress needs more values than the rest of the file holds");
-  }
+  if (!r.table_fits(columns * lines, "node_stress")) return false;
   d.has_node_stress = true;
   d.node_stress.resize(static_cast<std::size_t>(columns * lines));
   for (long long j = 0; j < lines; ++j) {
@@ -324,7 +178,7 @@ bool read_definitions(ResultParser& r, ResultData& d) {
   if (!read_table(r, "bc_num", "bc_info", 12, "%d\n,", d.bc,
                   [&](BoundaryCondition& b) { return read_bc_line(r, b); }) ||
       !read_table(r, "force_num", "force_info", 17, "%d\n", d.force,
-                  [&](ApplyForce& f) { return read_force_line(r, f, d.point_num); })) {
+                  [&](ApplyForce& f) { return read_force_line(r, f, d.mesh.point_num); })) {
     return false;
   }
   if (!r.next("node_n_dir")) return false;
@@ -354,13 +208,13 @@ bool read_definitions(ResultParser& r, ResultData& d) {
 bool read_tail(ResultParser& r, ResultData& d) {
   if (r.token != "node_n_dir") return r.fail("expected \"node_n_dir\", found \"" + r.token + "\"");
   std::printf("%s\n", "node_n_dir");
-  d.node_n_dir.resize(3 * static_cast<std::size_t>(d.point_num));
+  d.node_n_dir.resize(3 * static_cast<std::size_t>(d.mesh.point_num));
   for (double& v : d.node_n_dir) {
     if (!r.read_double(v, "a node_n_dir value")) return false;
   }
   if (!r.separator() || !r.expect("p_ele_part_id")) return false;
   std::printf("%s\n", "p_ele_part_id");
-  d.p_ele_part_id.resize(d.element_num);
+  d.p_ele_part_id.resize(d.mesh.element_num);
   const int parts = static_cast<int>(d.part.size());
   for (int& id : d.p_ele_part_id) {
     if (!r.read_int(id, "a p_ele_part_id value")) return false;
@@ -384,13 +238,7 @@ bool read_tail(ResultParser& r, ResultData& d) {
 }
 
 void commit(ResultData& d) {
-  copy_text(ver_name, d.ver_name.c_str(), "version name");
-  point_num = d.point_num;
-  fn = 3 * point_num;
-  node_xyz.swap(d.node_xyz);
-  element_type = d.element_type;
-  element_num = d.element_num;
-  ele_node.swap(d.ele_node);
+  commit_mesh(d.mesh);
   mode_num = d.mode_num;
   n_freq.swap(d.n_freq);
   mode_order.resize(mode_num);
@@ -418,39 +266,19 @@ void commit(ResultData& d) {
   max_length = std::max({model_extent[0], model_extent[1], model_extent[2]});
 }
 
-// The path from the dialog, or asked for on the console. False when standard input ends
-// before a name is given.
-bool result_path(std::string& path) {
-  if (result_file_given != 0) {
-    path = result_file_name;
-    return true;
-  }
-  std::printf("Result File Name ?：");
-  std::fflush(stdout);
-  char name[256];
-  if (std::scanf("%255s", name) != 1) {
-    std::printf("\nno result file name was given (the console input ended); nothing is read\n");
-    return false;
-  }
-  std::printf("%s", name);
-  copy_text(result_file_name, name, "result file name");
-  path = name;
-  return true;
-}
-
 }  // namespace
 
 bool read_result_file() {
   std::printf("----------read_data-----------\n");
   ResultParser r;
-  if (!result_path(r.file)) return false;
+  if (!ask_result_path(r.file)) return false;
   if (!load_text_file(r.file.c_str(), r.cursor)) {
     std::printf("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("FILE OPEN !!\n");
   ResultData d;
-  if (!read_mesh(r, d) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
+  if (!read_mesh_sections(r, d.mesh) || !read_vectors(r, d) || !read_definitions(r, d) || !read_tail(r, d))
     return false;
   commit(d);
   relink_rigid_combines(r.file);

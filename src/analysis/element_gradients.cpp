@@ -1,0 +1,103 @@
+#include <cmath>
+#include <cstddef>
+
+#include "analysis/nonlinear_kernels.h"
+#include "fem/hexa8_shape.h"
+#include "model/model_store.h"
+
+namespace quarzel {
+
+const int hexa8_node_point[8] = {1, 0, 2, 3, 5, 4, 6, 7};
+
+namespace {
+
+// inv = J^-1 by cofactors, det = det J; false when det J is zero or not finite.
+bool invert3(const double J[3][3], double inv[3][3], double* det) {
+  const double c00 = J[1][1] * J[2][2] - J[1][2] * J[2][1];
+  const double c01 = J[1][2] * J[2][0] - J[1][0] * J[2][2];
+  const double c02 = J[1][0] * J[2][1] - J[1][1] * J[2][0];
+  *det = J[0][0] * c00 + J[0][1] * c01 + J[0][2] * c02;
+  if (*det == 0.0 || !std::isfinite(*det)) return false;
+  const double r = 1.0 / *det;
+  inv[0][0] = c00 * r;
+  inv[1][0] = c01 * r;
+  inv[2][0] = c02 * r;
+  inv[0][1] = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) * r;
+  inv[1][1] = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) * r;
+  inv[2][1] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) * r;
+  inv[0][2] = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) * r;
+  inv[1][2] = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) * r;
+  inv[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) * r;
+  return true;
+}
+
+// Natural derivatives of the trilinear functions at the eight Gauss points, formed once.
+struct Hexa8GaussTable {
+  double dN[8][3][8];
+  Hexa8GaussTable() {
+    const double g = 1.0 / std::sqrt(3.0);
+    const double gp[2] = {-g, g};
+    for (int a = 0; a < 2; a++)
+      for (int b = 0; b < 2; b++)
+        for (int c = 0; c < 2; c++) {
+          const double r[3] = {gp[a], gp[b], gp[c]};
+          hexa8_natural_derivatives(r, dN[4 * a + 2 * b + c]);
+        }
+  }
+};
+
+// grad = J^-T dN/dr with J[a][b] = sum_i dN[a][i] X_i[b]; weight |det J| (Gauss weight 1), so
+// that a mirrored node order gives the same element.
+bool hexa8_gradients(int e, const double* xyz, ElementGradients& eg) {
+  static const Hexa8GaussTable table;
+  double X[8][3];
+  const int* nodes = &ele_node[8 * static_cast<std::size_t>(e)];
+  for (int i = 0; i < 8; i++)
+    for (int a = 0; a < 3; a++) X[i][a] = xyz[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
+  eg.nodes = 8;
+  eg.points = 8;
+  for (int p = 0; p < 8; p++) {
+    const double(*dN)[8] = table.dN[p];
+    double J[3][3], inv[3][3], det;
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) {
+        double v = 0.0;
+        for (int i = 0; i < 8; i++) v += dN[a][i] * X[i][b];
+        J[a][b] = v;
+      }
+    if (!invert3(J, inv, &det)) return false;
+    for (int i = 0; i < 8; i++)
+      for (int a = 0; a < 3; a++)
+        eg.g[p][i][a] = inv[a][0] * dN[0][i] + inv[a][1] * dN[1][i] + inv[a][2] * dN[2][i];
+    eg.w[p] = std::fabs(det);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool element_gradients(int e, const double* xyz, ElementGradients& eg) {
+  if (element_type == 0) return hexa8_gradients(e, xyz, eg);
+  eg.nodes = eg.points = 0;
+  return false;
+}
+
+void point_strain(const double (*g)[3], int nodes, const double* u, double eps[6]) {
+  for (int k = 0; k < 6; k++) eps[k] = 0.0;
+  for (int i = 0; i < nodes; i++) {
+    const double* ui = u + 3 * i;
+    eps[0] += g[i][0] * ui[0];
+    eps[1] += g[i][1] * ui[1];
+    eps[2] += g[i][2] * ui[2];
+    eps[3] += g[i][1] * ui[0] + g[i][0] * ui[1];
+    eps[4] += g[i][2] * ui[1] + g[i][1] * ui[2];
+    eps[5] += g[i][2] * ui[0] + g[i][0] * ui[2];
+  }
+}
+
+void blockwise_stress(const double D[6][6], const double eps[6], double sig[6]) {
+  for (int r = 0; r < 3; r++) sig[r] = D[r][0] * eps[0] + D[r][1] * eps[1] + D[r][2] * eps[2];
+  for (int r = 3; r < 6; r++) sig[r] = D[r][r] * eps[r];
+}
+
+}  // namespace quarzel

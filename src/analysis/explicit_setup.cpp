@@ -1,0 +1,300 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+#include "analysis/explicit_run.h"
+#include "analysis/explicit_state.h"
+#include "analysis/mesh_check.h"
+#include "analysis/node_results.h"
+#include "analysis/wall_forces.h"
+#include "fem/boundary_condition.h"
+#include "fem/element_matrices.h"
+#include "fem/force_vector.h"
+#include "fem/node_reorder.h"
+#include "model/explicit_tables.h"
+#include "model/model_store.h"
+#include "model/node_directions.h"
+#include "solver/compressed_rows.h"
+
+namespace quarzel {
+
+ExplicitState explicit_state;
+
+namespace {
+
+// Values that would make the time loop endless, empty or undefined are refused up front.
+bool time_settings_usable() {
+  if (!(d_time > 0.0) || !std::isfinite(d_time)) {
+    std::printf("Error: %s: d_time=%e; the time increment must be a positive number\n",
+                model_file_name, d_time);
+    return false;
+  }
+  if (output_frequency <= 0) {
+    std::printf("Error: %s: output_frequency=%d; frames are stored every output_frequency steps, "
+                "which must be at least 1\n", model_file_name, output_frequency);
+    return false;
+  }
+  const double steps = 1.0000001 * end_time / d_time;
+  if (!(steps >= 0.0) || steps > INT_MAX / 2) {
+    std::printf("Error: %s: end_time=%e with d_time=%e gives %e time steps; end_time must be zero "
+                "or positive and the count must stay below %d\n", model_file_name, end_time,
+                d_time, steps, INT_MAX / 2);
+    return false;
+  }
+  return true;
+}
+
+// Elements whose part names no material have no D matrix: they carry no stress.
+void report_missing_materials(const ElementTopology& topo) {
+  int missing = 0;
+  for (int e = 0; e < topo.element_num; e++) {
+    const int m = topo.material_of[e];
+    if (m >= 0 && m < material_num) continue;
+    if (missing++ < 10) {
+      std::printf("mat_id = %d\n", m);
+      std::printf("Warning: element %d has no material in the table of %d; it carries no stress\n",
+                  e + 1, material_num);
+    }
+  }
+  if (missing > 10) std::printf("Warning: %d elements in all have no material\n", missing);
+}
+
+void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
+  mats.Dmat = &Dmat;
+  mats.material_num = std::min<int>(material_num, static_cast<int>(material.size()));
+  mats.plastic = plastic_analysis;
+  mats.G.assign(mats.material_num, 0.0);
+  mats.Sy.assign(mats.material_num, 0.0);
+  for (int m = 0; m < mats.material_num; m++) {
+    mats.G[m] = material[m].G;
+    mats.Sy[m] = material[m].Sy;
+    if (plastic_analysis == 1 && material[m].G == 0.0 && material[m].Sy == 0.0)
+      std::printf("Warning: material %d (%s) has no MATERIAL_EXTRA_INFO (G = Sy = 0): with "
+                  "Plastic on it stays elastic\n", m + 1, material[m].name);
+  }
+}
+
+// Assembled [K] and [M] rows of the unsupported model, reduced to the lumped and diagonal data.
+struct DiagonalData {
+  std::vector<double> diagM;  // full numbering, scaled to the consistent total
+  std::vector<double> diagK;  // free numbering
+  double vk = 0.0;
+};
+
+void assemble_diagonals(ExplicitState& s, DiagonalData& out) {
+  std::printf("Set [K],[M]\n");
+  CompressedRows rows;
+  int entries = count_KM_entries(rows.row_len, rows.row_start, s.npe);
+  rows.cols.assign(entries, 0);
+  make_KM_index(rows.row_len, rows.row_start, rows.cols, s.npe);
+  std::printf("[K],[M] element num=%d\n", entries);
+  std::vector<double> K(entries, 0.0), M(entries, 0.0);
+  calculate_KM_sparse(rows.row_len.data(), rows.row_start.data(), rows.cols.data(), K.data(),
+                      M.data(), s.Dmat, s.npe);
+  find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols, fn_free);
+  const double Mc = std::accumulate(M.begin(), M.end(), 0.0) / 3.0;
+  std::printf("Mass total=%e[kg]\n", Mc);
+  out.diagM.assign(fn_free, 0.0);
+  for (int p = 0; p < fn_free; p++) out.diagM[p] = M[rows.diag_pos[p]];
+  const double Md = std::accumulate(out.diagM.begin(), out.diagM.end(), 0.0) / 3.0;
+  std::printf("Diag Mass total=%e[kg]\n", Md);
+  for (double& m : out.diagM) m = Md != 0.0 ? m / Md * Mc : 0.0;
+  std::printf("Modified Diag Mass total=%e[kg]\n",
+              std::accumulate(out.diagM.begin(), out.diagM.end(), 0.0) / 3.0);
+  if (bc_num > 0) {
+    std::printf(" Eliminate fix index\n");
+    eliminate_fix_index(entries, rows.row_len, rows.row_start, rows.cols, K, M, s.dof_map);
+    find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols, fn);
+    std::printf(" Eliminate fix index Complete\n");
+  }
+  out.diagK.assign(fn, 0.0);
+  for (int i = 0; i < fn; i++) out.diagK[i] = K[rows.diag_pos[i]];
+  out.vk = std::accumulate(K.begin(), K.begin() + entries, 0.0);
+}
+
+// m, k, c of the free DOFs and their mass check.
+void set_free_dof_data(ExplicitState& s, const DiagonalData& diag) {
+  s.m.assign(fn, 0.0);
+  s.k.assign(fn, 0.0);
+  s.c.assign(fn, 0.0);
+  for (int i = 0; i < fn; i++) {
+    s.k[i] = diag.diagK[i];
+    s.m[i] = diag.diagM[s.free_list[i]];
+    std::printf("diagM[%d]:%.3e\r", i, s.m[i]);
+    s.c[i] = 2.0 * std::sqrt(s.m[i] * s.k[i]) * C_alfa;
+  }
+  std::printf("\n");
+  std::printf("Mass check\n");
+  double mxyz[3] = {};
+  for (int i = 0; i < fn; i++) mxyz[i % 3] += s.m[i];
+  std::printf("  mx = %.3e, my = %.3e, mz = %.3e\n", mxyz[0], mxyz[1], mxyz[2]);
+  std::printf("vk=%e\n", diag.vk);
+  std::printf("K,M sparse complete\n");
+}
+
+// The velocity update divides by m/dt + c/2: a DOF without mass and damping cannot be stepped.
+bool every_dof_has_inertia(const ExplicitState& s) {
+  for (size_t i = 0; i < s.m.size(); i++)
+    if (!(s.m[i] / d_time + s.c[i] / 2 > 0.0)) {
+      const int dof = s.run.full_of[i];
+      std::printf("Error: %s: DOF %zu (node %d, direction %c) has lumped mass %e and damping %e; "
+                  "the velocity update would divide by zero. Give every material a density\n",
+                  model_file_name, i, dof / 3 + 1, "xyz"[dof % 3], s.m[i], s.c[i]);
+      return false;
+    }
+  return true;
+}
+
+// Central differences are stable only for d_time below 2 / omega_max, and omega_max^2 is at least
+// k_i / m_i of every DOF: above min 2 sqrt(m_i / k_i) the run is certain to blow up.
+void warn_unstable_step(const ExplicitState& s) {
+  double limit = INFINITY;
+  size_t worst = 0;
+  for (size_t i = 0; i < s.m.size(); i++)
+    if (s.k[i] > 0.0 && s.m[i] > 0.0 && 2.0 * std::sqrt(s.m[i] / s.k[i]) < limit) {
+      limit = 2.0 * std::sqrt(s.m[i] / s.k[i]);
+      worst = i;
+    }
+  if (d_time > limit)
+    std::printf("Warning: d_time=%.3e exceeds the stable step %.3e of DOF %zu (node %d): the "
+                "central differences will blow up; take d_time below about %.3e\n", d_time, limit,
+                worst, s.run.full_of[worst] / 3 + 1, 0.5 * limit);
+}
+
+void set_time_counts(ExplicitState& s) {
+  s.time_num = 1 + static_cast<int>(1.0000001 * end_time / d_time);
+  s.out_time_num = static_cast<int>(1.0000001 * end_time / (d_time * output_frequency)) + 1;
+  std::printf("time_num = %d\n", s.time_num);
+  std::printf("out_time_num = %d\n", s.out_time_num);
+  s.time_table.resize(s.time_num);
+  for (int i = 0; i < s.time_num; i++) s.time_table[i] = i * d_time;
+  mode_num = s.out_time_num;
+  end_time = (s.time_num - 1) * d_time;
+  time = 0.0;
+}
+
+void allocate_state(ExplicitState& s) {
+  const size_t nr = s.m.size(), nf = fn_free;
+  const size_t ips = static_cast<size_t>(element_num) * s.npt;
+  for (auto* vec : {&s.F, &s.Q, &s.u, &s.v, &s.v_new, &s.du}) vec->assign(nr, 0.0);
+  for (auto* vec : {&s.F_full, &s.v_full, &s.Q_full, &s.du_full, &s.contact_full}) vec->assign(nf, 0.0);
+  reset_analysis_state();
+  s.increments.reset();
+  s.gp_mises_prev.assign(ips, 0.0);
+  s.scratch.assign(static_cast<size_t>(element_num) * std::max(3 * s.npe, 9), 0.0);
+  s.m_full.assign(nf, 0.0);
+  s.k_full.assign(nf, 0.0);
+  for (size_t i = 0; i < nr; i++) {
+    s.m_full[s.run.full_of[i]] = s.m[i];
+    s.k_full[s.run.full_of[i]] = s.k[i];
+  }
+  allocate_step_results();
+  const double doubles = 4.0 * nr + nf + 6.0 * point_num + 19.0 * ips +
+                         static_cast<double>(element_num) * s.npe + 12.0 * point_num +
+                         6.0 * mode_num * nf;
+  std::printf("Memory Size = %8.3f[Mbyte]\n", doubles * 8 / 1000000);
+}
+
+void set_initial_velocities(ExplicitState& s) {
+  resolve_velocity_records(initial_velocity, initial_velocity_num, s.run, s.rigid, s.initial_nodes);
+  for (int i = 0; i < initial_velocity_num; i++)
+    std::printf(" INITIAL_VELOCITY[%d]: %d, %d\n", i, s.initial_nodes.start[i], s.initial_nodes.count[i]);
+  apply_velocity_records(initial_velocity, initial_velocity_num, node_xyz.data(), s.v.data(), s.run,
+                         s.rigid, s.initial_nodes);
+  int still = 0;
+  for (size_t j = 0; 3 * j + 2 < s.v.size(); j++)
+    if (s.v[3 * j + 2] == 0.0) still++;
+  std::printf("  c_ = %d\n", still);
+  std::printf("\n");
+  for (size_t i = 0; i < s.v.size(); i++) s.v_full[s.run.full_of[i]] = s.v[i];
+  std::printf("rigid_index at fn_rigid:\n");
+  for (size_t r = 0; r < s.rigid.size(); r++) {
+    std::printf("%zu/%d", r, rigid_element_num);
+    for (int d : s.rigid[r].master) std::printf("  %d", d);
+    std::printf("\n");
+  }
+  std::printf("INITIAL_VELOCITY set\n");
+  resolve_velocity_records(velocity_input, velocity_input_num, s.run, s.rigid, s.input_nodes);
+  for (int i = 0; i < velocity_input_num; i++)
+    std::printf(" VELOCITY_INPUT[%d]: %d, %d\n", i, s.input_nodes.start[i], s.input_nodes.count[i]);
+}
+
+bool analysis_info_usable() {
+  return time_settings_usable() && check_rigid_walls() &&
+         check_velocity_records("INITIAL_VELOCITY", initial_velocity, initial_velocity_num) &&
+         check_velocity_records("VELOCITY_INPUT", velocity_input, velocity_input_num);
+}
+
+}  // namespace
+
+bool explicit_setup() {
+  ExplicitState& s = explicit_state;
+  s = ExplicitState();
+  s.start = std::chrono::steady_clock::now();
+  std::printf("element_type=%d\n", element_type);
+  if (element_type < 0 || element_type > 2) {
+    std::printf("Error: %s: element_type=%d is none of 0 (hexahedron), 1, 2 (tetrahedra)\n",
+                model_file_name, element_type);
+    return false;
+  }
+  s.npe = nodes_per_element();
+  s.npt = element_type == 0 ? 8 : (element_type == 1 ? 1 : 4);
+  std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
+  if (!mesh_is_usable(s.npe) || !analysis_info_usable()) return false;
+  if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
+    std::printf("Error: %s: the element-to-part table has %zu entries for %d elements\n",
+                model_file_name, p_ele_part_id.size(), element_num);
+    return false;
+  }
+  if (rigid_element_num > 0) {
+    std::printf("Error: %s: rigid elements are not available in explicit dynamics in this "
+                "version (%d in the model)\n", model_file_name, rigid_element_num);
+    return false;
+  }
+  reorder_node_numbers(s.npe, "LMAX");
+  if (element_contact == 1) {
+    build_contact_surface(s.contact);
+    std::printf("Nnode_s=%zu\n", s.contact.nodes.size());
+    std::printf("Ntri_s=%zu\n", s.contact.triangles.size() / 2);
+  }
+  max_element_band(&diag_num, s.npe);
+  std::printf("diag_num=%d\n", diag_num);
+  fem_node_n_dir();
+  force_point();
+
+  fn_free = fn;
+  s.free_list.assign(fn_free, 0);
+  s.dof_map.assign(fn_free, 0);
+  set_boundary_condition(s.free_list.data(), s.dof_map.data(), fn_free);
+  make_Dmat(s.Dmat);
+  make_element_topology(s.topo, s.npe, s.npt);
+  report_missing_materials(s.topo);
+  set_plastic_materials(s.mats, s.Dmat);
+
+  DiagonalData diag;
+  assemble_diagonals(s, diag);
+  s.run.full_of.assign(s.free_list.begin(), s.free_list.begin() + fn);
+  s.run.run_of = s.dof_map;
+  set_free_dof_data(s, diag);
+  std::printf("Force Vector\n");
+  s.F_free.assign(fn, 0.0);
+  make_force_vector_time(s.F_free.data(), s.free_list.data());
+
+  if (!every_dof_has_inertia(s)) {
+    fn = fn_free;
+    return false;
+  }
+  warn_unstable_step(s);
+  set_time_counts(s);
+  allocate_state(s);
+  for (int i = 0; i < fn; i++) s.F_full[s.free_list[i]] = s.F_free[i];
+  set_initial_velocities(s);
+  s.active = true;
+  return true;
+}
+
+}  // namespace quarzel

@@ -1,0 +1,51 @@
+// The state of one explicit dynamic analysis, from explicit_setup to explicit_finish. It lives
+// between calls because the real-time view steps the run one output interval per repaint.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "analysis/element_contact.h"
+#include "analysis/plastic_update.h"
+#include "analysis/velocity_records.h"
+#include "fem/dmat.h"
+
+namespace quarzel {
+
+struct ExplicitState {
+  bool active = false;  // set up and not finished yet
+  int npe = 0, npt = 0;
+  int time_num = 0, out_time_num = 0;
+  std::chrono::steady_clock::time_point start;
+
+  std::vector<int> free_list, dof_map;  // supports (dof_map: full -> free, -1 fixed)
+  RunNumbering run;                     // the DOFs the time step integrates
+  std::vector<int> rigid_nodes;
+  std::vector<RigidBodyState> rigid;
+
+  // Per run DOF: lumped mass, diagonal stiffness, damping, external and internal force,
+  // displacement, velocity of the last half step, new velocity, increment of the step.
+  std::vector<double> m, k, c, F, Q, u, v, v_new, du;
+  // Per full DOF (3 per node): the same mass and stiffness (0 off the run), the external force,
+  // the node velocities, the internal force, the increment, and the wall and contact forces.
+  std::vector<double> m_full, k_full, F_full, v_full, Q_full, du_full, contact_full;
+  std::vector<double> F_free;  // external force of the free DOFs
+
+  // The stress lives in analysis_fields and the coordinates in node_cur (analysis_state.h);
+  // the run adds the increments of every step to them.
+  StressFields increments;
+  std::vector<double> gp_mises_prev;  // von Mises stress of every point at its last update
+  std::vector<double> scratch;        // per-element blocks of the element loops
+  std::vector<double> time_table;
+
+  DmatTable Dmat;
+  ElementTopology topo;
+  PlasticMaterials mats;
+  VelocityNodes initial_nodes, input_nodes;
+  ContactSurface contact;
+};
+
+extern ExplicitState explicit_state;
+
+}  // namespace quarzel

@@ -1,0 +1,343 @@
+#include "analysis/plastic_update.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "analysis/nonlinear_kernels.h"
+#include "fem/element_matrices.h"
+#include "fem/stress_recovery.h"
+#include "fem/tet_geometry.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+
+namespace quarzel {
+
+namespace {
+
+// 10-node tetrahedron edge nodes 4..9 take the mean of these two points.
+constexpr int kTetEdge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+constexpr double kTetAlpha = 0.5854101966249685;
+constexpr double kTetBeta = 0.1381966011250105;
+
+int threads() { return N_THREADS > 0 ? N_THREADS : 1; }
+
+// f_i += w (B_i^T s) for n shape functions.
+void add_BT_stress(const double (*g)[3], int n, const double s[6], double w, double (*f)[3]) {
+  for (int i = 0; i < n; i++) {
+    f[i][0] += (g[i][0] * s[0] + g[i][1] * s[3] + g[i][2] * s[5]) * w;
+    f[i][1] += (g[i][1] * s[1] + g[i][0] * s[3] + g[i][2] * s[4]) * w;
+    f[i][2] += (g[i][2] * s[2] + g[i][1] * s[4] + g[i][0] * s[5]) * w;
+  }
+}
+
+// The D matrix of the element in hand, reloaded only when an element of another material comes.
+struct MaterialInHand {
+  int m = -1;
+  double D[6][6] = {};
+  // False (nothing loaded) for a material index outside the table.
+  bool load(const PlasticMaterials& mats, int id) {
+    if (id < 0 || id >= mats.material_num) return false;
+    if (id != m) {
+      for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) D[i][j] = (*mats.Dmat)[i][j][id];
+      m = id;
+    }
+    return true;
+  }
+};
+
+// Elasto-plastic correction of one point: where sigma_eq >= its previous value and >= Sy,
+// d_sig -= 3G/sigma_eq^2 s (s . d_eps), s the deviator of sigma (the dot product over the six
+// stored components, engineering shears, is the tensor contraction s : d_eps). This keeps the
+// increment tangent to the von Mises surface; taken along the full stress it would let a stress
+// with a hydrostatic part climb far above the yield stress. A zero sigma_eq (zero or purely
+// hydrostatic stress, reachable only when Sy <= 0) has no flow direction and stays elastic.
+void plastic_correction(const double sigma[6], const double e[6], double G, double Sy,
+                        double* prev, double ds[6]) {
+  const double seq = mises_stress(sigma);
+  if (seq >= *prev && seq >= Sy && seq > 0.0) {
+    const double c = 3.0 * G / (seq * seq);
+    const double mean = (sigma[0] + sigma[1] + sigma[2]) / 3.0;
+    const double s[6] = {sigma[0] - mean, sigma[1] - mean, sigma[2] - mean,
+                         sigma[3],        sigma[4],        sigma[5]};
+    double dot = 0.0;
+    for (int k = 0; k < 6; k++) dot += s[k] * e[k];
+    for (int k = 0; k < 6; k++) ds[k] -= c * s[k] * dot;
+  }
+  *prev = seq;
+}
+
+// U = the increments of the element's n nodes, node-major.
+void gather_increments(const ElementTopology& topo, int e, const double* du, double* U) {
+  const int n = topo.npe;
+  const int* nodes = topo.ele_node + static_cast<size_t>(e) * n;
+  for (int i = 0; i < n; i++)
+    for (int a = 0; a < 3; a++) U[3 * i + a] = du[3 * static_cast<size_t>(nodes[i] - 1) + a];
+}
+
+// node_sig / node_eps increments of every node: the mean over its elements of what each element
+// gives it (value(slot, k, out)), summed in ascending element order.
+template <class NodeValue>
+void gather_nodal_means(const ElementTopology& topo, StressIncrements out, NodeValue value) {
+#pragma omp parallel for schedule(static) num_threads(threads())
+  for (int n = 0; n < topo.point_num; n++) {
+    double sig[6] = {}, eps[6] = {};
+    const int first = topo.node_first[n], last = topo.node_first[n + 1];
+    for (int s = first; s < last; s++) value(topo.node_slot[s], n, sig, eps);
+    const int count = last - first;
+    for (int k = 0; k < 6 && count > 0; k++) {
+      out.node_sig[6 * static_cast<size_t>(n) + k] = sig[k] / count;
+      out.node_eps[6 * static_cast<size_t>(n) + k] = eps[k] / count;
+    }
+  }
+}
+
+// Q[3n + c] += the element blocks of node n, in ascending element order.
+void gather_forces(const ElementTopology& topo, const double* scratch, double* Q) {
+#pragma omp parallel for schedule(static) num_threads(threads())
+  for (int n = 0; n < topo.point_num; n++) {
+    double f[3] = {};
+    for (int s = topo.node_first[n]; s < topo.node_first[n + 1]; s++)
+      for (int c = 0; c < 3; c++) f[c] += scratch[3 * static_cast<size_t>(topo.node_slot[s]) + c];
+    for (int c = 0; c < 3; c++) Q[3 * static_cast<size_t>(n) + c] += f[c];
+  }
+}
+
+void tet_corners(const ElementTopology& topo, int e, int corner[4]) {
+  const int* nodes = topo.ele_node + static_cast<size_t>(e) * topo.npe;
+  for (int i = 0; i < 4; i++) corner[i] = nodes[i] - 1;
+}
+
+// Gradients of the 10-node tetrahedron at point q on the current corners.
+void tet10_point_gradients(const double V, const double b[4], const double c[4], const double d[4],
+                           int q, double g[10][3]) {
+  double L[4] = {kTetBeta, kTetBeta, kTetBeta, kTetBeta};
+  L[q] = kTetAlpha;
+  tetra10_gradients(L, V, b, c, d, g);
+}
+
+// V, b, c, d of the corners and the constant gradients g_k = (b_k, c_k, d_k) / (6V).
+void tet4_gradients(const double* xyz, const int corner[4], double* V, double b[4], double c[4],
+                    double d[4], double g[4][3]) {
+  tet_volume(V, corner, xyz);
+  tet_coefficients(b, c, d, corner, xyz);
+  for (int k = 0; k < 4; k++) {
+    g[k][0] = b[k] / (6 * *V);
+    g[k][1] = c[k] / (6 * *V);
+    g[k][2] = d[k] / (6 * *V);
+  }
+}
+
+// The rotation correction J(s) of a stress s for the spin increments w = (xy, yz, zx).
+void rotation_correction(const double s[6], const double w[3], double J[6]) {
+  J[0] = 2 * (s[3] * w[0] - s[5] * w[2]);
+  J[1] = 2 * (s[4] * w[1] - s[3] * w[0]);
+  J[2] = 2 * (s[5] * w[2] - s[4] * w[1]);
+  J[3] = s[5] * w[1] - s[4] * w[2] - (s[0] - s[1]) * w[0];
+  J[4] = s[3] * w[2] - s[5] * w[0] - (s[1] - s[2]) * w[1];
+  J[5] = s[4] * w[0] - s[3] * w[1] - (s[2] - s[0]) * w[2];
+}
+
+}  // namespace
+
+void make_element_topology(ElementTopology& topo, int npe, int npt) {
+  topo.element_num = element_num;
+  topo.point_num = point_num;
+  topo.npe = npe;
+  topo.npt = npt;
+  topo.ele_node = ele_node.data();
+  topo.material_of.assign(element_num, -1);
+  for (int e = 0; e < element_num; e++) {
+    const int p = p_ele_part_id[e];
+    if (p >= 0 && p < static_cast<int>(part.size())) topo.material_of[e] = part[p].material_id;
+  }
+  topo.node_first.assign(point_num + 1, 0);
+  const size_t slots = static_cast<size_t>(element_num) * npe;
+  for (size_t s = 0; s < slots; s++) topo.node_first[ele_node[s]]++;
+  for (int n = 0; n < point_num; n++) topo.node_first[n + 1] += topo.node_first[n];
+  topo.node_slot.assign(slots, 0);
+  std::vector<int> fill(topo.node_first.begin(), topo.node_first.end() - 1);
+  for (size_t s = 0; s < slots; s++) topo.node_slot[fill[ele_node[s] - 1]++] = static_cast<int>(s);
+}
+
+void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
+                        const double* node_cur, const double* gp_stress, double* gp_mises_prev,
+                        StressIncrements out) {
+#pragma omp parallel num_threads(threads())
+  {
+    MaterialInHand mat;
+    ElementGradients eg;
+#pragma omp for schedule(static)
+    for (int e = 0; e < topo.element_num; e++) {
+      const int m = topo.material_of[e];
+      if (!mat.load(mats, m)) continue;
+      const size_t first = 8 * static_cast<size_t>(e);
+      if (!element_gradients(e, node_cur, eg)) {
+        // A collapsed element: its increments are not numbers, which stops the run.
+        std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + 8), NAN);
+        std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + 8), NAN);
+        continue;
+      }
+      double U[24];
+      gather_increments(topo, e, du, U);
+      for (int p = 0; p < 8; p++) {
+        const size_t ip = first + p;
+        double* de = out.gp_strain + 6 * ip;
+        double* ds = out.gp_stress + 6 * ip;
+        point_strain(eg.g[p], 8, U, de);
+        blockwise_stress(mat.D, de, ds);
+        if (mats.plastic == 1)
+          plastic_correction(gp_stress + 6 * ip, de, mats.G[m], mats.Sy[m], gp_mises_prev + ip, ds);
+      }
+    }
+  }
+  gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
+    const size_t ip = 8 * static_cast<size_t>(slot / 8) + hexa8_node_point[slot % 8];
+    for (int k = 0; k < 6; k++) {
+      sig[k] += out.gp_stress[6 * ip + k];
+      eps[k] += out.gp_strain[6 * ip + k];
+    }
+  });
+}
+
+void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
+                         const double* du, const double* node_cur, const double* gp_stress,
+                         double* gp_mises_prev, StressIncrements out) {
+#pragma omp parallel num_threads(threads())
+  {
+    MaterialInHand mat;
+#pragma omp for schedule(static)
+    for (int e = 0; e < topo.element_num; e++) {
+      const int m = topo.material_of[e];
+      if (!mat.load(mats, m)) continue;
+      double U[30], g[10][3];
+      gather_increments(topo, e, du, U);
+      int corner[4];
+      tet_corners(topo, e, corner);
+      double V, b[4], c[4], d[4];
+      tet_volume(&V, corner, node_cur);
+      tet_coefficients(b, c, d, corner, node_cur);
+      for (int q = 0; q < 4; q++) {
+        const size_t ip = 4 * static_cast<size_t>(e) + q;
+        tet10_point_gradients(V, b, c, d, q, g);
+        double* de = out.gp_strain + 6 * ip;
+        double* ds = out.gp_stress + 6 * ip;
+        point_strain(g, 10, U, de);
+        blockwise_stress(mat.D, de, ds);
+        if (mats.plastic == 1)
+          plastic_correction(gp_stress + 6 * ip, de, mats.G[m], mats.Sy[m], gp_mises_prev + ip, ds);
+      }
+    }
+  }
+  gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
+    const size_t e = slot / 10;
+    const int a = slot % 10;
+    for (int k = 0; k < 6; k++) {
+      if (a < 4) {
+        sig[k] += out.gp_stress[6 * (4 * e + a) + k];
+        eps[k] += out.gp_strain[6 * (4 * e + a) + k];
+      } else {
+        const size_t p = 4 * e + kTetEdge[a - 4][0], q = 4 * e + kTetEdge[a - 4][1];
+        sig[k] += 0.5 * (out.gp_stress[6 * p + k] + out.gp_stress[6 * q + k]);
+        eps[k] += 0.5 * (out.gp_strain[6 * p + k] + out.gp_strain[6 * q + k]);
+      }
+    }
+  });
+}
+
+void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
+                        const double* node_cur, const double* gp_stress, const double* node_sig,
+                        double* scratch, StressIncrements out) {
+#pragma omp parallel num_threads(threads())
+  {
+    MaterialInHand mat;
+#pragma omp for schedule(dynamic, topo.element_num / threads() + 1)
+    for (int e = 0; e < topo.element_num; e++) {
+      double* element = scratch + 9 * static_cast<size_t>(e);  // d_sig_e, then the spin w
+      for (int k = 0; k < 9; k++) element[k] = 0.0;
+      if (!mat.load(mats, topo.material_of[e])) continue;
+      int corner[4];
+      tet_corners(topo, e, corner);
+      double V, b[4], c[4], d[4], g[4][3], U[12];
+      tet4_gradients(node_cur, corner, &V, b, c, d, g);
+      gather_increments(topo, e, du, U);
+      double* de = out.gp_strain + 6 * static_cast<size_t>(e);
+      point_strain(g, 4, U, de);
+      blockwise_stress(mat.D, de, element);
+      double* w = element + 6;
+      for (int k = 0; k < 4; k++) {
+        const double* u = U + 3 * k;
+        w[0] += (c[k] * u[0] - b[k] * u[1]) / (6 * V);
+        w[1] += (d[k] * u[1] - c[k] * u[2]) / (6 * V);
+        w[2] += (b[k] * u[2] - d[k] * u[0]) / (6 * V);
+      }
+      double J[6];
+      rotation_correction(gp_stress + 6 * static_cast<size_t>(e), w, J);
+      for (int k = 0; k < 6; k++) out.gp_stress[6 * static_cast<size_t>(e) + k] = element[k] + J[k];
+    }
+  }
+  gather_nodal_means(topo, out, [&](int slot, int n, double* sig, double* eps) {
+    const size_t e = slot / 4;
+    const double* element = scratch + 9 * e;
+    double J[6];
+    rotation_correction(node_sig + 6 * static_cast<size_t>(n), element + 6, J);
+    for (int k = 0; k < 6; k++) {
+      sig[k] += element[k] + J[k];
+      eps[k] += out.gp_strain[6 * e + k];
+    }
+  });
+}
+
+void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+                 double* scratch, double* Q) {
+#pragma omp parallel num_threads(threads())
+  {
+    ElementGradients eg;
+#pragma omp for schedule(static)
+    for (int e = 0; e < topo.element_num; e++) {
+      double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 24 * static_cast<size_t>(e));
+      const bool usable = element_gradients(e, node_cur, eg);
+      for (int i = 0; i < 8; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
+      for (int p = 0; usable && p < 8; p++)
+        add_BT_stress(eg.g[p], 8, gp_stress + 6 * (8 * static_cast<size_t>(e) + p), eg.w[p], f);
+    }
+  }
+  gather_forces(topo, scratch, Q);
+}
+
+void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+                  double* scratch, double* Q) {
+#pragma omp parallel for schedule(static) num_threads(threads())
+  for (int e = 0; e < topo.element_num; e++) {
+    int corner[4];
+    tet_corners(topo, e, corner);
+    double V, b[4], c[4], d[4], g[10][3];
+    tet_volume(&V, corner, node_cur);
+    tet_coefficients(b, c, d, corner, node_cur);
+    double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 30 * static_cast<size_t>(e));
+    for (int i = 0; i < 10; i++) f[i][0] = f[i][1] = f[i][2] = 0.0;
+    for (int q = 0; q < 4; q++) {
+      tet10_point_gradients(V, b, c, d, q, g);
+      add_BT_stress(g, 10, gp_stress + 6 * (4 * static_cast<size_t>(e) + q), 0.25 * V, f);
+    }
+  }
+  gather_forces(topo, scratch, Q);
+}
+
+void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+                 double* scratch, double* Q) {
+#pragma omp parallel for schedule(dynamic, topo.element_num / threads() + 1) num_threads(threads())
+  for (int e = 0; e < topo.element_num; e++) {
+    int corner[4];
+    tet_corners(topo, e, corner);
+    double V, b[4], c[4], d[4], g[4][3];
+    tet4_gradients(node_cur, corner, &V, b, c, d, g);
+    double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 12 * static_cast<size_t>(e));
+    for (int i = 0; i < 4; i++) f[i][0] = f[i][1] = f[i][2] = 0.0;
+    add_BT_stress(g, 4, gp_stress + 6 * static_cast<size_t>(e), V, f);
+  }
+  gather_forces(topo, scratch, Q);
+}
+
+}  // namespace quarzel

@@ -1,0 +1,75 @@
+// The per-step element loops of explicit dynamics: strain and stress increments with the
+// elasto-plastic correction of the hexahedron and the 10-node tetrahedron, the rotation-corrected
+// update of the 4-node tetrahedron, and the internal forces of the three element types.
+// Every loop writes per-element blocks only; nodal sums are gathered afterwards node by node
+// over the elements around the node in ascending element order, so the result is the same bit
+// for bit whatever the number of threads.
+#pragma once
+
+#include <vector>
+
+#include "fem/dmat.h"
+
+namespace quarzel {
+
+// The mesh as the element loops see it: connectivity (1-based), the material index of every
+// element as its part names it (possibly outside the table), and for every node the element
+// slots e * npe + a that hold it, in ascending element order.
+struct ElementTopology {
+  int element_num = 0, point_num = 0, npe = 0, npt = 0;
+  const int* ele_node = nullptr;
+  std::vector<int> material_of;
+  std::vector<int> node_first;  // point_num + 1
+  std::vector<int> node_slot;
+};
+
+// Fills the topology of the model store's mesh (npe nodes and npt points per element).
+void make_element_topology(ElementTopology& topo, int npe, int npt);
+
+// Material data of the update: one D per material, and the plastic constants.
+struct PlasticMaterials {
+  const DmatTable* Dmat = nullptr;
+  int material_num = 0;
+  std::vector<double> G, Sy;
+  int plastic = 0;  // 1: von Mises correction on
+};
+
+// Outputs of one update, zeroed by the caller: integration-point increments (layout of gp_stress)
+// and nodal increments (six per node).
+struct StressIncrements {
+  double* gp_stress;
+  double* gp_strain;
+  double* node_sig;
+  double* node_eps;
+};
+
+// At every 2x2x2 Gauss point: d_eps = B du_e on node_cur, d_sig = D d_eps, and with plasticity on,
+// where sigma_eq >= the previous sigma_eq and >= Sy, d_sig -= 3G/sigma_eq^2 s (s . d_eps), s the
+// deviator of the stress before the step.
+// du holds 3 increments per node (full numbering). gp_mises_prev takes the new sigma_eq.
+void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
+                        const double* node_cur, const double* gp_stress, double* gp_mises_prev,
+                        StressIncrements out);
+
+// The same on the four-point rule of the 10-node tetrahedron.
+void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
+                         const double* du, const double* node_cur, const double* gp_stress,
+                         double* gp_mises_prev, StressIncrements out);
+
+// Constant-strain tetrahedron: d_sig = D B du_e plus the rotation correction J(s) of the spin
+// increment, s the element stress (point) or the node's stress (nodes). scratch: 9 per element.
+void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
+                        const double* node_cur, const double* gp_stress, const double* node_sig,
+                        double* scratch, StressIncrements out);
+
+// Q += sum over elements of B^T sigma times det J (hexahedron, weight 1), V/4 (10-node
+// tetrahedron) or V (4-node tetrahedron), on node_cur; Q in full numbering, zeroed by the caller.
+// scratch: 3 * npe doubles per element.
+void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+                 double* scratch, double* Q);
+void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+                  double* scratch, double* Q);
+void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+                 double* scratch, double* Q);
+
+}  // namespace quarzel

@@ -1,0 +1,86 @@
+#include "results/disp_file.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/model_store.h"
+#include "results/result_text.h"
+
+namespace quarzel {
+
+namespace {
+
+bool has_node_stress() {
+  return ana_type == 2 || ana_type == 3;
+}
+
+// The writer reads every array up to the length its count gives.
+bool store_is_writable() {
+  const long long f = fn, steps = mode_num;
+  bool order_ok = mode_num >= 0 && mode_order.size() >= static_cast<std::size_t>(mode_num);
+  for (int i = 0; order_ok && i < mode_num; ++i)
+    order_ok = mode_order[i] >= 0 && mode_order[i] < mode_num;
+  const bool sizes_ok =
+      fn == 3 * point_num && node_xyz.size() >= static_cast<std::size_t>(f) &&
+      ele_node.size() >= static_cast<std::size_t>(nodes_per_element()) * element_num &&
+      static_cast<long long>(mode_vec.size()) >= f * steps &&
+      (!has_node_stress() || static_cast<long long>(node_stress.size()) >= 5 * f * steps);
+  if (order_ok && sizes_ok) return true;
+  std::printf("DISP FILE NOT WRITTEN: the results in memory do not match point_num=%d, "
+              "element_num=%d, mode_num=%d, fn=%d\n",
+              point_num, element_num, mode_num, fn);
+  return false;
+}
+
+void write_steps(std::FILE* fp) {
+  std::fprintf(fp, "%%\nmode_num\n%d\n", mode_num);
+  std::printf("   mode_num\n");
+  std::fprintf(fp, "%%\nmode_vec\n");
+  std::string line;
+  std::vector<double> row(mode_num);
+  for (int j = 0; j < fn; ++j) {
+    for (int i = 0; i < mode_num; ++i)
+      row[i] = mode_vec[static_cast<std::size_t>(mode_order[i]) * fn + j];
+    write_values(fp, line, row.data(), mode_num, " ");
+  }
+  std::printf("   mode_vec\n");
+  std::fprintf(fp, "%%\nana_type\n%d\n%%\n", ana_type);
+  std::printf("   ana_type\n");
+  if (has_node_stress()) {
+    std::fprintf(fp, "node_stress\n");
+    for (int j = 0; j < fn; ++j) write_values(fp, line, &node_stress[j], 5 * mode_num, " ", fn);
+    std::fprintf(fp, "%%\n");
+    std::printf("   node_stress\n");
+  }
+  std::fprintf(fp, "size_info\n%e %e %e\n%e %e %e\n%%\n", size_info[0], size_info[1],
+               size_info[2], size_info[3], size_info[4], size_info[5]);
+  std::printf("   size_info\n");
+}
+
+}  // namespace
+
+std::string disp_file_path(const char* model_path) {
+  return log_file_path("log/disp_", model_path);
+}
+
+bool write_disp_file() {
+  if (!store_is_writable()) return false;
+  const std::string file = echo_log_file_path("log/disp_", model_file_name);
+  std::FILE* fp = open_for_publish(file);
+  if (fp == nullptr) {
+    std::printf("FILE OPEN ERROR\n");
+    return false;
+  }
+  std::printf("RESULT FILE OPEN !!\n");
+  write_mesh_sections(fp, false);
+  write_steps(fp);
+  if (!close_and_publish(fp, file)) {
+    std::printf("FILE CLOSE ERROR\n");
+    return false;
+  }
+  std::printf("FILE CLOSE !!\n");
+  return true;
+}
+
+}  // namespace quarzel
