@@ -87,16 +87,17 @@ double indexed_step(const Pressed& p, ContactWork& work, std::vector<double>& fo
   return contacts;
 }
 
-// Every node against every triangle in list order, stopping at the first it touches.
+// Every node against every triangle in list order, stopping at the first it touches (the
+// exact test only: the pass past the edges costs as much again where nothing is touched).
 int brute_force_step(const Pressed& p, TriangleGeometry& geo) {
   triangle_geometry(p.surface, p.x.data(), geo);
   int contacts = 0;
   const int triangles = p.surface.tri_count();
 #pragma omp parallel for num_threads(std::max(N_THREADS, 1)) schedule(static) reduction(+ : contacts)
   for (int i = 0; i < p.surface.node_count(); i++) {
-    double depth = 0.0;
+    ContactPoint at;
     for (int t = 0; t < triangles; t++) {
-      if (node_touches_triangle(p.surface, geo, i, t, p.x.data(), depth)) {
+      if (node_touches_triangle(p.surface, geo, i, t, p.x.data(), 0.0, at)) {
         contacts++;
         break;
       }

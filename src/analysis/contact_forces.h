@@ -15,6 +15,7 @@ struct ContactWork {
   ContactGrid grid;
   std::vector<int> hit;            // per contact node: the triangle it touches this step, -1 none
   std::vector<double> node_force;  // per contact node: the force on it (3 values)
+  std::vector<double> weight;      // per contact node: the shares of vertices a, b, c
 };
 
 // force (3 per node, full numbering) += the contact forces on the current coordinates x and

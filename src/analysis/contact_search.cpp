@@ -18,11 +18,12 @@ double squared_distance(const double* a, const double* b) {
 
 // rho^2 = max |v - g|^2 over the vertices; n = (c - a) x (b - a) / |(c - a) x (b - a)|.
 void one_triangle(const double* a, const double* b, const double* c, double d_max, double* g,
-                  double* n, double& reach2) {
+                  double* n, double& reach2, double& size) {
   for (int k = 0; k < 3; k++) g[k] = (a[k] + b[k] + c[k]) / 3.0;
   const double rho2 =
       std::max({squared_distance(a, g), squared_distance(b, g), squared_distance(c, g)});
   reach2 = 1.001 * rho2 + d_max * d_max;
+  size = std::sqrt(rho2);
   const double e1[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
   const double e2[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   const double cr[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
@@ -78,6 +79,7 @@ void triangle_geometry(const ContactSurface& s, const double* x, TriangleGeometr
   geo.centroid.resize(3 * static_cast<size_t>(n));
   geo.normal.resize(3 * static_cast<size_t>(n));
   geo.reach2.resize(n);
+  geo.size.resize(n);
   const double d_max = s.param.d_max;
 #pragma omp parallel for num_threads(std::max(N_THREADS, 1)) schedule(static)
   for (int t = 0; t < n; t++) {
@@ -85,13 +87,13 @@ void triangle_geometry(const ContactSurface& s, const double* x, TriangleGeometr
     one_triangle(&x[3 * static_cast<size_t>(v[0])], &x[3 * static_cast<size_t>(v[1])],
                  &x[3 * static_cast<size_t>(v[2])], d_max,
                  &geo.centroid[3 * static_cast<size_t>(t)], &geo.normal[3 * static_cast<size_t>(t)],
-                 geo.reach2[t]);
+                 geo.reach2[t], geo.size[t]);
   }
 }
 
 // depth = (p - a) . n; e = (p - a) - depth n = u (c - a) + w (b - a) by least squares.
 bool node_touches_triangle(const ContactSurface& s, const TriangleGeometry& geo, int i, int t,
-                           const double* x, double& depth) {
+                           const double* x, double spread, ContactPoint& at) {
   const int node = s.node[i] - 1;
   const int* v = &s.tri_node[3 * static_cast<size_t>(t)];
   if (s.param.scope == 1 && s.tri_part[t] == s.node_part[i]) return false;
@@ -117,9 +119,10 @@ bool node_touches_triangle(const ContactSurface& s, const TriangleGeometry& geo,
   const double det = a11 * a22 - a12 * a12;
   const double u = (r1 * a22 - r2 * a12) / det;
   const double w = (a11 * r2 - a12 * r1) / det;
-  const double hi = 1.0000000001;
-  if (!(u >= -1e-10 && w >= -1e-10 && u <= hi && w <= hi && u + w <= hi)) return false;
-  depth = d;
+  const double slack = spread > 0.0 ? std::max(1e-10, spread * std::fabs(d) / geo.size[t]) : 1e-10;
+  const double hi = spread > 0.0 ? 1.0 + slack : 1.0000000001;
+  if (!(u >= -slack && w >= -slack && u <= hi && w <= hi && u + w <= hi)) return false;
+  at = {d, u, w};
   return true;
 }
 
@@ -199,7 +202,7 @@ void build_contact_grid(const TriangleGeometry& geo, ContactGrid& grid) {
 }
 
 int first_touched_triangle(const ContactSurface& s, const TriangleGeometry& geo,
-                           const ContactGrid& grid, int i, const double* x, double& depth) {
+                           const ContactGrid& grid, int i, const double* x, ContactPoint& at) {
   const double* p = &x[3 * static_cast<size_t>(s.node[i] - 1)];
   const int* cell_first = nullptr;
   const int* cell_end = nullptr;
@@ -211,15 +214,19 @@ int first_touched_triangle(const ContactSurface& s, const TriangleGeometry& geo,
   }
   const int* wide_first = grid.wide.data();
   const int* wide_end = wide_first + grid.wide.size();
-  // Both lists ascend: merging them visits the candidates in list order.
-  int last = -1;
-  while (cell_first != cell_end || wide_first != wide_end) {
-    const bool from_cell =
-        wide_first == wide_end || (cell_first != cell_end && *cell_first < *wide_first);
-    const int t = from_cell ? *cell_first++ : *wide_first++;
-    if (t == last) continue;  // a triangle whose cells share this bucket is listed more than once
-    last = t;
-    if (node_touches_triangle(s, geo, i, t, x, depth)) return t;
+  // The exact test first, then the one that reaches past the edges by the depth.
+  for (const double spread : {0.0, 1.0}) {
+    const int* cell = cell_first;
+    const int* wide = wide_first;
+    // Both lists ascend: merging them visits the candidates in list order.
+    int last = -1;
+    while (cell != cell_end || wide != wide_end) {
+      const bool from_cell = wide == wide_end || (cell != cell_end && *cell < *wide);
+      const int t = from_cell ? *cell++ : *wide++;
+      if (t == last) continue;  // a triangle whose cells share this bucket is listed more than once
+      last = t;
+      if (node_touches_triangle(s, geo, i, t, x, spread, at)) return t;
+    }
   }
   return -1;
 }

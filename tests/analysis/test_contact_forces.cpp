@@ -73,8 +73,22 @@ TEST(ContactForces, NodeBelowTheSurfaceIsPushedOutAndTheVerticesTakeTheReaction)
   double sum[3] = {0, 0, 0};
   for (size_t i = 0; i < force.size(); i++) sum[i % 3] += force[i];
   for (double s : sum) EXPECT_NEAR(s, 0.0, 1e-12);  // the contact is internal to the model
-  EXPECT_NEAR(force[3 * 0 + 2], -10.0 / 3.0, 1e-9);
+  // The reaction acts where the node projects, (0.2, 0.7) = a + 0.2 (c - a) + 0.5 (b - a) on
+  // triangle 0 = (corner 0, corner 3, corner 2): shares 0.3, 0.5 and 0.2, so the contact puts
+  // no moment on the model.
+  EXPECT_NEAR(force[3 * 0 + 2], -3.0, 1e-9);
+  EXPECT_NEAR(force[3 * 3 + 2], -5.0, 1e-9);
+  EXPECT_NEAR(force[3 * 2 + 2], -2.0, 1e-9);
   EXPECT_NEAR(force[3 * 1 + 2], 0.0, 1e-12);  // not a vertex of triangle 0
+  double moment[3] = {0, 0, 0};
+  for (size_t n = 0; n < force.size() / 3; n++) {
+    const double* r = &f.x[3 * n];
+    const double* F = &force[3 * n];
+    moment[0] += r[1] * F[2] - r[2] * F[1];
+    moment[1] += r[2] * F[0] - r[0] * F[2];
+    moment[2] += r[0] * F[1] - r[1] * F[0];
+  }
+  for (double m : moment) EXPECT_NEAR(m, 0.0, 1e-12);
 }
 
 // Where the node sits against the surface and what it touches.
@@ -98,18 +112,19 @@ TEST_P(ContactPlacement, TouchesTheExpectedTriangle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContactPlacement,
-    testing::Values(Placement{"inside triangle 1", 0.7, 0.2, -0.01, 1},
-                    Placement{"on the shared diagonal: the first triangle in list order", 0.5, 0.5,
-                              -0.01, 0},
-                    Placement{"on the outer edge y = 0", 0.5, 0.0, -0.01, 1},
-                    Placement{"at vertex 2, shared by both", 1.0, 1.0, -0.01, 0},
-                    Placement{"at vertex 1, triangle 1 only", 1.0, 0.0, -0.01, 1},
-                    Placement{"just outside the edge x = 1", 1.0 + 1e-6, 0.5, -0.01, -1},
-                    Placement{"above the surface", 0.3, 0.6, 0.01, -1},
-                    Placement{"exactly on the surface", 0.3, 0.6, 0.0, -1},
-                    Placement{"deeper than the limit", 0.3, 0.6, -0.1001, -1},
-                    Placement{"within the limit", 0.3, 0.6, -0.0999, 0},
-                    Placement{"shallower than 1e-10", 0.3, 0.6, -0.5e-10, -1}));
+    testing::Values(
+        Placement{"inside triangle 1", 0.7, 0.2, -0.01, 1},
+        Placement{"on the shared diagonal: the first triangle in list order", 0.5, 0.5, -0.01, 0},
+        Placement{"on the outer edge y = 0", 0.5, 0.0, -0.01, 1},
+        Placement{"at vertex 2, shared by both", 1.0, 1.0, -0.01, 0},
+        Placement{"at vertex 1, triangle 1 only", 1.0, 0.0, -0.01, 1},
+        Placement{"past the edge x = 1 by less than its depth", 1.0 + 1e-6, 0.5, -0.01, 1},
+        Placement{"past the edge x = 1 by five times its depth", 1.05, 0.5, -0.01, -1},
+        Placement{"above the surface", 0.3, 0.6, 0.01, -1},
+        Placement{"exactly on the surface", 0.3, 0.6, 0.0, -1},
+        Placement{"deeper than the limit", 0.3, 0.6, -0.1001, -1},
+        Placement{"within the limit", 0.3, 0.6, -0.0999, 0},
+        Placement{"shallower than 1e-10", 0.3, 0.6, -0.5e-10, -1}));
 
 TEST(ContactForces, ScopePartKeepsANodeOffItsOwnPartAndScopeAllDoesNot) {
   for (int scope : {0, 1}) {
@@ -168,8 +183,9 @@ TEST(ContactForces, NodeUnderAVertexOfEquilateralTrianglesTouchesOneOfThem) {
   EXPECT_EQ(work.hit[0], 0);
 }
 
-// Closed form of one contact: normal k|d|, damping -2 zeta sqrt(m k_d) v_n, friction mu k|d|
-// against the sliding direction, all on the node; the three vertices take a third each.
+// Closed form of one contact: normal k|d|, damping -2 zeta sqrt(m k_d) v_n, and friction mu k|d|
+// against the sliding direction whatever the approach speed, all on the node; the vertices
+// take their shares of it.
 TEST(ContactForces, DampingAndFrictionActOnTheNodeOnceAsCoulombFriction) {
   Flat f = unit_square();
   f.s.param = penalty(1000.0, 0.1);
@@ -182,10 +198,47 @@ TEST(ContactForces, DampingAndFrictionActOnTheNodeOnceAsCoulombFriction) {
   ContactWork work;
   const std::vector<double> force = f.run(v, work);
   const double N = 1000.0 * 0.01;
-  EXPECT_NEAR(force[3 * p + 0], -0.3 * N * 3.0 / 5.0, 1e-12);
+  EXPECT_NEAR(force[3 * p + 0], -0.3 * N, 1e-12);
   EXPECT_NEAR(force[3 * p + 1], 0.0, 1e-12);
   EXPECT_NEAR(force[3 * p + 2], N - 2.0 * 0.2 * 1.0 * -4.0, 1e-12);
-  EXPECT_NEAR(force[0], 0.3 * N * 3.0 / 5.0 / 3.0, 1e-12);
+  EXPECT_NEAR(force[0], 0.3 * 0.3 * N, 1e-12);  // vertex a's share 0.3
+}
+
+// The velocity of the triangle is taken where the node touches it: under a triangle that turns
+// about the node's projection point, a node moving along x slides along x only.
+TEST(ContactForces, TheTriangleMovesUnderTheNodeAtItsContactPoint) {
+  Flat f = unit_square();
+  f.s.param = penalty(1000.0, 0.1);
+  f.s.param.mu = 0.3;
+  const int p = f.add_node(0.2, 0.7, -0.01, 0, true);
+  std::vector<double> v(f.x.size(), 0.0);
+  // Triangle 0's corners spin about z through (0.2, 0.7): v = w x (x - (0.2, 0.7)), w = 1.
+  for (int n : {0, 2, 3}) {
+    v[3 * n + 0] = -(f.x[3 * n + 1] - 0.7);
+    v[3 * n + 1] = f.x[3 * n + 0] - 0.2;
+  }
+  v[3 * p + 0] = 0.5;
+  ContactWork work;
+  const std::vector<double> force = f.run(v, work);
+  EXPECT_NEAR(force[3 * p + 0], -0.3 * 1000.0 * 0.01, 1e-9);
+  EXPECT_NEAR(force[3 * p + 1], 0.0, 1e-9);
+}
+
+// Two triangles folded into a valley: a node pressed in under the valley line projects past the
+// edge of each, and the pass that reaches past the edges by the depth still catches it.
+TEST(ContactForces, NodeUnderAValleyOfTheSurfaceIsCaught) {
+  Flat f;
+  f.add_node(0, 0, 0);
+  f.add_node(1, 0, 0.2);
+  f.add_node(0, 1, 0);
+  f.add_node(-1, 0, 0.2);
+  f.add_triangle(0, 2, 1);  // x > 0 half, rising
+  f.add_triangle(0, 3, 2);  // x < 0 half, rising
+  f.s.param = penalty(1000.0, 0.1);
+  f.add_node(0.0, 0.5, -0.02, 0, true);  // right under the valley line x = 0
+  ContactWork work;
+  f.run(work);
+  EXPECT_EQ(work.hit[0], 0);
 }
 
 // ---- the indexed search against a plain test of every node against every triangle ----
@@ -238,13 +291,14 @@ TwoSheets two_sheets(int n, unsigned seed) {
 }
 
 // Every contact node against every triangle in list order, as plainly as it can be written;
-// the first triangle passing every test takes the node. Fills hit and adds the forces.
+// the first triangle passing every test takes the node (reaching past the edges only when no
+// triangle passes within them). Fills hit and adds the forces.
 void brute_force_contact(const TwoSheets& t, std::vector<int>& hit, std::vector<double>& force) {
   const ContactSurface& s = t.s;
   const ContactParams& c = s.param;
   const double* x = t.x.data();
   const int T = s.tri_count();
-  std::vector<double> g(3 * T), nrm(3 * T), reach(T);
+  std::vector<double> g(3 * T), nrm(3 * T), reach(T), size(T);
   for (int k = 0; k < T; k++) {
     const double* A = &x[3 * s.tri_node[3 * k]];
     const double* B = &x[3 * s.tri_node[3 * k + 1]];
@@ -257,6 +311,7 @@ void brute_force_contact(const TwoSheets& t, std::vector<int>& hit, std::vector<
       r2 = std::max(r2, d0 * d0 + d1 * d1 + d2 * d2);
     }
     reach[k] = 1.001 * r2 + c.d_max * c.d_max;
+    size[k] = std::sqrt(r2);
     const double e1[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
     const double e2[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
     const double cr[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
@@ -265,60 +320,65 @@ void brute_force_contact(const TwoSheets& t, std::vector<int>& hit, std::vector<
     for (int a = 0; a < 3; a++) nrm[3 * k + a] = len > 0.0 ? cr[a] / len : 0.0;
   }
   hit.assign(s.node_count(), -1);
-  std::vector<double> fp(3 * s.node_count(), 0.0);
+  std::vector<double> fp(3 * s.node_count(), 0.0), share(3 * s.node_count(), 0.0);
   for (int i = 0; i < s.node_count(); i++) {
     const int p = s.node[i] - 1;
     const double* P = &x[3 * p];
-    for (int k = 0; k < T && hit[i] < 0; k++) {
-      const int* v = &s.tri_node[3 * k];
-      if ((c.scope == 1 && s.tri_part[k] == s.node_part[i]) || p == v[0] || p == v[1] || p == v[2])
-        continue;
-      const double* G = &g[3 * k];
-      const double q0 = P[0] - G[0], q1 = P[1] - G[1], q2 = P[2] - G[2];
-      if (!(q0 * q0 + q1 * q1 + q2 * q2 < reach[k])) continue;
-      const double* A = &x[3 * v[0]];
-      const double* B = &x[3 * v[1]];
-      const double* C = &x[3 * v[2]];
-      const double* n = &nrm[3 * k];
-      const double pa[3] = {P[0] - A[0], P[1] - A[1], P[2] - A[2]};
-      const double d = pa[0] * n[0] + pa[1] * n[1] + pa[2] * n[2];
-      if (!(-c.d_max < d && d < -1e-10)) continue;
-      const double e[3] = {pa[0] - d * n[0], pa[1] - d * n[1], pa[2] - d * n[2]};
-      const double e1[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
-      const double e2[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
-      const double a11 = e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2];
-      const double a12 = e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2];
-      const double a22 = e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2];
-      const double r1 = e1[0] * e[0] + e1[1] * e[1] + e1[2] * e[2];
-      const double r2 = e2[0] * e[0] + e2[1] * e[1] + e2[2] * e[2];
-      const double det = a11 * a22 - a12 * a12;
-      const double u = (r1 * a22 - r2 * a12) / det, w = (a11 * r2 - a12 * r1) / det;
-      if (!(u >= -1e-10 && w >= -1e-10 && u <= 1.0000000001 && w <= 1.0000000001 &&
-            u + w <= 1.0000000001))
-        continue;
-      hit[i] = k;
-      const double* vp = &t.v[3 * p];
-      const double* va = &t.v[3 * v[0]];
-      const double dv[3] = {vp[0] - va[0], vp[1] - va[1], vp[2] - va[2]};
-      const double dvn = dv[0] * n[0] + dv[1] * n[1] + dv[2] * n[2];
-      const double m = (t.mass[3 * p] + t.mass[3 * p + 1] + t.mass[3 * p + 2]) / 3.0;
-      const double damping = -2.0 * c.zeta * std::sqrt(m * t.kdiag[3 * p]) * dvn;
-      const double normal = c.k * std::fabs(d);
-      const double speed = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
-      double fr[3] = {0, 0, 0};
-      if (speed > 0.0) {
-        for (int a = 0; a < 3; a++) fr[a] = -c.mu * normal * dv[a] / speed;
-        const double frn = fr[0] * n[0] + fr[1] * n[1] + fr[2] * n[2];
-        for (int a = 0; a < 3; a++) fr[a] -= frn * n[a];
+    // First within 1e-10 of the triangles, then reaching past their edges by depth / rho.
+    for (int round = 0; round < 2 && hit[i] < 0; round++) {
+      for (int k = 0; k < T && hit[i] < 0; k++) {
+        const int* v = &s.tri_node[3 * k];
+        if ((c.scope == 1 && s.tri_part[k] == s.node_part[i]) || p == v[0] || p == v[1] ||
+            p == v[2])
+          continue;
+        const double* G = &g[3 * k];
+        const double q0 = P[0] - G[0], q1 = P[1] - G[1], q2 = P[2] - G[2];
+        if (!(q0 * q0 + q1 * q1 + q2 * q2 < reach[k])) continue;
+        const double* A = &x[3 * v[0]];
+        const double* B = &x[3 * v[1]];
+        const double* C = &x[3 * v[2]];
+        const double* n = &nrm[3 * k];
+        const double pa[3] = {P[0] - A[0], P[1] - A[1], P[2] - A[2]};
+        const double d = pa[0] * n[0] + pa[1] * n[1] + pa[2] * n[2];
+        if (!(-c.d_max < d && d < -1e-10)) continue;
+        const double e[3] = {pa[0] - d * n[0], pa[1] - d * n[1], pa[2] - d * n[2]};
+        const double e1[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
+        const double e2[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+        const double a11 = e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2];
+        const double a12 = e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2];
+        const double a22 = e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2];
+        const double r1 = e1[0] * e[0] + e1[1] * e[1] + e1[2] * e[2];
+        const double r2 = e2[0] * e[0] + e2[1] * e[1] + e2[2] * e[2];
+        const double det = a11 * a22 - a12 * a12;
+        const double u = (r1 * a22 - r2 * a12) / det, w = (a11 * r2 - a12 * r1) / det;
+        const double slack = round == 0 ? 1e-10 : std::max(1e-10, std::fabs(d) / size[k]);
+        const double hi = round == 0 ? 1.0000000001 : 1.0 + slack;
+        if (!(u >= -slack && w >= -slack && u <= hi && w <= hi && u + w <= hi)) continue;
+        hit[i] = k;
+        const double wt[3] = {1.0 - u - w, w, u};
+        for (int a = 0; a < 3; a++) share[3 * i + a] = wt[a];
+        double dv[3] = {t.v[3 * p], t.v[3 * p + 1], t.v[3 * p + 2]};
+        for (int q = 0; q < 3; q++)
+          for (int a = 0; a < 3; a++) dv[a] -= wt[q] * t.v[3 * v[q] + a];
+        const double dvn = dv[0] * n[0] + dv[1] * n[1] + dv[2] * n[2];
+        const double m = (t.mass[3 * p] + t.mass[3 * p + 1] + t.mass[3 * p + 2]) / 3.0;
+        const double damping = -2.0 * c.zeta * std::sqrt(m * t.kdiag[3 * p]) * dvn;
+        const double normal = c.k * std::fabs(d);
+        const double vt[3] = {dv[0] - dvn * n[0], dv[1] - dvn * n[1], dv[2] - dvn * n[2]};
+        const double slip = std::sqrt(vt[0] * vt[0] + vt[1] * vt[1] + vt[2] * vt[2]);
+        for (int a = 0; a < 3; a++) {
+          const double friction = slip > 0.0 ? -c.mu * normal * vt[a] / slip : 0.0;
+          fp[3 * i + a] = friction + damping * n[a] + normal * n[a];
+        }
       }
-      for (int a = 0; a < 3; a++) fp[3 * i + a] = fr[a] + damping * n[a] + normal * n[a];
     }
   }
   for (int i = 0; i < s.node_count(); i++) {
     if (hit[i] < 0) continue;
     for (int a = 0; a < 3; a++) force[3 * (s.node[i] - 1) + a] += fp[3 * i + a];
-    for (int k = 0; k < 3; k++)
-      for (int a = 0; a < 3; a++) force[3 * s.tri_node[3 * hit[i] + k] + a] -= fp[3 * i + a] / 3.0;
+    for (int q = 0; q < 3; q++)
+      for (int a = 0; a < 3; a++)
+        force[3 * s.tri_node[3 * hit[i] + q] + a] -= share[3 * i + q] * fp[3 * i + a];
   }
 }
 
