@@ -265,12 +265,14 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
       double* de = out.gp_strain + 6 * static_cast<size_t>(e);
       point_strain(g, 4, U, de);
       blockwise_stress(mat.D, de, element);
+      // Spin increments w_xy = (du_x/dy - du_y/dx) / 2 and likewise yz, zx: the rotation of the
+      // material, by which the stress turns.
       double* w = element + 6;
       for (int k = 0; k < 4; k++) {
         const double* u = U + 3 * k;
-        w[0] += (c[k] * u[0] - b[k] * u[1]) / (6 * V);
-        w[1] += (d[k] * u[1] - c[k] * u[2]) / (6 * V);
-        w[2] += (b[k] * u[2] - d[k] * u[0]) / (6 * V);
+        w[0] += (c[k] * u[0] - b[k] * u[1]) / (12 * V);
+        w[1] += (d[k] * u[1] - c[k] * u[2]) / (12 * V);
+        w[2] += (b[k] * u[2] - d[k] * u[0]) / (12 * V);
       }
       double J[6];
       rotation_correction(gp_stress + 6 * static_cast<size_t>(e), w, J);

@@ -86,6 +86,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   create_menus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
+  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] { set_analysis_enabled(true); });
   setWindowTitle("QUARZEL - 3D solid finite element analysis");
   resize(800, 600);
 }
@@ -264,8 +265,14 @@ void MainWindow::slotsExecEigenLanczos() {
 void MainWindow::slotsExecExplicit() {
   exec_explicit();
 }
+// While the view steps a real-time run no other analysis may start: it would replace the state
+// the view is stepping. The commands come back when the run ends.
 void MainWindow::slotsExecExplicitStep() {
-  exec_explicit_step();
+  if (exec_explicit_step()) set_analysis_enabled(false);
+}
+
+void MainWindow::set_analysis_enabled(bool on) {
+  for (QAction* a : analysis_actions_) a->setEnabled(on);
 }
 void MainWindow::slotsExecNonlinearStatic() {
   exec_nonlinear_static();

@@ -25,6 +25,7 @@ class MainWindow : public QMainWindow {
 
   GLWidget* view() const { return gl_widget_; }
   QAction* viewAction(int i) const { return view_actions_[i]; }
+  QAction* analysisAction(int i) const { return analysis_actions_[i]; }
   QAction* contourAction(int i) const { return contour_actions_[i]; }
 
   // What the file dialogs do with a chosen name; an empty name (cancelled dialog) changes nothing.
@@ -62,6 +63,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void create_actions();
+  void set_analysis_enabled(bool on);
   void create_menus();
   QWidget* create_control_strip();
   QString ask_file_name();

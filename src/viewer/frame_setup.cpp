@@ -25,11 +25,13 @@ void fill_phase_table(FrameSetup& fs, bool eigen) {
     fs.phase_table[j] = eigen ? static_cast<float>(std::cos(2.0 * M_PI * j / 20.0)) : 1.0f;
 }
 
+// Explicit frame k holds the state after k output intervals; time follows the frame shown
+// (the last one too, and one picked in the spin box), so that moving walls are drawn where
+// they were. A real-time run keeps the analysis time, which is the newest frame's.
 void step_playback() {
   if (animation_on == 1 && i_anime < mode_num) i_anime += 1;
   if (i_anime == mode_num) animation_on = 0;
-  if (ana_type == 3 && animation_on == 1 && mode_num > 0)
-    time = (i_anime - 1) * end_time / mode_num;
+  if (ana_type == 3 && realtime_mode == 0) time = (i_anime - 1) * output_frequency * d_time;
 }
 
 }  // namespace

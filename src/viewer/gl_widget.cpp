@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <QMouseEvent>
+#include <QThread>
 #include <QSurfaceFormat>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "model/startup_defaults.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_draw.h"
+#include "viewer/realtime_step.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {
@@ -124,6 +126,12 @@ void GLWidget::paintGL() {
   set_up_frame(frame_setup);
   compute_contour_frame(frame_setup.anim_factor, contour_);
   draw_scene(frame_setup, contour_);
+  // A real-time explicit run computes its next frame after this one is drawn, then pauses so
+  // that the user can follow it.
+  if (step_realtime_frame()) {
+    if (realtime_mode == 0) emit realtimeFinished();
+    QThread::msleep(realtime_pause_ms_);
+  }
 }
 
 void GLWidget::mousePressEvent(QMouseEvent* event) {

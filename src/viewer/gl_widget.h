@@ -25,10 +25,14 @@ class GLWidget : public QOpenGLWidget {
   explicit GLWidget(QWidget* parent = nullptr, bool run_startup = true);
 
   float aspect() const { return aspect_; }
+  // The pause after every real-time frame (100 ms; tests shorten it).
+  void setRealtimePause(int ms) { realtime_pause_ms_ = ms; }
 
  signals:
   // After the first initialisation of the GL context (settings and defaults in place).
   void firstInitialised();
+  // A real-time explicit run has ended (last frame, or a step that was not finite).
+  void realtimeFinished();
 
  public slots:
   void advanceGears();
@@ -51,6 +55,7 @@ class GLWidget : public QOpenGLWidget {
   int last_y_ = 0;
   bool run_startup_;
   bool initialised_ = false;
+  int realtime_pause_ms_ = 100;
   QTimer* timer_;
   ContourFrame contour_;
 };

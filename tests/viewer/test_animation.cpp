@@ -137,18 +137,26 @@ class AnimationTest : public QObject {
     }
   }
 
+  // Frame k of an explicit result is the state at k output intervals of output_frequency steps:
+  // time follows it during playback, at the last frame and when a frame is picked.
   void explicit_playback_moves_the_analysis_time() {
     viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1, 5);
     ana_type = 3;
-    end_time = 0.5;
+    d_time = 1e-3;
+    output_frequency = 25;
     quarzel::time = 0.0;
     start_animation_command();
-    set_up_frame(frame_setup);  // frame 2
-    QCOMPARE(quarzel::time, 1 * 0.5 / 5);
-    set_up_frame(frame_setup);  // frame 3
-    QCOMPARE(quarzel::time, 2 * 0.5 / 5);
-    end_time = 0.0;
-    animation_on = 0;
+    for (int frame = 2; frame <= 5; frame++) {
+      set_up_frame(frame_setup);
+      QCOMPARE(i_anime, frame);
+      QCOMPARE(quarzel::time, (frame - 1) * 25 * 1e-3);
+    }
+    QCOMPARE(animation_on, 0);
+    i_anime = clamp_anime_frame(2);
+    set_up_frame(frame_setup);
+    QCOMPARE(quarzel::time, 1 * 25 * 1e-3);
+    d_time = 0.0;
+    output_frequency = 0;
   }
 
   void frame_boxes_clamp_to_the_stored_results() {

@@ -1,0 +1,106 @@
+// The default model, a steel pipe crushed by a moving rigid wall with plasticity, and the
+// thread-count independence of explicit runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "analysis/wall_forces.h"
+#include "common/scoped_work_dir.h"
+#include "explicit_models.h"
+#include "fem/stress_recovery.h"
+#include "model/analysis_info.h"
+#include "model/model_reader.h"
+
+namespace {
+
+using namespace quarzel;
+using quarzel_test::QuietRun;
+
+// Total force of the walls on the model along z at the state reached.
+double wall_reaction_z() {
+  ExplicitState& s = explicit_state;
+  std::vector<double> f(fn_free, 0.0);
+  wall_forces(f.data(), node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data());
+  double total = 0.0;
+  for (int n = 0; n < point_num; n++) total += f[3 * n + 2];
+  return total;
+}
+
+// The pipe (A = 6.16e-4 m^2 of steel, Sy = 235 MPa) is squashed at A Sy = 145 kN: once the wall
+// has pushed the top past the elastic shortening (0.23 mm) the reaction stays near that load,
+// raised a little by the inertia of the 20 m/s crush, and the stress stays near Sy.
+TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
+  quarzel_test::ScopedWorkDir dir;
+  for (const char* ext : {".txt", ".ana"})
+    std::filesystem::copy_file(quarzel_test::source_path(std::string("data/buckle_pipe_plastic2_v207") + ext),
+                               std::string("pipe") + ext);
+  std::strcpy(model_file_name, "pipe.txt");
+  N_THREADS = 2;
+  QuietRun quiet;
+  ASSERT_TRUE(load_model());
+  load_analysis_info();
+  ana_type = 3;
+  ti_current = 1;
+  ASSERT_TRUE(explicit_setup());
+  std::vector<double> reaction;
+  int stop = 0;
+  for (int n = 1; n + 100 <= 2001 && stop == 0; n += 100) {
+    explicit_steps(n, n + 100, &stop);
+    reaction.push_back(-wall_reaction_z());
+  }
+  double peak_mises = 0.0;
+  for (size_t i = 0; i < analysis_fields.gp_stress.size(); i += 6)
+    peak_mises = std::max(peak_mises, mises_stress(&analysis_fields.gp_stress[i]));
+  explicit_finish();
+  quiet.log();
+  ASSERT_EQ(stop, 0);
+  const double squash = 6.16e-4 * 2.35e8;
+  // From 0.5 ms / 5000 * 500 = 0.05 ms on: wall travel 1 mm, four times the elastic shortening.
+  for (size_t k = 5; k < reaction.size(); k++) {
+    EXPECT_GT(reaction[k], 0.95 * squash) << k;
+    EXPECT_LT(reaction[k], 1.25 * squash) << k;
+  }
+  EXPECT_LT(peak_mises, 1.1 * 2.35e8);
+}
+
+// The element loops write per-element blocks and gather them node by node in element order,
+// so one thread and several give the same bits, for every element type.
+TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
+  for (int type : {0, 1, 2}) {
+    std::vector<double> frames[2], stresses[2];
+    for (int run = 0; run < 2; run++) {
+      quarzel_test::ScopedWorkDir dir;
+      quarzel_test::BlockModel m;
+      m.nx = 6;
+      m.ny = m.nz = 2;
+      m.Lx = 0.3;
+      m.Ly = m.Lz = 0.1;
+      m.element_type = type;
+      quarzel_test::make_block_model(m);
+      quarzel_test::explicit_settings(2e-7, 2e-5, 10);
+      N_THREADS = run == 0 ? 1 : 3;
+      quarzel_test::plastic_material(m.E / 2.6, 1e8);
+      quarzel_test::add_velocity_input(quarzel_test::box_velocity(0, "-2", {0, 0, -1, 1, -1, 1}));
+      quarzel_test::add_initial_velocity(quarzel_test::box_velocity(2, "1", {0.15, 1, -1, 1, -1, 1}));
+      quarzel_test::add_plane_wall(0, 0.3, -1, 0.01, 0.3, 0.1, 1e9, "-5*time");
+      QuietRun quiet;
+      ASSERT_TRUE(explicit_run()) << type;
+      quiet.log();
+      frames[run] = mode_vec;
+      stresses[run] = node_stress;
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    EXPECT_EQ(0, std::memcmp(frames[0].data(), frames[1].data(), frames[0].size() * sizeof(double))) << type;
+    EXPECT_EQ(0, std::memcmp(stresses[0].data(), stresses[1].data(), stresses[0].size() * sizeof(double))) << type;
+    double moved = 0.0;
+    for (double u : frames[0]) moved = std::max(moved, std::fabs(u));
+    EXPECT_GT(moved, 1e-6) << type;
+  }
+}
+
+}  // namespace

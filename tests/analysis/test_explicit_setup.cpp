@@ -1,0 +1,178 @@
+// The explicit set-up: time and frame counts, the console lines a user reads, and the models and
+// settings it refuses or warns about before any step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "common/scoped_work_dir.h"
+#include "explicit_models.h"
+
+namespace {
+
+using namespace quarzel;
+using quarzel_test::QuietRun;
+
+void small_block() {
+  quarzel_test::BlockModel m;
+  m.nx = 2;
+  m.Lx = 2.0;
+  quarzel_test::make_block_model(m);
+}
+
+TEST(ExplicitSetup, TimeAndFrameCountsKeepTheLastStep) {
+  quarzel_test::ScopedWorkDir dir;
+  small_block();
+  quarzel_test::explicit_settings(0.001, 1.0, 100);
+  QuietRun quiet;
+  const bool ok = explicit_setup();
+  const int steps = explicit_state.time_num, frames = explicit_state.out_time_num;
+  explicit_finish();
+  const std::string log = quiet.log();
+  ASSERT_TRUE(ok) << log;
+  EXPECT_EQ(steps, 1001);
+  EXPECT_EQ(frames, 11);
+  EXPECT_EQ(mode_num, 11);
+  EXPECT_DOUBLE_EQ(end_time, 1.0);
+  EXPECT_EQ(fn, fn_free);
+  size_t at = 0;
+  for (const char* line : {"element_type=0\n", "diag_num=", "Set [K],[M]\n", "Mass total=",
+                           "Diag Mass total=", "Modified Diag Mass total=", "Mass check\n", "vk=",
+                           "K,M sparse complete\n", "Force Vector\n", "time_num = 1001\n",
+                           "out_time_num = 11\n", "Memory Size = ", "  c_ = ",
+                           "INITIAL_VELOCITY set\n", "Explicit Analysis Time:  "}) {
+    const size_t next = log.find(line, at);
+    ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line;
+    at = next + 1;
+  }
+}
+
+// The lumped masses sum to the consistent total, which is the density times the volume.
+TEST(ExplicitSetup, LumpedMassKeepsTheConsistentTotal) {
+  quarzel_test::ScopedWorkDir dir;
+  for (int type : {0, 1, 2}) {
+    quarzel_test::BlockModel m;
+    m.nx = 2;
+    m.ny = 3;
+    m.Lx = 2.0;
+    m.Ly = 1.5;
+    m.element_type = type;
+    quarzel_test::make_block_model(m);
+    quarzel_test::explicit_settings(1e-6, 0.0, 1);
+    QuietRun quiet;
+    const bool ok = explicit_setup();
+    double total[3] = {};
+    for (size_t i = 0; i < explicit_state.m.size(); i++) total[explicit_state.run.full_of[i] % 3] += explicit_state.m[i];
+    const int steps = explicit_state.time_num;
+    explicit_finish();
+    quiet.log();
+    ASSERT_TRUE(ok) << type;
+    EXPECT_EQ(steps, 1);
+    EXPECT_NEAR(total[0] + total[1] + total[2], 3 * m.rho * 2.0 * 1.5, 1e-9 * m.rho) << type;
+  }
+}
+
+// Settings and models a run cannot step are refused with a message before any step.
+TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"zero d_time", [] { d_time = 0.0; }, "d_time=0.000000e+00; the time increment must be"},
+      {"negative d_time", [] { d_time = -1e-6; }, "the time increment must be a positive number"},
+      {"zero output_frequency", [] { output_frequency = 0; }, "output_frequency=0;"},
+      {"negative end_time", [] { end_time = -1.0; }, "end_time must be zero or positive"},
+      {"endless run", [] { end_time = 1e9; }, "the count must stay below"},
+      {"wall about r", [] {
+         quarzel_test::add_plane_wall(2, 0.0, 1, 0.1, 0, 0, 1e6);
+         rigid_wall[0].axis = 3;
+         std::strcpy(rigid_wall[0].axis_name, "r");
+       }, "axis \"r\" is not x, y or z"},
+      {"rotation of a box", [] {
+         quarzel_test::add_initial_velocity(quarzel_test::box_velocity(4, "1", {-1, 9, -1, 9, -1, 9}));
+       }, "takes translations only"},
+      {"no density", [] { material[0].p = 0.0; }, "has lumped mass 0.000000e+00 and damping"},
+  };
+  for (const Case& c : cases) {
+    quarzel_test::ScopedWorkDir dir;
+    small_block();
+    quarzel_test::explicit_settings(1e-6, 1e-5, 1);
+    c.spoil();
+    QuietRun quiet;
+    const bool ok = explicit_setup();
+    const bool active = explicit_state.active;
+    const std::string log = quiet.log();
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_FALSE(active) << c.what;
+    EXPECT_NE(log.find(c.message), std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(fn, 3 * point_num) << c.what;
+    explicit_finish();
+  }
+}
+
+// A step above min 2 sqrt(m / k) is certain to blow up: the set-up says so once, and the run
+// then stops at the first step whose increment is not finite instead of going on.
+TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunStops) {
+  quarzel_test::ScopedWorkDir dir;
+  small_block();
+  quarzel_test::explicit_settings(1e-2, 20.0, 1);
+  quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 9, -1, 9}));
+  QuietRun quiet;
+  ASSERT_TRUE(explicit_setup());
+  int stop = 0;
+  explicit_steps(1, explicit_state.time_num, &stop);
+  explicit_finish();
+  const std::string log = quiet.log();
+  EXPECT_NE(log.find("Warning: d_time=1.000e-02 exceeds the stable step"), std::string::npos) << log;
+  EXPECT_EQ(stop, 1);
+  EXPECT_NE(log.find("Ele="), std::string::npos);
+  EXPECT_NE(log.find("Explicit Analysis Time:"), std::string::npos);
+}
+
+TEST(ExplicitSetup, StableStepGivesNoWarning) {
+  quarzel_test::ScopedWorkDir dir;
+  small_block();
+  quarzel_test::explicit_settings(1e-6, 1e-5, 1);
+  QuietRun quiet;
+  ASSERT_TRUE(explicit_setup());
+  explicit_finish();
+  EXPECT_EQ(quiet.log().find("exceeds the stable step"), std::string::npos);
+}
+
+// Plasticity on with a material that has no extra information: said once, and the run is
+// elastic.
+TEST(ExplicitSetup, PlasticityWithoutExtraInformationIsReported) {
+  quarzel_test::ScopedWorkDir dir;
+  small_block();
+  quarzel_test::explicit_settings(1e-6, 1e-5, 1);
+  plastic_analysis = 1;
+  QuietRun quiet;
+  ASSERT_TRUE(explicit_setup());
+  explicit_finish();
+  const std::string log = quiet.log();
+  const std::string line = "has no MATERIAL_EXTRA_INFO (G = Sy = 0)";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+}
+
+// An element whose part names no material: "mat_id" and a warning, and it carries no stress.
+TEST(ExplicitSetup, ElementWithoutMaterialIsReported) {
+  quarzel_test::ScopedWorkDir dir;
+  small_block();
+  part[0].material_id = 3;
+  quarzel_test::explicit_settings(1e-6, 1e-5, 1);
+  QuietRun quiet;
+  const bool ok = explicit_setup();
+  explicit_finish();
+  const std::string log = quiet.log();
+  EXPECT_TRUE(ok);
+  EXPECT_NE(log.find("mat_id = 3\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("it carries no stress"), std::string::npos);
+}
+
+}  // namespace

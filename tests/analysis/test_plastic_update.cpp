@@ -1,0 +1,236 @@
+// The per-step element updates of explicit dynamics on single elements whose answer is known:
+// rigid motions, the von Mises surface, hydrostatic states, unloading, rotation of the stress.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "analysis/plastic_update.h"
+#include "fem/dmat.h"
+#include "fem/stress_recovery.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "test_static_models.h"
+
+namespace {
+
+using namespace quarzel;
+
+// One element of the given type on a unit cube (six tetrahedra for the tetrahedral types), its
+// topology, materials and zeroed outputs.
+struct OneBlock {
+  ElementTopology topo;
+  DmatTable Dmat;
+  PlasticMaterials mats;
+  std::vector<double> sig, eps, nsig, neps, prev, scratch, du;
+  int npt;
+  explicit OneBlock(int type, double G = 8e10, double Sy = 2e8, int plastic = 1) {
+    quarzel_test::BlockModel m;
+    m.element_type = type;
+    m.E = 2.08e11;
+    m.nu = 0.3;
+    quarzel_test::make_block_model(m);
+    material[0].G = G;
+    material[0].Sy = Sy;
+    N_THREADS = 1;
+    testing::internal::CaptureStdout();
+    make_Dmat(Dmat);
+    testing::internal::GetCapturedStdout();
+    npt = type == 0 ? 8 : (type == 1 ? 1 : 4);
+    make_element_topology(topo, nodes_per_element(), npt);
+    mats.Dmat = &Dmat;
+    mats.material_num = 1;
+    mats.G = {G};
+    mats.Sy = {Sy};
+    mats.plastic = plastic;
+    const size_t ips = static_cast<size_t>(element_num) * npt;
+    sig.assign(6 * ips, 0.0);
+    eps.assign(6 * ips, 0.0);
+    prev.assign(ips, 0.0);
+    nsig.assign(6 * static_cast<size_t>(point_num), 0.0);
+    neps.assign(6 * static_cast<size_t>(point_num), 0.0);
+    scratch.assign(12 * static_cast<size_t>(element_num), 0.0);
+    du.assign(3 * static_cast<size_t>(point_num), 0.0);
+  }
+  // du = grad_u . x for a constant displacement gradient (row a: d u_a / d x_b).
+  void linear_increment(const double grad[3][3]) {
+    for (int n = 0; n < point_num; n++)
+      for (int a = 0; a < 3; a++) {
+        du[3 * n + a] = 0.0;
+        for (int b = 0; b < 3; b++) du[3 * n + a] += grad[a][b] * node_xyz[3 * n + b];
+      }
+  }
+  // Updates with every point holding the stress `state` before the step.
+  void update(const double state[6], std::vector<double>& gp_stress) {
+    gp_stress.assign(6 * static_cast<size_t>(element_num) * npt, 0.0);
+    std::vector<double> node_state(6 * static_cast<size_t>(point_num), 0.0);
+    for (size_t i = 0; i < gp_stress.size(); i++) gp_stress[i] = state[i % 6];
+    for (size_t i = 0; i < node_state.size(); i++) node_state[i] = state[i % 6];
+    const StressIncrements out{sig.data(), eps.data(), nsig.data(), neps.data()};
+    if (element_type == 0) update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out);
+    if (element_type == 1)
+      update_stress_tet4(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), node_state.data(), scratch.data(), out);
+    if (element_type == 2) update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out);
+  }
+  double D(int i, int j) const { return Dmat[i][j][0]; }
+};
+
+class EveryType : public ::testing::TestWithParam<int> {};
+
+// A translation of every node strains nothing, whatever the stress.
+TEST_P(EveryType, TranslationGivesNoIncrement) {
+  OneBlock b(GetParam());
+  const double shift[3] = {1e-3, -2e-3, 5e-4};
+  for (int n = 0; n < point_num; n++)
+    for (int a = 0; a < 3; a++) b.du[3 * n + a] = shift[a];
+  std::vector<double> gp;
+  const double state[6] = {3e8, 1e8, -2e8, 5e7, 0, 0};
+  b.update(state, gp);
+  for (double v : b.eps) EXPECT_NEAR(v, 0.0, 1e-15);
+  for (double v : b.sig) EXPECT_NEAR(v, 0.0, 1e-3);
+  for (double v : b.nsig) EXPECT_NEAR(v, 0.0, 1e-3);
+}
+
+// Below the yield stress, or with plasticity off, a uniform strain gives D eps everywhere, at
+// the points and at the nodes.
+TEST_P(EveryType, ElasticIncrementIsDTimesStrain) {
+  OneBlock b(GetParam());
+  const double grad[3][3] = {{1e-5, 2e-6, 0}, {0, -3e-6, 0}, {1e-6, 0, 4e-6}};
+  b.linear_increment(grad);
+  std::vector<double> gp;
+  const double state[6] = {1e7, 0, 0, 0, 0, 0};
+  b.update(state, gp);
+  const double e[6] = {1e-5, -3e-6, 4e-6, 2e-6, 0, 1e-6};
+  double s[6];
+  for (int r = 0; r < 3; r++) s[r] = b.D(r, 0) * e[0] + b.D(r, 1) * e[1] + b.D(r, 2) * e[2];
+  for (int r = 3; r < 6; r++) s[r] = b.D(r, r) * e[r];
+  for (size_t i = 0; i < b.eps.size(); i++) EXPECT_NEAR(b.eps[i], e[i % 6], 1e-16);
+  // The 4-node tetrahedron adds the (here zero-spin-free) rotation term of its spin.
+  const double tol = GetParam() == 1 ? 2e-6 * 1e7 : 1e-6;
+  for (size_t i = 0; i < b.sig.size(); i++) EXPECT_NEAR(b.sig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
+  for (size_t i = 0; i < b.nsig.size(); i++) EXPECT_NEAR(b.nsig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
+}
+
+INSTANTIATE_TEST_SUITE_P(ElementTypes, EveryType, ::testing::Values(0, 1, 2));
+
+class PlasticTypes : public ::testing::TestWithParam<int> {};
+
+// On the yield surface under a large hydrostatic tension and loading further, the stress stays
+// on the surface: the flow follows the deviator. Taken along the full stress vector, the
+// correction would let this state climb tens of percent above Sy in one step.
+TEST_P(PlasticTypes, StressOnTheSurfaceStaysThereUnderPressure) {
+  const double Sy = 2e8, P = 1e9;
+  OneBlock b(GetParam(), 8e10, Sy);
+  const double grad[3][3] = {{1e-4, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  b.linear_increment(grad);
+  std::vector<double> gp;
+  const double state[6] = {P + Sy, P, P, 0, 0, 0};  // sigma_eq = Sy
+  b.update(state, gp);
+  for (size_t ip = 0; ip < b.prev.size(); ip++) {
+    double after[6];
+    for (int k = 0; k < 6; k++) after[k] = gp[6 * ip + k] + b.sig[6 * ip + k];
+    EXPECT_NEAR(mises_stress(after), Sy, 1e-3 * Sy) << ip;
+    EXPECT_NEAR(b.prev[ip], Sy, 1e-6 * Sy);
+  }
+}
+
+// Hydrostatic stress has sigma_eq = 0 < Sy: the increment is elastic whatever the pressure.
+// With Sy = 0 (no extra information) the undefined 3G / sigma_eq^2 is never formed.
+TEST_P(PlasticTypes, HydrostaticStressStaysElastic) {
+  for (double Sy : {2e8, 0.0}) {
+    OneBlock b(GetParam(), 8e10, Sy);
+    const double grad[3][3] = {{1e-5, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    b.linear_increment(grad);
+    std::vector<double> gp;
+    const double state[6] = {-5e9, -5e9, -5e9, 0, 0, 0};
+    b.update(state, gp);
+    for (size_t ip = 0; ip < b.prev.size(); ip++) {
+      EXPECT_NEAR(b.sig[6 * ip], b.D(0, 0) * 1e-5, 1e-6 * b.D(0, 0) * 1e-5) << Sy;
+      EXPECT_NEAR(b.sig[6 * ip + 1], b.D(1, 0) * 1e-5, 1e-6 * b.D(0, 0) * 1e-5) << Sy;
+      EXPECT_EQ(b.prev[ip], 0.0);
+    }
+  }
+}
+
+// Exactly at Sy and not below the previous value, the correction applies; after a drop of
+// sigma_eq (unloading) the increment is elastic even above Sy, and the smaller value is kept.
+TEST_P(PlasticTypes, CorrectsAtSyAndUnloadsElastically) {
+  const double Sy = 2e8;
+  OneBlock b(GetParam(), 8e10, Sy);
+  const double grad[3][3] = {{1e-5, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  b.linear_increment(grad);
+  std::vector<double> gp;
+  const double at_yield[6] = {Sy, 0, 0, 0, 0, 0};
+  b.update(at_yield, gp);
+  // Flow at constant sigma_eq under a confined stretch leaves only the bulk response K eps.
+  const double elastic_xx = b.D(0, 0) * 1e-5;
+  const double bulk_xx = (b.D(0, 0) + 2 * b.D(0, 1)) / 3 * 1e-5;
+  for (size_t ip = 0; ip < b.prev.size(); ip++) EXPECT_NEAR(b.sig[6 * ip], bulk_xx, 1e-9 * bulk_xx);
+  for (double& p : b.prev) p = 1.5 * Sy;  // the previous update saw more
+  const double above[6] = {1.2 * Sy, 0, 0, 0, 0, 0};
+  b.update(above, gp);
+  for (size_t ip = 0; ip < b.prev.size(); ip++) {
+    EXPECT_NEAR(b.sig[6 * ip], elastic_xx, 1e-9 * elastic_xx);
+    EXPECT_NEAR(b.prev[ip], 1.2 * Sy, 1e-9 * Sy);
+  }
+}
+
+// Plasticity off: purely elastic and the previous values stay zero.
+TEST_P(PlasticTypes, PlasticityOffIsElastic) {
+  OneBlock b(GetParam(), 8e10, 2e8, 0);
+  const double grad[3][3] = {{1e-5, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  b.linear_increment(grad);
+  std::vector<double> gp;
+  const double state[6] = {5e8, 0, 0, 0, 0, 0};
+  b.update(state, gp);
+  for (size_t ip = 0; ip < b.prev.size(); ip++) {
+    EXPECT_NEAR(b.sig[6 * ip], b.D(0, 0) * 1e-5, 1e-6 * b.D(0, 0) * 1e-5);
+    EXPECT_EQ(b.prev[ip], 0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HexaAndTetra10, PlasticTypes, ::testing::Values(0, 2));
+
+// A small rigid rotation theta about an axis turns a uniaxial stress sigma0 with the material:
+// the shear of the plane it turns in becomes theta sigma0 (R sigma R^T to first order), at the
+// point and at the nodes. Cases: about z turning x towards y, about x turning y towards z,
+// about y turning z towards x.
+TEST(Tetra4Update, RigidRotationTurnsTheStressByTheSameAngle) {
+  struct Case {
+    int from, to, shear;
+  };
+  for (const Case c : {Case{0, 1, 3}, Case{1, 2, 4}, Case{2, 0, 5}}) {
+    OneBlock b(1);
+    const double theta = 1e-4, s0 = 1e8;
+    double grad[3][3] = {};
+    grad[c.from][c.to] = -theta;
+    grad[c.to][c.from] = theta;
+    b.linear_increment(grad);
+    std::vector<double> gp;
+    double state[6] = {};
+    state[c.from] = s0;
+    b.update(state, gp);
+    for (int e = 0; e < element_num; e++) {
+      EXPECT_NEAR(b.sig[6 * e + c.shear], theta * s0, 1e-6 * theta * s0) << c.shear;
+      EXPECT_NEAR(b.sig[6 * e + c.from], 0.0, 1e-6 * theta * s0) << c.shear;
+    }
+    for (int n = 0; n < point_num; n++)
+      EXPECT_NEAR(b.nsig[6 * n + c.shear], theta * s0, 1e-6 * theta * s0) << c.shear;
+  }
+}
+
+// An element whose part names no material carries no stress: nothing is read out of the table.
+TEST(PlasticUpdate, ElementWithoutMaterialContributesNothing) {
+  OneBlock b(0);
+  b.topo.material_of[0] = 5;
+  const double grad[3][3] = {{1e-5, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  b.linear_increment(grad);
+  std::vector<double> gp;
+  const double state[6] = {1e8, 0, 0, 0, 0, 0};
+  b.update(state, gp);
+  for (double v : b.sig) EXPECT_EQ(v, 0.0);
+  for (double v : b.nsig) EXPECT_EQ(v, 0.0);
+}
+
+}  // namespace
