@@ -3,7 +3,9 @@
 // one, every node of the two facing faces a contact node. "indexed" is contact_forces (grid
 // search, forces and sums); "brute_force" tests every node against every triangle in list
 // order, as the plain algorithm does, and prints its time over the indexed one as "ratio".
-// "ns_per_node" should stay about constant across the sizes (linear search).
+// "ns_per_node" should stay about constant across the sizes (linear search). "explicit_step"
+// is one whole time step of the same model without contact (element count in "elements"),
+// the cost the contact search adds to.
 //   taskset -c 3 bench_contact_search --benchmark_counters_tabular=true
 #include "analysis/contact_search.h"
 
@@ -19,6 +21,7 @@
 
 #include "analysis/contact_forces.h"
 #include "analysis/contact_surface.h"
+#include "analysis/explicit_run.h"
 #include "common/quiet_stdout.h"
 #include "model/explicit_tables.h"
 #include "model/model_reader.h"
@@ -143,8 +146,42 @@ void BM_brute_force(benchmark::State& state) {
       indexed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One explicit time step of the same model without contact: internal force, stress update and
+// the rest of the step, for comparison with the contact search.
+void BM_explicit_step(benchmark::State& state) {
+  N_THREADS = 1;
+  const Pressed p = pressed_blocks(state.range(0));
+  d_time = 1e-7;
+  end_time = 1e-3;
+  output_frequency = 1000000;
+  C_alfa = 0.0;
+  gravity_axis = -1;
+  gravity_sign = 0;
+  plastic_analysis = 0;
+  element_contact = 0;
+  ti_current = 1;
+  {
+    QuietStdout quiet;
+    explicit_setup();
+  }
+  int n = 1, stop = 0;
+  for (auto _ : state) {
+    QuietStdout quiet;
+    explicit_steps(n, n + 1, &stop);
+    n++;
+  }
+  {
+    QuietStdout quiet;
+    explicit_finish();
+  }
+  report(state, p, 0);
+  state.counters.erase("contacts");
+  state.counters["elements"] = element_num;
+}
+
 BENCHMARK(BM_indexed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_brute_force)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_explicit_step)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,17 +21,8 @@ using quarzel_test::QuietRun;
 
 TEST(ContactBundledModel, DroppedBlockBouncesOffTheBase) {
   quarzel_test::ScopedWorkDir dir;
-  for (const char* ext : {".txt", ".ana"})
-    std::filesystem::copy_file(quarzel_test::source_path(std::string("data/block_drop") + ext),
-                               std::string("block_drop") + ext);
-  std::strcpy(model_file_name, "block_drop.txt");
-  N_THREADS = 2;
   QuietRun quiet;
-  ASSERT_TRUE(load_model());
-  load_analysis_info();
-  ana_type = 3;
-  ti_current = 1;
-  ASSERT_TRUE(explicit_setup());
+  ASSERT_TRUE(quarzel_test::set_up_bundled_explicit("block_drop"));
   const ExplicitState& s = explicit_state;
   std::vector<int> block, bottom;
   for (int n = 0; n < point_num; n++) {

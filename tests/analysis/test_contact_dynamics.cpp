@@ -16,6 +16,7 @@
 #include "model/model_reader_fixture.h"
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "explicit_models.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void run_to_end(const std::string& model, const std::string& ana, int left = 0) 
   const auto loaded = quarzel_test::load_model_text("blocks.txt", model);
   ASSERT_TRUE(loaded.ok) << loaded.out;
   testing::internal::CaptureStdout();
+  quarzel_test::explicit_settings(0.0, 0.0, 1);  // no tables left over from an earlier run
   load_analysis_info();
   N_THREADS = 2;
   ti_current = 1;

@@ -49,17 +49,21 @@ ContactParams penalty(double k = 1000.0, double d_max = 0.5) {
   return p;
 }
 
-// The unit square (0,0)-(1,1) split along its diagonal, like a hexahedron face: triangles
-// 0 = (0, 2, 3) and 1 = (0, 1, 2) of corners 0 (0,0), 1 (1,0), 2 (1,1), 3 (0,1).
-Flat unit_square() {
+// The rectangle (0,0)-(w,h) split along its diagonal, like a hexahedron face: triangles
+// 0 = (0, 3, 2) and 1 = (0, 2, 1) of corners 0 (0,0), 1 (w,0), 2 (w,h), 3 (0,h).
+Flat rectangle(double w, double h) {
   Flat f;
   f.add_node(0, 0, 0);
-  f.add_node(1, 0, 0);
-  f.add_node(1, 1, 0);
-  f.add_node(0, 1, 0);
+  f.add_node(w, 0, 0);
+  f.add_node(w, h, 0);
+  f.add_node(0, h, 0);
   f.add_triangle(0, 3, 2);
   f.add_triangle(0, 2, 1);
   return f;
+}
+
+Flat unit_square() {
+  return rectangle(1.0, 1.0);
 }
 
 TEST(ContactForces, NodeBelowTheSurfaceIsPushedOutAndTheVerticesTakeTheReaction) {
@@ -156,12 +160,7 @@ TEST(ContactForces, AVertexOfATriangleNeverTouchesIt) {
 // The filter sphere reaches every vertex: on a 1 x 2 face the triangle (0, 2, 3) has vertex 2
 // farther from its centroid than its first vertex, and a node under that corner still touches.
 TEST(ContactForces, NodeUnderTheFarCornerOfAStretchedTriangleTouchesIt) {
-  Flat f;
-  f.add_node(0, 0, 0);
-  f.add_node(2, 0, 0);
-  f.add_node(2, 1, 0);
-  f.add_node(0, 1, 0);
-  f.add_triangle(0, 3, 2);
+  Flat f = rectangle(2.0, 1.0);
   f.s.param = penalty(1000.0, 0.1);
   f.add_node(1.9, 0.98, -0.001, 0, true);  // |p - g|^2 = 1.92 > |a - g|^2 = 0.99
   ContactWork work;
