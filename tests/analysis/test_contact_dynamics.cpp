@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,11 +13,11 @@
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "common/scoped_work_dir.h"
+#include "explicit_models.h"
 #include "model/analysis_info.h"
 #include "model/model_reader_fixture.h"
 #include "model/model_store.h"
 #include "model/settings.h"
-#include "explicit_models.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string contact_ana(double end_time, double c_alfa, double mu) {
 }
 
 // Loads the model, sets the run up and runs its steps but the last `left` ones.
-void run_to_end(const std::string& model, const std::string& ana, int left = 0) {
+void run_to_end(const std::string& model, const std::string& ana, int left = 0, int threads = 2) {
   quarzel_test::reset_store();
   std::ofstream("blocks.ana") << ana;
   const auto loaded = quarzel_test::load_model_text("blocks.txt", model);
@@ -55,7 +56,7 @@ void run_to_end(const std::string& model, const std::string& ana, int left = 0) 
   testing::internal::CaptureStdout();
   quarzel_test::explicit_settings(0.0, 0.0, 1);  // no tables left over from an earlier run
   load_analysis_info();
-  N_THREADS = 2;
+  N_THREADS = threads;
   ti_current = 1;
   const bool ok = explicit_setup();
   int stop = 0;
@@ -205,5 +206,25 @@ TEST_P(ContactFriction, HoldsBelowMuNAndSlidesAbove) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContactFriction,
                          testing::Values(PullCase{0.5, false}, PullCase{2.0, true}));
+
+// The contact forces are summed in node order after the parallel search: a run with friction
+// on one thread and on three ends in the same bits.
+TEST(ContactDynamics, OneAndSeveralThreadsGiveTheSameRun) {
+  std::vector<double> end_state[2];
+  for (int run = 0; run < 2; run++) {
+    quarzel_test::ScopedWorkDir dir;
+    run_to_end(two_block_model("  push area z -2e6*time -1 2 -1 2 1.0000 1.0002\n"
+                               "  pull area x 3e3 -1 2 -1 2 0.50005 0.50015\n"),
+               contact_ana(0.05, 0.0, 0.3), 0, run == 0 ? 1 : 3);
+    end_state[run] = node_cur;
+    int touching = 0;
+    for (int h : explicit_state.contact_work.hit) touching += h >= 0;
+    EXPECT_GT(touching, 10);
+    finish();
+  }
+  ASSERT_EQ(end_state[0].size(), end_state[1].size());
+  EXPECT_EQ(0, std::memcmp(end_state[0].data(), end_state[1].data(),
+                           end_state[0].size() * sizeof(double)));
+}
 
 }  // namespace
