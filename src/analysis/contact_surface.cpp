@@ -143,7 +143,9 @@ bool volume_part_candidates(int part_index, Candidates& out) {
 
 bool tetra10_candidates(Candidates& out) {
   std::vector<unsigned char> has_elements(part.size(), 0);
-  for (int e = 0; e < element_num; e++) has_elements[p_ele_part_id[e]] = 1;
+  for (int e = 0; e < element_num; e++)
+    if (p_ele_part_id[e] >= 0 && p_ele_part_id[e] < static_cast<int>(part.size()))
+      has_elements[p_ele_part_id[e]] = 1;
   for (int i = 0; i < std::min(part_num, static_cast<int>(part.size())); i++) {
     if (part[i].part_type != kVolPartType || !has_elements[i]) continue;
     if (!volume_part_candidates(i, out)) return false;
@@ -250,6 +252,26 @@ bool regions_known() {
   return true;
 }
 
+// The first record's parameters act for every contact: a penalty and a depth limit above 0, a
+// damping ratio and a friction coefficient not below 0, all finite.
+bool parameters_usable() {
+  if (element_contact_num == 0) return true;
+  const ElementContact& c = element_contact_def[0];
+  const char* what[4] = {"penalty stiffness", "damping ratio", "depth limit",
+                         "friction coefficient"};
+  for (int k = 0; k < 4; k++) {
+    const double v = c.param[k];
+    const bool positive = k == 0 || k == 2;
+    if (std::isfinite(v) && (positive ? v > 0.0 : v >= 0.0)) continue;
+    std::printf(
+        "ERROR: ELEMENT_CONTACT record 1 (%s): %s %s = %g must be %s; the explicit "
+        "analysis is not run\n",
+        c.name, what[k], c.param_expr[k], v, positive ? "above 0" : "0 or more");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool build_contact_surface(ContactSurface& s) {
@@ -258,7 +280,7 @@ bool build_contact_surface(ContactSurface& s) {
     std::printf("Element contact is not available for 4-node tetrahedra: no contact surface\n");
     return true;
   }
-  if (!regions_known()) return false;
+  if (!regions_known() || !parameters_usable()) return false;
   if (element_contact_num > 0) {
     const ElementContact& first = element_contact_def[0];
     s.param = {first.scope, first.param[0], first.param[1], first.param[2], first.param[3]};

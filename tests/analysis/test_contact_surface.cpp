@@ -28,6 +28,7 @@ ElementContact box_region(double x0, double x1, double y0, double y1, double z0,
   const double r[6] = {x0, x1, y0, y1, z0, z1};
   std::copy_n(r, 6, c.region);
   c.param[0] = 1e6;
+  c.param[2] = 0.01;
   return c;
 }
 
@@ -37,6 +38,8 @@ ElementContact round_region(const char* word, const double (&r)[7]) {
   std::strcpy(c.region_name, word);
   c.region_kind = std::strncmp(word, "round_", 6) == 0 && std::strlen(word) == 7 ? 2 : 0;
   std::copy_n(r, 7, c.region);
+  c.param[0] = 1e6;
+  c.param[2] = 0.01;
   return c;
 }
 
@@ -191,6 +194,35 @@ TEST(ContactSurface, ARegionOfNoKnownShapeStopsTheSetUp) {
   EXPECT_FALSE(b.ok);
   EXPECT_TRUE(contains(b.out, "ELEMENT_CONTACT record 2 (ring): region \"round_q\"")) << b.out;
 }
+
+struct BadParameter {
+  int index;
+  double value;
+  const char* message;
+};
+
+class ContactParameters : public testing::TestWithParam<BadParameter> {};
+
+TEST_P(ContactParameters, OutOfRangeStopsTheSetUp) {
+  quarzel_test::ScopedWorkDir dir;
+  load_parts("  cube gray STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n");
+  ElementContact c = box_region(-1, 2, -1, 2, -1, 2);
+  c.param[0] = 1e6;
+  c.param[2] = 0.01;
+  c.param[GetParam().index] = GetParam().value;
+  set_regions({c});
+  const Built b = build();
+  EXPECT_FALSE(b.ok);
+  EXPECT_TRUE(contains(b.out, GetParam().message)) << b.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContactParameters,
+                         testing::Values(BadParameter{0, 0.0, "penalty stiffness"},
+                                         BadParameter{0, -1e6, "penalty stiffness"},
+                                         BadParameter{1, -0.1, "damping ratio"},
+                                         BadParameter{2, 0.0, "depth limit"},
+                                         BadParameter{3, -0.2, "friction coefficient"},
+                                         BadParameter{3, NAN, "friction coefficient"}));
 
 void copy_fixture(const char* name) {
   std::filesystem::copy_file(std::string(QUARZEL_SOURCE_DIR) + "/tests/fixtures/" + name, name);
