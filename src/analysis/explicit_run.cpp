@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
+#include "analysis/loop_threads.h"
 #include "analysis/node_results.h"
 #include "analysis/wall_forces.h"
 #include "fem/force_vector.h"
@@ -20,32 +22,35 @@ namespace quarzel {
 
 namespace {
 
-int threads() { return N_THREADS > 0 ? N_THREADS : 1; }
-
-// run[i] += full[full DOF of run DOF i].
-void add_to_run(const ExplicitState& s, const std::vector<double>& full, std::vector<double>& run) {
-  for (size_t i = 0; i < run.size(); i++) run[i] += full[s.run.full_of[i]];
+bool is_rotation_master(const ExplicitState& s, int run_dof) {
+  for (const RigidBodyState& r : s.rigid)
+    if (run_dof == r.master[3]) return true;
+  return false;
 }
 
 // Loads at the current time, gravity on the translational DOFs, walls and element contact.
 void external_force(ExplicitState& s) {
+  fn = s.free_count;
   make_force_vector_time(s.F_free.data(), s.free_list.data());
-  std::fill(s.F.begin(), s.F.end(), 0.0);
-  for (size_t i = 0; i < s.F.size(); i++) s.F[i] = s.F_free[i];
+  fn = static_cast<int>(s.m.size());
+  std::fill(s.F_full.begin(), s.F_full.end(), 0.0);
+  for (int i = 0; i < s.free_count; i++) s.F_full[s.free_list[i]] = s.F_free[i];
+  condense_forces(s, s.F_full, s.F, false);
   if (gravity_axis >= 0 && gravity_axis <= 2)
     for (size_t j = 0; 3 * j + gravity_axis < s.F.size(); j++)
-      s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
+      if (!is_rotation_master(s, 3 * j)) s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
+  if (rigid_element_num > 0) add_rigid_loads(s);
   if (rigid_wall_num > 0) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
     wall_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
                 s.k_full.data());
-    add_to_run(s, s.contact_full, s.F);
+    condense_forces(s, s.contact_full, s.F, true);
   }
   if (element_contact == 1) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
     contact_forces(s.contact, node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data(),
                    s.contact_full.data(), s.contact_work);
-    add_to_run(s, s.contact_full, s.F);
+    condense_forces(s, s.contact_full, s.F, true);
   }
   std::fill(s.F_full.begin(), s.F_full.end(), 0.0);
   for (size_t i = 0; i < s.F.size(); i++) s.F_full[s.run.full_of[i]] = s.F[i];
@@ -53,25 +58,27 @@ void external_force(ExplicitState& s) {
 
 void internal_force(ExplicitState& s) {
   std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
-  if (element_type == 0)
+  if (element_type == 0 && s.forces_ready)
+    gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
+  else if (element_type == 0)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
   else if (element_type == 1)
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
   else if (element_type == 2)
     cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
-  std::fill(s.Q.begin(), s.Q.end(), 0.0);
-  add_to_run(s, s.Q_full, s.Q);
+  condense_forces(s, s.Q_full, s.Q, false);
 }
 
 // v_new = ((F - Q) + (m/dt - c/2) v) / (m/dt + c/2), then the prescribed velocities; u += v_new dt.
 void advance_motion(ExplicitState& s) {
   const double dt = d_time;
   const int n = static_cast<int>(s.v.size());
-#pragma omp parallel for schedule(static) num_threads(threads())
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 0; i < n; i++)
     s.v_new[i] = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
+  if (rigid_element_num > 0) print_master_velocities(s);
   std::fill(s.du_full.begin(), s.du_full.end(), 0.0);
   for (int i = 0; i < n; i++) {
     const double u_new = s.u[i] + s.v_new[i] * dt;
@@ -82,6 +89,7 @@ void advance_motion(ExplicitState& s) {
     s.du_full[p] = s.du[i];
     s.v_full[p] = s.v[i];
   }
+  if (rigid_element_num > 0) expand_rigid_motion(s);
   const size_t nf = s.du_full.size();
   for (size_t p = 0; p < nf; p++) node_cur[p] += s.du_full[p];
 }
@@ -100,23 +108,35 @@ void print_tet_mass(const ExplicitState& s) {
   std::printf("Mass=%.3e\n", mass);
 }
 
+// v[i] = value (add false) or v[i] += w[i] (add true) over a long array, in parallel.
+void fill_or_add(std::vector<double>& v, const std::vector<double>* w) {
+  const long long n = static_cast<long long>(v.size());
+  double* out = v.data();
+  const double* in = w ? w->data() : nullptr;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(n / 8))
+  for (long long i = 0; i < n; i++) out[i] = in ? out[i] + in[i] : 0.0;
+}
+
 void update_stress(ExplicitState& s) {
   StressFields& inc = s.increments;
-  for (auto* vec : {&inc.gp_stress, &inc.gp_strain, &inc.node_sig, &inc.node_eps})
-    std::fill(vec->begin(), vec->end(), 0.0);
+  for (auto* vec : {&inc.gp_stress, &inc.gp_strain, &inc.node_sig, &inc.node_eps}) fill_or_add(*vec, nullptr);
   const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
                              inc.node_eps.data()};
   const double* sigma = analysis_fields.gp_stress.data();
   if (element_type == 0)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
-                       s.gp_mises_prev.data(), out);
+                       s.gp_mises_prev.data(), out, s.scratch.data());
   else if (element_type == 1)
     update_stress_tet4(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        analysis_fields.node_sig.data(), s.scratch.data(), out);
   else if (element_type == 2)
     update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                         s.gp_mises_prev.data(), out);
-  analysis_fields.add(inc);
+  fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
+  fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
+  fill_or_add(analysis_fields.node_sig, &inc.node_sig);
+  fill_or_add(analysis_fields.node_eps, &inc.node_eps);
+  s.forces_ready = element_type == 0;
 }
 
 // Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0) and the displacement.

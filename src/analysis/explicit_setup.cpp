@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/explicit_run.h"
+#include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
 #include "analysis/mesh_check.h"
 #include "analysis/node_results.h"
@@ -132,6 +133,12 @@ void set_free_dof_data(ExplicitState& s, const DiagonalData& diag) {
   double mxyz[3] = {};
   for (int i = 0; i < fn; i++) mxyz[i % 3] += s.m[i];
   std::printf("  mx = %.3e, my = %.3e, mz = %.3e\n", mxyz[0], mxyz[1], mxyz[2]);
+  s.m_full.assign(fn_free, 0.0);
+  s.k_full.assign(fn_free, 0.0);
+  for (int i = 0; i < fn; i++) {
+    s.m_full[s.free_list[i]] = s.m[i];
+    s.k_full[s.free_list[i]] = s.k[i];
+  }
   std::printf("vk=%e\n", diag.vk);
   std::printf("K,M sparse complete\n");
 }
@@ -186,12 +193,6 @@ void allocate_state(ExplicitState& s) {
   s.increments.reset();
   s.gp_mises_prev.assign(ips, 0.0);
   s.scratch.assign(static_cast<size_t>(element_num) * std::max(3 * s.npe, 9), 0.0);
-  s.m_full.assign(nf, 0.0);
-  s.k_full.assign(nf, 0.0);
-  for (size_t i = 0; i < nr; i++) {
-    s.m_full[s.run.full_of[i]] = s.m[i];
-    s.k_full[s.run.full_of[i]] = s.k[i];
-  }
   allocate_step_results();
   const double doubles = 4.0 * nr + nf + 6.0 * point_num + 19.0 * ips +
                          static_cast<double>(element_num) * s.npe + 12.0 * point_num +
@@ -250,11 +251,6 @@ bool explicit_setup() {
                 model_file_name, p_ele_part_id.size(), element_num);
     return false;
   }
-  if (rigid_element_num > 0) {
-    std::printf("Error: %s: rigid elements are not available in explicit dynamics in this "
-                "version (%d in the model)\n", model_file_name, rigid_element_num);
-    return false;
-  }
   reorder_node_numbers(s.npe, "LMAX");
   if (element_contact == 1) {
     if (!build_contact_surface(s.contact)) return false;
@@ -270,6 +266,7 @@ bool explicit_setup() {
   s.free_list.assign(fn_free, 0);
   s.dof_map.assign(fn_free, 0);
   set_boundary_condition(s.free_list.data(), s.dof_map.data(), fn_free);
+  s.free_count = fn;
   make_Dmat(s.Dmat);
   make_element_topology(s.topo, s.npe, s.npt);
   report_missing_materials(s.topo);
@@ -283,6 +280,10 @@ bool explicit_setup() {
   std::printf("Force Vector\n");
   s.F_free.assign(fn, 0.0);
   make_force_vector_time(s.F_free.data(), s.free_list.data());
+  if (rigid_element_num > 0 && !rigid_numbering(s, std::vector<double>(s.m), std::vector<double>(s.k))) {
+    fn = fn_free;
+    return false;
+  }
 
   if (!every_dof_has_inertia(s)) {
     fn = fn_free;
@@ -291,7 +292,7 @@ bool explicit_setup() {
   warn_unstable_step(s);
   set_time_counts(s);
   allocate_state(s);
-  for (int i = 0; i < fn; i++) s.F_full[s.free_list[i]] = s.F_free[i];
+  for (int i = 0; i < s.free_count; i++) s.F_full[s.free_list[i]] = s.F_free[i];
   set_initial_velocities(s);
   s.active = true;
   return true;

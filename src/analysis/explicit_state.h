@@ -10,6 +10,7 @@
 #include "analysis/plastic_update.h"
 #include "analysis/velocity_records.h"
 #include "fem/dmat.h"
+#include "fem/rigid_nodes.h"
 
 namespace quarzel {
 
@@ -20,8 +21,9 @@ struct ExplicitState {
   std::chrono::steady_clock::time_point start;
 
   std::vector<int> free_list, dof_map;  // supports (dof_map: full -> free, -1 fixed)
+  int free_count = 0;                   // free DOFs (the first free_count of free_list)
   RunNumbering run;                     // the DOFs the time step integrates
-  std::vector<int> rigid_nodes;
+  RigidNodes rigid_nodes;
   std::vector<RigidBodyState> rigid;
 
   // Per run DOF: lumped mass, diagonal stiffness, damping, external and internal force,
@@ -30,16 +32,18 @@ struct ExplicitState {
   // Per full DOF (3 per node): the same mass and stiffness (0 off the run), the external force,
   // the node velocities, the internal force, the increment, and the wall and contact forces.
   std::vector<double> m_full, k_full, F_full, v_full, Q_full, du_full, contact_full;
-  std::vector<double> F_free;  // external force of the free DOFs
+  std::vector<double> F_free;       // external force of the free DOFs
+  std::vector<double> expand_work;  // free-DOF increments of the rigid expansion
 
   // The stress lives in analysis_fields and the coordinates in node_cur (analysis_state.h);
   // the run adds the increments of every step to them.
   StressFields increments;
   std::vector<double> gp_mises_prev;  // von Mises stress of every point at its last update
   std::vector<double> scratch;        // per-element blocks of the element loops
+  bool forces_ready = false;  // scratch holds the hexahedra's internal force of the current state
   std::vector<double> time_table;
 
-  DmatTable Dmat;
+  DmatTable Dmat = DmatTable(6, 6, 1, 0.0);
   ElementTopology topo;
   PlasticMaterials mats;
   VelocityNodes initial_nodes, input_nodes;

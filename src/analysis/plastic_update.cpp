@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstddef>
 
+#include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
 #include "model/model_store.h"
-#include "model/settings.h"
 
 namespace quarzel {
 
@@ -19,8 +19,6 @@ namespace {
 constexpr int kTetEdge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
 constexpr double kTetAlpha = 0.5854101966249685;
 constexpr double kTetBeta = 0.1381966011250105;
-
-int threads() { return N_THREADS > 0 ? N_THREADS : 1; }
 
 // f_i += w (B_i^T s) for n shape functions.
 void add_BT_stress(const double (*g)[3], int n, const double s[6], double w, double (*f)[3]) {
@@ -80,7 +78,7 @@ void gather_increments(const ElementTopology& topo, int e, const double* du, dou
 // gives it (value(slot, k, out)), summed in ascending element order.
 template <class NodeValue>
 void gather_nodal_means(const ElementTopology& topo, StressIncrements out, NodeValue value) {
-#pragma omp parallel for schedule(static) num_threads(threads())
+#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.point_num))
   for (int n = 0; n < topo.point_num; n++) {
     double sig[6] = {}, eps[6] = {};
     const int first = topo.node_first[n], last = topo.node_first[n + 1];
@@ -93,9 +91,11 @@ void gather_nodal_means(const ElementTopology& topo, StressIncrements out, NodeV
   }
 }
 
+}  // namespace
+
 // Q[3n + c] += the element blocks of node n, in ascending element order.
 void gather_forces(const ElementTopology& topo, const double* scratch, double* Q) {
-#pragma omp parallel for schedule(static) num_threads(threads())
+#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.point_num))
   for (int n = 0; n < topo.point_num; n++) {
     double f[3] = {};
     for (int s = topo.node_first[n]; s < topo.node_first[n + 1]; s++)
@@ -103,6 +103,8 @@ void gather_forces(const ElementTopology& topo, const double* scratch, double* Q
     for (int c = 0; c < 3; c++) Q[3 * static_cast<size_t>(n) + c] += f[c];
   }
 }
+
+namespace {
 
 void tet_corners(const ElementTopology& topo, int e, int corner[4]) {
   const int* nodes = topo.ele_node + static_cast<size_t>(e) * topo.npe;
@@ -163,20 +165,23 @@ void make_element_topology(ElementTopology& topo, int npe, int npt) {
 
 void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, double* gp_mises_prev,
-                        StressIncrements out) {
-#pragma omp parallel num_threads(threads())
+                        StressIncrements out, double* forces) {
+#pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
     MaterialInHand mat;
     ElementGradients eg;
 #pragma omp for schedule(static)
     for (int e = 0; e < topo.element_num; e++) {
       const int m = topo.material_of[e];
+      double (*f)[3] = forces ? reinterpret_cast<double (*)[3]>(forces + 24 * static_cast<size_t>(e)) : nullptr;
+      if (f) std::fill(&f[0][0], &f[0][0] + 24, 0.0);
       if (!mat.load(mats, m)) continue;
       const size_t first = 8 * static_cast<size_t>(e);
       if (!element_gradients(e, node_cur, eg)) {
         // A collapsed element: its increments are not numbers, which stops the run.
         std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + 8), NAN);
         std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + 8), NAN);
+        if (f) std::fill(&f[0][0], &f[0][0] + 24, NAN);
         continue;
       }
       double U[24];
@@ -189,6 +194,10 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
         blockwise_stress(mat.D, de, ds);
         if (mats.plastic == 1)
           plastic_correction(gp_stress + 6 * ip, de, mats.G[m], mats.Sy[m], gp_mises_prev + ip, ds);
+        if (!f) continue;
+        double updated[6];
+        for (int k = 0; k < 6; k++) updated[k] = gp_stress[6 * ip + k] + ds[k];
+        add_BT_stress(eg.g[p], 8, updated, eg.w[p], f);
       }
     }
   }
@@ -204,7 +213,7 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
                          const double* du, const double* node_cur, const double* gp_stress,
                          double* gp_mises_prev, StressIncrements out) {
-#pragma omp parallel num_threads(threads())
+#pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
     MaterialInHand mat;
 #pragma omp for schedule(static)
@@ -249,10 +258,10 @@ void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& ma
 void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, const double* node_sig,
                         double* scratch, StressIncrements out) {
-#pragma omp parallel num_threads(threads())
+#pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
     MaterialInHand mat;
-#pragma omp for schedule(dynamic, topo.element_num / threads() + 1)
+#pragma omp for schedule(dynamic, topo.element_num / loop_threads(topo.element_num) + 1)
     for (int e = 0; e < topo.element_num; e++) {
       double* element = scratch + 9 * static_cast<size_t>(e);  // d_sig_e, then the spin w
       for (int k = 0; k < 9; k++) element[k] = 0.0;
@@ -293,7 +302,7 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
 
 void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
                  double* scratch, double* Q) {
-#pragma omp parallel num_threads(threads())
+#pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
     ElementGradients eg;
 #pragma omp for schedule(static)
@@ -310,7 +319,7 @@ void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const doub
 
 void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
                   double* scratch, double* Q) {
-#pragma omp parallel for schedule(static) num_threads(threads())
+#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.element_num))
   for (int e = 0; e < topo.element_num; e++) {
     int corner[4];
     tet_corners(topo, e, corner);
@@ -329,7 +338,7 @@ void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const dou
 
 void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
                  double* scratch, double* Q) {
-#pragma omp parallel for schedule(dynamic, topo.element_num / threads() + 1) num_threads(threads())
+#pragma omp parallel for schedule(dynamic, topo.element_num / loop_threads(topo.element_num) + 1) num_threads(loop_threads(topo.element_num))
   for (int e = 0; e < topo.element_num; e++) {
     int corner[4];
     tet_corners(topo, e, corner);

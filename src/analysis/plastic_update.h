@@ -47,9 +47,12 @@ struct StressIncrements {
 // where sigma_eq >= the previous sigma_eq and >= Sy, d_sig -= 3G/sigma_eq^2 s (s . d_eps), s the
 // deviator of the stress before the step.
 // du holds 3 increments per node (full numbering). gp_mises_prev takes the new sigma_eq.
+// forces (24 per element, or null): the element blocks of the internal force of the updated
+// stress on node_cur, the same bits cal_QF_hex8 gives after the caller's addition, so that the
+// next step only gathers them (the gradients are formed once per step instead of twice).
 void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, double* gp_mises_prev,
-                        StressIncrements out);
+                        StressIncrements out, double* forces);
 
 // The same on the four-point rule of the 10-node tetrahedron.
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
@@ -61,6 +64,10 @@ void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& ma
 void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, const double* node_sig,
                         double* scratch, StressIncrements out);
+
+// Q[3n + c] += the element blocks (3 per element node, in scratch) of node n, in ascending
+// element order.
+void gather_forces(const ElementTopology& topo, const double* scratch, double* Q);
 
 // Q += sum over elements of B^T sigma times det J (hexahedron, weight 1), V/4 (10-node
 // tetrahedron) or V (4-node tetrahedron), on node_cur; Q in full numbering, zeroed by the caller.

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "analysis/loop_threads.h"
 #include "model/explicit_tables.h"
 #include "model/expression.h"
 #include "model/model_store.h"
-#include "model/settings.h"
 
 namespace quarzel {
 
@@ -79,7 +79,7 @@ bool check_rigid_walls() {
 
 void wall_forces(double* result, const double* x, const double* v, const double* m,
                  const double* k_d) {
-  const int threads = N_THREADS > 0 ? N_THREADS : 1;
+  const int threads = loop_threads(point_num);
   for (int i = 0; i < rigid_wall_num; i++) {
     const RigidWall& w = rigid_wall[i];
     if (w.axis < 0 || w.axis > 2) continue;

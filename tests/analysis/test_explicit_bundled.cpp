@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/loop_threads.h"
 #include "analysis/wall_forces.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
@@ -73,8 +74,9 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
       m.Ly = m.Lz = 0.1;
       m.element_type = type;
       quarzel_test::make_block_model(m);
-      quarzel_test::explicit_settings(2e-7, 2e-5, 10);
+      quarzel_test::explicit_settings(1e-7, 5e-6, 10);
       N_THREADS = run == 0 ? 1 : 3;
+      loop_grain = 8;  // every loop of this small model on its three threads
       quarzel_test::plastic_material(m.E / 2.6, 1e8);
       quarzel_test::add_velocity_input(quarzel_test::box_velocity(0, "-2", {0, 0, -1, 1, -1, 1}));
       quarzel_test::add_initial_velocity(quarzel_test::box_velocity(2, "1", {0.15, 1, -1, 1, -1, 1}));
@@ -85,6 +87,7 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
       frames[run] = mode_vec;
       stresses[run] = node_stress;
     }
+    loop_grain = 1024;
     ASSERT_EQ(frames[0].size(), frames[1].size());
     EXPECT_EQ(0, std::memcmp(frames[0].data(), frames[1].data(), frames[0].size() * sizeof(double))) << type;
     EXPECT_EQ(0, std::memcmp(stresses[0].data(), stresses[1].data(), stresses[0].size() * sizeof(double))) << type;

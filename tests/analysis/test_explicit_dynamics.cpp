@@ -223,3 +223,53 @@ TEST(ExplicitRigidWall, DroppedBlockFallsFreelyThenStopsOnTheWall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A free bar whose first two slabs of nodes form a rigid element pushed by a RigidForce along x:
+// the momentum grows as F t, and the rigid nodes move as one.
+TEST(ExplicitRigidElement, RigidForceDrivesTheMomentumAndTheNodesMoveTogether) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::make_block_model(bar(4, 1.0, 0.1));
+  RigidElement re{};
+  std::strcpy(re.name, "end");
+  const double region[6] = {-1, 0.25, -1, 1, -1, 1};
+  std::copy(region, region + 6, re.region);
+  const double centre[3] = {0.125, 0.05, 0.05};  // on the bar's axis: no moment turns the slab
+  std::copy(centre, centre + 3, re.point);
+  rigid_element.assign(1, re);
+  rigid_element_num = 1;
+  RigidForce rf{};
+  std::strcpy(rf.rigid_name, "end");
+  rf.dir = 0;
+  std::strcpy(rf.value_expr, "1000");
+  rigid_force.assign(1, rf);
+  rigid_force_num = 1;
+  const double dt = 1e-6;
+  quarzel_test::explicit_settings(dt, 1e-4, 100);
+  QuietRun quiet;
+  const bool ok = explicit_setup();
+  ExplicitState& s = explicit_state;
+  int stop = 0;
+  explicit_steps(1, s.time_num, &stop);
+  double p = 0.0;
+  for (size_t i = 0; i < s.v.size(); i++)
+    if (s.run.full_of[i] % 3 == 0 && i != static_cast<size_t>(s.rigid[0].master[3])) p += s.m[i] * s.v[i];
+  const std::vector<int> rigid_nodes = s.rigid_nodes.node;
+  const int run_dofs = static_cast<int>(s.v.size());
+  explicit_finish();
+  const std::string log = quiet.log();
+  rigid_element_num = rigid_force_num = 0;
+  ASSERT_TRUE(ok) << log;
+  EXPECT_EQ(stop, 0);
+  EXPECT_NE(log.find("Rigid Transformaion\n"), std::string::npos);
+  EXPECT_NE(log.find("   node_num for rigid transform : 8\n"), std::string::npos) << log;
+  EXPECT_EQ(run_dofs, 3 * point_num - 3 * 8 + 6);
+  EXPECT_NEAR(p, 1000 * 100 * dt, 1e-6 * 1000 * 100 * dt);
+  ASSERT_EQ(rigid_nodes.size(), 8u);
+  const double* last = &mode_vec[static_cast<size_t>(mode_num - 1) * fn_free];
+  for (int n : rigid_nodes) EXPECT_NEAR(last[3 * n], last[3 * rigid_nodes[0]], 1e-6 * last[3 * rigid_nodes[0]]);
+  EXPECT_GT(last[3 * rigid_nodes[0]], 0.0);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct OneBlock {
   PlasticMaterials mats;
   std::vector<double> sig, eps, nsig, neps, prev, scratch, du;
   int npt;
-  explicit OneBlock(int type, double G = 8e10, double Sy = 2e8, int plastic = 1) {
-    quarzel_test::BlockModel m;
+  explicit OneBlock(int type, double G = 8e10, double Sy = 2e8, int plastic = 1,
+                    quarzel_test::BlockModel m = quarzel_test::BlockModel()) {
     m.element_type = type;
     m.E = 2.08e11;
     m.nu = 0.3;
@@ -68,7 +69,7 @@ struct OneBlock {
     for (size_t i = 0; i < gp_stress.size(); i++) gp_stress[i] = state[i % 6];
     for (size_t i = 0; i < node_state.size(); i++) node_state[i] = state[i % 6];
     const StressIncrements out{sig.data(), eps.data(), nsig.data(), neps.data()};
-    if (element_type == 0) update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out);
+    if (element_type == 0) update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out, nullptr);
     if (element_type == 1)
       update_stress_tet4(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), node_state.data(), scratch.data(), out);
     if (element_type == 2) update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out);
@@ -218,6 +219,30 @@ TEST(Tetra4Update, RigidRotationTurnsTheStressByTheSameAngle) {
     for (int n = 0; n < point_num; n++)
       EXPECT_NEAR(b.nsig[6 * n + c.shear], theta * s0, 1e-6 * theta * s0) << c.shear;
   }
+}
+
+// The internal force the hexahedron update leaves for the next step is the one cal_QF_hex8
+// finds on the updated stress, to the bit.
+TEST(PlasticUpdate, HexaForcesOfTheUpdateMatchTheInternalForce) {
+  quarzel_test::BlockModel m;
+  m.nx = 2;
+  m.distort = [](double* x) { x[0] += 0.1 * x[1] * x[2]; };
+  OneBlock b(0, 8e10, 2e8, 1, m);
+  const double grad[3][3] = {{1e-3, 2e-4, 0}, {0, -3e-4, 1e-4}, {0, 0, 5e-4}};
+  b.linear_increment(grad);
+  std::vector<double> gp(6 * 8 * static_cast<size_t>(element_num), 0.0);
+  for (size_t i = 0; i < gp.size(); i++) gp[i] = (i % 6 == 0) ? 2.1e8 : 1e7 * (i % 5);
+  std::vector<double> forces(24 * static_cast<size_t>(element_num)), scratch(forces.size());
+  const StressIncrements out{b.sig.data(), b.eps.data(), b.nsig.data(), b.neps.data()};
+  update_stress_hex8(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(), out, forces.data());
+  for (size_t i = 0; i < gp.size(); i++) gp[i] += b.sig[i];
+  std::vector<double> Q1(fn, 0.0), Q2(fn, 0.0);
+  gather_forces(b.topo, forces.data(), Q1.data());
+  cal_QF_hex8(b.topo, node_xyz.data(), gp.data(), scratch.data(), Q2.data());
+  EXPECT_EQ(0, std::memcmp(Q1.data(), Q2.data(), Q1.size() * sizeof(double)));
+  double largest = 0.0;
+  for (double q : Q1) largest = std::max(largest, std::fabs(q));
+  EXPECT_GT(largest, 0.0);
 }
 
 // An element whose part names no material carries no stress: nothing is read out of the table.
