@@ -12,6 +12,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
+#include "analysis/loop_threads.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
 #include "model/analysis_info.h"
@@ -211,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContactFriction,
 // on one thread and on three ends in the same bits.
 TEST(ContactDynamics, OneAndSeveralThreadsGiveTheSameRun) {
   std::vector<double> end_state[2];
+  const int saved_grain = loop_grain;
+  loop_grain = 4;  // several threads on these few nodes and elements
   for (int run = 0; run < 2; run++) {
     quarzel_test::ScopedWorkDir dir;
     run_to_end(two_block_model("  push area z -2e6*time -1 2 -1 2 1.0000 1.0002\n"
@@ -222,6 +225,7 @@ TEST(ContactDynamics, OneAndSeveralThreadsGiveTheSameRun) {
     EXPECT_GT(touching, 10);
     finish();
   }
+  loop_grain = saved_grain;
   ASSERT_EQ(end_state[0].size(), end_state[1].size());
   EXPECT_EQ(0, std::memcmp(end_state[0].data(), end_state[1].data(),
                            end_state[0].size() * sizeof(double)));

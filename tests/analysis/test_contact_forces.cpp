@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/contact_forces.h"
+#include "analysis/loop_threads.h"
 #include "model/settings.h"
 
 namespace {
@@ -428,7 +429,8 @@ TEST(ContactSearch, ALargeTriangleAmongSmallOnesIsStillFoundInListOrder) {
 }
 
 TEST(ContactSearch, OneAndSeveralThreadsGiveTheSameForcesBitForBit) {
-  const int saved = N_THREADS;
+  const int saved = N_THREADS, saved_grain = loop_grain;
+  loop_grain = 16;  // several threads on this small surface
   TwoSheets t = two_sheets(30, 11);
   std::vector<double> reference;
   for (int threads : {1, 2, 5}) {
@@ -440,6 +442,7 @@ TEST(ContactSearch, OneAndSeveralThreadsGiveTheSameForcesBitForBit) {
       ASSERT_EQ(force[k], reference[k]) << threads << " threads";
   }
   N_THREADS = saved;
+  loop_grain = saved_grain;
 }
 
 TEST(ContactSearch, NonFiniteCoordinatesTouchNothing) {
