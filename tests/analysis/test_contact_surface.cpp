@@ -333,4 +333,22 @@ TEST(ContactSurface, EveryNodeOfThePartAtASurfacePointIsASurfaceNode) {
   expect_outward(b.s);
 }
 
+// The volume-mesh file changed after the model was loaded: a surface point that no node of the
+// part sits at stops the set-up instead of leaving a hole in the surface.
+TEST(ContactSurface, ASurfacePointThatMatchesNoNodeStopsTheSetUp) {
+  quarzel_test::ScopedWorkDir dir;
+  std::ofstream("crack.vol") << cracked_pair_vol();
+  load_parts("  pair gray STEEL VOL crack.vol m 0 0 0 0 0 0\n");
+  // B's apex (point 14) moves by 1, and a surface element of B's names it.
+  std::string changed = cracked_pair_vol();
+  changed.replace(changed.rfind("1 1 1\n"), 6, "1 1 2\n");
+  changed.replace(changed.find("surfaceelements\n4\n"), 18,
+                  "surfaceelements\n5\n1 1 2 0 6 11 12 14 15 19 17\n");
+  std::ofstream("crack.vol") << changed;
+  set_regions({box_region(-1, 3, -1, 3, -1, 3)});
+  const Built b = build();
+  EXPECT_FALSE(b.ok);
+  EXPECT_TRUE(contains(b.out, "crack.vol: surface point 14")) << b.out;
+}
+
 }  // namespace
