@@ -48,8 +48,8 @@ void external_force(ExplicitState& s) {
   }
   if (element_contact == 1) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
-    contact_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
-                   s.k_full.data(), s.contact);
+    contact_forces(s.contact, node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data(),
+                   s.contact_full.data(), s.contact_work);
     condense_forces(s, s.contact_full, s.F, true);
   }
   std::fill(s.F_full.begin(), s.F_full.end(), 0.0);

@@ -256,9 +256,9 @@ bool explicit_setup() {
   }
   reorder_node_numbers(s.npe, "LMAX");
   if (element_contact == 1) {
-    build_contact_surface(s.contact);
-    std::printf("Nnode_s=%zu\n", s.contact.nodes.size());
-    std::printf("Ntri_s=%zu\n", s.contact.triangles.size() / 2);
+    if (!build_contact_surface(s.contact)) return false;
+    std::printf("Nnode_s=%d\n", s.contact.node_count());
+    std::printf("Ntri_s=%zu\n", s.contact.tri.size() / 2);
   }
   max_element_band(&diag_num, s.npe);
   std::printf("diag_num=%d\n", diag_num);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/element_contact.h"
+#include "analysis/contact_forces.h"
 #include "analysis/plastic_update.h"
 #include "analysis/velocity_records.h"
 #include "fem/dmat.h"
@@ -49,6 +49,7 @@ struct ExplicitState {
   PlasticMaterials mats;
   VelocityNodes initial_nodes, input_nodes;
   ContactSurface contact;
+  ContactWork contact_work;
 };
 
 extern ExplicitState explicit_state;

@@ -92,21 +92,6 @@ double typical_part_size() {
   return sizes[sizes.size() / 2];
 }
 
-// Rotates the local nodes by the part's Euler angles (degrees) and moves them to its origin.
-void place_part_mesh(const PartInfo& p, PartMesh& mesh) {
-  const double pi = 3.1415926535;
-  const double angles[3] = {p.euler_ang[0] / 180.0 * pi, p.euler_ang[1] / 180.0 * pi,
-                            p.euler_ang[2] / 180.0 * pi};
-  std::printf("EULER_ANG=%.3e,%.3e,%.3e\n", angles[0], angles[1], angles[2]);
-  double R[3][3];
-  euler_matrix(angles, R);
-  for (int n = 0; n < mesh.Nnode1; ++n) rotate_by(R, &mesh.node_xyz[3 * n]);
-  for (int n = 0; n < mesh.Nnode1; ++n) {
-    for (int c = 0; c < 3; ++c) mesh.node_xyz[3 * n + c] += p.origin[c];
-  }
-  std::printf("origin=%.3e,%.3e,%.3e\n", p.origin[0], p.origin[1], p.origin[2]);
-}
-
 // Appends the part's hexahedra (or STL facets) and merges its nodes with the coincident
 // model nodes found through index.
 void join_hexa_part(int i, const PartMesh& mesh, NodeIndex& index) {
@@ -176,6 +161,20 @@ bool fits_element_type(const PartInfo& p) {
 
 }  // namespace
 
+void place_part_points(const PartInfo& p, double* xyz, int count) {
+  const double pi = 3.1415926535;
+  const double angles[3] = {p.euler_ang[0] / 180.0 * pi, p.euler_ang[1] / 180.0 * pi,
+                            p.euler_ang[2] / 180.0 * pi};
+  std::printf("EULER_ANG=%.3e,%.3e,%.3e\n", angles[0], angles[1], angles[2]);
+  double R[3][3];
+  euler_matrix(angles, R);
+  for (int n = 0; n < count; ++n) rotate_by(R, &xyz[3 * static_cast<size_t>(n)]);
+  for (int n = 0; n < count; ++n) {
+    for (int c = 0; c < 3; ++c) xyz[3 * static_cast<size_t>(n) + c] += p.origin[c];
+  }
+  std::printf("origin=%.3e,%.3e,%.3e\n", p.origin[0], p.origin[1], p.origin[2]);
+}
+
 bool mesh_part_local(int part_index, PartMesh& mesh) {
   const PartInfo& p = part[part_index];
   if (p.part_type == 12 || p.part_type == 13) {
@@ -207,7 +206,7 @@ bool mesh_and_join_part(int i, NodeIndex& index) {
   const PartInfo& p = part[i];
   try {
     mesh_part_local(i, part_mesh);
-    place_part_mesh(p, part_mesh);
+    place_part_points(p, part_mesh.node_xyz.data(), part_mesh.Nnode1);
     if (element_type == 0) {
       join_hexa_part(i, part_mesh, index);
     } else {

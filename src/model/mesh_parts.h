@@ -12,6 +12,10 @@ namespace quarzel {
 // part, when memory runs out; the model arrays are then left part-built.
 bool mesh_all_parts();
 
+// Places count points (3 coordinates each, in the part's frame) like the part: rotated by its
+// Euler angles (degrees) and moved to its origin, printing the angles and the origin.
+void place_part_points(const PartInfo& p, double* xyz, int count);
+
 // Fills mesh with the local mesh of part p (primitive meshers, STL and VOL readers). False
 // when the type has no mesher or the part cannot be meshed (mesh is then empty).
 bool mesh_part_local(int part_index, PartMesh& mesh);

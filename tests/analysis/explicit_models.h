@@ -6,12 +6,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
+#include "common/scoped_work_dir.h"
+#include "model/analysis_info.h"
 #include "model/explicit_tables.h"
+#include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 #include <gtest/gtest.h>
@@ -113,6 +117,22 @@ inline std::vector<int> nodes_on_plane(int axis, double value) {
   for (int n = 0; n < quarzel::point_num; n++)
     if (std::fabs(quarzel::node_xyz[3 * n + axis] - value) < 1e-9) nodes.push_back(n);
   return nodes;
+}
+
+// Copies the bundled model data/<name>.txt and its .ana file into the working directory, loads
+// both and sets up an explicit run on two threads; false when loading or the set-up fails.
+inline bool set_up_bundled_explicit(const std::string& name) {
+  using namespace quarzel;
+  for (const char* ext : {".txt", ".ana"})
+    std::filesystem::copy_file(source_path("data/" + name + ext), name + ext);
+  std::snprintf(model_file_name, sizeof model_file_name, "%s.txt", name.c_str());
+  N_THREADS = 2;
+  if (!load_model()) return false;
+  explicit_settings(0.0, 0.0, 1);  // a .ana file keeps the tables it does not name
+  load_analysis_info();
+  ana_type = 3;
+  ti_current = 1;
+  return explicit_setup();
 }
 
 }  // namespace quarzel_test

@@ -37,17 +37,8 @@ double wall_reaction_z() {
 // raised a little by the inertia of the 20 m/s crush, and the stress stays near Sy.
 TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
   quarzel_test::ScopedWorkDir dir;
-  for (const char* ext : {".txt", ".ana"})
-    std::filesystem::copy_file(quarzel_test::source_path(std::string("data/buckle_pipe_plastic2_v207") + ext),
-                               std::string("pipe") + ext);
-  std::strcpy(model_file_name, "pipe.txt");
-  N_THREADS = 2;
   QuietRun quiet;
-  ASSERT_TRUE(load_model());
-  load_analysis_info();
-  ana_type = 3;
-  ti_current = 1;
-  ASSERT_TRUE(explicit_setup());
+  ASSERT_TRUE(quarzel_test::set_up_bundled_explicit("buckle_pipe_plastic2_v207"));
   std::vector<double> reaction;
   int stop = 0;
   for (int n = 1; n + 100 <= 2001 && stop == 0; n += 100) {
