@@ -237,7 +237,7 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   run.midpoint_xyz = node_cur;
   for (int i = 0; i < fn; i++) run.midpoint_xyz[run.free_list[i]] -= 0.5 * delta[i];
   cal_stress(delta.data(), run.dof_map.data(), run.midpoint_xyz.data(), run.Dmat,
-             run.increments);
+             run.increments, &analysis_fields);
   analysis_fields.add(run.increments);
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 
