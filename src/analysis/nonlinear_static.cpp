@@ -236,8 +236,8 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   // end geometry gives it a stretch of (1 - cos dtheta) and the result would depend on the steps.
   run.midpoint_xyz = node_cur;
   for (int i = 0; i < fn; i++) run.midpoint_xyz[run.free_list[i]] -= 0.5 * delta[i];
-  cal_stress(delta.data(), run.dof_map.data(), run.midpoint_xyz.data(), run.Dmat,
-             run.increments, &analysis_fields);
+  cal_stress(delta.data(), run.dof_map.data(), run.midpoint_xyz.data(), run.Dmat, run.increments,
+             &analysis_fields);
   analysis_fields.add(run.increments);
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 

@@ -61,8 +61,8 @@ void add_rotation(const double Q[3][3], const double* old, bool engineering, dou
   inc[5] += (R[2][0] - T[2][0]) / s;
 }
 
-void add_rotations(const double Q[3][3], const double* old_sig, const double* old_eps,
-                   double* sig, double* eps) {
+void add_rotations(const double Q[3][3], const double* old_sig, const double* old_eps, double* sig,
+                   double* eps) {
   add_rotation(Q, old_sig, false, sig);
   add_rotation(Q, old_eps, true, eps);
 }
@@ -70,8 +70,8 @@ void add_rotations(const double Q[3][3], const double* old_sig, const double* ol
 // Per element: the strain and stress increments of its points into inc (layout of gp_stress)
 // and, for every local node, 6 stress then 6 strain values into nodal (12 per node).
 void element_stress_increment(int e, const double* du_full, const double* xyz,
-                              const DmatTable& Dmat, const StressFields* current,
-                              StressFields& inc, double* nodal) {
+                              const DmatTable& Dmat, const StressFields* current, StressFields& inc,
+                              double* nodal) {
   const int n = element_type == 2 ? 10 : 8;
   const int points = integration_points_per_element(element_type);
   double* sig = &inc.gp_stress[static_cast<std::size_t>(e) * points * 6];

@@ -72,9 +72,10 @@ void apply_point_force(const ApplyForce& f, double* F, const int* free_list, con
                        std::vector<int>& set, int record = -1) {
   const int n = nodes.find(f.point);
   if (n < 0 && record >= 0)
-    printf("WARNING: force %d (%s): no node within 1e-7 of (%e, %e, %e); the force is not "
-           "applied\n",
-           record + 1, f.name, f.point[0], f.point[1], f.point[2]);
+    printf(
+        "WARNING: force %d (%s): no node within 1e-7 of (%e, %e, %e); the force is not "
+        "applied\n",
+        record + 1, f.name, f.point[0], f.point[1], f.point[2]);
   if (n < 0) return;
   const int k = free_index(free_list, 3 * n + f.dir);
   if (k < 0) {

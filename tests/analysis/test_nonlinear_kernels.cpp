@@ -317,8 +317,8 @@ TEST(NonlinearKernels, RigidRotationTurnsTheStressWithTheBody) {
   // Tensor of the six components, shear entries scaled by f, turned by R, back to six. The
   // stresses carry D times the rounding of the zero strain, hence their wider bound.
   auto turned = [&R](const double* v, double f, double out[6]) {
-    const double T[3][3] = {{v[0], f * v[3], f * v[5]}, {f * v[3], v[1], f * v[4]},
-                            {f * v[5], f * v[4], v[2]}};
+    const double T[3][3] = {
+        {v[0], f * v[3], f * v[5]}, {f * v[3], v[1], f * v[4]}, {f * v[5], f * v[4], v[2]}};
     double U[3][3] = {};
     for (int a = 0; a < 3; a++)
       for (int b = 0; b < 3; b++)
