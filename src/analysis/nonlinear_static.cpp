@@ -80,6 +80,7 @@ void set_up(NonlinearRun& run) {
   std::printf("diag_num=%d\n", diag_num);
   fem_node_n_dir();
   force_point();
+  report_point_forces_without_node();
   fn_free = fn;
   run.free_list.assign(fn_free, 0);
   run.dof_map.assign(fn_free, 0);

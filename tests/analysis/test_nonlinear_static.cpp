@@ -501,6 +501,15 @@ TEST(NonlinearStatic, RefusesOrReportsWhatItCannotSolve) {
          bc_num = 0;
        },
        false, "the stiffness matrix is singular"},
+      {"point force beside every node",
+       [] {
+         cantilever(4, 1, 4.0, 1.0, 1e7, 1e3, 2, 3);
+         const double x[3] = {4.0, 0.5, 0.3};
+         quarzel_test::add_point_force(2, 1.0, x);
+       },
+       true,
+       "WARNING: force 5 (): no node within 1e-7 of (4.000000e+00, 5.000000e-01, "
+       "3.000000e-01); the force is not applied\n"},
   };
   for (const FaultCase& c : cases) {
     quarzel_test::ScopedWorkDir dir;
