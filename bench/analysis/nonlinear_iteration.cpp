@@ -52,6 +52,7 @@ void set_up() {
   std::uniform_real_distribution<double> d(-1.0, 1.0);
   g.gp.resize(analysis_fields.gp_stress.size());
   for (double& s : g.gp) s = 1e6 * d(rng);
+  analysis_fields.gp_stress = g.gp;  // the summed stress the increments turn
   g.du.resize(fn);
   for (double& v : g.du) v = 1e-6 * d(rng);
 }
@@ -69,7 +70,8 @@ void run_phase(benchmark::State& state, const std::string& phase) {
       std::fill(Q.begin(), Q.end(), 0.0);
       cal_QF(node_cur.data(), g.gp.data(), Q.data());
     } else {
-      cal_stress(g.du.data(), g.dof_map.data(), node_cur.data(), g.Dmat, g.increments);
+      cal_stress(g.du.data(), g.dof_map.data(), node_cur.data(), g.Dmat, g.increments,
+                 &analysis_fields);
     }
   };
   quarzel_bench::quiet_seconds(work);

@@ -60,8 +60,10 @@ void cal_QF(const double* xyz, const double* gp_stress, double* Q);
 // 0 for a fixed one, dof_map of fn_free entries) on the coordinates xyz: at every integration
 // point eps = B du_e, sig = D eps blockwise; at the nodes the values of the mapped point
 // (hexahedron) or evaluated at the node (10-node tetrahedron), averaged over the elements that
-// use the node. increments is sized and zeroed here.
+// use the node. increments is sized and zeroed here. With the summed fields current, the
+// increments also turn them by the rotation of the increment (xyz is then the geometry halfway
+// through it), so that a stressed body that rotates rigidly keeps its stress in the material.
 void cal_stress(const double* du, const int* dof_map, const double* xyz, const DmatTable& Dmat,
-                StressFields& increments);
+                StressFields& increments, const StressFields* current = nullptr);
 
 }  // namespace quarzel

@@ -50,6 +50,7 @@ struct NonlinearRun {
   std::vector<double> du;  // increment of the last iteration, full numbering
   NonlinearHistory history;
   StressFields increments;  // of the last iteration; kept so that its arrays are sized once
+  std::vector<double> midpoint_xyz;  // coordinates halfway through the last increment
   std::vector<double> force_value0, rigid_force_value0;
   double rigid_disp[6] = {0, 0, 0, 0, 0, 0};  // accumulated master increments of the rigid body
   bool said_no_load = false;
@@ -79,6 +80,7 @@ void set_up(NonlinearRun& run) {
   std::printf("diag_num=%d\n", diag_num);
   fem_node_n_dir();
   force_point();
+  report_point_forces_without_node();
   fn_free = fn;
   run.free_list.assign(fn_free, 0);
   run.dof_map.assign(fn_free, 0);
@@ -230,7 +232,13 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
     node_cur[p] += delta[i];
     run.du[p] = delta[i];
   }
-  cal_stress(delta.data(), run.dof_map.data(), node_cur.data(), run.Dmat, run.increments);
+  // The strain increment is measured on the geometry halfway through the increment: there the
+  // gradient of a rigid rotation increment is skew, so a rotation strains nothing, whereas the
+  // end geometry gives it a stretch of (1 - cos dtheta) and the result would depend on the steps.
+  run.midpoint_xyz = node_cur;
+  for (int i = 0; i < fn; i++) run.midpoint_xyz[run.free_list[i]] -= 0.5 * delta[i];
+  cal_stress(delta.data(), run.dof_map.data(), run.midpoint_xyz.data(), run.Dmat, run.increments,
+             &analysis_fields);
   analysis_fields.add(run.increments);
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 

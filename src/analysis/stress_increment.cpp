@@ -15,10 +15,63 @@ namespace quarzel {
 
 namespace {
 
+// Rotation of the increment at a point, Q = (I - W/2)^-1 (I + W/2) with the spin
+// W = (H - H^T)/2 of the displacement gradient H = d du / dx: measured on the geometry halfway
+// through the increment, Q is the rotation itself when the increment is a rigid rotation.
+void increment_rotation(const double (*g)[3], int nodes, const double* u, double Q[3][3]) {
+  double H[3][3] = {};
+  for (int i = 0; i < nodes; i++)
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) H[a][b] += u[3 * i + a] * g[i][b];
+  double A[3][3], B[3][3], Ainv[3][3];
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) {
+      const double half_spin = 0.25 * (H[a][b] - H[b][a]);
+      A[a][b] = (a == b ? 1.0 : 0.0) - half_spin;
+      B[a][b] = (a == b ? 1.0 : 0.0) + half_spin;
+    }
+  invert3(A, Ainv);
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) {
+      Q[a][b] = 0.0;
+      for (int k = 0; k < 3; k++) Q[a][b] += Ainv[a][k] * B[k][b];
+    }
+}
+
+// inc += Q T Q^T - T for the symmetric tensor T of the six components old (x, y, z, xy, yz, zx;
+// shear components are twice the tensor entries when engineering is set), so that the summed
+// field turns with the material instead of keeping its global components.
+void add_rotation(const double Q[3][3], const double* old, bool engineering, double* inc) {
+  const double s = engineering ? 0.5 : 1.0;
+  const double T[3][3] = {{old[0], s * old[3], s * old[5]},
+                          {s * old[3], old[1], s * old[4]},
+                          {s * old[5], s * old[4], old[2]}};
+  double R[3][3];
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) {
+      R[a][b] = 0.0;
+      for (int k = 0; k < 3; k++)
+        for (int l = 0; l < 3; l++) R[a][b] += Q[a][k] * T[k][l] * Q[b][l];
+    }
+  inc[0] += R[0][0] - T[0][0];
+  inc[1] += R[1][1] - T[1][1];
+  inc[2] += R[2][2] - T[2][2];
+  inc[3] += (R[0][1] - T[0][1]) / s;
+  inc[4] += (R[1][2] - T[1][2]) / s;
+  inc[5] += (R[2][0] - T[2][0]) / s;
+}
+
+void add_rotations(const double Q[3][3], const double* old_sig, const double* old_eps, double* sig,
+                   double* eps) {
+  add_rotation(Q, old_sig, false, sig);
+  add_rotation(Q, old_eps, true, eps);
+}
+
 // Per element: the strain and stress increments of its points into inc (layout of gp_stress)
 // and, for every local node, 6 stress then 6 strain values into nodal (12 per node).
 void element_stress_increment(int e, const double* du_full, const double* xyz,
-                              const DmatTable& Dmat, StressFields& inc, double* nodal) {
+                              const DmatTable& Dmat, const StressFields* current, StressFields& inc,
+                              double* nodal) {
   const int n = element_type == 2 ? 10 : 8;
   const int points = integration_points_per_element(element_type);
   double* sig = &inc.gp_stress[static_cast<std::size_t>(e) * points * 6];
@@ -38,9 +91,15 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
   for (int i = 0; i < n; i++)
     for (int a = 0; a < 3; a++)
       u[3 * i + a] = du_full[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
+  const std::size_t first = static_cast<std::size_t>(e) * points * 6;
   for (int p = 0; p < points; p++) {
     point_strain(eg.g[p], n, u, eps + 6 * p);
     blockwise_stress(D, eps + 6 * p, sig + 6 * p);
+    if (current == nullptr) continue;
+    double Q[3][3];
+    increment_rotation(eg.g[p], n, u, Q);
+    add_rotations(Q, &current->gp_stress[first + 6 * p], &current->gp_strain[first + 6 * p],
+                  sig + 6 * p, eps + 6 * p);
   }
   if (element_type == 0) {
     for (int i = 0; i < n; i++) {
@@ -58,13 +117,21 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
   for (int i = 0; i < n; i++) {
     point_strain(g[i], n, u, nodal + 12 * i + 6);
     blockwise_stress(D, nodal + 12 * i + 6, nodal + 12 * i);
+    if (current == nullptr) continue;
+    // The node's summed value is the mean over its elements; each element turns it with its
+    // own rotation at the node.
+    double Q[3][3];
+    increment_rotation(g[i], n, u, Q);
+    const std::size_t node = 6 * static_cast<std::size_t>(nodes[i] - 1);
+    add_rotations(Q, &current->node_sig[node], &current->node_eps[node], nodal + 12 * i,
+                  nodal + 12 * i + 6);
   }
 }
 
 }  // namespace
 
 void cal_stress(const double* du, const int* dof_map, const double* xyz, const DmatTable& Dmat,
-                StressFields& increments) {
+                StressFields& increments, const StressFields* current) {
   if (element_type != 0 && element_type != 2) {
     increments.reset();
     return;
@@ -85,7 +152,7 @@ void cal_stress(const double* du, const int* dof_map, const double* xyz, const D
   const std::unique_ptr<double[]> nodal(new double[static_cast<std::size_t>(element_num) * 12 * n]);
 #pragma omp parallel for schedule(static) num_threads(threads)
   for (int e = 0; e < element_num; e++)
-    element_stress_increment(e, du_full.data(), xyz, Dmat, increments,
+    element_stress_increment(e, du_full.data(), xyz, Dmat, current, increments,
                              &nodal[static_cast<std::size_t>(e) * 12 * n]);
   // Nodal sums in element order, then the mean over the elements that use each node. Each
   // thread owns a range of nodes and walks all elements, so every node gets its terms in

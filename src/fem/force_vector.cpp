@@ -66,10 +66,17 @@ struct NodesByX {
   }
 };
 
-// Each apply routine lists the free indices it sets in `set`.
+void report_no_node(int record, const ApplyForce& f) {
+  printf("WARNING: force %d (%s): no node within 1e-7 of (%e, %e, %e); the force is not applied\n",
+         record + 1, f.name, f.point[0], f.point[1], f.point[2]);
+}
+
+// Each apply routine lists the free indices it sets in `set`. A point that finds no node is
+// reported when `record` is given (the linear load vector), not at every nonlinear iteration.
 void apply_point_force(const ApplyForce& f, double* F, const int* free_list, const NodesByX& nodes,
-                       std::vector<int>& set) {
+                       std::vector<int>& set, int record = -1) {
   const int n = nodes.find(f.point);
+  if (n < 0 && record >= 0) report_no_node(record, f);
   if (n < 0) return;
   const int k = free_index(free_list, 3 * n + f.dir);
   if (k < 0) {
@@ -166,6 +173,14 @@ bool direction_is_valid(int i, const ApplyForce& f) {
 
 }  // namespace
 
+void report_point_forces_without_node() {
+  const int records = std::min<int>(force_num, static_cast<int>(force.size()));
+  NodesByX nodes;
+  build_if_point_forces(nodes, records);
+  for (int i = 0; i < records; i++)
+    if (force[i].type == 0 && nodes.find(force[i].point) < 0) report_no_node(i, force[i]);
+}
+
 // Called every iteration or time step, so a record replacing another's load is not reported
 // here: the linear load vector of the same records reports it.
 void make_force_vector_time(double* F, const int* free_list) {
@@ -199,7 +214,7 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
     if (!direction_is_valid(i, f)) continue;
     set.clear();
     if (f.type == 0)
-      apply_point_force(f, F, free_list, nodes, set);
+      apply_point_force(f, F, free_list, nodes, set, i);
     else if (f.type == 1)
       apply_area_force(f, F, free_list, row_len, row_start, cols, K_values, set);
     report_overwritten(i, set, owner);

@@ -14,4 +14,8 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
 // equally over the nodes in the box (fixed ones counted). Entries are set, not added.
 void make_force_vector_time(double* F, const int* free_list);
 
+// One WARNING line for every point force whose point is within 1e-7 of no node, for the
+// analyses that build their load vector with make_force_vector_time every iteration.
+void report_point_forces_without_node();
+
 }  // namespace quarzel

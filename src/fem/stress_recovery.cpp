@@ -44,8 +44,12 @@ void strain_stress(const TNT::Array2D<double>& B, const double* u, const double 
   }
 }
 
-// eps = B_c u + B_i alpha at every local node, the mode amplitudes alpha = -Kii^-1 Kic u
-// recovered from the element's own condensation, so that the strain is the element's strain.
+// eps = B_c u + B_i alpha at the 2 x 2 x 2 Gauss points, the mode amplitudes
+// alpha = -Kii^-1 Kic u recovered from the element's own condensation, then extrapolated to the
+// nodes by the trilinear functions of the points. The points are where the element's strain is
+// accurate: at a corner where det J is far from det J0 (a distorted element) the modes' strain,
+// scaled by det J0 / det J, is not, and its nodal value does not converge. On a parallelepiped
+// the strain lies in the trilinear span, so the extrapolation is its exact nodal value.
 void hexa8_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
   double D[6][6];
   material_D(Dmat, element_material(e), D);
@@ -60,17 +64,30 @@ void hexa8_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
     printf("element %d: degenerate hexahedron, no stress there\n", e + 1);
     return;
   }
+  const double g = 1.0 / std::sqrt(3.0);
   TNT::Array2D<double> B(6, kHexa8All);
-  for (int k = 0; k < 8; k++) {
+  NodeValues at_point[8];
+  for (int p = 0; p < 8; p++) {
+    const double r[3] = {p & 4 ? g : -g, p & 2 ? g : -g, p & 1 ? g : -g};
     double grad[11][3], detJ;
-    if (!hexa8_gradients(X, centre, hexa8_node_natural[k], grad, &detJ)) {
-      printf("element %d: degenerate hexahedron at local node %d, no stress there\n", e + 1, k);
-      continue;
+    if (!hexa8_gradients(X, centre, r, grad, &detJ)) {
+      printf("element %d: degenerate hexahedron at Gauss point %d, no stress there\n", e + 1, p);
+      return;
     }
     B = 0.0;
     for (int i = 0; i < 11; i++) set_B_columns(B, i, grad[i]);
-    strain_stress(B, u, D, out[k]);
+    strain_stress(B, u, D, at_point[p]);
   }
+  // Weight of point p at node k: prod_a (1 + sqrt3 xi_k,a s_p,a) / 2 with s_p,a = +-1.
+  for (int k = 0; k < 8; k++)
+    for (int p = 0; p < 8; p++) {
+      double w = 1.0;
+      for (int a = 0; a < 3; a++) {
+        const double s = (p & (4 >> a)) ? 1.0 : -1.0;
+        w *= 0.5 * (1.0 + std::sqrt(3.0) * hexa8_node_natural[k][a] * s);
+      }
+      for (int c = 0; c < 12; c++) out[k][c] += w * at_point[p][c];
+    }
 }
 
 // One constant strain per element, the same at its four nodes.

@@ -299,6 +299,72 @@ TEST(NonlinearKernels, StressIncrementOfLinearFields) {
   }
 }
 
+// A stressed body turned rigidly by R keeps its stress in the material: the summed stress
+// becomes R sigma R^T, the strain likewise, and the rotation itself strains nothing. Measured on
+// the geometry halfway through the increment this holds for a turn of any size.
+TEST(NonlinearKernels, RigidRotationTurnsTheStressWithTheBody) {
+  const double axis[3] = {1 / std::sqrt(14.0), 2 / std::sqrt(14.0), 3 / std::sqrt(14.0)};
+  const double t = 0.7, c = std::cos(t), s = std::sin(t);
+  double R[3][3];
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) {
+      const int k = 3 - a - b;  // the third axis when a != b
+      const double cross = a == b ? 0.0 : ((b - a + 3) % 3 == 1 ? -axis[k] : axis[k]);
+      R[a][b] = (a == b ? c : 0.0) + (1 - c) * axis[a] * axis[b] + s * cross;
+    }
+  const double sig[6] = {3.0, -1.0, 2.0, 0.5, -0.7, 1.1};
+  const double eps[6] = {1e-3, -4e-4, 2e-4, 6e-4, -2e-4, 3e-4};  // engineering shears
+  // Tensor of the six components, shear entries scaled by f, turned by R, back to six. The
+  // stresses carry D times the rounding of the zero strain, hence their wider bound.
+  auto turned = [&R](const double* v, double f, double out[6]) {
+    const double T[3][3] = {
+        {v[0], f * v[3], f * v[5]}, {f * v[3], v[1], f * v[4]}, {f * v[5], f * v[4], v[2]}};
+    double U[3][3] = {};
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++)
+        for (int k = 0; k < 3; k++)
+          for (int l = 0; l < 3; l++) U[a][b] += R[a][k] * T[k][l] * R[b][l];
+    const double o[6] = {U[0][0], U[1][1], U[2][2], U[0][1] / f, U[1][2] / f, U[2][0] / f};
+    std::copy(o, o + 6, out);
+  };
+  double sig_R[6], eps_R[6];
+  turned(sig, 1.0, sig_R);
+  turned(eps, 0.5, eps_R);
+  for (int type : kTypes) {
+    DmatTable D;
+    install(kernel_mesh(type, 2, 1, 1), D);
+    StressFields current;
+    current.reset();
+    auto fill = [](std::vector<double>& v, const double* six) {
+      for (size_t i = 0; i < v.size(); i++) v[i] = six[i % 6];
+    };
+    fill(current.gp_stress, sig);
+    fill(current.gp_strain, eps);
+    fill(current.node_sig, sig);
+    fill(current.node_eps, eps);
+    std::vector<double> du(3 * point_num), mid(3 * point_num);
+    std::vector<int> dof_map(3 * point_num);
+    for (int n = 0; n < point_num; n++)
+      for (int a = 0; a < 3; a++) {
+        double RX = 0.0;
+        for (int b = 0; b < 3; b++) RX += R[a][b] * node_xyz[3 * n + b];
+        du[3 * n + a] = RX - node_xyz[3 * n + a];
+        mid[3 * n + a] = node_xyz[3 * n + a] + 0.5 * du[3 * n + a];
+        dof_map[3 * n + a] = 3 * n + a;
+      }
+    StressFields inc;
+    cal_stress(du.data(), dof_map.data(), mid.data(), D, inc, &current);
+    for (size_t i = 0; i < inc.gp_stress.size(); i++) {
+      ASSERT_NEAR(current.gp_stress[i] + inc.gp_stress[i], sig_R[i % 6], 1e-9) << type << " " << i;
+      ASSERT_NEAR(current.gp_strain[i] + inc.gp_strain[i], eps_R[i % 6], 1e-14) << type << " " << i;
+    }
+    for (size_t i = 0; i < inc.node_sig.size(); i++) {
+      ASSERT_NEAR(current.node_sig[i] + inc.node_sig[i], sig_R[i % 6], 1e-9) << type << " " << i;
+      ASSERT_NEAR(current.node_eps[i] + inc.node_eps[i], eps_R[i % 6], 1e-14) << type << " " << i;
+    }
+  }
+}
+
 // Two cells along x with different uniform stretches: the shared nodes hold the mean of the two
 // elements, the others their own element's value.
 TEST(NonlinearKernels, SharedNodesAverageTheirElements) {

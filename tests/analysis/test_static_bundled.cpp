@@ -20,14 +20,8 @@ namespace {
 using namespace quarzel;
 using quarzel_test::result;
 
-// Loads a bundled model (its data/ paths pointed into the source tree) and runs the static analysis.
-bool run_bundled(const std::string& name, std::string& log) {
-  std::ifstream in(quarzel_test::source_path("data/" + name));
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string model = text.str();
-  for (size_t at = model.find(" data/"); at != std::string::npos; at = model.find(" data/", at + 1))
-    model.replace(at + 1, 5, quarzel_test::source_path("data/"));
+// Writes the model text to a file of that name, loads it and runs the static analysis.
+bool run_text(const std::string& name, const std::string& model, std::string& log) {
   std::ofstream(name) << model;
   std::strcpy(model_file_name, name.c_str());
   quarzel_test::static_settings(1e6, "LMAX");
@@ -37,6 +31,18 @@ bool run_bundled(const std::string& name, std::string& log) {
   const bool ok = run_static_eigen();
   log = testing::internal::GetCapturedStdout();
   return ok;
+}
+
+// Loads a bundled model (its data/ paths pointed into the source tree) and runs the static
+// analysis.
+bool run_bundled(const std::string& name, std::string& log) {
+  std::ifstream in(quarzel_test::source_path("data/" + name));
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string model = text.str();
+  for (size_t at = model.find(" data/"); at != std::string::npos; at = model.find(" data/", at + 1))
+    model.replace(at + 1, 5, quarzel_test::source_path("data/"));
+  return run_text(name, model, log);
 }
 
 double mean_over(int block, int slot, bool (*select)(const double*)) {
@@ -61,7 +67,8 @@ TEST(StaticBundledModels, CantileverTipMatchesTimoshenko) {
   EXPECT_NEAR(tip / 1.919333e-5, 1.0, 0.01);
   // One metre above the clamp the fibres at x = 0 carry 9/10 of the root bending stress 6e4 Pa
   // in tension (the nodal values are extrapolated to the surface, hence 5%).
-  const double tension = mean_over(2, 2, [](const double* x) { return x[2] == 1.0 && x[0] == 0.0; });
+  const double tension =
+      mean_over(2, 2, [](const double* x) { return x[2] == 1.0 && x[0] == 0.0; });
   EXPECT_NEAR(tension / 5.4e4, 1.0, 0.05);
   // The clamped root keeps its recovered stresses: M c / I = 6e4 Pa there (the clamp holds the
   // Poisson contraction, hence 5%), and the largest von Mises stress of the model lies next to
@@ -77,6 +84,37 @@ TEST(StaticBundledModels, CantileverTipMatchesTimoshenko) {
     if (node_xyz[3 * n + 2] != 0.0) continue;
     for (int a = 0; a < 3; a++) ASSERT_EQ(result(0, n, a), 0.0) << "clamped node " << n;
   }
+}
+
+// A cylinder meshed by CYLI has, at 45 degrees on its circle, a node of a single element per
+// layer whose corner angle is nearly 180 degrees (det J there is 0.3 of det J0). Bent by an end
+// load, the section at mid-length carries sigma_z = P (L - z) x / I: the ratio to it must be the
+// same at every surface node, that one included.
+TEST(StaticBundledModels, DistortedCylinderSectionCarriesTheBendingStressAtEveryNode) {
+  quarzel_test::ScopedWorkDir dir;
+  const std::string model =
+      "material_info STEEL 7850 2.1e11 0.3 %\n"
+      "part_info shaft gray STEEL CYLI 0.02 0.2 4 10 0 0 0 0 0 0 %\n"
+      "boundary_condition clamp xy inf 0 0 0 0 0 0 %\n"
+      "apply_force tip area x 1000 -1 1 -1 1 0.2 0.2 %\nEND\n";
+  std::string log;
+  ASSERT_TRUE(run_text("bent_cylinder.txt", model, log)) << log;
+  const double R = 0.02, I = M_PI * R * R * R * R / 4, M = 1000 * 0.1;
+  double lo = 1e30, hi = -1e30;
+  int count = 0;
+  for (int n = 0; n < point_num; n++) {
+    const double* x = &node_xyz[3 * n];
+    if (std::fabs(x[2] - 0.1) > 1e-9 || std::hypot(x[0], x[1]) < R * (1 - 1e-9) ||
+        std::fabs(x[0]) < 0.3 * R)
+      continue;
+    const double ratio = result(2, n, 2) / (-M * x[0] / I);
+    lo = std::min(lo, ratio);
+    hi = std::max(hi, ratio);
+    count++;
+  }
+  EXPECT_EQ(count, 26);
+  EXPECT_LT(hi - lo, 0.02) << lo << " " << hi;
+  EXPECT_NEAR(0.5 * (lo + hi), 1.0, 0.02);
 }
 
 // The curved 10-node cylinder: its wall nodes lie on the circle, so the mesh keeps the section

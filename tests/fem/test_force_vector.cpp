@@ -118,7 +118,11 @@ TEST(MakeForceVector, PointForceFindsTheNodeWithin1e7) {
     const int node = 7 + 9;  // (1, 2, 1)
     for (int k = 0; k < fn; k++)
       EXPECT_EQ(F[k], c.applied && s.free_list[k] == 3 * node + 1 ? 7.5 : 0.0) << c.offset;
-    EXPECT_EQ(out, "Force Number 1\n");
+    // A force that finds no node is not silently lost: the console says so.
+    EXPECT_EQ(out, c.applied ? std::string("Force Number 1\n")
+                             : "Force Number 1\nWARNING: force 1 (): no node within 1e-7 of "
+                               "(5.000002e-01, 1.000000e+00, 4.999998e-01); the force is not "
+                               "applied\n");
   }
 }
 
