@@ -299,14 +299,36 @@ bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, Spa
   return true;
 }
 
-// W = P^T L: (W x)(perm[k]) = (L x)(k).
-void sparse_W_mult(const SparseTriangle& W, double* y, const double* x) {
-  std::vector<double> z(W.n, 0.0);
-  for (int j = 0; j < W.n; j++) {
-    const double xj = x[j];
-    for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) z[W.row[k]] += W.value[k] * xj;
+// Column ranges of W x, each scattered into its own partial vector; the partial vectors are
+// then added in range order, so the sums do not depend on the thread count.
+constexpr int W_MULT_PARTS = 8;
+
+// W = P^T L: (W x)(perm[k]) = (L x)(k). The columns are cut into ranges of equal entry counts.
+void sparse_W_mult(const SparseTriangle& W, double* y, const double* x, int threads) {
+  const long long total = W.col_start[W.n];
+  std::vector<int> cut(W_MULT_PARTS + 1, W.n);
+  cut[0] = 0;
+  for (int p = 1, j = 0; p < W_MULT_PARTS; p++) {
+    while (j < W.n && W.col_start[j] < total * p / W_MULT_PARTS) j++;
+    cut[p] = j;
   }
-  for (int k = 0; k < W.n; k++) y[W.perm[k]] = z[k];
+  std::vector<std::vector<double>> z(W_MULT_PARTS);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+  for (int p = 0; p < W_MULT_PARTS; p++) {
+    // Range p reaches rows from its first column on.
+    z[p].assign(W.n - cut[p], 0.0);
+    double* zp = z[p].data() - cut[p];
+    for (int j = cut[p]; j < cut[p + 1]; j++) {
+      const double xj = x[j];
+      for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) zp[W.row[k]] += W.value[k] * xj;
+    }
+  }
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int k = 0; k < W.n; k++) {
+    double s = 0.0;
+    for (int p = 0; p < W_MULT_PARTS && cut[p] <= k; p++) s += z[p][k - cut[p]];
+    y[W.perm[k]] = s;
+  }
 }
 
 // W^T x = L^T (P x), (P x)(k) = x(perm[k]); column j of L is row j of L^T, one sum per thread.
