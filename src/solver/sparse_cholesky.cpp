@@ -240,6 +240,7 @@ SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>
 bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   cholmod_factor* L = s.use_ldl ? s.ldl : s.L;
   const size_t n = L->n;
+  if (n == 0 || q <= 0) return true;  // nothing to solve; CHOLMOD rejects an empty right-hand side
   cholmod_dense b;
   std::memset(&b, 0, sizeof b);
   b.nrow = n;
