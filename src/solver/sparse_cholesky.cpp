@@ -23,12 +23,19 @@ struct SparseCholesky {
   cholmod_factor* L = nullptr;  // supernodal LL^T
   cholmod_factor* ldl = nullptr;  // simplicial LDL^T in the same ordering, made when needed
   bool use_ldl = false;
+  // Solution and workspace kept from one solution to the next (a Lanczos run solves hundreds
+  // of times with one factor).
+  cholmod_dense* X = nullptr;
+  cholmod_dense* Y = nullptr;
+  cholmod_dense* E = nullptr;
 };
 
 void SparseCholeskyDeleter::operator()(SparseCholesky* s) const {
   if (s->L != nullptr) cholmod_l_free_factor(&s->L, &s->c);
   if (s->ldl != nullptr) cholmod_l_free_factor(&s->ldl, &s->c);
   if (s->A != nullptr) cholmod_l_free_sparse(&s->A, &s->c);
+  for (cholmod_dense** d : {&s->X, &s->Y, &s->E})
+    if (*d != nullptr) cholmod_l_free_dense(d, &s->c);
   cholmod_l_finish(&s->c);
   delete s;
 }
@@ -250,13 +257,12 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   b.x = const_cast<double*>(B);
   b.xtype = CHOLMOD_REAL;
   b.dtype = CHOLMOD_DOUBLE;
-  cholmod_dense* x = cholmod_l_solve(CHOLMOD_A, L, &b, &s.c);
-  if (x == nullptr) {
+  if (!cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c)) {
     std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
     return false;
   }
-  std::memcpy(X, x->x, sizeof(double) * n * q);
-  cholmod_l_free_dense(&x, &s.c);
+  const auto* solved = static_cast<const double*>(s.X->x);
+  for (int j = 0; j < q; j++) std::memcpy(X + j * n, solved + j * s.X->d, sizeof(double) * n);
   return true;
 }
 
