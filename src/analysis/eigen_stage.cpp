@@ -8,8 +8,10 @@
 
 #include "model/model_store.h"
 #include "results/result_file.h"
+#include "solver/disk_check.h"
 #include "solver/eigen_common.h"
 #include "solver/lanczos.h"
+#include "solver/skyline.h"
 #include "solver/subspace_iteration.h"
 
 namespace quarzel {
@@ -37,6 +39,14 @@ void store_in_ascending_order(const std::vector<int>& order, std::vector<double>
   std::iota(mode_order.begin(), mode_order.end(), 0);
 }
 
+// The factor of K - sigma M, and for the Lanczos method the mass factor of the same profile, go
+// to files in log/ before any iteration.
+bool eigen_files_fit_on_disk(const CompressedRows& rows) {
+  SkylineProfile sky;
+  skyline_profile(sky, rows, fn);
+  return factor_files_fit_on_disk(factor_memory_mb(sky) * (eigen_method == 3 ? 2 : 1));
+}
+
 }  // namespace
 
 bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
@@ -44,12 +54,13 @@ bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
   std::printf("Eigen Analysis Start\n");
   const int requested = mode_num;
   std::vector<double> modal_mass(std::max({iteration, mode_num, 1}), 0.0);
+  const bool room = eigen_files_fit_on_disk(rows);
   bool ok = false;
-  if (eigen_method == 2) {
+  if (room && eigen_method == 2) {
     ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass);
-  } else if (eigen_method == 3) {
+  } else if (room && eigen_method == 3) {
     ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass);
-  } else {
+  } else if (room) {
     std::printf("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
                 eigen_method);
   }

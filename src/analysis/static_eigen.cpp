@@ -9,6 +9,7 @@
 #include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
+#include "fem/element_check.h"
 #include "fem/element_matrices.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
@@ -19,6 +20,7 @@
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
 #include "solver/direct_factor.h"
+#include "solver/disk_check.h"
 #include "solver/skyline.h"
 
 namespace quarzel {
@@ -122,10 +124,8 @@ bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
   std::printf("[L] division:%d\n", f.blocks.count);
   std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(f.sky));
   choose_factor_method(f, s.rows, fn, 1);
-  if (f.method == FactorMethod::skyline && FREE_HD_SIZE < factor_memory_mb(f.sky)) {
-    std::printf("Warning:HD空き容量が足りません。終了します。\n");
+  if (f.method == FactorMethod::skyline && !factor_files_fit_on_disk(factor_memory_mb(f.sky)))
     return false;
-  }
   std::printf("LU K_sparse\n");
   LdlResult factor = factor_direct(f, s.K, s.rows, STATIC_PIVOT_TOLERANCE);
   if (!factor.ok) {
@@ -190,11 +190,10 @@ bool run_static_eigen() {
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(npe)) return false;
+  if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
   apply_ordering_policy(&diag_num, npe);
   fem_node_n_dir();
   force_point();
-  write_result_file();
 
   ReducedSystem s;
   build_reduced_system(s, npe);

@@ -8,8 +8,20 @@
 #include "model/analysis_info.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
+#include "model/safe_file.h"
 
 namespace quarzel {
+
+namespace {
+
+// An analysis owns log/ from its first factor file to its result file: a second one in the
+// same working folder would overwrite the factor files the first is reading.
+bool run_with_log_lock(bool (*driver)()) {
+  const FolderLock lock("log");
+  return lock.held && driver();
+}
+
+}  // namespace
 
 // A model without its .ana file is still a model: the explicit settings keep their values.
 bool update_model() {
@@ -20,31 +32,31 @@ bool update_model() {
 
 bool exec_static() {
   ana_type = 1;
-  return run_static_eigen();
+  return run_with_log_lock(run_static_eigen);
 }
 
 bool exec_eigen_subspace() {
   ana_type = 0;
   eigen_method = 2;
-  return run_static_eigen();
+  return run_with_log_lock(run_static_eigen);
 }
 
 bool exec_eigen_lanczos() {
   ana_type = 0;
   eigen_method = 3;
-  return run_static_eigen();
+  return run_with_log_lock(run_static_eigen);
 }
 
 bool exec_nonlinear_static() {
   ana_type = 2;
-  return nonlinear_static();
+  return run_with_log_lock(nonlinear_static);
 }
 
 bool exec_explicit() {
   ana_type = 3;
   realtime_mode = 0;
   ti_current = 1;
-  return explicit_run();
+  return run_with_log_lock(explicit_run);
 }
 
 // The view steps the analysis while realtime_mode is 1, so a set-up that failed must not

@@ -409,6 +409,9 @@ bool dispatch(TokenCursor& in, const std::string& file, const std::string& token
   return token[0] == '%';
 }
 
+// An analysis information file is a few tables of records; anything near this size is not one.
+constexpr std::size_t kMaxAnalysisInfoBytes = std::size_t{64} << 20;
+
 }  // namespace
 
 std::string analysis_info_file_name(const char* model_path) {
@@ -424,7 +427,7 @@ bool load_analysis_info() {
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));
   std::printf("analysis_info_file_name:%s\n", file.c_str());
   TokenCursor in;
-  if (!load_text_file(file.c_str(), in)) {
+  if (!load_text_file(file.c_str(), in, kMaxAnalysisInfoBytes)) {
     std::printf("FILE OPEN ERROR\n");
     return false;
   }

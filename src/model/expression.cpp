@@ -158,9 +158,27 @@ const calculator& the_calculator() {
   return grammar;
 }
 
+// The parser descends once per open parenthesis; deeper text would exhaust the stack. No
+// formula a user writes comes near this.
+constexpr int kMaxNesting = 100;
+
+int nesting_depth(const char* text) {
+  int depth = 0, deepest = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '(') deepest = std::max(deepest, ++depth);
+    if (*c == ')') --depth;
+  }
+  return deepest;
+}
+
 }  // namespace
 
 double evaluate(const char* text) {
+  if (nesting_depth(text) > kMaxNesting) {
+    std::printf("  WARNING: expression \"%.40s...\" nests parentheses deeper than %d levels; 0.0 used\n",
+                text, kMaxNesting);
+    return 0.0;
+  }
   // The whole text is parsed in place: no fixed buffer, so a long expression is neither cut
   // nor overflows anything.
   sp::parse(text, the_calculator(), sp::space_p);

@@ -9,9 +9,9 @@ void mesh_hollow_cylinder(const double size[6], const int div[6], PartMesh& mesh
   clear_part_mesh(mesh);
   const double R = size[0], t = size[1], L = size[2];
   const int da = div[0], dt = div[1], dl = div[2];
-  const int per_ring = 4 * da;
   if (da >= 1 && dt >= 1 && dl >= 1 &&
       mesh_counts_fit(4.0 * da * (dt + 1.0) * (dl + 1.0), 4.0 * da * dt * dl, "HOLLOWCYLI")) {
+    const int per_ring = 4 * da;  // only once the counts are known to fit an int
     Section section;
     const double step = kTwoPi / 4 / da;
     for (int j = 0; j <= dt; ++j) {

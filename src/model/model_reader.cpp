@@ -11,6 +11,8 @@
 #include "model/model_reader_sections.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/part_creation.h"
+#include "model/safe_file.h"
 #include "model/startup_defaults.h"
 
 namespace quarzel {
@@ -61,18 +63,13 @@ Keyword keyword_of(const std::string& token) {
   return Keyword::kNone;
 }
 
-// Reads the whole file. False when it cannot be opened; read_ok tells whether reading and
-// closing went without error.
-bool read_model_text(ModelInput& input, bool& read_ok) {
-  std::FILE* file = std::fopen(input.file_name.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    input.cursor.text.append(buffer, got);
-  read_ok = std::ferror(file) == 0;
-  read_ok = (std::fclose(file) == 0) && read_ok;
-  return true;
+// A model file is a few thousand records of text; anything near this size is not one.
+constexpr std::size_t kMaxModelFileBytes = std::size_t{256} << 20;
+
+// Reads the whole file; false when it is not a readable regular file of a model's size.
+bool read_model_text(ModelInput& input) {
+  return read_regular_file(input.file_name.c_str(), kMaxModelFileBytes, input.cursor.text) ==
+         ReadStatus::kOk;
 }
 
 // mode_num, step_num and iteration: one integer, then one more token that is dropped. A value
@@ -232,30 +229,23 @@ void keep_empty_model() {
 
 // The load itself; building names what is being built, for the message when memory runs out.
 bool read_and_build_model(ModelInput& input, std::string& building) {
-  bool read_ok = false;
-  if (!read_model_text(input, read_ok)) {
+  if (!read_model_text(input)) {
     std::printf("INPUT FILE OPEN ERROR\n");
     return false;
   }
   std::printf("INPUT FILE OPEN !!\n");
-  if (!read_ok) {
-    std::printf(
-        "ERROR: %s: reading stopped after %zu bytes; the sections in them are read, the "
-        "model is not meshed\n",
-        input.file_name.c_str(), input.cursor.text.size());
-  }
   if (!read_sections(input) && !input.cut_reported) {
     std::printf("WARNING: %s: the file ends without END; it is read as if END followed\n",
                 input.file_name.c_str());
-  }
-  if (!read_ok) {
-    std::printf("MATERIAL DATA FILE CLOSE ERROR\n");
-    return false;
   }
   std::printf("MATERIAL DATA FILE CLOSE !!\n");
 
   copy_part_placements();
   resolve_part_materials(input);
+  if (!part_geometry_is_finite(input.file_name.c_str())) {
+    keep_empty_model();
+    return false;
+  }
   building = "the model arrays";
   if (!mesh_all_parts()) {
     keep_empty_model();

@@ -280,6 +280,41 @@ bool create_PART(const std::vector<std::string>& tokens) {
   return true;
 }
 
+namespace {
+
+bool field_is_finite(const char* file_name, const PartInfo& p, const std::string& field,
+                     const char* text, double value) {
+  if (std::isfinite(value)) return true;
+  std::printf("ERROR: %s: part %s: %s \"%s\" is not a finite number (%f)\n", file_name, p.name,
+              field.c_str(), text, value);
+  return false;
+}
+
+}  // namespace
+
+bool part_geometry_is_finite(const char* file_name) {
+  static const char* const kAxes[3] = {"x", "y", "z"};
+  bool ok = true;
+  for (int i = 0; i < part_num && i < static_cast<int>(part.size()); ++i) {
+    const PartInfo& p = part[i];
+    const PartTypeInfo* type = find_part_type(p.part_type_name);
+    const int sizes = type && !is_mesh_file_type(type->code) ? type->sizes : 0;
+    const int text_at = type && is_placeholder_part_type(type->code) ? 1 : 0;  // after the parent
+    for (int k = 0; k < sizes; ++k)
+      ok &= field_is_finite(file_name, p, "size " + std::to_string(k + 1), p.size_expr[k + text_at],
+                            p.size[k]);
+    if (type && is_mesh_file_type(type->code))
+      ok &= field_is_finite(file_name, p, "unit", p.unit, p.unit_scale);
+    for (int k = 0; k < 3; ++k) {
+      ok &= field_is_finite(file_name, p, std::string("origin ") + kAxes[k], p.origin_expr[k], p.origin[k]);
+      ok &= field_is_finite(file_name, p, std::string("Euler angle ") + std::to_string(k + 1),
+                            p.euler_expr[k], p.euler_ang[k]);
+    }
+  }
+  if (!ok) std::printf("ERROR: %s: the model is not meshed\n", file_name);
+  return ok;
+}
+
 double part_max_length(const PartInfo& p) {
   const double* s = p.size;
   switch (p.part_type) {

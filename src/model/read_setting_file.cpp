@@ -6,55 +6,72 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "model/expression.h"
+#include "model/safe_file.h"
 #include "model/settings.h"
+#include "model/token_cursor.h"
 
 namespace quarzel {
 
 namespace {
 
-// The file is positional: each entry is a label token (any text) and a value. Every word is
-// read into this one buffer, so when the file ends early a word setting keeps the last token
-// that was read.
-constexpr int kTokenSize = 260;
+constexpr const char* kSettingFile = "setting/setting.txt";
+// A settings file is eleven short lines.
+constexpr std::size_t kMaxSettingFileBytes = std::size_t{1} << 20;
 
-struct SettingStream {
-  std::FILE* file;
-  char token[kTokenSize];
+// One line of the file: "KEY VALUE". line is 0 for an entry the file does not give.
+struct SettingLine {
+  int line = 0;
+  std::string label, value, rest;
 };
 
-bool read_word(SettingStream& in) { return std::fscanf(in.file, "%259s", in.token) == 1; }
-
-// The label, then the value. A value that does not convert leaves the setting as it was, and
-// the next read starts at that token.
-void read_entry(SettingStream& in, double* value) {
-  if (read_word(in)) std::fscanf(in.file, "%lf", value);
+void warn(const SettingLine& in, const char* key, const char* problem) {
+  std::printf("  WARNING: %s: line %d: %s %s; the start-up value is kept\n", kSettingFile, in.line,
+              key, problem);
 }
 
-void read_entry(SettingStream& in, int* value) {
-  if (read_word(in)) std::fscanf(in.file, "%d", value);
-}
-
-void read_word_entry(SettingStream& in) {
-  if (read_word(in)) read_word(in);
-}
-
-void read_ordering_type(SettingStream& in) {
-  read_word_entry(in);
-  if (std::strlen(in.token) < sizeof ORDERING_TYPE)
-    std::strcpy(ORDERING_TYPE, in.token);
+// A number setting takes only a whole finite number: a bad value leaves the start-up value.
+void read_number(const SettingLine& in, const char* key, double* value) {
+  double parsed = 0.0;
+  if (in.line == 0) return;
+  if (in.value.empty())
+    warn(in, key, "has no value");
+  else if (!parse_double(in.value, parsed) || !std::isfinite(parsed))
+    warn(in, key, ("value \"" + in.value + "\" is not a finite number").c_str());
   else
-    std::printf("  WARNING: ORDERING_TYPE \"%s\" is longer than %zu characters; ignored\n", in.token,
-                sizeof ORDERING_TYPE - 1);
+    *value = parsed;
+}
+
+void read_number(const SettingLine& in, const char* key, int* value) {
+  int parsed = 0;
+  if (in.line == 0) return;
+  if (in.value.empty())
+    warn(in, key, "has no value");
+  else if (!parse_int(in.value, parsed))
+    warn(in, key, ("value \"" + in.value + "\" is not an integer").c_str());
+  else
+    *value = parsed;
+}
+
+void read_ordering_type(const SettingLine& in) {
+  if (in.line != 0 && in.value.empty()) warn(in, "ORDERING_TYPE", "has no value");
+  if (in.value.size() < sizeof ORDERING_TYPE)
+    std::strcpy(ORDERING_TYPE, in.value.c_str());
+  else
+    std::printf("  WARNING: ORDERING_TYPE \"%s\" is longer than %zu characters; ignored\n",
+                in.value.c_str(), sizeof ORDERING_TYPE - 1);
   std::printf("  ORDERING_TYPE:%s\n", ORDERING_TYPE);
 }
 
-void read_nl_static(SettingStream& in) {
-  read_word_entry(in);
-  if (std::strcmp(in.token, "stop") == 0) NL_STATIC = 0;
-  if (std::strcmp(in.token, "go_on") == 0) NL_STATIC = 1;
-  std::printf("  NL_STATIC:%s[%d]\n", in.token, NL_STATIC);
+void read_nl_static(const SettingLine& in) {
+  if (in.line != 0 && in.value.empty()) warn(in, "NL_STATIC", "has no value");
+  if (in.value == "stop") NL_STATIC = 0;
+  if (in.value == "go_on") NL_STATIC = 1;
+  std::printf("  NL_STATIC:%s[%d]\n", in.value.c_str(), NL_STATIC);
 }
 
 // The number of threads a parallel region gets by default on this machine.
@@ -77,15 +94,16 @@ int truncate_to_int(double v) {
 }
 
 // "MAX" takes the whole default team; an expression is capped at it and raised to at least 1,
-// since the parallel loops divide their work by N_THREADS.
-void read_n_threads(SettingStream& in) {
+// since the parallel loops divide their work by N_THREADS. Without a value the start-up 0 is
+// raised to 1 likewise.
+void read_n_threads(const SettingLine& in) {
   const int available = default_team_size();
-  read_word_entry(in);
-  if (std::strcmp(in.token, "MAX") == 0) {
-    std::printf("  N_THREADS:%s\n", in.token);
+  if (in.value == "MAX") {
+    std::printf("  N_THREADS:%s\n", in.value.c_str());
     N_THREADS = available;
   } else {
-    N_THREADS = truncate_to_int(evaluate(in.token));
+    if (in.line != 0 && in.value.empty()) warn(in, "N_THREADS", "has no value");
+    if (!in.value.empty()) N_THREADS = truncate_to_int(evaluate(in.value.c_str()));
     std::printf("  N_THREADS:%d\n", N_THREADS);
     if (available < N_THREADS) N_THREADS = available;
     if (N_THREADS < 1) N_THREADS = 1;
@@ -93,51 +111,116 @@ void read_n_threads(SettingStream& in) {
   std::printf("  N_THREADS:%d\n", N_THREADS);
 }
 
-// An optional last entry: a file without it keeps the skyline solver.
-void read_solver(SettingStream& in) {
-  if (!read_word(in) || !read_word(in)) return;
-  if (std::strcmp(in.token, "SKYLINE") == 0 || std::strcmp(in.token, "SPARSE") == 0 ||
-      std::strcmp(in.token, "AUTO") == 0)
-    std::strcpy(SOLVER, in.token);
+enum Entry {
+  kMemorySize,
+  kFreeHdSize,
+  kViewFovy,
+  kViewZNear,
+  kViewZFar,
+  kOrderingType,
+  kEigenShift,
+  kDivMemorySize,
+  kNlStatic,
+  kNlConv,
+  kThreads,
+  kSolver,
+  kEntryCount
+};
+
+constexpr const char* kKeys[kEntryCount] = {
+    "MEMORY_SIZE",   "FREE_HD_SIZE",    "VIEW_FOVY", "VIEW_C_zNear", "VIEW_C_zFar", "ORDERING_TYPE",
+    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS",
+    "SOLVER"};
+
+int entry_of_key(const std::string& label) {
+  for (int e = 0; e < kEntryCount; ++e)
+    if (label == kKeys[e]) return e;
+  return -1;
+}
+
+// Each non-blank line is one entry. A label that is a key names its entry; any other label
+// takes the entry of its place among the lines, as in a file with labels of its own.
+void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
+  std::istringstream file(text);
+  int number = 0, place = 0;
+  for (std::string raw; std::getline(file, raw);) {
+    ++number;
+    std::istringstream words(raw);
+    SettingLine line;
+    line.line = number;
+    if (!(words >> line.label)) continue;
+    words >> line.value;
+    std::getline(words >> std::ws, line.rest);
+    const int keyed = entry_of_key(line.label);
+    const int entry = keyed >= 0 ? keyed : place;
+    ++place;
+    if (entry >= kEntryCount) {
+      std::printf("  WARNING: %s: line %d: \"%s\" is no setting; the line is ignored\n", kSettingFile,
+                  number, line.label.c_str());
+      continue;
+    }
+    if (entries[entry].line != 0)
+      std::printf("  WARNING: %s: line %d: %s is given again (first on line %d); this line is used\n",
+                  kSettingFile, number, kKeys[entry], entries[entry].line);
+    if (!line.rest.empty())
+      std::printf("  WARNING: %s: line %d: the text after the value of %s is ignored\n",
+                  kSettingFile, number, kKeys[entry]);
+    entries[entry] = line;
+  }
+  // SOLVER is optional: a file without it keeps the skyline solver.
+  for (int e = 0; e < kSolver; ++e)
+    if (entries[e].line == 0)
+      std::printf("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
+                  kKeys[e]);
+}
+
+void read_solver(const SettingLine& in) {
+  if (in.line == 0) return;
+  if (in.value.empty())
+    warn(in, "SOLVER", "has no value");
+  else if (in.value == "SKYLINE" || in.value == "SPARSE" || in.value == "AUTO")
+    std::strcpy(SOLVER, in.value.c_str());
   else
-    std::printf("  WARNING: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n", in.token);
+    std::printf("  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n",
+                kSettingFile, in.line, in.value.c_str());
   std::printf("  SOLVER:%s\n", SOLVER);
 }
 
-void read_entries(SettingStream& in) {
-  read_entry(in, &MEMORY_SIZE);
+void read_entries(const SettingLine (&in)[kEntryCount]) {
+  read_number(in[kMemorySize], "MEMORY_SIZE", &MEMORY_SIZE);
   std::printf("  MEMORY_SIZE=%10.0f[MB]\n", MEMORY_SIZE);
-  read_entry(in, &FREE_HD_SIZE);
+  read_number(in[kFreeHdSize], "FREE_HD_SIZE", &FREE_HD_SIZE);
   std::printf("  FREE_HD_SIZE=%10.0f[MB]\n", FREE_HD_SIZE);
-  read_entry(in, &VIEW_FOVY);
+  read_number(in[kViewFovy], "VIEW_FOVY", &VIEW_FOVY);
   std::printf("  VIEW_FOVY:%.1e\n", VIEW_FOVY);
-  read_entry(in, &VIEW_C_zNear);
+  read_number(in[kViewZNear], "VIEW_C_zNear", &VIEW_C_zNear);
   std::printf("  VIEW_C_zNear:%.3e\n", VIEW_C_zNear);
-  read_entry(in, &VIEW_C_zFar);
+  read_number(in[kViewZFar], "VIEW_C_zFar", &VIEW_C_zFar);
   std::printf("  VIEW_C_zFar:%.3e\n", VIEW_C_zFar);
-  read_ordering_type(in);
-  read_entry(in, &C_EIGEN_SHIFT);
+  read_ordering_type(in[kOrderingType]);
+  read_number(in[kEigenShift], "C_EIGEN_SHIFT", &C_EIGEN_SHIFT);
   std::printf("  C_EIGEN_SHIFT:%.3e\n", C_EIGEN_SHIFT);
-  read_entry(in, &DIV_MEMORY_SIZE);
+  read_number(in[kDivMemorySize], "DIV_MEMORY_SIZE", &DIV_MEMORY_SIZE);
   std::printf("  DIV_MEMORY_SIZE:%d\n", DIV_MEMORY_SIZE);
-  read_nl_static(in);
-  read_entry(in, &NL_CONV);
+  read_nl_static(in[kNlStatic]);
+  read_number(in[kNlConv], "NL_CONV", &NL_CONV);
   std::printf("  NL_CONV:%.3e\n", NL_CONV);
-  read_n_threads(in);
-  read_solver(in);
+  read_n_threads(in[kThreads]);
+  read_solver(in[kSolver]);
 }
 
 }  // namespace
 
 bool read_setting_file() {
-  SettingStream in{std::fopen("setting/setting.txt", "r"), ""};
-  if (in.file == nullptr) {
+  std::string text;
+  if (read_regular_file(kSettingFile, kMaxSettingFileBytes, text) != ReadStatus::kOk) {
     std::printf("SETTING FILE OPEN ERROR\n");
     return false;
   }
   std::printf("SETTING FILE OPEN !!\n");
-  read_entries(in);
-  std::fclose(in.file);
+  SettingLine entries[kEntryCount];
+  split_lines(text, entries);
+  read_entries(entries);
   return true;
 }
 

@@ -123,7 +123,6 @@ bool read_stl(int part_index) {
   }
   std::printf("Nelem1=%d\n", part_mesh.Nelem1);
   std::printf("Nnode1=%d\n", part_mesh.Nnode1);
-  if (w.in.close_failed) std::printf("FILE CLOSE ERROR\n");
   std::printf("FILE CLOSE !!\n");
   return ok;
 }

@@ -179,7 +179,6 @@ bool read_vol_file(const char* path, VolFile& vol) {
     std::printf("  %s: %s; the volume mesh is not used\n", path, w.error.c_str());
     vol = VolFile{};
   }
-  if (w.in.close_failed) std::printf("FILE CLOSE ERROR\n");
   std::printf("FILE CLOSE !!\n");
   return ok;
 }

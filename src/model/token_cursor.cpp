@@ -49,19 +49,9 @@ bool parse_whole(const std::string& token, T& value) {
 
 }  // namespace
 
-bool load_text_file(const char* path, TokenCursor& cursor) {
-  cursor.text.clear();
+bool load_text_file(const char* path, TokenCursor& cursor, std::size_t max_bytes) {
   cursor.pos = 0;
-  cursor.close_failed = false;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) cursor.text.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  cursor.close_failed = std::fclose(file) != 0;
-  if (failed) cursor.text.clear();
-  return !failed;
+  return read_regular_file(path, max_bytes, cursor.text) == ReadStatus::kOk;
 }
 
 bool next_token(TokenCursor& cursor, std::string& token) {

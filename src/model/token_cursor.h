@@ -5,16 +5,19 @@
 #include <cstddef>
 #include <string>
 
+#include "model/safe_file.h"
+
 namespace quarzel {
 
 struct TokenCursor {
   std::string text;
   std::size_t pos = 0;
-  bool close_failed = false;  // set by load_text_file when closing the file failed
 };
 
-// Reads the whole file into cursor.text. False when it cannot be opened or read.
-bool load_text_file(const char* path, TokenCursor& cursor);
+// Reads the whole file into cursor.text: a regular file of at most max_bytes only
+// (read_regular_file). False when it cannot be opened or read.
+bool load_text_file(const char* path, TokenCursor& cursor,
+                    std::size_t max_bytes = kMaxTextFileBytes);
 
 // The next whitespace-separated token; false (token left empty) at the end of the text.
 bool next_token(TokenCursor& cursor, std::string& token);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/safe_file.h"
 
 namespace quarzel {
 
@@ -269,18 +270,19 @@ std::string result_file_path(const char* model_path) {
 bool write_result_file() {
   if (!store_is_writable()) return false;
   const std::string file = echo_result_file_path(model_file_name);
-  std::FILE* fp = std::fopen(file.c_str(), "w");
-  if (fp == nullptr) {
+  // Written under a temporary name and renamed when whole: a run that fails, is killed or meets
+  // a full disk leaves the previous result file as it was.
+  SafeWrite w;
+  if (!begin_safe_write(file, w)) {
     std::printf("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("RESULT FILE OPEN !!\n");
-  write_mesh(fp);
-  write_results(fp);
-  write_definitions(fp);
-  write_tail(fp);
-  const bool write_failed = std::ferror(fp) != 0;
-  if (std::fclose(fp) != 0 || write_failed) {
+  write_mesh(w.file);
+  write_results(w.file);
+  write_definitions(w.file);
+  write_tail(w.file);
+  if (!finish_safe_write(w)) {
     std::printf("FILE CLOSE ERROR\n");
     return false;
   }

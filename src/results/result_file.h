@@ -9,8 +9,10 @@ namespace quarzel {
 // log/result_<model file name after the last '/' and '\'> for the given model path.
 std::string result_file_path(const char* model_path);
 
-// Writes the result file of model_file_name from the model store. False when the file cannot
-// be created or the store's arrays are shorter than its counts say (nothing is then written).
+// Writes the result file of model_file_name from the model store, under a temporary name that
+// is renamed into place once every write and the close succeeded. False when the file cannot
+// be written whole or the store's arrays are shorter than its counts say (a previous result
+// file then stays as it was).
 bool write_result_file();
 
 // Reads result_file_name (asking on the console when result_file_given is 0) into the model

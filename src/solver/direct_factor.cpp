@@ -1,4 +1,5 @@
 #include "solver/direct_factor.h"
+#include "solver/sturm_check.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,8 +117,11 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
 
 LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const CompressedRows& rows,
                         double pivot_tolerance) {
-  if (f.method == FactorMethod::skyline)
-    return my_LDLsky_HD_Ksky(A, rows, f.sky, f.blocks, f.D, pivot_tolerance);
+  if (f.method == FactorMethod::skyline) {
+    const LdlResult r = my_LDLsky_HD_Ksky(A, rows, f.sky, f.blocks, f.D, pivot_tolerance);
+    f.negative_pivots = negative_pivot_count(f.D);
+    return r;
+  }
   const WallClock clock;
   std::printf("  Sparse LL^T K_sparse\n");
   const SparseFactorResult r = sparse_factorise(*f.sparse, A, pivot_tolerance);
@@ -128,6 +132,7 @@ LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const Com
                   r.diagonal);
     return {false, r.bad_row, r.pivot};
   }
+  f.negative_pivots = r.negative_pivots;
   if (r.negative_pivots > 0) std::printf("Warning   %d negative pivots\n", r.negative_pivots);
   std::printf("   Sparse LL^T K_sparse complete\n");
   std::printf("   %lf[s]\n", clock.seconds());

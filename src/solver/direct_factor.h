@@ -19,6 +19,7 @@ struct DirectFactor {
   SkylineProfile sky;      // always built: the printed figures and the choice need it
   SkylineBlocks blocks;
   std::vector<double> D;   // pivots of the skyline factor
+  int negative_pivots = 0;  // of the last factorisation, either solver: the Sturm count
   SparseCholeskyPtr sparse;
   SparseEstimate estimate;  // of the sparse factor, when it was analysed
   int rows() const { return sky.rows; }

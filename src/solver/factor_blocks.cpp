@@ -34,7 +34,8 @@ bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, c
     std::printf("\nError: cannot create the %s %s\n", files.noun, name.c_str());
     return false;
   }
-  const size_t written = std::fwrite(values, sizeof(double), static_cast<size_t>(n), f);
+  // An empty block (every DOF supported) has no values to pass: fwrite may not see a null pointer.
+  const size_t written = n > 0 ? std::fwrite(values, sizeof(double), static_cast<size_t>(n), f) : 0;
   const bool closed = std::fclose(f) == 0;
   if (written != static_cast<size_t>(n) || !closed) {
     std::printf("\nError: cannot write the %s %s (disk full?)\n", files.noun, name.c_str());

@@ -12,6 +12,7 @@
 #include "solver/eigen_common.h"
 #include "solver/mass_factor.h"
 #include "solver/skyline.h"
+#include "solver/sturm_check.h"
 #include "solver/vector_kernels.h"
 
 namespace quarzel {
@@ -93,8 +94,11 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
 }
 
 // m steps of y = W^T (K - sigma M)^-1 W q_j with full reorthogonalisation into Q (n x m) and T.
-// Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error.
-int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T) {
+// Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error;
+// beta_last is the norm of the residual after the last step (0 when the space closed).
+int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T,
+                  double& beta_last) {
+  beta_last = 0.0;
   const int n = fac.K.rows();
   Q.assign(static_cast<size_t>(n) * m, 0.0);
   std::fill(Q.begin(), Q.begin() + n, 1.0 / std::sqrt(static_cast<double>(n)));
@@ -115,7 +119,10 @@ int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<doub
       std::printf("  %d: %.3e\n", 0, T[0][0]);
     else
       std::printf("  %d: %.3e, %.3e\n", j, T[j - 1][j], T[j][j]);
-    if (j == m - 1) break;
+    if (j == m - 1) {
+      beta_last = beta;
+      break;
+    }
     if (!(beta > KRYLOV_EXHAUSTED * y_norm)) {
       std::printf("  Lanczos space closed after %d steps\n", j + 1);
       return j + 1;
@@ -210,7 +217,8 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
 
   std::vector<double> Q;
   TNT::Array2D<double> T(m, m, 0.0);
-  const int steps = lanczos_steps(m, fac, Q, T);
+  double beta_last = 0.0;
+  const int steps = lanczos_steps(m, fac, Q, T, beta_last);
   if (steps < 0) return false;
   if (steps < requested) {
     std::printf("Error: the Lanczos space closed after %d steps, fewer than the %d modes "
@@ -240,6 +248,13 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   eig.getD(Dm);
   std::printf("  getD\n");
   std::printf("Calculate eigen values and vectors\n");
+  std::vector<double> theta(m), residual(m);
+  for (int i = 0; i < m; i++) {
+    theta[i] = Dm[i][i];
+    residual[i] = std::fabs(beta_last * V[m - 1][i]);
+  }
+  if (!modes_below_shift_found(fac.K.negative_pivots, theta, residual, fac.sigma, sigma0))
+    return false;
 
   // theta = 1 / (lambda - sigma): modes below the shift have theta < 0 and lambda = sigma + 1/theta
   // still holds; |lambda| only keeps the root real for rigid-body modes at rounding level.

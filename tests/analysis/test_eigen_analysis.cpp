@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "analysis/eigen_stage.h"
@@ -32,13 +33,14 @@ struct EigenRun {
 };
 
 // Runs the driver's eigen branch on the model in the store.
-EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads = 4) {
+EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads = 4,
+                   double shift_factor = 0.001) {
   quarzel_test::static_settings();
   ana_type = 0;
   eigen_method = method;
   mode_num = modes;
   iteration = iterations;
-  C_EIGEN_SHIFT = 0.001;
+  C_EIGEN_SHIFT = shift_factor;
   N_THREADS = threads;
   EigenRun r;
   testing::internal::CaptureStdout();
@@ -174,6 +176,9 @@ struct AgreeCase {
   int modes;
   int element_type;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
 
 class EigenMethodsAgree : public testing::TestWithParam<AgreeCase> {};
 
@@ -365,6 +370,29 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
       for (int k = 0; k < 6; k++) EXPECT_LT(f[k], 1.0) << method << ":" << k;
       for (int k = 6; k < 9; k++) EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << method << ":" << k;
     }
+  }
+}
+
+// A shift far above the first mode (a thousand times its frequency) puts dozens of modes below
+// it. The factor's negative pivots count them; the Lanczos method finds the lowest ones or fails
+// saying how many it missed, and never reports a higher mode as the first. The subspace
+// iteration converges from below and stays right.
+TEST(EigenAnalysis, NoModeBelowALargeShiftIsSilentlyMissed) {
+  quarzel_test::ScopedWorkDir dir;
+  make_cantilever(8);
+  const EigenRun reference = run_eigen(SUBSPACE, 2);
+  ASSERT_TRUE(reference.ok);
+  make_cantilever(8);
+  const EigenRun subspace = run_eigen(SUBSPACE, 2, 100, 4, 1e3);
+  ASSERT_TRUE(subspace.ok) << subspace.out;
+  EXPECT_NEAR(subspace.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
+  make_cantilever(8);
+  const EigenRun lanczos = run_eigen(LANCZOS, 2, 100, 4, 1e3);
+  if (lanczos.ok) {
+    EXPECT_NEAR(lanczos.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
+  } else {
+    EXPECT_NE(lanczos.out.find("modes were missed. Lower C_EIGEN_SHIFT"), std::string::npos)
+        << lanczos.out.substr(lanczos.out.size() > 2000 ? lanczos.out.size() - 2000 : 0);
   }
 }
 

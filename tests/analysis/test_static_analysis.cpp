@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 
 #include "analysis/static_eigen.h"
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "results/result_file.h"
 #include "test_static_models.h"
 
 namespace {
@@ -218,12 +221,18 @@ struct FailureCase {
   const char* message;
 };
 
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StaticAnalysisFailure : public testing::TestWithParam<FailureCase> {};
 
-// A failed analysis says why, returns false and stores no results.
+// A failed analysis says why, returns false and stores no results; the result file of an earlier
+// run stays as it was.
 TEST_P(StaticAnalysisFailure, FailsClearlyAndStoresNothing) {
   quarzel_test::ScopedWorkDir dir;
   quarzel_test::static_settings();
+  const std::string result_file = result_file_path(model_file_name);
+  std::ofstream(result_file) << "an earlier result\n";
   GetParam().setup();
   const std::vector<double> before = mode_vec;
   const int modes_before = mode_num;
@@ -235,6 +244,12 @@ TEST_P(StaticAnalysisFailure, FailsClearlyAndStoresNothing) {
   EXPECT_EQ(mode_vec, before);
   EXPECT_EQ(mode_num, modes_before);
   EXPECT_EQ(fn, 3 * point_num);
+  if (std::filesystem::exists("log")) {
+    std::ifstream in(result_file);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "an earlier result");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,6 +306,41 @@ INSTANTIATE_TEST_SUITE_P(
                       quarzel::fn = 0;
                     },
                     "Error: the model has no mesh"},
+        FailureCase{"negative_young_modulus",
+                    [] {
+                      cantilever(2, 1, 1, 2.0, 1.0, 1.0, 100.0);
+                      quarzel::material[0].E = -2.1e11;
+                    },
+                    "Error: material 1 (): Young's modulus E=-2.100000e+11 is not a positive "
+                    "number; 2 elements use it (the first is element 1)"},
+        FailureCase{"poisson_ratio_one_half",
+                    [] {
+                      cantilever(2, 1, 1, 2.0, 1.0, 1.0, 100.0);
+                      quarzel::material[0].nyu = 0.5;
+                    },
+                    "Poisson's ratio nyu=5.000000e-01 is not between -1 and 0.5"},
+        FailureCase{"poisson_ratio_minus_one",
+                    [] {
+                      cantilever(2, 1, 1, 2.0, 1.0, 1.0, 100.0);
+                      quarzel::material[0].nyu = -1.0;
+                    },
+                    "Poisson's ratio nyu=-1.000000e+00 is not between -1 and 0.5"},
+        // The far end face pushed back through the near one: the last element is turned inside out.
+        FailureCase{"inverted_element",
+                    [] {
+                      cantilever(3, 1, 1, 3.0, 1.0, 1.0, 100.0);
+                      for (int n = 0; n < quarzel::point_num; n++)
+                        if (quarzel::node_xyz[3 * n] > 2.5) quarzel::node_xyz[3 * n] = 1.5;
+                    },
+                    "Error: part 1 (): 1 elements are inverted or folded (the first is element 3)"},
+        FailureCase{"folded_tetrahedron",
+                    [] {
+                      cantilever(2, 1, 1, 2.0, 1.0, 1.0, 100.0, 1);
+                      const int* corner = &quarzel::ele_node[0];
+                      for (int a = 0; a < 3; a++)
+                        quarzel::node_xyz[3 * (corner[3] - 1) + a] = quarzel::node_xyz[3 * (corner[0] - 1) + a];
+                    },
+                    "elements are inverted or folded"},
         FailureCase{"node_out_of_range",
                     [] {
                       cantilever(2, 1, 1, 2.0, 1.0, 1.0, 100.0);

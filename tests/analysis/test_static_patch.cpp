@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "analysis/static_eigen.h"
@@ -71,6 +72,9 @@ struct PatchCase {
   int element_type;
   bool general_distortion;  // false: a map that keeps every cell a parallelepiped
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
 
 class StaticPatch : public testing::TestWithParam<PatchCase> {};
 

@@ -1,41 +1,25 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/program_run.h"
 #include "common/scoped_work_dir.h"
+#include "model/safe_file.h"
 
 namespace {
 
 using quarzel_test::ScopedWorkDir;
 using quarzel_test::source_path;
 
-struct ProgramRun {
-  int status;
-  std::string out;
-};
-
-// Runs the built program in the current directory with no display at all, so that a batch run
-// that reached for the window toolkit would fail.
-// A non-empty shell_prefix runs first (for example a ulimit), in the shell that starts it.
-ProgramRun run_quarzel(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
-  std::string command =
-      shell_prefix + "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>&1";
-  ProgramRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
+using quarzel_test::ProgramRun;
+using quarzel_test::run_quarzel;
 
 void install_bundled_settings() {
   std::filesystem::create_directories("setting");
@@ -45,8 +29,8 @@ void install_bundled_settings() {
 TEST(BatchRun, UsageErrorsExitWithTwo) {
   ScopedWorkDir dir;
   const std::vector<std::vector<std::string>> lines = {
-      {"--batch"}, {"--batch", "statics"}, {"--batch", "check", "a", "b"}, {"--bogus"},
-      {"--snapshot", "x.png"}, {"--batch", "check", std::string(256, 'm')}};
+      {"--batch"}, {"--batch", "statics"},  {"--batch", "check", "a", "b"},
+      {"--bogus"}, {"--snapshot", "x.png"}, {"--batch", "check", std::string(256, 'm')}};
   for (const auto& args : lines) {
     const ProgramRun run = run_quarzel(args);
     EXPECT_EQ(run.status, 2) << args[0] << " " << run.out;
@@ -78,7 +62,8 @@ TEST(BatchRun, MissingModelExitsWithOne) {
   ScopedWorkDir dir;
   install_bundled_settings();
   for (const char* analysis : {"check", "static", "explicit"}) {
-    const ProgramRun run = run_quarzel({"--batch", analysis, "no_such_model.txt", "--snapshot", "v.png"});
+    const ProgramRun run =
+        run_quarzel({"--batch", analysis, "no_such_model.txt", "--snapshot", "v.png"});
     EXPECT_EQ(run.status, 1) << analysis << run.out;
     EXPECT_EQ(run.out.rfind("SETTING FILE OPEN !!\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("QUARZEL ver3.01\n"), std::string::npos) << run.out;
@@ -96,7 +81,8 @@ TEST(BatchRun, CheckOfALoadableModelSucceeds) {
     std::filesystem::copy_file(source_path(name), name);
   const ProgramRun check = run_quarzel({"--batch", "check", "data/stl_cube.txt"});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_NE(check.out.find("MODEL CHECK: data/stl_cube.txt\n  nodes=36 elements=12 "), std::string::npos)
+  EXPECT_NE(check.out.find("MODEL CHECK: data/stl_cube.txt\n  nodes=36 elements=12 "),
+            std::string::npos)
       << check.out;
   // A surface has no stiffness: the static analysis cannot succeed.
   const ProgramRun stat = run_quarzel({"--batch", "static", "data/stl_cube.txt"});
@@ -134,6 +120,69 @@ TEST(BatchRun, AModelTooLargeForMemoryFailsWithAMessage) {
     EXPECT_NE(run.out.find("INPUT FILE OPEN !!\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
   }
+}
+
+void install_bundled_model(const char* name) {
+  std::filesystem::create_directories("data");
+  std::filesystem::copy_file(source_path(std::string("data/") + name), std::string("data/") + name);
+}
+
+std::string text_of(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An analysis holds log/ for its whole run: a second one in the same folder stops at once with
+// the folder and the holder's process id (two at once once gave wrong frequencies with exit 0).
+// The check reads only and needs no lock.
+TEST(BatchRun, SecondAnalysisInTheSameFolderStopsAtOnce) {
+  ScopedWorkDir dir;
+  install_bundled_settings();
+  install_bundled_model("cantilever.txt");
+  {
+    testing::internal::CaptureStdout();
+    const quarzel::FolderLock running("log");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(running.held);
+    for (const char* analysis : {"static", "eigen-lanczos", "eigen-subspace"}) {
+      const ProgramRun run = run_quarzel({"--batch", analysis, "data/cantilever.txt"});
+      EXPECT_EQ(run.status, 1) << analysis << run.out;
+      EXPECT_NE(run.out.find("ERROR: the folder log is in use by another analysis (process " +
+                             std::to_string(getpid()) + "); this analysis is not started\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_EQ(run.out.find("Make [K],[M]"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(run_quarzel({"--batch", "check", "data/cantilever.txt"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists("log/result_cantilever.txt"));
+  }
+  const ProgramRun free = run_quarzel({"--batch", "static", "data/cantilever.txt"});
+  EXPECT_EQ(free.status, 0) << free.out;
+}
+
+// A run that fails after an earlier good one leaves that run's result file as it was; the
+// eigen analyses check the disk for their factor files as the static one does.
+TEST(BatchRun, FailedRunKeepsThePreviousResult) {
+  ScopedWorkDir dir;
+  install_bundled_settings();
+  install_bundled_model("cantilever.txt");
+  ASSERT_EQ(run_quarzel({"--batch", "static", "data/cantilever.txt"}).status, 0);
+  const std::string good = text_of("log/result_cantilever.txt");
+  ASSERT_GT(good.size(), 1000u);
+  std::string settings = text_of("setting/setting.txt");
+  const std::size_t at = settings.find("FREE_HD_SIZE");
+  settings.replace(at, settings.find('\n', at) - at, "FREE_HD_SIZE 0");
+  std::ofstream("setting/setting.txt") << settings;
+  for (const char* analysis : {"static", "eigen-lanczos", "eigen-subspace"}) {
+    const ProgramRun run = run_quarzel({"--batch", analysis, "data/cantilever.txt"});
+    EXPECT_EQ(run.status, 1) << analysis << run.out;
+    EXPECT_NE(run.out.find("Warning:HD空き容量が足りません。終了します。\nError: the factor files need"),
+              std::string::npos)
+        << analysis << run.out;
+    EXPECT_EQ(text_of("log/result_cantilever.txt"), good) << analysis;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("log"))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 // The bundled default model loads in batch mode, from the default path.

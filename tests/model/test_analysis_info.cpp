@@ -1,6 +1,10 @@
 #include "model/analysis_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <cstring>
 #include <filesystem>
@@ -237,6 +241,43 @@ TEST_F(AnalysisInfo, MaterialExtraInfoGoesToTheFirstMaterialOfThatName) {
                      "STEEL:G=8.100e+10, Sy=2.500e+08, Sd=1.000e+09\n"),
             std::string::npos)
       << out;
+}
+
+// A constant nested tens of thousands of levels deep ends as 0.0 with a warning, not with the stack.
+TEST_F(AnalysisInfo, DeeplyNestedConstantIsZero) {
+  const std::string deep = std::string(30000, '(') + "1" + std::string(30000, ')');
+  const std::string out =
+      load("a explicit\nMATERIAL_EXTRA_INFO\nSTEEL " + deep + " 1 1\n%\nd_time 1e-6 END\n");
+  EXPECT_TRUE(loaded_);
+  EXPECT_DOUBLE_EQ(material[0].G, 0.0);
+  EXPECT_DOUBLE_EQ(material[0].Sy, 1.0);
+  EXPECT_NE(out.find("deeper than 100 levels"), std::string::npos);
+}
+
+// A FIFO, a device or a file far larger than any analysis information file is refused at once
+// with its name; the explicit settings keep their values.
+TEST_F(AnalysisInfo, PipeDeviceAndHugeFileAreRefused) {
+  ASSERT_EQ(mkfifo("pipe.ana", 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", "zero.ana");
+  std::ofstream("huge.ana") << "a explicit\nd_time 1 END\n";
+  ASSERT_EQ(truncate("huge.ana", std::int64_t{2} << 30), 0);  // sparse: no disk is used
+  const struct {
+    const char* model;
+    const char* message;
+  } cases[] = {
+      {"pipe.txt", "ERROR: pipe.ana: not a regular file"},
+      {"zero.txt", "ERROR: zero.ana: not a regular file"},
+      {"huge.txt", "ERROR: huge.ana: the file is larger than 64 MB; it is not read\nFILE OPEN ERROR\n"},
+  };
+  for (const auto& c : cases) {
+    std::strcpy(model_file_name, c.model);
+    d_time = 7;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(load_analysis_info()) << c.model;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_DOUBLE_EQ(d_time, 7.0);
+  }
 }
 
 TEST_F(AnalysisInfo, RigidWallsWithTheirPlaceholder) {

@@ -251,4 +251,22 @@ TEST_F(Expression, LongTextIsEvaluatedWhole) {
   EXPECT_EQ(evaluate(digits.c_str()), 1.0 / 3.0);
 }
 
+// Every open parenthesis is one level of descent in the parser: text nested far deeper than any
+// formula is refused with a warning and 0.0 instead of exhausting the stack.
+TEST_F(Expression, DeepNestingIsRefused) {
+  const auto nested = [](int levels) {
+    return std::string(levels, '(') + "1" + std::string(levels, ')');
+  };
+  std::string out;
+  EXPECT_EQ(eval_quiet(nested(100).c_str(), &out), 1.0);
+  EXPECT_EQ(out, "");
+  for (int levels : {101, 50000}) {
+    EXPECT_EQ(eval_quiet(nested(levels).c_str(), &out), 0.0) << levels;
+    EXPECT_NE(out.find("WARNING: expression \"((((("), std::string::npos) << out.substr(0, 200);
+    EXPECT_NE(out.find("deeper than 100 levels; 0.0 used"), std::string::npos);
+    EXPECT_LT(out.size(), 200u) << "the message quotes only the start of the text";
+  }
+  EXPECT_EQ(eval_quiet(("sin" + nested(200)).c_str(), &out), 0.0);
+}
+
 }  // namespace

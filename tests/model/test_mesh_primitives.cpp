@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -412,6 +413,22 @@ TEST(PrimitiveMeshers, CoarseHollowCylinderLiesOnTheAxes) {
   for (int n = 0; n < mesh.Nnode1; ++n) {
     const double* p = &mesh.node_xyz[3 * n];
     EXPECT_LT(std::min(std::fabs(p[0]), std::fabs(p[1])), 1e-9);
+  }
+}
+
+// A ring division near the int range is refused by the count check; the ring size 4 da must not
+// be formed before it (an overflow there is undefined behaviour, caught in the sanitizer build).
+TEST(PrimitiveMeshers, HugeRingDivisionIsRefusedWithoutOverflow) {
+  const double size[6] = {2, 0.5, 1};
+  const int div[6] = {INT_MAX / 2, 1, 1};
+  for (Mesher mesher :
+       {mesh_hollow_cylinder, mesh_half_hollow_cylinder, mesh_quarter_hollow_cylinder}) {
+    PartMesh mesh;
+    testing::internal::CaptureStdout();
+    mesher(size, div, mesh);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mesh.Nelem1, 0);
+    EXPECT_EQ(mesh.Nnode1, 0);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,16 +42,45 @@ TEST_F(ModelReader, MissingFileLeavesTheStoreAlone) {
   EXPECT_EQ(part_num, 1);
 }
 
-// A path that opens but cannot be read (a directory) is not meshed and reports the close error.
-TEST_F(ModelReader, UnreadableFileIsNotMeshed) {
+// A path that is no regular file (a directory, or a FIFO that would block the open for ever)
+// is refused at once with its name, and the loaded model stays.
+TEST_F(ModelReader, NonRegularFileIsRefused) {
   ASSERT_TRUE(load_model_text("a.txt", std::string(kOneBlock) + "END\n").ok);
   std::filesystem::create_directory("folder.txt");
-  const auto r = quarzel_test::load_model_file("folder.txt");
-  EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(contains(r.out, "ERROR: folder.txt: reading stopped after 0 bytes")) << r.out;
-  EXPECT_TRUE(contains(r.out, "MATERIAL DATA FILE CLOSE ERROR\n")) << r.out;
-  EXPECT_EQ(point_num, 8);
-  EXPECT_EQ(element_num, 1);
+  ASSERT_EQ(mkfifo("pipe.txt", 0600), 0);
+  for (const char* path : {"folder.txt", "pipe.txt", "/dev/zero"}) {
+    const auto r = quarzel_test::load_model_file(path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(contains(r.out, std::string("ERROR: ") + path + ": not a regular file")) << r.out;
+    EXPECT_TRUE(contains(r.out, "INPUT FILE OPEN ERROR\n")) << r.out;
+    EXPECT_EQ(point_num, 8);
+    EXPECT_EQ(element_num, 1);
+  }
+}
+
+// A size, origin or angle that evaluates to an infinity or NaN is refused at reading with the
+// file, the part, the field and its text; nothing is meshed.
+TEST_F(ModelReader, NonFiniteGeometryIsRefused) {
+  struct Case {
+    const char* record;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"blk blue STEEL RECT 1/0 1 1 1 1 1 0 0 0 0 0 0", "part blk: size 1 \"1/0\" is not a finite number (inf)"},
+      {"blk blue STEEL RECT 1 0^(0-1) 1 1 1 1 0 0 0 0 0 0", "part blk: size 2 \"0^(0-1)\" is not a finite number"},
+      {"blk blue STEEL RECT 1 1 0/0 1 1 1 0 0 0 0 0 0", "part blk: size 3 \"0/0\""},
+      {"blk blue STEEL RECT 1 1 1 1 1 1 0 1/0 0 0 0 0", "part blk: origin y \"1/0\""},
+      {"blk blue STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0/0", "part blk: Euler angle 3 \"0/0\""},
+      {"pipe red STEEL HOLLOWCYLI 1 0.1 1/0 1 1 1 0 0 0 0 0 0", "part pipe: size 3 \"1/0\""},
+  };
+  for (const Case& c : cases) {
+    const auto r = load_model_text("m.txt", std::string("part_info\n  ") + c.record + "\n%\nEND\n");
+    EXPECT_FALSE(r.ok) << c.record;
+    EXPECT_TRUE(contains(r.out, std::string("ERROR: m.txt: ") + c.message)) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR: m.txt: the model is not meshed\n")) << r.out;
+    EXPECT_EQ(element_num, 0) << c.record;
+  }
+  EXPECT_TRUE(load_model_text("m.txt", std::string(kOneBlock) + "END\n").ok);
 }
 
 // Keywords are prefixes tested in table order; a word that merely contains one is free text.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -153,6 +154,21 @@ TEST(ReadStl, MissingFileGivesAnEmptyPart) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "STL:FILE OPEN ERROR\n");
   EXPECT_EQ(part_mesh.Nelem1, 0);
   EXPECT_EQ(part_mesh.Nnode1, 0);
+}
+
+// A FIFO would block the open until a writer came and a device never ends: both are refused at once.
+TEST(ReadStl, PipeOrDeviceGivesAnEmptyPartAtOnce) {
+  quarzel_test::ScopedWorkDir dir;
+  ASSERT_EQ(mkfifo("pipe.stl", 0600), 0);
+  for (const char* path : {"pipe.stl", "/dev/zero"}) {
+    set_stl_part(path, 1.0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read_stl(0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("STL:ERROR: ") + path +
+                  ": not a regular file (a folder, pipe or device); it is not read\nFILE OPEN ERROR\n");
+    EXPECT_EQ(part_mesh.Nelem1, 0);
+  }
 }
 
 void expect_rejected(const std::string& text, const std::string& what) {

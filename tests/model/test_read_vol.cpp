@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -205,6 +206,20 @@ TEST(ReadVol, MissingFileGivesAnEmptyPart) {
   EXPECT_EQ(part_mesh.Nelem1, 0);
   EXPECT_EQ(part_mesh.Nnode1, 0);
   EXPECT_EQ(element_type, 0);
+}
+
+TEST(ReadVol, PipeOrDeviceGivesAnEmptyPartAtOnce) {
+  quarzel_test::ScopedWorkDir dir;
+  ASSERT_EQ(mkfifo("pipe.vol", 0600), 0);
+  for (const char* path : {"pipe.vol", "/dev/zero"}) {
+    set_import_part(path, 1.0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read_vol(0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("VOL:ERROR: ") + path +
+                  ": not a regular file (a folder, pipe or device); it is not read\nFILE OPEN ERROR\n");
+    EXPECT_EQ(part_mesh.Nelem1, 0);
+  }
 }
 
 // ---- damaged copies of a real mesh -------------------------------------------------------

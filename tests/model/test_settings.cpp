@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstring>
@@ -144,7 +145,9 @@ TEST_F(Settings, EchoLinesAndValues) {
        echo_with(9, "  NL_STATIC:stop[0]", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 0, "LMAX"},
       {"relabelled keys", settings_text(relabelled, kValues),
        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
-      {"one line", "a 1000 b 10000 c 30 d 0.1 e 100 f LMAX g 0.001 h 4 i go_on j 0.001 k MAX",
+      {"keys in any order", settings_text({kLabels.rbegin(), kLabels.rend()}, {kValues.rbegin(), kValues.rend()}),
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
+      {"CRLF line ends and blank lines", "\r\n" + settings_text(kLabels, kValues) + "\r\n",
        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
       {"seven characters fit", settings_text(kLabels, with_value(5, "LMAXIMU")),
        echo_with(6, "  ORDERING_TYPE:LMAXIMU", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAXIMU"},
@@ -178,12 +181,15 @@ TEST_F(Settings, NumbersAreStored) {
   EXPECT_EQ(quarzel::N_THREADS, 2);
 }
 
-// A file that ends early: the numbers keep their start values and each word is the last
-// token that was read.
+// A file that ends early: each setting it does not give keeps its start-up value, with a
+// warning naming it; an empty file says so for every setting.
 TEST_F(Settings, EarlyEndOfFile) {
   ScopedWorkDir dir;
   const std::vector<std::string> after_nl_static = {
-      "SETTING FILE OPEN !!",     "  MEMORY_SIZE=      1000[MB]", "  FREE_HD_SIZE=     10000[MB]",
+      "SETTING FILE OPEN !!",
+      "  WARNING: setting/setting.txt has no line for NL_CONV; the start-up value is kept",
+      "  WARNING: setting/setting.txt has no line for N_THREADS; the start-up value is kept",
+      "  MEMORY_SIZE=      1000[MB]", "  FREE_HD_SIZE=     10000[MB]",
       "  VIEW_FOVY:3.0e+01",      "  VIEW_C_zNear:1.000e-01",     "  VIEW_C_zFar:1.000e+02",
       "  ORDERING_TYPE:LMAX",     "  C_EIGEN_SHIFT:1.000e-03",    "  DIV_MEMORY_SIZE:4",
       "  NL_STATIC:go_on[1]",     "  NL_CONV:0.000e+00",          "  N_THREADS:0",
@@ -191,46 +197,91 @@ TEST_F(Settings, EarlyEndOfFile) {
   std::vector<std::string> first_nine(kValues.begin(), kValues.begin() + 9);
   EXPECT_EQ(read(settings_text(kLabels, first_nine)), after_nl_static);
   EXPECT_EQ(quarzel::NL_CONV, 0.0);
-  EXPECT_EQ(quarzel::N_THREADS, 1);  // "go_on" is a name without a value: 0, raised to 1
+  EXPECT_EQ(quarzel::N_THREADS, 1);  // the start-up 0, raised to 1
 
   reset_settings();
-  const std::vector<std::string> after_two = {
-      "SETTING FILE OPEN !!",
-      "  MEMORY_SIZE=      2000[MB]",
-      "  FREE_HD_SIZE=      3000[MB]",
-      "  VIEW_FOVY:0.0e+00",
-      "  VIEW_C_zNear:0.000e+00",
-      "  VIEW_C_zFar:0.000e+00",
-      "  WARNING: ORDERING_TYPE \"FREE_HD_SIZE\" is longer than 7 characters; ignored",
-      "  ORDERING_TYPE:",
-      "  C_EIGEN_SHIFT:0.000e+00",
-      "  DIV_MEMORY_SIZE:0",
-      "  NL_STATIC:FREE_HD_SIZE[0]",
-      "  NL_CONV:0.000e+00",
-      "  N_THREADS:0",
-      "  N_THREADS:1"};
-  EXPECT_EQ(read("MEMORY_SIZE 2000\nFREE_HD_SIZE 3000\n"), after_two);
+  const std::vector<std::string> two = read("MEMORY_SIZE 2000\nFREE_HD_SIZE 3000\n");
+  ASSERT_EQ(two.size(), 1u + 9u + 12u);
+  EXPECT_EQ(two[1], "  WARNING: setting/setting.txt has no line for VIEW_FOVY; the start-up value is kept");
+  EXPECT_EQ(two[10], "  MEMORY_SIZE=      2000[MB]");
+  EXPECT_EQ(two[11], "  FREE_HD_SIZE=      3000[MB]");
+  EXPECT_EQ(two[15], "  ORDERING_TYPE:");
+  EXPECT_EQ(two[18], "  NL_STATIC:[0]");
+  EXPECT_STREQ(quarzel::ORDERING_TYPE, "");
 
   reset_settings();
   bool ok = false;
   const std::vector<std::string> empty = read("", &ok);
   EXPECT_TRUE(ok);
-  ASSERT_EQ(empty.size(), 14u);
-  EXPECT_EQ(empty[6], "  ORDERING_TYPE:");
-  EXPECT_EQ(empty[9], "  NL_STATIC:[0]");
-  EXPECT_EQ(empty[11], "  WARNING: expression \"\" has no value; 0.0 used");
-  EXPECT_EQ(empty[12], "  N_THREADS:0");
-  EXPECT_EQ(empty[13], "  N_THREADS:1");
+  ASSERT_EQ(empty.size(), 1u + 11u + 12u);
+  for (std::size_t i = 0; i < kLabels.size(); ++i)
+    EXPECT_EQ(empty[1 + i], "  WARNING: setting/setting.txt has no line for " + kLabels[i] +
+                                "; the start-up value is kept");
+  EXPECT_EQ(empty[12], "  MEMORY_SIZE=         0[MB]");
+  EXPECT_EQ(empty.back(), "  N_THREADS:1");
 }
 
-// A value that does not convert stays as it was, and its token is read as the next label.
-TEST_F(Settings, UnconvertedValueShiftsTheEntries) {
+// A bad value is a warning naming its line; that setting keeps its start-up value and every
+// later line is read as written (once, one bad value shifted every entry after it).
+TEST_F(Settings, BadValueStaysOnItsLine) {
   ScopedWorkDir dir;
-  const std::vector<std::string> lines = read("MEMORY_SIZE lots 5 FREE_HD_SIZE 7\n");
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "  MEMORY_SIZE=         0[MB]");
-  EXPECT_EQ(lines[2], "  FREE_HD_SIZE=         5[MB]");
-  EXPECT_EQ(lines[3], "  VIEW_FOVY:7.0e+00");
+  struct BadCase {
+    std::size_t entry;
+    const char* value;
+    const char* warning;
+  };
+  const BadCase cases[] = {
+      {0, "abc", "line 1: MEMORY_SIZE value \"abc\" is not a finite number"},
+      {1, "nan", "line 2: FREE_HD_SIZE value \"nan\" is not a finite number"},
+      {1, "inf", "line 2: FREE_HD_SIZE value \"inf\" is not a finite number"},
+      {1, "1e999", "line 2: FREE_HD_SIZE value \"1e999\" is not a finite number"},
+      {6, "1/0", "line 7: C_EIGEN_SHIFT value \"1/0\" is not a finite number"},
+      {7, "4.5", "line 8: DIV_MEMORY_SIZE value \"4.5\" is not an integer"},
+      {7, "", "line 8: DIV_MEMORY_SIZE has no value"},
+  };
+  for (const BadCase& c : cases) {
+    reset_settings();
+    std::vector<std::string> lines = read(settings_text(kLabels, with_value(c.entry, c.value)));
+    // The warning comes just before the echo of its setting; every other echo is as written.
+    ASSERT_GE(lines.size(), 2 + c.entry) << c.value;
+    EXPECT_EQ(lines[1 + c.entry], std::string("  WARNING: setting/setting.txt: ") + c.warning +
+                                      "; the start-up value is kept") << c.value;
+    lines.erase(lines.begin() + 1 + c.entry);
+    const std::vector<std::string> expected = echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"});
+    ASSERT_EQ(lines.size(), expected.size()) << c.value;
+    lines[1 + c.entry] = expected[1 + c.entry];  // the bad setting's own echo shows its start value
+    EXPECT_EQ(lines, expected) << c.value;
+    EXPECT_EQ(quarzel::VIEW_FOVY, 30.0) << c.value;
+    EXPECT_STREQ(quarzel::ORDERING_TYPE, "LMAX") << c.value;
+    EXPECT_EQ(quarzel::N_THREADS, 8) << c.value;
+  }
+  EXPECT_EQ(quarzel::DIV_MEMORY_SIZE, 0);
+  reset_settings();
+  read(settings_text(kLabels, with_value(1, "nan")));
+  EXPECT_EQ(quarzel::FREE_HD_SIZE, 0.0) << "a NaN would switch the disk check off";
+
+  reset_settings();
+  const std::vector<std::string> lines = read("MEMORY_SIZE lots 5 FREE_HD_SIZE 7\nFREE_HD_SIZE 9\n");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "  WARNING: setting/setting.txt: line 1: the text after the value of MEMORY_SIZE is ignored");
+  EXPECT_EQ(quarzel::MEMORY_SIZE, 0.0);
+  EXPECT_EQ(quarzel::FREE_HD_SIZE, 9.0);
+}
+
+// A settings path that is no regular file is refused at once (a FIFO would block the open).
+TEST_F(Settings, NonRegularFileIsRefused) {
+  ScopedWorkDir dir;
+  std::filesystem::create_directories("setting/setting.txt");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(quarzel::read_setting_file());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "ERROR: setting/setting.txt: not a regular file (a folder, pipe or device); it is not "
+            "read\nSETTING FILE OPEN ERROR\n");
+  std::filesystem::remove("setting/setting.txt");
+  ASSERT_EQ(mkfifo("setting/setting.txt", 0600), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(quarzel::read_setting_file());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("not a regular file"), std::string::npos);
 }
 
 // SOLVER may follow N_THREADS; without it the skyline solver stays, and a word that is not a
@@ -248,9 +299,14 @@ TEST_F(Settings, SolverIsAnOptionalLastEntry) {
       {"SOLVER AUTO\n", {"  SOLVER:AUTO"}, "AUTO"},
       {"SOLVER SKYLINE\n", {"  SOLVER:SKYLINE"}, "SKYLINE"},
       {"SOLVER sparse\n",
-       {"  WARNING: SOLVER \"sparse\" is not SKYLINE, SPARSE or AUTO; ignored", "  SOLVER:SKYLINE"},
+       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE or AUTO; "
+        "ignored",
+        "  SOLVER:SKYLINE"},
        "SKYLINE"},
-      {"SOLVER\n", {}, "SKYLINE"},
+      {"SOLVER\n",
+       {"  WARNING: setting/setting.txt: line 12: SOLVER has no value; the start-up value is kept",
+        "  SOLVER:SKYLINE"},
+       "SKYLINE"},
   };
   for (const SolverCase& c : cases) {
     ScopedWorkDir dir;

@@ -102,7 +102,7 @@ TEST(Startup, VersionLineFollowsTheSettingsEcho) {
   ScopedWorkDir dir;
   std::filesystem::create_directory("setting");
   std::ofstream("setting/setting.txt")
-      << "a 1 b 2 c 3 d 4 e 5 f LX g 0 h 1 i stop j 0.01 k 1\n";
+      << "a 1\nb 2\nc 3\nd 4\ne 5\nf LX\ng 0\nh 1\ni stop\nj 0.01\nk 1\n";
   testing::internal::CaptureStdout();
   ASSERT_TRUE(quarzel::read_setting_file());
   quarzel::set_startup_defaults();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +99,7 @@ class ResultFile : public testing::Test {
     testing::internal::CaptureStdout();
     set_startup_defaults();
     testing::internal::GetCapturedStdout();
+    ana_type = 0;  // its start value: an earlier test may have left 2, which adds the stress table
     quiet_load("beam.txt", kModel);
   }
   quarzel_test::ScopedWorkDir dir_;
@@ -460,8 +465,41 @@ TEST_F(ResultFile, MissingLogFolderIsReported) {
   std::filesystem::remove_all("log");
   std::string out;
   EXPECT_FALSE(write_quietly(&out));
-  EXPECT_NE(out.find("resfile_name:log/result_beam.txt\nFILE OPEN ERROR\n"), std::string::npos)
+  EXPECT_NE(out.find("resfile_name:log/result_beam.txt\nERROR: log/result_beam.txt: cannot create "
+                     "the temporary file"),
+            std::string::npos)
       << out;
+  EXPECT_NE(out.find("\nFILE OPEN ERROR\n"), std::string::npos) << out;
+}
+
+// A write that fails part-way (here the file-size limit stands in for a full disk) reports the
+// error and leaves the previous result file whole under its name, with no temporary file beside it.
+TEST_F(ResultFile, FailedWriteKeepsThePreviousFile) {
+  ASSERT_TRUE(write_quietly());
+  const std::string previous = read_text("log/result_beam.txt");
+  ASSERT_GT(previous.size(), 2000u);
+  fill_results(3, {0, 1, 2});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2000, 2000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string out;
+    const bool ok = write_quietly(&out);
+    const bool reported = out.find(
+                              "ERROR: log/result_beam.txt: the file could not be written "
+                              "completely") != std::string::npos &&
+                          out.find("FILE CLOSE ERROR") != std::string::npos;
+    _exit(!ok && reported ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the write did not fail with its message";
+  EXPECT_EQ(read_text("log/result_beam.txt"), previous);
+  for (const auto& entry : std::filesystem::directory_iterator("log"))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST_F(ResultFile, StoreShorterThanItsCountsIsNotWritten) {

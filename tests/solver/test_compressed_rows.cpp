@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <ostream>
 #include <string>
 
 #include "model/model_store.h"
@@ -106,6 +107,11 @@ struct GridCase {
   int max_overlap;
 };
 
+// Parameters show as text in test listings and failure messages, never as raw bytes.
+void PrintTo(const GridCase& c, std::ostream* os) {
+  *os << c.nx << "x" << c.ny << "x" << c.nz << " seed " << c.seed;
+}
+
 class CompressedRowsGrid : public testing::TestWithParam<GridCase> {};
 
 TEST_P(CompressedRowsGrid, RowsHoldEveryNeighbourDofAscending) {
@@ -139,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Meshes, CompressedRowsGrid,
                                          GridCase{2, 1, 1, 0, 8 * 3 * 24 + 4 * 3 * 36, 2},
                                          GridCase{3, 4, 2, 0, -1, 8}, GridCase{3, 3, 3, 99, -1, 8}),
                          [](const testing::TestParamInfo<GridCase>& info) {
-                           return std::to_string(info.index);
+                           const GridCase& c = info.param;
+                           return "grid_" + std::to_string(c.nx) + "x" + std::to_string(c.ny) + "x" +
+                                  std::to_string(c.nz) + "_seed_" + std::to_string(c.seed);
                          });
 
 // Tetrahedra reach fewer neighbours than their cell: the rows follow the element lists exactly.

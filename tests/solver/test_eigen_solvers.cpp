@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "common/scoped_work_dir.h"
@@ -51,6 +52,9 @@ struct SolverCase {
   bool several_blocks;
   int threads;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
 
 class EigenSolverCases : public testing::TestWithParam<SolverCase> {};
 

@@ -39,4 +39,19 @@ TEST(FactorBlocks, RewritingABlockLeavesAnOpenCopyWhole) {
   EXPECT_FALSE(std::filesystem::exists(block_file_name(0) + ".new"));
 }
 
+// A model whose every DOF is supported has an empty factor: its block is an empty file, written
+// from an empty vector whose data() is null (passing it on is undefined, caught in the sanitizer build).
+TEST(FactorBlocks, EmptyBlockIsAnEmptyFile) {
+  quarzel_test::ScopedWorkDir dir;
+  const quarzel::FactorFiles files{block_file_name, "factor file"};
+  quarzel::SkylineBlocks blocks;
+  blocks.count = 1;
+  blocks.start_pos = {0, 0};
+  const std::vector<double> none;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(quarzel::write_block(files, blocks, 0, none.data()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::filesystem::file_size(block_file_name(0)), 0u);
+}
+
 }  // namespace

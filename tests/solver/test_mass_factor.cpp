@@ -5,6 +5,7 @@
 #include <jama_cholesky.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "common/scoped_work_dir.h"
@@ -67,6 +68,9 @@ struct MassCase {
   bool several_blocks;
   bool diagonal;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const MassCase& c, std::ostream* os) { *os << c.name; }
 
 class MassFactorCases : public testing::TestWithParam<MassCase> {};
 
@@ -195,6 +199,9 @@ struct ScaledMass {
   const char* name;
   double scale;
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const ScaledMass& c, std::ostream* os) { *os << c.name; }
 
 class MassFactorScales : public testing::TestWithParam<ScaledMass> {};
 

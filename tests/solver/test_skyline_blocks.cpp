@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "model/settings.h"
@@ -30,6 +31,9 @@ struct DivisionCase {
   int div_memory;
   std::vector<int> starts;  // expected first rows, then the row count
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const DivisionCase& c, std::ostream* os) { *os << c.name; }
 
 class BlockDivision : public testing::TestWithParam<DivisionCase> {};
 

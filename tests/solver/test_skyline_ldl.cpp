@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <omp.h>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -92,6 +93,9 @@ struct LdlCase {
   std::vector<int> tall;  // rows coupled to a column 80 rows back, far beyond the band
   bool node_rows = false;  // coupled in 3 x 3 node blocks (band and tall then count nodes, rows)
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const LdlCase& c, std::ostream* os) { *os << c.name; }
 
 class SkylineLdl : public testing::TestWithParam<LdlCase> {};
 
@@ -205,6 +209,9 @@ struct SingularCase {
   int bad_row;
 };
 
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const SingularCase& c, std::ostream* os) { *os << c.name; }
+
 class SkylineLdlSingular : public testing::TestWithParam<SingularCase> {};
 
 // Zero, negligible and non-finite pivots stop the factorisation at their row.
@@ -310,6 +317,9 @@ struct DamagedFile {
   long long cut;  // values cut from the end of the file (all of them at most)
   bool whole;     // the factor in one block (its file is mapped), else cut (block 1's file is read)
 };
+
+// Parameters show by name in test listings and failure messages, never as raw bytes.
+void PrintTo(const DamagedFile& c, std::ostream* os) { *os << c.name; }
 
 class SkylineLdlDamagedFiles : public testing::TestWithParam<DamagedFile> {};
 

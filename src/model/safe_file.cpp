@@ -1,0 +1,169 @@
+#include "model/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quarzel {
+
+namespace {
+
+// Reads until the end or until more than max_bytes have come (a file that grows while it is read).
+bool read_all(int fd, std::size_t max_bytes, std::string& text, bool& too_large) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (text.size() + static_cast<std::size_t>(got) > max_bytes) {
+      too_large = true;
+      return true;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+double megabytes(std::size_t bytes) {
+  return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+ReadStatus refuse_size(const char* path, std::size_t max_bytes, std::string& text) {
+  std::printf("ERROR: %s: the file is larger than %.0f MB; it is not read\n", path,
+              megabytes(max_bytes));
+  text.clear();
+  return ReadStatus::kTooLarge;
+}
+
+// The process id written in a lock file, or -1.
+long lock_holder(int fd) {
+  char buffer[32] = {};
+  const ssize_t got = pread(fd, buffer, sizeof buffer - 1, 0);
+  if (got <= 0) return -1;
+  char* end = nullptr;
+  const long pid = std::strtol(buffer, &end, 10);
+  return end != buffer ? pid : -1;
+}
+
+}  // namespace
+
+ReadStatus read_regular_file(const char* path, std::size_t max_bytes, std::string& text) {
+  text.clear();
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ReadStatus::kCannotOpen;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    std::printf("ERROR: %s: not a regular file (a folder, pipe or device); it is not read\n", path);
+    return ReadStatus::kNotRegular;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    close(fd);
+    return refuse_size(path, max_bytes, text);
+  }
+  text.reserve(static_cast<std::size_t>(st.st_size));
+  bool too_large = false;
+  const bool read_ok = read_all(fd, max_bytes, text, too_large);
+  const bool close_ok = close(fd) == 0;
+  if (too_large) return refuse_size(path, max_bytes, text);
+  if (!read_ok || !close_ok) {
+    std::printf("ERROR: %s: reading failed after %zu bytes (%s); it is not read\n", path,
+                text.size(), std::strerror(errno));
+    text.clear();
+    return ReadStatus::kReadError;
+  }
+  return ReadStatus::kOk;
+}
+
+bool begin_safe_write(const std::string& path, SafeWrite& w) {
+  w.path = path;
+  // The process id keeps two writers of the same name apart; the dot-free suffix keeps it in
+  // the same folder, so the rename never crosses file systems.
+  w.temporary = path + ".part" + std::to_string(static_cast<long>(getpid()));
+  w.file = std::fopen(w.temporary.c_str(), "wb");
+  if (w.file == nullptr) {
+    std::printf("ERROR: %s: cannot create the temporary file %s (%s)\n", path.c_str(),
+                w.temporary.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool finish_safe_write(SafeWrite& w) {
+  if (w.file == nullptr) return false;
+  bool ok = std::fflush(w.file) == 0 && std::ferror(w.file) == 0;
+  int saved_errno = ok ? 0 : errno;
+  if (ok && fsync(fileno(w.file)) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (std::fclose(w.file) != 0 && ok) {
+    ok = false;
+    saved_errno = errno;
+  }
+  w.file = nullptr;
+  if (ok && std::rename(w.temporary.c_str(), w.path.c_str()) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok) {
+    std::printf(
+        "ERROR: %s: the file could not be written completely (%s); the previous file is kept\n",
+        w.path.c_str(), std::strerror(saved_errno));
+    std::remove(w.temporary.c_str());
+  }
+  return ok;
+}
+
+void abandon_safe_write(SafeWrite& w) {
+  if (w.file != nullptr) std::fclose(w.file);
+  w.file = nullptr;
+  if (!w.temporary.empty()) std::remove(w.temporary.c_str());
+}
+
+bool write_file_safely(const std::string& path, const std::function<void(std::FILE*)>& body) {
+  SafeWrite w;
+  if (!begin_safe_write(path, w)) return false;
+  body(w.file);
+  return finish_safe_write(w);
+}
+
+FolderLock::FolderLock(const char* folder) {
+  const std::string name = std::string(folder) + "/.lock";
+  fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    std::printf("ERROR: cannot create the lock file %s (%s); the analysis is not started\n",
+                name.c_str(), std::strerror(errno));
+    return;
+  }
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    std::printf(
+        "ERROR: the folder %s is in use by another analysis (process %ld); this analysis "
+        "is not started\n",
+        folder, lock_holder(fd_));
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+  const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+  held = ftruncate(fd_, 0) == 0 &&
+         pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+  if (!held) {
+    std::printf("ERROR: cannot write the lock file %s (%s); the analysis is not started\n",
+                name.c_str(), std::strerror(errno));
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_);  // closing the descriptor releases the lock
+}
+
+}  // namespace quarzel

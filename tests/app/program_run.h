@@ -1,0 +1,38 @@
+// Runs the built program as a user's shell would, for the batch tests.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quarzel_test {
+
+struct ProgramRun {
+  int status;
+  std::string out;
+};
+
+// Runs the built program in the current directory with no display at all, so that a batch run
+// that reached for the window toolkit would fail. out collects standard output and, unless
+// stderr_to names a file, standard error. A non-empty shell_prefix runs first (for example a
+// ulimit), in the shell that starts it.
+inline ProgramRun run_quarzel(const std::vector<std::string>& args,
+                              const std::string& shell_prefix = "",
+                              const std::string& stderr_to = "&1") {
+  std::string command =
+      shell_prefix + "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " 2>" + stderr_to;
+  ProgramRun run{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+}  // namespace quarzel_test
