@@ -7,7 +7,7 @@
 //
 //   bench_direct_solvers [--block=10x10x100] [--solvers=SKYLINE,SPARSE,AUTO] [--ordering=LMAX]
 //                        [--threads=1] [--eigen] [--modes=10]
-// The table of the solver issue: beams 10x10x100 (36.7k DOF), 14x14x140 (95k), 20x20x200
+// The models compared: beams 10x10x100 (36.7k DOF), 14x14x140 (95k), 20x20x200
 // (266k); cubes 20x20x20 (27.8k), 30x30x30 (89k).
 #include <algorithm>
 #include <cmath>

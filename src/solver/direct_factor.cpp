@@ -176,7 +176,7 @@ bool factor_mass(MassFactor& w, const std::vector<double>& M, const CompressedRo
 
 bool mass_W_mult(const MassFactor& w, const DirectFactor& k, double* y, const double* x) {
   if (w.method == FactorMethod::skyline) return W_mult(y, x, k.sky, k.blocks);
-  sparse_W_mult(w.W, y, x);
+  sparse_W_mult(w.W, y, x, std::max(N_THREADS, 1));
   return true;
 }
 

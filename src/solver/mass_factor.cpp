@@ -134,11 +134,21 @@ bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
       const int a = lo + c * TARGET_CHUNK, b = std::min(a + TARGET_CHUNK, r1);
       // Rows from b + max_height on start beyond the range.
       const int last = static_cast<int>(std::min<long long>(r1, static_cast<long long>(b) + sky.max_height));
-      for (int i = std::max(r0, a); i < last; i++) {
-        const int f = first(i);
-        if (f >= b) continue;
-        const int from = std::max(f, a), to = std::min(i + 1, b);
-        axpy_minus(y + from, -x[i], data + (sky.ptr[i] - blocks.start_pos[k]) + (from - f), to - from);
+      // Two rows at a time (see axpy_pair_minus); row i + 1 alone reaches one entry further
+      // while the range has not ended.
+      const auto row = [&](int i, int from) {
+        return data + (sky.ptr[i] - blocks.start_pos[k]) + (from - first(i));
+      };
+      int i = std::max(r0, a);
+      for (; i + 1 < last; i += 2) {
+        const int f0 = std::max(first(i), a), f1 = std::max(first(i + 1), a);
+        const int end = std::min(i + 1, b);
+        if (end < b && f1 <= end) y[end] -= -x[i + 1] * *row(i + 1, end);
+        axpy_pair_minus(y, end, f0, -x[i], row(i, f0), f1, -x[i + 1], row(i + 1, f1));
+      }
+      if (i < last) {
+        const int f0 = std::max(first(i), a), end = std::min(i + 1, b);
+        if (f0 < end) axpy_minus(y + f0, -x[i], row(i, f0), end - f0);
       }
     }
   });

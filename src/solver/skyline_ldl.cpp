@@ -231,23 +231,37 @@ void forward_block(double* x, const double* b, const SkylineProfile& sky, int r0
 void backward_block(double* x, const SkylineProfile& sky, int r0, int r1, const double* data,
                     long long base, int threads) {
   const auto first = [&](int i) { return i - sky.height[i] + 1; };
-  const auto row = [&](int i) { return data + (sky.ptr[i] - base); };
+  // Row i from column `from` on.
+  const auto row = [&](int i, int from) { return data + (sky.ptr[i] - base) + (from - first(i)); };
   for (int s1 = r1; s1 > r0; s1 -= SOLVE_SLICE) {
     const int s0 = std::max(s1 - SOLVE_SLICE, r0);
     int lo = s0;
-    for (int i = s1 - 1; i >= s0; i--) {
-      const int from = std::max(first(i), s0);
-      axpy_minus(x + from, x[i], row(i) + (from - first(i)), i - from);
-      lo = std::min(lo, first(i));
+    for (int i = s0; i < s1; i++) lo = std::min(lo, first(i));
+    // Within the slice two rows at a time: row i reaches x(i-1) first, which is then final for
+    // row i - 1 (see axpy_pair_minus).
+    int i = s1 - 1;
+    for (; i - 1 >= s0; i -= 2) {
+      const int f0 = std::max(first(i), s0), f1 = std::max(first(i - 1), s0);
+      if (f0 <= i - 1) x[i - 1] -= x[i] * *row(i, i - 1);
+      axpy_pair_minus(x, i - 1, f0, x[i], row(i, f0), f1, x[i - 1], row(i - 1, f1));
+    }
+    if (i >= s0) {
+      const int f0 = std::max(first(i), s0);
+      axpy_minus(x + f0, x[i], row(i, f0), i - f0);
     }
     const int chunks = std::max(1, std::min(threads, (s0 - lo) / 1024));
     const int width = (s0 - lo + chunks - 1) / chunks;
 #pragma omp parallel for num_threads(threads) schedule(static, 1) if (threads > 1)
     for (int c = 0; c < chunks; c++) {
       const int a = lo + c * width, e = std::min(a + width, s0);
-      for (int i = s1 - 1; i >= s0; i--) {
-        const int from = std::max(first(i), a);
-        if (from < e) axpy_minus(x + from, x[i], row(i) + (from - first(i)), e - from);
+      int k = s1 - 1;
+      for (; k - 1 >= s0; k -= 2) {
+        const int f0 = std::max(first(k), a), f1 = std::max(first(k - 1), a);
+        axpy_pair_minus(x, e, f0, x[k], row(k, f0), f1, x[k - 1], row(k - 1, f1));
+      }
+      if (k >= s0) {
+        const int f0 = std::max(first(k), a);
+        if (f0 < e) axpy_minus(x + f0, x[k], row(k, f0), e - f0);
       }
     }
   }

@@ -23,12 +23,19 @@ struct SparseCholesky {
   cholmod_factor* L = nullptr;  // supernodal LL^T
   cholmod_factor* ldl = nullptr;  // simplicial LDL^T in the same ordering, made when needed
   bool use_ldl = false;
+  // Solution and workspace kept from one solution to the next (a Lanczos run solves hundreds
+  // of times with one factor).
+  cholmod_dense* X = nullptr;
+  cholmod_dense* Y = nullptr;
+  cholmod_dense* E = nullptr;
 };
 
 void SparseCholeskyDeleter::operator()(SparseCholesky* s) const {
   if (s->L != nullptr) cholmod_l_free_factor(&s->L, &s->c);
   if (s->ldl != nullptr) cholmod_l_free_factor(&s->ldl, &s->c);
   if (s->A != nullptr) cholmod_l_free_sparse(&s->A, &s->c);
+  for (cholmod_dense** d : {&s->X, &s->Y, &s->E})
+    if (*d != nullptr) cholmod_l_free_dense(d, &s->c);
   cholmod_l_finish(&s->c);
   delete s;
 }
@@ -240,6 +247,7 @@ SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>
 bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   cholmod_factor* L = s.use_ldl ? s.ldl : s.L;
   const size_t n = L->n;
+  if (n == 0 || q <= 0) return true;  // nothing to solve; CHOLMOD rejects an empty right-hand side
   cholmod_dense b;
   std::memset(&b, 0, sizeof b);
   b.nrow = n;
@@ -249,13 +257,12 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   b.x = const_cast<double*>(B);
   b.xtype = CHOLMOD_REAL;
   b.dtype = CHOLMOD_DOUBLE;
-  cholmod_dense* x = cholmod_l_solve(CHOLMOD_A, L, &b, &s.c);
-  if (x == nullptr) {
+  if (!cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c)) {
     std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
     return false;
   }
-  std::memcpy(X, x->x, sizeof(double) * n * q);
-  cholmod_l_free_dense(&x, &s.c);
+  const auto* solved = static_cast<const double*>(s.X->x);
+  for (int j = 0; j < q; j++) std::memcpy(X + j * n, solved + j * s.X->d, sizeof(double) * n);
   return true;
 }
 
@@ -299,14 +306,36 @@ bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, Spa
   return true;
 }
 
-// W = P^T L: (W x)(perm[k]) = (L x)(k).
-void sparse_W_mult(const SparseTriangle& W, double* y, const double* x) {
-  std::vector<double> z(W.n, 0.0);
-  for (int j = 0; j < W.n; j++) {
-    const double xj = x[j];
-    for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) z[W.row[k]] += W.value[k] * xj;
+// Column ranges of W x, each scattered into its own partial vector; the partial vectors are
+// then added in range order, so the sums do not depend on the thread count.
+constexpr int W_MULT_PARTS = 8;
+
+// W = P^T L: (W x)(perm[k]) = (L x)(k). The columns are cut into ranges of equal entry counts.
+void sparse_W_mult(const SparseTriangle& W, double* y, const double* x, int threads) {
+  const long long total = W.col_start[W.n];
+  std::vector<int> cut(W_MULT_PARTS + 1, W.n);
+  cut[0] = 0;
+  for (int p = 1, j = 0; p < W_MULT_PARTS; p++) {
+    while (j < W.n && W.col_start[j] < total * p / W_MULT_PARTS) j++;
+    cut[p] = j;
   }
-  for (int k = 0; k < W.n; k++) y[W.perm[k]] = z[k];
+  std::vector<std::vector<double>> z(W_MULT_PARTS);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+  for (int p = 0; p < W_MULT_PARTS; p++) {
+    // Range p reaches rows from its first column on.
+    z[p].assign(W.n - cut[p], 0.0);
+    double* zp = z[p].data() - cut[p];
+    for (int j = cut[p]; j < cut[p + 1]; j++) {
+      const double xj = x[j];
+      for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) zp[W.row[k]] += W.value[k] * xj;
+    }
+  }
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int k = 0; k < W.n; k++) {
+    double s = 0.0;
+    for (int p = 0; p < W_MULT_PARTS && cut[p] <= k; p++) s += z[p][k - cut[p]];
+    y[W.perm[k]] = s;
+  }
 }
 
 // W^T x = L^T (P x), (P x)(k) = x(perm[k]); column j of L is row j of L^T, one sum per thread.

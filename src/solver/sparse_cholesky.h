@@ -72,8 +72,8 @@ struct SparseTriangle {
 // not positive definite.
 bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, SparseTriangle& W);
 
-// y = W x.
-void sparse_W_mult(const SparseTriangle& W, double* y, const double* x);
+// y = W x, on `threads` threads (the same bits for any count).
+void sparse_W_mult(const SparseTriangle& W, double* y, const double* x, int threads);
 // y += W^T x, on `threads` threads (the same bits for any count).
 void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int threads);
 // Solves W^T x = y; x and y may not overlap.

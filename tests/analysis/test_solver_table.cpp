@@ -252,3 +252,27 @@ INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
                          });
 
 }  // namespace
+
+namespace {
+
+// A box support around the whole block leaves no equation: both solvers succeed with zero
+// displacements.
+TEST(SparseSolver, NoFreeEquationAlikeWithEitherSolver) {
+  for (const char* solver : {"SKYLINE", "SPARSE"}) {
+    quarzel_test::ScopedWorkDir dir;
+    make_clamped_block(0);
+    BoundaryCondition box{};
+    box.kind = 2;
+    for (int a = 0; a < 3; a++) {
+      box.value[2 * a] = -10;
+      box.value[2 * a + 1] = 10;
+    }
+    bc.push_back(box);
+    bc_num = static_cast<int>(bc.size());
+    const DriverRun r = run_driver({solver, "LMAX"}, 1, 0, 2);
+    EXPECT_TRUE(r.ok) << solver << "\n" << r.log;
+    EXPECT_EQ(largest_value(displacements_by_position()), 0.0) << solver;
+  }
+}
+
+}  // namespace

@@ -95,7 +95,8 @@ TEST(SparseCholesky, SingularMatrixNamesItsEquation) {
   EXPECT_TRUE(r.bad_row == 0 || r.bad_row == 1) << r.bad_row;
 }
 
-// W W^T x = M x; W_mult is the transpose of Wt_mult_add; Wt_solve undoes Wt_mult_add.
+// W W^T x = M x; W_mult is the transpose of Wt_mult_add; Wt_solve undoes Wt_mult_add; both
+// products give the same bits on 1 and 3 threads.
 TEST(SparseCholesky, MassFactorProductsAndSolve) {
   const DenseMatrix M = quarzel_test::node_banded_spd(30, 4, 0.6, 5u);
   Analysed a = analyse(M);
@@ -109,12 +110,17 @@ TEST(SparseCholesky, MassFactorProductsAndSolve) {
     z[i] = std::sin(0.53 * i);
   }
   sparse_Wt_mult_add(W, Wtx.data(), x.data(), 1);
-  sparse_W_mult(W, WWtx.data(), Wtx.data());
+  sparse_W_mult(W, WWtx.data(), Wtx.data(), 1);
   const std::vector<double> Mx = column(M, x);
   EXPECT_LT(quarzel_test::max_abs_diff(WWtx, Mx), 1e-12 * largest(Mx));
 
-  sparse_W_mult(W, Wx.data(), x.data());
-  sparse_Wt_mult_add(W, Wtz.data(), z.data(), 3);
+  sparse_W_mult(W, Wx.data(), x.data(), 1);
+  std::vector<double> Wx_threads(n), Wtz_threads(n, 0.0);
+  sparse_W_mult(W, Wx_threads.data(), x.data(), 3);
+  EXPECT_EQ(Wx_threads, Wx);
+  sparse_Wt_mult_add(W, Wtz.data(), z.data(), 1);
+  sparse_Wt_mult_add(W, Wtz_threads.data(), z.data(), 3);
+  EXPECT_EQ(Wtz_threads, Wtz);
   double lhs = 0.0, rhs = 0.0;
   for (int i = 0; i < n; i++) {
     lhs += Wx[i] * z[i];
