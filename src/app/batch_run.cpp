@@ -4,11 +4,14 @@
 #include <new>
 
 #include "app/analysis_commands.h"
+#include "app/console_watch.h"
+#include "app/run_summary.h"
 #include "app/window_main.h"
 #include "model/model_store.h"
 #include "model/read_setting_file.h"
 #include "model/startup_defaults.h"
 #include "model/text_field.h"
+#include "results/vtk_export.h"
 
 namespace quarzel {
 
@@ -27,17 +30,42 @@ bool run_analysis(const BatchAnalysis& analysis) {
   }
 }
 
+// The stages of the run; the first that fails names the failure.
+std::string run_stages(const CommandLine& line, int argc, char** argv) {
+  mark_console_phase("load", false);
+  if (!read_setting_file()) return "the settings file could not be read";
+  set_startup_defaults();
+  if (!line.model.empty()) copy_text(model_file_name, line.model.c_str(), "model file name");
+  if (!update_model()) return std::string("the model ") + model_file_name + " could not be read";
+  mark_console_phase("analysis", true);
+  if (!run_analysis(*line.analysis))
+    return std::string("the ") + line.analysis->name + " analysis failed";
+  if (!line.snapshot.empty()) {
+    mark_console_phase("snapshot", false);
+    if (!render_snapshot(argc, argv, line.snapshot.c_str()))
+      return "the snapshot could not be rendered";
+  }
+  if (!line.vtk_dir.empty()) {
+    mark_console_phase("vtk_export", false);
+    if (!write_vtk_results(line.vtk_dir)) return "the VTK export to " + line.vtk_dir + " failed";
+  }
+  return "";
+}
+
 }  // namespace
 
 int run_batch(const CommandLine& line, int argc, char** argv) {
-  if (!read_setting_file()) return exit_failure;
-  set_startup_defaults();
-  if (!line.model.empty()) copy_text(model_file_name, line.model.c_str(), "model file name");
-  if (!update_model()) return exit_failure;
-  if (!run_analysis(*line.analysis)) return exit_failure;
-  if (!line.snapshot.empty() && !render_snapshot(argc, argv, line.snapshot.c_str()))
-    return exit_failure;
-  return exit_success;
+  if (line.summary.empty())
+    return run_stages(line, argc, argv).empty() ? exit_success : exit_failure;
+  // With the summary on standard output the console log moves to standard error.
+  start_console_watch(line.summary == "-" ? 2 : 1);
+  RunOutcome outcome;
+  outcome.analysis = line.analysis->name;
+  outcome.failure = run_stages(line, argc, argv);
+  outcome.exit_status = outcome.failure.empty() ? exit_success : exit_failure;
+  outcome.console = stop_console_watch();
+  if (!write_run_summary(line.summary, outcome)) return exit_failure;
+  return outcome.exit_status;
 }
 
 }  // namespace quarzel

@@ -27,7 +27,9 @@ const BatchAnalysis* find_analysis(const std::string& name) {
   return nullptr;
 }
 
-bool is_option(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+bool is_option(const std::string& arg) {
+  return arg.size() > 1 && arg[0] == '-';
+}
 
 bool has_argument(int argc, const char* const* argv, std::initializer_list<const char*> names) {
   for (int i = 1; i < argc; ++i)
@@ -58,17 +60,31 @@ std::string model_path_error(const std::string& path) {
   return "";
 }
 
-// Reads [MODEL] and, in batch mode, [--snapshot FILE] from args[first..].
+// The batch options that take a value: the option, where the value goes, what it names.
+struct ValueOption {
+  const char* name;
+  std::string CommandLine::*value;
+  const char* what;
+};
+const ValueOption value_options[] = {{"--snapshot", &CommandLine::snapshot, "a file name"},
+                                     {"--vtk", &CommandLine::vtk_dir, "a folder"},
+                                     {"--summary", &CommandLine::summary, "a file name or -"}};
+
+// Reads [MODEL] and, in batch mode, the value options from args[first..].
 CommandLine parse_operands(CommandLine line, int first, int argc, const char* const* argv) {
   bool have_model = false;
   for (int i = first; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--snapshot") {
-      if (line.mode != RunMode::batch) return usage_error("--snapshot needs --batch");
-      if (!line.snapshot.empty()) return usage_error("--snapshot given twice");
+    const ValueOption* option = nullptr;
+    for (const ValueOption& o : value_options)
+      if (arg == o.name) option = &o;
+    if (option) {
+      const std::string name = option->name;
+      if (line.mode != RunMode::batch) return usage_error(name + " needs --batch");
+      if (!(line.*option->value).empty()) return usage_error(name + " given twice");
       if (i + 1 >= argc || std::strlen(argv[i + 1]) == 0)
-        return usage_error("--snapshot needs a file name");
-      line.snapshot = argv[++i];
+        return usage_error(name + " needs " + option->what);
+      line.*option->value = argv[++i];
     } else if (is_option(arg)) {
       return usage_error("unknown option " + arg);
     } else if (have_model) {
@@ -94,7 +110,8 @@ CommandLine parse_batch(int argc, const char* const* argv) {
 
 void print_usage_lines() {
   std::printf("Usage: quarzel [MODEL]\n");
-  std::printf("       quarzel --batch ANALYSIS [MODEL] [--snapshot FILE.png]\n");
+  std::printf("       quarzel --batch ANALYSIS [MODEL] [--snapshot FILE.png] [--vtk DIR]\n");
+  std::printf("               [--summary FILE.json|-]\n");
   std::printf("       quarzel --help | --version\n");
 }
 
@@ -112,7 +129,9 @@ void print_help() {
   print_usage_lines();
   std::printf("\nWithout --batch the window opens, with MODEL as the current model.\n");
   std::printf("--batch runs one ANALYSIS of MODEL (default %s)\n", default_model_path);
-  std::printf("without a window; --snapshot then renders the view of the results to a PNG file.\n");
+  std::printf("without a window; --snapshot then renders the view of the results to a PNG file,\n");
+  std::printf("--vtk writes them for ParaView into DIR (DIR/MODEL.pvd), and --summary writes a\n");
+  std::printf("JSON summary of the run (counts, peaks, phase times, status) to FILE or stdout.\n");
   std::printf("\nANALYSIS:\n");
   for (const BatchAnalysis& a : batch_analyses) std::printf("  %-16s%s\n", a.name, a.help);
   std::printf("\nsetting/setting.txt is read from the working directory; results go to log/.\n");

@@ -23,6 +23,8 @@ struct CommandLine {
   const BatchAnalysis* analysis = nullptr;  // batch only
   std::string model;                        // empty: the default model
   std::string snapshot;                     // batch only; empty: no image
+  std::string vtk_dir;                      // batch only; empty: no ParaView export
+  std::string summary;                      // batch only; empty: none, "-": standard output
   std::string error;                        // usage_error only
 };
 

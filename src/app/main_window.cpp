@@ -13,6 +13,7 @@
 #include "model/model_store.h"
 #include "model/text_field.h"
 #include "results/result_file.h"
+#include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
 
 namespace quarzel {
@@ -169,6 +170,8 @@ void MainWindow::create_actions() {
 
   start_animation_action_ = new QAction("&Start Animation", this);
   connect(start_animation_action_, &QAction::triggered, this, &MainWindow::start_animation);
+  export_vtk_action_ = new QAction("Export &VTK...", this);
+  connect(export_vtk_action_, &QAction::triggered, this, &MainWindow::showVtkExportDialog);
 
   for (int i = 0; i < contour_num; i++) {
     contour_actions_[i] = new QAction(contour_texts[i], this);
@@ -191,6 +194,7 @@ void MainWindow::create_menus() {
   for (QAction* a : analysis_actions_) analysis_menu_->addAction(a);
   result_menu_ = menuBar()->addMenu("&Result");
   result_menu_->addAction(start_animation_action_);
+  result_menu_->addAction(export_vtk_action_);
   contour_menu_ = menuBar()->addMenu("&Contour");
   for (QAction* a : contour_actions_) contour_menu_->addAction(a);
 }
@@ -216,6 +220,11 @@ void MainWindow::openDispFile(const QString& name) {
   result_file_given = 1;
 }
 
+void MainWindow::exportVtk(const QString& folder) {
+  if (folder.isEmpty()) return;
+  write_vtk_results(folder.toLocal8Bit().constData());
+}
+
 void MainWindow::showInputFileDialog() {
   openModelFile(ask_file_name());
 }
@@ -227,6 +236,9 @@ void MainWindow::showResultFileDialog() {
 }
 void MainWindow::showDispFileDialog() {
   openDispFile(ask_file_name());
+}
+void MainWindow::showVtkExportDialog() {
+  exportVtk(QFileDialog::getExistingDirectory(this, "Export VTK", QDir::currentPath()));
 }
 
 void MainWindow::loadStartupModel() {

@@ -31,12 +31,15 @@ class MainWindow : public QMainWindow {
   void openModelFile(const QString& name);
   void openResultFile(const QString& name);
   void openDispFile(const QString& name);
+  // Writes the results held in the model store for ParaView into the folder (empty: nothing).
+  void exportVtk(const QString& folder);
 
  public slots:
   void showInputFileDialog();
   void updateModel();
   void showResultFileDialog();
   void showDispFileDialog();
+  void showVtkExportDialog();
   void slotsViewMenu();
   void slotsExecStatic();
   void slotsExecEigenSubspace();
@@ -77,6 +80,7 @@ class MainWindow : public QMainWindow {
   QAction* update_model_action_ = nullptr;
   QAction* open_result_action_ = nullptr;
   QAction* open_disp_action_ = nullptr;
+  QAction* export_vtk_action_ = nullptr;
   QAction* exit_action_ = nullptr;
   QAction* analysis_actions_[6] = {};
   QAction* start_animation_action_ = nullptr;

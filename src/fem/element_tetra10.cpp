@@ -75,17 +75,19 @@ void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
   }
   mirror_upper_blocks(&K[0][0], 30, 10);
 
+  // The scalar integral m_ij = int p N_i N_j dV serves the three directions alike.
+  double mass[10][10] = {};
   for (int q = 0; q < kMassPoints; q++) {
     double w;
     mass_point(q, L, &w);
     at(L);
     const double f = density * w * std::fabs(p.V);
     for (int i = 0; i < 10; i++)
-      for (int j = 0; j < 10; j++) {
-        const double mij = f * p.N[i] * p.N[j];
-        for (int c = 0; c < 3; c++) M[3 * i + c][3 * j + c] += mij;
-      }
+      for (int j = i; j < 10; j++) mass[i][j] += f * p.N[i] * p.N[j];
   }
+  for (int i = 0; i < 10; i++)
+    for (int j = i; j < 10; j++)
+      for (int c = 0; c < 3; c++) M[3 * i + c][3 * j + c] = M[3 * j + c][3 * i + c] = mass[i][j];
   if (positive > 0 && negative > 0)
     printf(
         "Warning: element %d: the Jacobian changes sign inside the tetrahedron; its matrices "

@@ -9,29 +9,35 @@
 
 namespace quarzel {
 
+namespace {
+
+// dN (natural derivatives at r), J = dN X and J^-1; returns det J.
+double jacobian_at(const double X[8][3], const double r[3], double dN[3][8], double Jinv[3][3]) {
+  hexa8_natural_derivatives(r, dN);
+  double J[3][3] = {};
+  for (int a = 0; a < 3; a++)
+    for (int i = 0; i < 8; i++)
+      for (int b = 0; b < 3; b++) J[a][b] += dN[a][i] * X[i][b];
+  return invert3(J, Jinv);
+}
+
+}  // namespace
+
 bool hexa8_centre(const double X[8][3], Hexa8Centre& centre) {
   const double origin[3] = {0, 0, 0};
   double dN0[3][8];
-  hexa8_natural_derivatives(origin, dN0);
-  TNT::Array2D<double> J0;
-  hexa8_jacobian(dN0, X, J0);
-  centre.detJ0 = det3(J0);
-  return invert_by_lu(J0, centre.J0inv);
+  centre.detJ0 = jacobian_at(X, origin, dN0, centre.J0inv);
+  return centre.detJ0 != 0.0;
 }
 
 bool hexa8_gradients(const double X[8][3], const Hexa8Centre& centre, const double r[3],
                      double grad[11][3], double* detJ) {
-  double dN[3][8];
-  hexa8_natural_derivatives(r, dN);
-  TNT::Array2D<double> J, Jinv;
-  hexa8_jacobian(dN, X, J);
-  *detJ = det3(J);
-  if (*detJ == 0.0 || !invert_by_lu(J, Jinv)) return false;
+  double dN[3][8], Jinv[3][3];
+  *detJ = jacobian_at(X, r, dN, Jinv);
+  if (*detJ == 0.0) return false;
   for (int i = 0; i < 8; i++)
-    for (int a = 0; a < 3; a++) {
-      grad[i][a] = 0.0;
-      for (int b = 0; b < 3; b++) grad[i][a] += Jinv[a][b] * dN[b][i];
-    }
+    for (int a = 0; a < 3; a++)
+      grad[i][a] = Jinv[a][0] * dN[0][i] + Jinv[a][1] * dN[1][i] + Jinv[a][2] * dN[2][i];
   const double scale = centre.detJ0 / *detJ;
   for (int m = 0; m < 3; m++) {
     const double dP = -2.0 * r[m];  // d(1 - r_m^2)/d r_m
@@ -42,7 +48,7 @@ bool hexa8_gradients(const double X[8][3], const Hexa8Centre& centre, const doub
 
 // Weights are |det J|, so a mirrored node order gives the same element.
 Hexa8Status hexa8_integrate_33(const double X[8][3], const double D[6][6], double density,
-                               Hexa8Matrix33& K33, Hexa8Matrix33* M33) {
+                               Hexa8Matrix33& K33, Hexa8Matrix33* M33, bool modes_only) {
   for (int i = 0; i < kHexa8All; i++)
     for (int j = 0; j < kHexa8All; j++) {
       K33[i][j] = 0.0;
@@ -61,7 +67,7 @@ Hexa8Status hexa8_integrate_33(const double X[8][3], const double D[6][6], doubl
         if (!hexa8_gradients(X, centre, r, grad, &detJ)) return Hexa8Status::degenerate;
         folded = folded || (detJ > 0) != (centre.detJ0 > 0);
         const double w = std::fabs(detJ);
-        add_gradient_BtDB(&K33[0][0], kHexa8All, 11, grad, D, w);
+        add_gradient_BtDB(&K33[0][0], kHexa8All, 11, grad, D, w, modes_only ? 8 : 0);
         if (!M33) continue;
         double N[8], shape[11];
         hexa8_shape_values(r, N);
@@ -80,7 +86,7 @@ Hexa8Status hexa8_integrate_33(const double X[8][3], const double D[6][6], doubl
 bool hexa8_mode_amplitudes(const double X[8][3], const double D[6][6], const double u[24],
                            double alpha[9]) {
   static thread_local Hexa8Matrix33 K33;
-  if (hexa8_integrate_33(X, D, 0.0, K33, nullptr) == Hexa8Status::degenerate) return false;
+  if (hexa8_integrate_33(X, D, 0.0, K33, nullptr, true) == Hexa8Status::degenerate) return false;
   TNT::Array2D<double> Kii(kHexa8Modes, kHexa8Modes);
   TNT::Array1D<double> rhs(kHexa8Modes);
   for (int i = 0; i < kHexa8Modes; i++) {

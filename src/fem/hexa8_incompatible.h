@@ -4,8 +4,6 @@
 // recovered strain is the strain of the element.
 #pragma once
 
-#include <tnt_array2d.h>
-
 namespace quarzel {
 
 constexpr int kHexa8Nodal = 24;
@@ -16,8 +14,8 @@ using Hexa8Matrix33 = double[kHexa8All][kHexa8All];
 
 // J0^-1 and det J0 at the element centre, on which the mode gradients are built.
 struct Hexa8Centre {
-  TNT::Array2D<double> J0inv;
-  double detJ0 = 0.0;
+  double J0inv[3][3];
+  double detJ0;
 };
 
 // False when J0 is singular.
@@ -33,9 +31,10 @@ bool hexa8_gradients(const double X[8][3], const Hexa8Centre& centre, const doub
 enum class Hexa8Status { ok, folded, degenerate };
 
 // K33 += |det J| B^T D B and, when M33 is given, M33 += p |det J| N^T N over the 2 x 2 x 2 Gauss
-// points (both zeroed first); folded when det J changes sign inside the element.
+// points (both zeroed first); folded when det J changes sign inside the element. With
+// modes_only, K33 holds only the rows and columns of the modes (Kic, Kci, Kii), the rest 0.
 Hexa8Status hexa8_integrate_33(const double X[8][3], const double D[6][6], double density,
-                               Hexa8Matrix33& K33, Hexa8Matrix33* M33);
+                               Hexa8Matrix33& K33, Hexa8Matrix33* M33, bool modes_only = false);
 
 // alpha = -Kii^-1 Kic u: the mode amplitudes of the condensed element under nodal displacements
 // u (24, node-major). False on a degenerate element.

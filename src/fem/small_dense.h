@@ -1,5 +1,5 @@
 // Small dense helpers shared by the element routines: D of a material, B^T D B products, the
-// strain-displacement columns of one shape function and inverses by LU.
+// strain-displacement columns of one shape function, 3 x 3 inverses and inverses by LU.
 #pragma once
 
 #include <jama_lu.h>
@@ -33,13 +33,14 @@ inline void set_B_columns(TNT::Array2D<double>& B, int i, const double g[3]) {
 // Upper block triangle of K += w * B^T D B for B built from the Cartesian gradients g[i] of
 // `count` shape functions (K row-major with leading dimension ld, function i at rows and columns
 // 3i .. 3i+2): only the 3 x 3 blocks (i, j) with i <= j are added, skipping the zeros of B;
-// mirror_upper_blocks completes the symmetric matrix once all points are added.
+// mirror_upper_blocks completes the symmetric matrix once all points are added. With
+// first_column > 0 only the block columns j >= first_column are added.
 inline void add_gradient_BtDB(double* K, int ld, int count, const double (*g)[3],
-                              const double D[6][6], double w) {
+                              const double D[6][6], double w, int first_column = 0) {
   // Rows of B holding each displacement component a, and which gradient entry sits there.
   static const int row_of[3][3] = {{0, 3, 5}, {1, 3, 4}, {2, 4, 5}};
   static const int grad_of[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}};
-  for (int j = 0; j < count; j++) {
+  for (int j = first_column; j < count; j++) {
     double DB[6][3];  // w D B_j
     for (int b = 0; b < 3; b++)
       for (int r = 0; r < 6; r++) {
@@ -67,6 +68,23 @@ inline void mirror_upper_blocks(double* K, int ld, int count) {
         for (int b = 0; b < 3; b++)
           K[static_cast<size_t>(3 * j + b) * ld + 3 * i + a] =
               K[static_cast<size_t>(3 * i + a) * ld + 3 * j + b];
+}
+
+// inv = J^-1 = adj(J) / det J for a 3 x 3 matrix; returns det J (inv undefined when it is 0).
+inline double invert3(const double J[3][3], double inv[3][3]) {
+  // Cofactors C[a][b]; J^-1[b][a] = C[a][b] / det.
+  const double C[3][3] = {
+      {J[1][1] * J[2][2] - J[1][2] * J[2][1], J[1][2] * J[2][0] - J[1][0] * J[2][2],
+       J[1][0] * J[2][1] - J[1][1] * J[2][0]},
+      {J[0][2] * J[2][1] - J[0][1] * J[2][2], J[0][0] * J[2][2] - J[0][2] * J[2][0],
+       J[0][1] * J[2][0] - J[0][0] * J[2][1]},
+      {J[0][1] * J[1][2] - J[0][2] * J[1][1], J[0][2] * J[1][0] - J[0][0] * J[1][2],
+       J[0][0] * J[1][1] - J[0][1] * J[1][0]}};
+  const double det = J[0][0] * C[0][0] + J[0][1] * C[0][1] + J[0][2] * C[0][2];
+  if (det == 0.0) return det;
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) inv[b][a] = C[a][b] / det;
+  return det;
 }
 
 // inverse = A^-1 by an LU decomposition with partial pivoting solved against the identity;

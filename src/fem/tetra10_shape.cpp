@@ -43,24 +43,14 @@ bool tetra10_point(const double X[10][3], const double L[4], Tetra10Point& p) {
   for (int i = 0; i < 10; i++)
     for (int a = 0; a < 3; a++)
       for (int b = 0; b < 3; b++) J[a][b] += dNdr[i][a] * X[i][b];
-  // Cofactors C[a][b]; det = sum_b J[0][b] C[0][b]; J^-1[b][a] = C[a][b] / det.
-  const double C[3][3] = {
-      {J[1][1] * J[2][2] - J[1][2] * J[2][1], J[1][2] * J[2][0] - J[1][0] * J[2][2],
-       J[1][0] * J[2][1] - J[1][1] * J[2][0]},
-      {J[0][2] * J[2][1] - J[0][1] * J[2][2], J[0][0] * J[2][2] - J[0][2] * J[2][0],
-       J[0][1] * J[2][0] - J[0][0] * J[2][1]},
-      {J[0][1] * J[1][2] - J[0][2] * J[1][1], J[0][2] * J[1][0] - J[0][0] * J[1][2],
-       J[0][0] * J[1][1] - J[0][1] * J[1][0]}};
-  p.detJ = J[0][0] * C[0][0] + J[0][1] * C[0][1] + J[0][2] * C[0][2];
+  double Jinv[3][3];
+  p.detJ = invert3(J, Jinv);
   p.V = p.detJ / 6.0;
   if (p.detJ == 0.0) return false;
-  // dN_i/dx_b = sum_a dr_a/dx_b dN_i/dr_a with dr_a/dx_b = J^-1[b][a] = C[a][b] / det.
+  // dN_i/dx_b = sum_a dr_a/dx_b dN_i/dr_a with dr_a/dx_b = J^-1[b][a].
   for (int i = 0; i < 10; i++)
-    for (int b = 0; b < 3; b++) {
-      double g = 0.0;
-      for (int a = 0; a < 3; a++) g += C[a][b] * dNdr[i][a];
-      p.grad[i][b] = g / p.detJ;
-    }
+    for (int b = 0; b < 3; b++)
+      p.grad[i][b] = Jinv[b][0] * dNdr[i][0] + Jinv[b][1] * dNdr[i][1] + Jinv[b][2] * dNdr[i][2];
   return true;
 }
 

@@ -75,6 +75,25 @@ TEST(StaticBundledModels, CantileverTipMatchesTimoshenko) {
   }
 }
 
+// The curved 10-node cylinder: its wall nodes lie on the circle, so the mesh keeps the section
+// and its tip deflection meets Timoshenko's F L^3 / (3 E I) + F L / (kappa G A) = 2.11e-5 m
+// from below within 2% (the clamp holds the Poisson contraction of the root; the straight-sided
+// corner tetrahedra lost 3% of the section and were 4% soft).
+TEST(StaticBundledModels, CurvedCylinderTipMatchesTimoshenko) {
+  quarzel_test::ScopedWorkDir dir;
+  std::string log;
+  ASSERT_TRUE(run_bundled("vol_cylinder.txt", log)) << log;
+  EXPECT_EQ(element_type, 2);
+  const double E = 2.06e11, nu = 0.3, r = 0.01, L = 0.1, F = 100.0;
+  const double I = M_PI * r * r * r * r / 4, A = M_PI * r * r, G = E / (2 * (1 + nu));
+  const double kappa = 6 * (1 + nu) / (7 + 6 * nu);  // circular section
+  const double timoshenko = F * L * L * L / (3 * E * I) + F * L / (kappa * G * A);
+  const double tip = -mean_over(0, 1, [](const double* x) { return std::fabs(x[2] - 0.1) < 1e-9; });
+  std::printf("    tip %.4e m, Timoshenko %.4e m\n", tip, timoshenko);
+  EXPECT_LT(tip / timoshenko, 1.0);
+  EXPECT_GT(tip / timoshenko, 0.98);
+}
+
 TEST(StaticBundledModels, AxialBarIsUniform) {
   quarzel_test::ScopedWorkDir dir;
   std::string log;

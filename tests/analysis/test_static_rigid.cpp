@@ -93,6 +93,9 @@ TEST(StaticRigid, AxialForceThroughTheCapStretchesByFLOverEA) {
     const double z = node_xyz[3 * n + 2];
     EXPECT_NEAR(result(0, n, 2) / (F * 0.2 / (E * A)), z / 0.2, 1e-9) << n;
     EXPECT_NEAR(result(0, n, 0), 0.0, 1e-15);
+    // The stress F / A holds at every node, the clamped ones and those of the rigid cap too.
+    EXPECT_NEAR(result(2, n, 2) / (F / A), 1.0, 1e-8) << n;
+    EXPECT_NEAR(result(1, n, 0) / (F / A), 1.0, 1e-8) << n;
   }
 }
 

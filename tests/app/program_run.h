@@ -1,4 +1,4 @@
-// Runs the built program as a user would, for the tests of the command line and batch runs.
+// Runs the built program as a user's shell would, for the batch tests.
 #pragma once
 
 #include <sys/wait.h>
@@ -10,19 +10,21 @@
 namespace quarzel_test {
 
 struct ProgramRun {
-  int status;  // the exit status, -1 when the program ended by a signal
+  int status;
   std::string out;
 };
 
 // Runs the built program in the current directory with no display at all, so that a batch run
-// that reached for the window toolkit would fail.
-// A non-empty shell_prefix runs first (for example a ulimit), in the shell that starts it.
+// that reached for the window toolkit would fail. out collects standard output and, unless
+// stderr_to names a file, standard error. A non-empty shell_prefix runs first (for example a
+// ulimit), in the shell that starts it.
 inline ProgramRun run_quarzel(const std::vector<std::string>& args,
-                              const std::string& shell_prefix = "") {
+                              const std::string& shell_prefix = "",
+                              const std::string& stderr_to = "&1") {
   std::string command =
       shell_prefix + "exec env -u DISPLAY -u WAYLAND_DISPLAY '" QUARZEL_BINARY_DIR "/quarzel'";
   for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>&1";
+  command += " 2>" + stderr_to;
   ProgramRun run{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;

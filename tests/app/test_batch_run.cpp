@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/program_run.h"
 #include "common/scoped_work_dir.h"
 #include "model/safe_file.h"
+#include "program_run.h"
 
 namespace {
 
 using quarzel_test::ScopedWorkDir;
 using quarzel_test::source_path;
+
 using quarzel_test::ProgramRun;
 using quarzel_test::run_quarzel;
 
@@ -28,8 +29,8 @@ void install_bundled_settings() {
 TEST(BatchRun, UsageErrorsExitWithTwo) {
   ScopedWorkDir dir;
   const std::vector<std::vector<std::string>> lines = {
-      {"--batch"}, {"--batch", "statics"}, {"--batch", "check", "a", "b"}, {"--bogus"},
-      {"--snapshot", "x.png"}, {"--batch", "check", std::string(256, 'm')}};
+      {"--batch"}, {"--batch", "statics"},  {"--batch", "check", "a", "b"},
+      {"--bogus"}, {"--snapshot", "x.png"}, {"--batch", "check", std::string(256, 'm')}};
   for (const auto& args : lines) {
     const ProgramRun run = run_quarzel(args);
     EXPECT_EQ(run.status, 2) << args[0] << " " << run.out;
@@ -61,7 +62,8 @@ TEST(BatchRun, MissingModelExitsWithOne) {
   ScopedWorkDir dir;
   install_bundled_settings();
   for (const char* analysis : {"check", "static", "explicit"}) {
-    const ProgramRun run = run_quarzel({"--batch", analysis, "no_such_model.txt", "--snapshot", "v.png"});
+    const ProgramRun run =
+        run_quarzel({"--batch", analysis, "no_such_model.txt", "--snapshot", "v.png"});
     EXPECT_EQ(run.status, 1) << analysis << run.out;
     EXPECT_EQ(run.out.rfind("SETTING FILE OPEN !!\n", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("QUARZEL ver3.01\n"), std::string::npos) << run.out;
@@ -79,7 +81,8 @@ TEST(BatchRun, CheckOfALoadableModelSucceeds) {
     std::filesystem::copy_file(source_path(name), name);
   const ProgramRun check = run_quarzel({"--batch", "check", "data/stl_cube.txt"});
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_NE(check.out.find("MODEL CHECK: data/stl_cube.txt\n  nodes=36 elements=12 "), std::string::npos)
+  EXPECT_NE(check.out.find("MODEL CHECK: data/stl_cube.txt\n  nodes=36 elements=12 "),
+            std::string::npos)
       << check.out;
   // A surface has no stiffness: the static analysis cannot succeed.
   const ProgramRun stat = run_quarzel({"--batch", "static", "data/stl_cube.txt"});

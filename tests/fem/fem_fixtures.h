@@ -2,6 +2,7 @@
 // an independent isotropic law, shared by the finite-element tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <jama_lu.h>
 #include <tnt_array2d.h>
 
@@ -11,11 +12,13 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "fem/dmat.h"
 #include "fem/element_matrices.h"
+#include "fem/stress_recovery.h"
 #include "model/model_store.h"
 
 namespace quarzel_test {
@@ -182,6 +185,20 @@ inline void assemble_dense(const quarzel::DmatTable& D, TNT::Array2D<double>& K,
             M[r][s] += Me[3 * i + a][3 * j + b];
           }
   }
+}
+
+// Nodal strains and stresses of displacements u (3 per node of the installed mesh) by the
+// program's recovery, in the static layout of mode_vec; returns the console lines.
+inline std::string recover_stresses(const std::vector<double>& u) {
+  quarzel::mode_vec.assign(6 * static_cast<size_t>(quarzel::fn_free), 0.0);
+  std::copy(u.begin(), u.end(), quarzel::mode_vec.begin());
+  quarzel::DmatTable D;
+  quarzel::make_Dmat(D);
+  testing::internal::CaptureStdout();
+  quarzel::element_stress_strain(D);
+  quarzel::mean_stress_strain(quarzel::nodes_per_element());
+  quarzel::cal_mises_stress();
+  return testing::internal::GetCapturedStdout();
 }
 
 // Isotropic stress from engineering strain through the Lame constants.

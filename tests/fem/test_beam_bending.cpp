@@ -8,7 +8,6 @@
 #include "banded_solver.h"
 #include "fem/hexa8_shape.h"
 #include "fem/small_dense.h"
-#include "fem/stress_recovery.h"
 #include "fem_fixtures.h"
 
 using namespace quarzel;
@@ -118,20 +117,7 @@ double tip_deflection(int nx, int ny, int nz, double bx, double by, double L, bo
   return tip / layer;
 }
 
-// Nodal strains and stresses of displacements u (3 per node) through the recovery of the program.
-void recover(const std::vector<double>& u) {
-  mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
-  std::copy(u.begin(), u.end(), mode_vec.begin());
-  DmatTable D;
-  make_Dmat(D);
-  testing::internal::CaptureStdout();
-  element_stress_strain(D);
-  mean_stress_strain(8);
-  cal_mises_stress();
-  testing::internal::GetCapturedStdout();
-}
-
-// Stress component c (0..5: x, y, z, xy, yz, zx) of node n after recover().
+// Stress component c (0..5: x, y, z, xy, yz, zx) of node n after recover_stresses().
 double stress(int n, int c) {
   return mode_vec[(2 + c / 3) * static_cast<size_t>(fn_free) + 3 * n + c % 3];
 }
@@ -222,7 +208,7 @@ TEST(BeamBending, PureMomentStressIsExactAtEveryNode) {
                              kappa * c * z});
         }
       }
-      recover(u);
+      recover_stresses(u);
       const double s_max = E * kappa * h / 2;
       for (int n = 0; n < point_num; n++) {
         const double c = node_xyz[3 * n] - h / 2;
@@ -254,7 +240,7 @@ TEST(BeamBending, TipLoadedCantileverStressesMeetBeamTheory) {
       const double wy = (j == 0 || j == ny) ? 0.5 : 1.0;
       return std::array<double, 3>{P * wx * wy / (depth * ny), 0.0, 0.0};
     };
-    recover(cantilever_displacements(depth, ny, nz, h, b, L, false, shear));
+    recover_stresses(cantilever_displacements(depth, ny, nz, h, b, L, false, shear));
     const double s_root = P * L * (h / 2) / I;
     double worst_sigma = 0, worst_traction = 0, face_shear = 0;
     const auto worst = [&](double& w, int n, int k) {

@@ -74,6 +74,14 @@ void expect_rigid_motion_free(const TNT::Array2D<double>& K, int e, int npe,
   }
 }
 
+// K of element e (npe nodes) symmetric, free of every rigid-body motion and stiff in all others.
+void expect_sound_stiffness(const TNT::Array2D<double>& K, int e, int npe,
+                            const std::string& what) {
+  expect_symmetric(K, what);
+  expect_rigid_motion_free(K, e, npe, what);
+  expect_rigid_modes_only(K, what);
+}
+
 struct HexaShape {
   const char* name;
   Placement at;   // corners of one cell (i, j, k in {0, 1})
@@ -171,9 +179,7 @@ TEST(ElementTetra4, MassSumsAndRigidModes) {
       for (int j = 0; j < 4; j++) row += M[r][3 * j + r % 3];
       EXPECT_NEAR(row, 3.0 * V / 4, 1e-14) << what << " row " << r;
     }
-    expect_symmetric(K, what);
-    expect_rigid_motion_free(K, 0, 4, what);
-    expect_rigid_modes_only(K, what);
+    expect_sound_stiffness(K, 0, 4, what);
   }
 }
 
@@ -220,9 +226,7 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
   make_Dmat(D);
   TNT::Array2D<double> K, M;
   element_KM_tetra10(0, D, K, M);
-  expect_symmetric(K, "tetra10");
-  expect_rigid_motion_free(K, 0, 10, "tetra10");
-  expect_rigid_modes_only(K, "tetra10");
+  expect_sound_stiffness(K, 0, 10, "tetra10");
   EXPECT_NEAR(total_mass(M), std::fabs(V), 1e-14);
 }
 
@@ -275,6 +279,11 @@ TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
   flat_tet.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
   flat_tet.conn = {1, 2, 3, 4};
   Mesh flat_tet10 = tetra10_from(flat_tet);
+  // The edge node of 0-1 moved to 95% of its edge: the map folds back near corner 1.
+  Mesh lin_tet = flat_tet;
+  lin_tet.xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  Mesh folded_tet10 = tetra10_from(lin_tet);
+  folded_tet10.xyz[3 * (folded_tet10.conn[4] - 1)] = 0.95;
   const std::vector<Case> cases = {
       {"flat hexahedron",
        hexa_grid(1, 1, 1,
@@ -290,7 +299,11 @@ TEST(ElementMatrices, DegenerateAndFoldedElementsAreReported) {
                  }),
        "Warning: element 1: the Jacobian changes sign", false},
       {"flat tetra4", flat_tet, "element 1: degenerate tetrahedron (zero volume)", false},
-      {"flat tetra10", flat_tet10, "element 1: degenerate tetrahedron (zero volume)", false},
+      {"flat tetra10", flat_tet10, "element 1: degenerate tetrahedron (zero volume)", true},
+      {"folded tetra10", folded_tet10,
+       "Warning: element 1: the Jacobian changes sign inside the "
+       "tetrahedron",
+       false},
   };
   for (const auto& c : cases) {
     install_mesh(c.mesh);
@@ -491,9 +504,7 @@ TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
   make_Dmat(D);
   TNT::Array2D<double> K, M;
   element_KM_tetra10(0, D, K, M);
-  expect_symmetric(K, "curved tetra10");
-  expect_rigid_motion_free(K, 0, 10, "curved tetra10");
-  expect_rigid_modes_only(K, "curved tetra10");
+  expect_sound_stiffness(K, 0, 10, "curved tetra10");
   EXPECT_GT(eigenvalues(M)[0], 0.0);
 }
 

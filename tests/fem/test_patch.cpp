@@ -1,6 +1,9 @@
 // Patch tests: on distorted meshes of each element type, a linear displacement field imposed on
 // the boundary nodes must be reproduced at the interior nodes by the assembled stiffness, and
 // stress recovery must give the uniform strain and the isotropic stress of it at every node.
+// 10-node tetrahedra with curved edges reproduce the field to the accuracy of their four-point
+// rule (exact to degree 2, while grad N det J of a curved element is of degree 3), and recover
+// its exact strain.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -38,14 +41,31 @@ std::array<double, 3> distorted(int i, int j, int k) {
 struct PatchCase {
   const char* name;
   Mesh mesh;
+  double u_tolerance = 1e-13;  // of the interior displacements (about 1e-3); curved: 5e-8 seen
 };
+
+// Every edge node of a quadratic mesh moved off its chord by a smooth offset of up to 0.03 (a
+// tenth of the shortest edge), as on curved walls: the elements are curved.
+Mesh curved(Mesh m) {
+  const int corners = 4 * 4 * 4;  // the grid nodes of 3 x 3 x 3 cells come first
+  for (int n = corners; n < m.nodes(); n++) {
+    double* x = &m.xyz[3 * n];
+    const double s = std::sin(3.1 * x[0] + 1.7 * x[1] + 2.3 * x[2]);
+    x[0] += 0.03 * s;
+    x[1] -= 0.02 * std::cos(2.0 * x[0] + 0.5 * x[2]);
+    x[2] += 0.025 * s * s;
+  }
+  return m;
+}
 
 std::vector<PatchCase> patch_cases() {
   const Mesh tets = tetra4_grid(3, 3, 3, distorted, false);
   return {{"hexa8", hexa_grid(3, 3, 3, distorted)},
           {"tetra4 (mixed orientation)", tets},
           {"tetra10", tetra10_from(tetra4_grid(3, 3, 3, distorted, true))},
-          {"tetra10 (mixed orientation)", tetra10_from(tets)}};
+          {"tetra10 (mixed orientation)", tetra10_from(tets)},
+          {"tetra10 (curved edges)", curved(tetra10_from(tetra4_grid(3, 3, 3, distorted, true))),
+           1e-7}};
 }
 
 // Grid nodes on the outer faces; a mid-edge node when both ends of its edge are such nodes.
@@ -116,12 +136,15 @@ TEST(PatchTest, DistortedMeshesReproduceUniformStrainAndStress) {
       if (on[n]) continue;
       interior++;
       const auto exact = field(&node_xyz[3 * n]);
-      for (int a = 0; a < 3; a++) ASSERT_NEAR(u[3 * n + a], exact[a], 1e-13) << "node " << n;
+      for (int a = 0; a < 3; a++)
+        ASSERT_NEAR(u[3 * n + a], exact[a], pc.u_tolerance) << "node " << n;
     }
     EXPECT_GT(interior, 0);
 
+    // Recovery of the field itself where the solution only approaches it.
     mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
-    std::copy(u.begin(), u.end(), mode_vec.begin());
+    for (int d = 0; d < fn_free; d++)
+      mode_vec[d] = pc.u_tolerance > 1e-13 ? field(&node_xyz[3 * (d / 3)])[d % 3] : u[d];
     testing::internal::CaptureStdout();
     element_stress_strain(D);
     mean_stress_strain(pc.mesh.npe);

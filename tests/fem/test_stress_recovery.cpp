@@ -77,15 +77,7 @@ TEST(MeanStressStrain, SharedNodeHoldsTheMeanOfItsElements) {
   install_material(1000.0, 0.25, 1.0);
   const std::vector<double> u = {0.0,  0.0,  0.0, 1e-3,  2e-4, 0.0,   -3e-4, 5e-4,
                                  1e-4, 2e-4, 0.0, -6e-4, 9e-4, -4e-4, 7e-4};
-  mode_vec.assign(6 * static_cast<size_t>(fn_free), 0.0);
-  std::copy(u.begin(), u.end(), mode_vec.begin());
-  DmatTable D;
-  make_Dmat(D);
-  testing::internal::CaptureStdout();
-  element_stress_strain(D);
-  mean_stress_strain(4);
-  cal_mises_stress();
-  testing::internal::GetCapturedStdout();
+  recover_stresses(u);
 
   const auto e0 = tetra_strain(0, u), e1 = tetra_strain(1, u);
   for (int n = 0; n < point_num; n++) {

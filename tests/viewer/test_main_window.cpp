@@ -2,6 +2,7 @@
 // the control strip and the file dialogs.
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -91,7 +92,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(action_texts("&Analysis"),
              QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
                           "&Explicit(Real Time)", "&Nonlinear Static"}));
-    QCOMPARE(action_texts("&Result"), QStringList({"&Start Animation"}));
+    QCOMPARE(action_texts("&Result"), QStringList({"&Start Animation", "Export &VTK..."}));
     QCOMPARE(action_texts("&Contour"),
              QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress",
                           "&Stress xx", "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz",
@@ -298,6 +299,34 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(element_num, 1);
     QCOMPARE(point_num, 8);
     QCOMPARE(max_length, 1.0);
+  }
+
+  // The export action asks for a folder; cancelled, nothing is written; a folder gets the grid
+  // and its collection, named after the model.
+  void vtk_export_asks_for_a_folder_and_writes_into_it() {
+    ana_type = 1;
+    mode_num = 6;
+    mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
+    QDir("vtk_out").removeRecursively();
+    bool seen = false;
+    QTimer::singleShot(200, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      seen = true;
+      QCOMPARE(dialog->windowTitle(), QString("Export VTK"));
+      QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+      dialog->reject();
+    });
+    for (QAction* m : window_->menuBar()->actions())
+      if (m->text() == "&Result") m->menu()->actions().back()->trigger();
+    QVERIFY(seen);
+    QVERIFY(!QDir("vtk_out").exists());
+    StdoutCapture out;
+    window_->exportVtk("vtk_out");
+    QVERIFY2(out.text().find("VTK export: 1 grid(s)") != std::string::npos, out.text().c_str());
+    const std::string stem = QFileInfo(model_file_name).completeBaseName().toStdString();
+    QVERIFY(QFileInfo::exists(QString::fromStdString("vtk_out/" + stem + ".pvd")));
+    QVERIFY(QFileInfo::exists(QString::fromStdString("vtk_out/" + stem + "_0.vtu")));
   }
 
   void chosen_names_are_echoed_and_stored() {

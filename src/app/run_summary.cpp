@@ -1,0 +1,137 @@
+#include "app/run_summary.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "fem/boundary_condition.h"
+#include "model/model_store.h"
+#include "model/startup_defaults.h"
+#include "results/stored_results.h"
+
+namespace quarzel {
+
+namespace {
+
+using nlohmann::json;
+
+const char* const kElementNames[] = {"hexahedron8", "tetrahedron4", "tetrahedron10"};
+
+bool mesh_is_readable() {
+  return point_num > 0 && node_xyz.size() >= 3 * static_cast<size_t>(point_num) &&
+         element_num >= 0 && element_type >= 0 && element_type <= 2;
+}
+
+// Free DOFs by the supports of the model: the numbering is run with its console lines discarded.
+int free_dof_count() {
+  const int saved_fn = fn, total = 3 * point_num;
+  std::vector<int> free_list(total), dof_map(total);
+  std::fflush(stdout);
+  const int saved_out = dup(1);
+  std::FILE* null = std::fopen("/dev/null", "w");
+  if (null) dup2(fileno(null), 1);
+  fn = total;
+  set_boundary_condition(free_list.data(), dof_map.data(), total);
+  const int free = fn;
+  std::fflush(stdout);
+  if (null) std::fclose(null);
+  dup2(saved_out, 1);
+  close(saved_out);
+  fn = saved_fn;
+  return free;
+}
+
+json node_peak(double value, int node) {
+  json peak = {{"value", value}, {"node", node + 1}};
+  if (node >= 0) peak["xyz"] = {node_xyz[3 * node], node_xyz[3 * node + 1], node_xyz[3 * node + 2]};
+  return peak;
+}
+
+// Largest displacement magnitude and von Mises stress of one set, with their 1-based nodes.
+json set_summary(const StoredResult& r) {
+  int u_node = -1, s_node = -1;
+  double u_max = 0.0, s_max = 0.0;
+  for (int n = 0; n < point_num; n++) {
+    const double* u = r.displacement + 3 * static_cast<size_t>(n);
+    const double magnitude = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (u_node < 0 || magnitude > u_max) u_max = magnitude, u_node = n;
+    if (r.stress_blocks && (s_node < 0 || r.stress_blocks[3 * n] > s_max))
+      s_max = r.stress_blocks[3 * n], s_node = n;
+  }
+  json set = {{"kind", r.kind}, {"index", r.index}, {"max_displacement", node_peak(u_max, u_node)}};
+  if (r.stress_blocks) set["max_von_mises"] = node_peak(s_max, s_node);
+  if (r.value_name) set[r.value_name] = r.value;
+  return set;
+}
+
+json phases(const ConsoleRecord& console) {
+  json list = json::array();
+  for (size_t k = 0; k < console.phases.size(); k++) {
+    const double start = console.phases[k].second;
+    const double end = k + 1 < console.phases.size() ? console.phases[k + 1].second : console.end;
+    list.push_back({{"name", console.phases[k].first}, {"start", start}, {"seconds", end - start}});
+  }
+  return list;
+}
+
+json summary(const RunOutcome& outcome) {
+  const bool ok = outcome.exit_status == 0;
+  json s = {{"program", std::string("QUARZEL ") + version_name},
+            {"model", model_file_name},
+            {"analysis", outcome.analysis},
+            {"status", ok ? "success" : "failure"},
+            {"exit_status", outcome.exit_status},
+            {"message", ok ? "" : outcome.failure},
+            {"errors", outcome.console.errors},
+            {"phases", phases(outcome.console)},
+            {"total_seconds", outcome.console.end}};
+  if (!ok && !outcome.console.errors.empty())
+    s["message"] = outcome.failure + ": " + outcome.console.errors.front();
+  if (!mesh_is_readable()) return s;
+  s["counts"] = {{"nodes", point_num},           {"elements", element_num},
+                 {"element_type", element_type}, {"element", kElementNames[element_type]},
+                 {"dofs", 3 * point_num},        {"free_dofs", free_dof_count()}};
+  std::vector<StoredResult> sets;
+  if (!ok || outcome.analysis == "check" || !stored_results(sets)) return s;
+  json list = json::array(), frequencies = json::array();
+  for (const StoredResult& r : sets) {
+    list.push_back(set_summary(r));
+    if (std::string(r.kind) == "mode") frequencies.push_back(r.value);
+  }
+  s["result_sets"] = list;
+  if (!frequencies.empty()) s["frequencies"] = frequencies;
+  return s;
+}
+
+}  // namespace
+
+bool write_run_summary(const std::string& file, const RunOutcome& outcome) {
+  const std::string text =
+      summary(outcome).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  if (file == "-") {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  const std::string temporary = file + ".tmp";
+  {
+    std::ofstream out(temporary);
+    out << text;
+    if (!out) {
+      std::printf("ERROR: the run summary %s cannot be written\n", temporary.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) std::printf("ERROR: the run summary cannot be renamed to %s\n", file.c_str());
+  return !ec;
+}
+
+}  // namespace quarzel
