@@ -26,6 +26,9 @@ bool run_bundled(const std::string& name, std::string& log) {
     model.replace(at + 1, 5, quarzel_test::source_path("data/"));
   std::ofstream(name) << model;
   std::strcpy(model_file_name, name.c_str());
+  // The reader replaces only the sections the file has: rigid elements or supports an earlier
+  // test left in the store must not reach this model.
+  quarzel_test::clear_model();
   quarzel_test::static_settings(1e6, "LMAX");
   testing::internal::CaptureStdout();
   load_model();
