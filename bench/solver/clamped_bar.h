@@ -29,25 +29,31 @@ struct ClampedBar {
   std::vector<double> K, M, F;
 };
 
-// Writes the model file `file_name` (in the working directory, with a log/ folder) and loads it.
-inline void load_clamped_bar(const std::string& file_name, int nz) {
+// Writes the model file `file_name` (in the working directory, with a log/ folder) for a block of
+// nx x ny x nz hexahedra, 0.1 m each, clamped at z = 0 and pulled sideways on its top, and loads it.
+inline void load_clamped_block(const std::string& file_name, int nx, int ny, int nz) {
   using namespace quarzel;
   std::filesystem::create_directories("log");
   {
+    const double x = nx * 0.1, y = ny * 0.1, z = nz * 0.1;
     std::ofstream f(file_name);
     f << "material_info STEEL 7850 2.1e11 0.3 %\n"
-      << "part_info bar blue STEEL RECT 1 1 " << nz * 0.1 << " 10 10 " << nz << " 0 0 0 0 0 0 %\n"
+      << "part_info bar blue STEEL RECT " << x << " " << y << " " << z << " " << nx << " " << ny
+      << " " << nz << " 0 0 0 0 0 0 %\n"
       << "boundary_condition base xy inf 0 0 0 0 0 0 %\n"
-      << "apply_force tip area x 1000 -1 2 -1 2 " << nz * 0.1 << " " << nz * 0.1 << " %\nEND\n";
+      << "apply_force tip area x 1000 -1 " << x + 1 << " -1 " << y + 1 << " " << z << " " << z << " %\nEND\n";
   }
   copy_text(model_file_name, file_name.c_str(), "model file name");
   load_model();
 }
 
-// Band-reducing node order (LMAX) and the free-DOF list of the supports.
-inline void number_clamped_bar(ClampedBar& bar) {
+// The 1 x 1 m bar of 10 x 10 x nz elements.
+inline void load_clamped_bar(const std::string& file_name, int nz) { load_clamped_block(file_name, 10, 10, nz); }
+
+// Node order (LMAX unless told) and the free-DOF list of the supports.
+inline void number_clamped_bar(ClampedBar& bar, const char* ordering = "LMAX") {
   using namespace quarzel;
-  std::strcpy(ORDERING_TYPE, "LMAX");
+  std::strcpy(ORDERING_TYPE, ordering);
   apply_ordering_policy(&diag_num, nodes_per_element());
   fn_free = fn;
   bar.free_list.assign(fn_free, 0);

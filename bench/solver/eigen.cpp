@@ -22,6 +22,7 @@
 #include "model/model_store.h"
 #include "model/settings.h"
 #include "solver/compressed_rows.h"
+#include "solver/direct_factor.h"
 #include "solver/eigen_common.h"
 #include "solver/lanczos.h"
 #include "solver/skyline.h"
@@ -37,9 +38,7 @@ double g_memory = 8000;
 int g_threads = 0;
 
 struct Bench : quarzel_bench::ClampedBar {
-  SkylineProfile sky;
-  SkylineBlocks blocks;
-  std::vector<double> D;
+  DirectFactor f;  // the skyline factor of K
   double static_seconds = 0, subspace_seconds = 0, lanczos_seconds = 0;
   std::vector<std::pair<int, double>> solve_seconds;  // threads, seconds of 16 vector solves
   std::vector<double> subspace_freq, lanczos_freq;
@@ -53,14 +52,14 @@ void prepare() {
   quarzel_bench::assemble_clamped_bar(g);
   MEMORY_SIZE = g_memory;
   DIV_MEMORY_SIZE = 1;
-  skyline_profile(g.sky, g.rows, fn);
-  divide_L_blocks(g.sky, DIV_MEMORY_SIZE, diag_num, g.blocks);
+  skyline_profile(g.f.sky, g.rows, fn);
+  divide_L_blocks(g.f.sky, DIV_MEMORY_SIZE, diag_num, g.f.blocks);
 }
 
 void static_solve() {
   std::vector<double> u(fn);
-  my_LDLsky_HD_Ksky(g.K, g.rows, g.sky, g.blocks, g.D, STATIC_PIVOT_TOLERANCE);
-  my_LDLsky_HD_solve(u.data(), g.F.data(), g.sky, g.D, g.blocks);
+  factor_direct(g.f, g.K, g.rows, STATIC_PIVOT_TOLERANCE);
+  solve_direct(g.f, u.data(), g.F.data());
 }
 
 // One eigen method on the reduced model; fn, mode_num and the globals are set as the driver does.
@@ -106,7 +105,7 @@ void BM_VectorSolves(benchmark::State& s) {
   set_start_vectors(X, n, q, false);
   for (auto _ : s) {
     N_THREADS = threads;
-    const double t = quiet_seconds([&] { solve_block(Xbar, X, q, g.rows, g.M, g.sky, g.D, g.blocks); });
+    const double t = quiet_seconds([&] { solve_block(Xbar, X, q, g.rows, g.M, g.f); });
     s.SetIterationTime(t);
     g.solve_seconds.emplace_back(threads, t);
   }
@@ -138,8 +137,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
 
   std::printf("\nDOF %d, diag_num %d, Ls_num %lld (mean height %.0f), %d block(s), %d modes, "
-              "%d threads for the eigen runs\n", fn, diag_num, g.sky.Ls_num,
-              static_cast<double>(g.sky.Ls_num) / std::max(fn, 1), g.blocks.count, g_modes, g_threads);
+              "%d threads for the eigen runs\n", fn, diag_num, g.f.sky.Ls_num,
+              static_cast<double>(g.f.sky.Ls_num) / std::max(fn, 1), g.f.blocks.count, g_modes, g_threads);
   std::printf("  static factor + solve %8.3f s\n", g.static_seconds);
   std::printf("  subspace iteration    %8.3f s  = %.2f x static (goal <= 4)\n", g.subspace_seconds,
               g.subspace_seconds / g.static_seconds);

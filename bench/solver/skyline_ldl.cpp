@@ -21,6 +21,7 @@
 #include "model/model_store.h"
 #include "model/settings.h"
 #include "solver/compressed_rows.h"
+#include "solver/direct_factor.h"
 #include "solver/skyline.h"
 
 namespace {
@@ -60,18 +61,6 @@ void assembly() {
   skyline_profile(g.sky, g.rows, fn);
   MEMORY_SIZE = g_memory;
   divide_L_blocks(g.sky, 1, diag_num, g.blocks);
-}
-
-// Multiplications and additions of the skyline LDL^T: one pair per term of every inner product,
-// plus the scaling of each row by D.
-double skyline_flops(const SkylineProfile& sky) {
-  double flops = 0;
-  for (int i = 0; i < sky.rows; i++) {
-    const int first = i - sky.height[i] + 1;
-    for (int c = first; c < i; c++) flops += 2.0 * (c - std::max(first, c - sky.height[c] + 1));
-    flops += 3.0 * (sky.height[i] - 1);
-  }
-  return flops;
 }
 
 void factorisation() {

@@ -16,16 +16,6 @@
 
 namespace quarzel {
 
-std::vector<int> sorted_mode_order(const std::vector<double>& freq) {
-  std::vector<int> order(freq.size());
-  std::iota(order.begin(), order.end(), 0);
-  auto key = [&](int i) {
-    return std::isnan(freq[i]) ? std::numeric_limits<double>::infinity() : freq[i];
-  };
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-  return order;
-}
-
 namespace {
 
 // Moves the computed modes (frequency, modal mass, shape) into the given order, so that the

@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "solver/compressed_rows.h"
+#include "solver/eigen_common.h"
 
 namespace quarzel {
-
-// Indices of the frequencies in ascending order; equal frequencies keep their computed order and
-// a frequency that is not a number goes last.
-std::vector<int> sorted_mode_order(const std::vector<double>& freq);
 
 // Runs the eigen analysis on the compressed K and M already reduced to the fn free DOFs (fn rows,
 // columns in the free numbering; K and M hold their values) and free_list (the fn free DOF numbers

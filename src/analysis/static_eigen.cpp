@@ -19,6 +19,7 @@
 #include "model/settings.h"
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
+#include "solver/direct_factor.h"
 #include "solver/disk_check.h"
 #include "solver/skyline.h"
 
@@ -111,29 +112,29 @@ void report_singular_dof(const std::vector<int>& equation_dofs, int row) {
               node_xyz[3 * node + 2]);
 }
 
-// Skyline, blocks, disk check, factorisation and solution: u (fn values) or false. equation_dofs
-// names the DOF of every equation for the report of a failed pivot.
+// Skyline, blocks, solver choice, disk check, factorisation and solution: u (fn values) or
+// false. equation_dofs names the DOF of every equation for the report of a failed pivot.
 bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
                   const std::vector<int>& equation_dofs, std::vector<double>& u) {
   std::printf("Static Analysis Start\n");
-  SkylineProfile sky;
-  skyline_profile(sky, s.rows, fn);
+  DirectFactor f;
+  skyline_profile(f.sky, s.rows, fn);
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
-  SkylineBlocks blocks;
-  divide_L_blocks(sky, DIV_MEMORY_SIZE, diag_num, blocks);
-  std::printf("[L] division:%d\n", blocks.count);
-  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(sky));
-  if (!factor_files_fit_on_disk(factor_memory_mb(sky))) return false;
+  divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
+  std::printf("[L] division:%d\n", f.blocks.count);
+  std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(f.sky));
+  choose_factor_method(f, s.rows, fn, 1);
+  if (f.method == FactorMethod::skyline && !factor_files_fit_on_disk(factor_memory_mb(f.sky)))
+    return false;
   std::printf("LU K_sparse\n");
-  std::vector<double> D;
-  LdlResult factor = my_LDLsky_HD_Ksky(s.K, s.rows, sky, blocks, D, STATIC_PIVOT_TOLERANCE);
+  LdlResult factor = factor_direct(f, s.K, s.rows, STATIC_PIVOT_TOLERANCE);
   if (!factor.ok) {
     if (factor.bad_row >= 0) report_singular_dof(equation_dofs, factor.bad_row);
     return false;
   }
   std::printf("LU K_sparse complete\n");
   u.assign(fn, 0.0);
-  return my_LDLsky_HD_solve(u.data(), F.data(), sky, D, blocks);
+  return solve_direct(f, u.data(), F.data());
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.

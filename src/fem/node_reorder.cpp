@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "fem/node_rcm.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
@@ -61,7 +62,32 @@ void renumber_stored_results(const std::vector<int>& new_number) {
   }
 }
 
+// Node n becomes node new_number[n] (0-based) in the connectivity, the coordinates and the results.
+void renumber_nodes(const std::vector<int>& new_number, int nodes_per_element) {
+  for (int e = 0; e < element_num; e++) {
+    printf("  %d/%d\r", e, element_num);
+    int* nodes = &ele_node[static_cast<size_t>(e) * nodes_per_element];
+    for (int i = 0; i < nodes_per_element; i++) nodes[i] = new_number[nodes[i] - 1] + 1;
+  }
+  printf("\n");
+
+  const std::vector<double> old_xyz(node_xyz.begin(), node_xyz.begin() + 3 * point_num);
+  for (int n = 0; n < point_num; n++) {
+    printf("  %d/%d\r", n, point_num);
+    for (int a = 0; a < 3; a++) node_xyz[3 * new_number[n] + a] = old_xyz[3 * n + a];
+  }
+  printf("\n");
+  renumber_stored_results(new_number);
+  printf("Complete Reordering Node Numbers\n");
+}
+
 }  // namespace
+
+void reorder_nodes_rcm(int nodes_per_element) {
+  printf("Reordering Node Numbers\n");
+  printf("Reverse Cuthill-McKee from a pseudo-peripheral node\n");
+  renumber_nodes(rcm_node_numbers(nodes_per_element), nodes_per_element);
+}
 
 void reorder_node_numbers(int nodes_per_element, const char* type) {
   printf("Reordering Node Numbers\n");
@@ -85,22 +111,7 @@ void reorder_node_numbers(int nodes_per_element, const char* type) {
     new_number[order[i]] = i;
   }
   printf("\n");
-
-  for (int e = 0; e < element_num; e++) {
-    printf("  %d/%d\r", e, element_num);
-    int* nodes = &ele_node[static_cast<size_t>(e) * nodes_per_element];
-    for (int i = 0; i < nodes_per_element; i++) nodes[i] = new_number[nodes[i] - 1] + 1;
-  }
-  printf("\n");
-
-  const std::vector<double> old_xyz(node_xyz.begin(), node_xyz.begin() + 3 * point_num);
-  for (int n = 0; n < point_num; n++) {
-    printf("  %d/%d\r", n, point_num);
-    for (int a = 0; a < 3; a++) node_xyz[3 * new_number[n] + a] = old_xyz[3 * n + a];
-  }
-  printf("\n");
-  renumber_stored_results(new_number);
-  printf("Complete Reordering Node Numbers\n");
+  renumber_nodes(new_number, nodes_per_element);
 }
 
 void apply_ordering_policy(int* band, int nodes_per_element) {
@@ -135,6 +146,10 @@ void apply_ordering_policy(int* band, int nodes_per_element) {
   if (std::strcmp(ORDERING_TYPE, "LMAX") == 0) {
     reorder_node_numbers(nodes_per_element, "LMAX");
     printf("Ordering: min_direc=LMAX\n");
+  }
+  if (std::strcmp(ORDERING_TYPE, "RCM") == 0) {
+    reorder_nodes_rcm(nodes_per_element);
+    printf("Ordering: min_direc=RCM\n");
   }
 
   *band = 0;

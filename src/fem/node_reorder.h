@@ -11,6 +11,9 @@ void max_element_band(int* band, int nodes_per_element);
 // and ele_node in place.
 void reorder_node_numbers(int nodes_per_element, const char* type);
 
+// Renumbers all nodes in reverse Cuthill-McKee order of the node graph (see node_rcm.h).
+void reorder_nodes_rcm(int nodes_per_element);
+
 // The ordering of the linear static and eigen driver, chosen by ORDERING_TYPE; leaves the final
 // band measure in *band (the driver passes &diag_num).
 void apply_ordering_policy(int* band, int nodes_per_element);

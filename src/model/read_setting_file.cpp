@@ -123,12 +123,14 @@ enum Entry {
   kNlStatic,
   kNlConv,
   kThreads,
+  kSolver,
   kEntryCount
 };
 
 constexpr const char* kKeys[kEntryCount] = {
     "MEMORY_SIZE",   "FREE_HD_SIZE",    "VIEW_FOVY", "VIEW_C_zNear", "VIEW_C_zFar", "ORDERING_TYPE",
-    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS"};
+    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS",
+    "SOLVER"};
 
 int entry_of_key(const std::string& label) {
   for (int e = 0; e < kEntryCount; ++e)
@@ -165,10 +167,23 @@ void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
                   kSettingFile, number, kKeys[entry]);
     entries[entry] = line;
   }
-  for (int e = 0; e < kEntryCount; ++e)
+  // SOLVER is optional: a file without it keeps the skyline solver.
+  for (int e = 0; e < kSolver; ++e)
     if (entries[e].line == 0)
       std::printf("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
                   kKeys[e]);
+}
+
+void read_solver(const SettingLine& in) {
+  if (in.line == 0) return;
+  if (in.value.empty())
+    warn(in, "SOLVER", "has no value");
+  else if (in.value == "SKYLINE" || in.value == "SPARSE" || in.value == "AUTO")
+    std::strcpy(SOLVER, in.value.c_str());
+  else
+    std::printf("  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n",
+                kSettingFile, in.line, in.value.c_str());
+  std::printf("  SOLVER:%s\n", SOLVER);
 }
 
 void read_entries(const SettingLine (&in)[kEntryCount]) {
@@ -191,6 +206,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
   read_number(in[kNlConv], "NL_CONV", &NL_CONV);
   std::printf("  NL_CONV:%.3e\n", NL_CONV);
   read_n_threads(in[kThreads]);
+  read_solver(in[kSolver]);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ extern double FREE_HD_SIZE;  // MB of disk for the factor block files
 extern double VIEW_FOVY;
 extern double VIEW_C_zNear;
 extern double VIEW_C_zFar;
-extern char ORDERING_TYPE[8];  // "LX", "LY", "LZ", "LALL" or "LMAX"
+extern char ORDERING_TYPE[8];  // "LX", "LY", "LZ", "LALL", "LMAX" or "RCM"
+extern char SOLVER[8];  // direct solver of the linear analyses: "SKYLINE", "SPARSE" or "AUTO"
 extern double C_EIGEN_SHIFT;
 extern int DIV_MEMORY_SIZE;
 extern int NL_STATIC;  // after a load step that did not converge: 0 stop, 1 go on

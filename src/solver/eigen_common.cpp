@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numeric>
 
 #include "model/model_store.h"
 #include "model/settings.h"
@@ -17,6 +19,16 @@
 namespace quarzel {
 
 double rayleigh_frequency(double k, double m) { return std::sqrt(std::fabs(k) / m) / (2.0 * EIGEN_PI); }
+
+std::vector<int> sorted_mode_order(const std::vector<double>& freq) {
+  std::vector<int> order(freq.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto key = [&](int i) {
+    return std::isnan(freq[i]) ? std::numeric_limits<double>::infinity() : freq[i];
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+  return order;
+}
 
 long long compressed_entry_count(const CompressedRows& rows, int n) {
   if (n <= 0) return 0;
@@ -44,8 +56,9 @@ void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model) {
   }
 }
 
-void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylineProfile& sky,
-                   SkylineBlocks& blocks) {
+void eigen_profile(const CompressedRows& rows, int n, bool print_size, int factors, DirectFactor& f) {
+  SkylineProfile& sky = f.sky;
+  SkylineBlocks& blocks = f.blocks;
   skyline_profile(sky, rows, n);
   if (print_size) std::printf("s_L:%lld\n", sky.Ls_num);
   std::printf("temp_n:%d\n", n / std::max(diag_num, 1));
@@ -55,21 +68,22 @@ void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylinePr
   for (int b = 0; b < blocks.count; b++)
     std::printf("   division[%d]:%lld, %lld, %d, %d\n", b, blocks.start_pos[b],
                 blocks.start_pos[b + 1], blocks.start_row[b], blocks.start_row[b + 1]);
+  choose_factor_method(f, rows, n, factors);
 }
 
 bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
-                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D) {
+                    DirectFactor& f) {
   std::printf("Shift K sparse\n");
   if (print_frequency) std::printf("  Shift frequency=%e[Hz]\n", std::sqrt(sigma) / (2.0 * EIGEN_PI));
-  const long long entries = compressed_entry_count(rows, sky.rows);
+  const long long entries = compressed_entry_count(rows, f.rows());
   std::vector<double> Ks(static_cast<size_t>(entries));
   for (long long k = 0; k < entries; k++) Ks[k] = K[k] - sigma * M[k];
   std::printf("Shift K sparse complete\n");
   std::printf("LU K_sparse\n");
   // A shifted stiffness is indefinite whenever modes lie below the shift: negative pivots are
   // expected, only zero and non-finite ones stop the factorisation.
-  const LdlResult result = my_LDLsky_HD_Ksky(Ks, rows, sky, blocks, D, 0.0);
+  const LdlResult result = factor_direct(f, Ks, rows, 0.0);
   if (!result.ok) {
     std::printf("Error: the shifted stiffness could not be factorised; the eigen analysis stops\n");
     return false;
@@ -90,41 +104,37 @@ double moved_shift(double f_ref, double current, bool free_model) {
 
 int eigen_threads(int tasks) { return std::max(std::min(N_THREADS, tasks), 1); }
 
-bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
-                 const CompressedRows& rows, const std::vector<double>& M,
-                 const SkylineProfile& sky, const std::vector<double>& D,
-                 const SkylineBlocks& blocks) {
-  const int n = sky.rows;
+namespace {
+
+// Columns j < q of A X (n rows each), in parallel over the columns.
+std::vector<double> apply_to_columns(const CompressedRows& rows, const std::vector<double>& A,
+                                     const std::vector<double>& X, int q, int n) {
+  std::vector<double> AX(static_cast<size_t>(n) * q);
   const int threads = eigen_threads(q);
-  const int chunk = q / std::max(N_THREADS, 1) + 1;
-  int failures = 0;
-#pragma omp parallel num_threads(threads) reduction(+ : failures)
-  {
-    std::vector<double> mx(n), x(n);
-#pragma omp for schedule(dynamic, chunk)
-    for (int j = 0; j < q; j++) {
-      sparse_mult(mx.data(), rows, M, X.data() + static_cast<size_t>(j) * n, n);
-      if (!my_LDLsky_HD_solve(x.data(), mx.data(), sky, D, blocks)) {
-        failures++;
-        continue;
-      }
-      std::copy(x.begin(), x.end(), Xbar.begin() + static_cast<size_t>(j) * n);
-    }
-  }
-  return failures == 0;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+  for (int j = 0; j < q; j++)
+    sparse_mult(AX.data() + static_cast<size_t>(j) * n, rows, A, X.data() + static_cast<size_t>(j) * n, n);
+  return AX;
+}
+
+}  // namespace
+
+bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
+                 const CompressedRows& rows, const std::vector<double>& M, DirectFactor& f) {
+  const std::vector<double> MX = apply_to_columns(rows, M, X, q, f.rows());
+  return solve_direct_columns(f, Xbar.data(), MX.data(), q);
 }
 
 void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,
               int q, int n, const CompressedRows& rows, const std::vector<double>& K,
               const std::vector<double>& M) {
   const int threads = eigen_threads(q);
-  const int chunk = q / std::max(N_THREADS, 1) + 1;
   kd.assign(q, 0.0);
   md.assign(q, 0.0);
 #pragma omp parallel num_threads(threads)
   {
     std::vector<double> y(n);
-#pragma omp for schedule(dynamic, chunk)
+#pragma omp for schedule(dynamic, 1)
     for (int j = 0; j < q; j++) {
       const double* x = X.data() + static_cast<size_t>(j) * n;
       sparse_mult(y.data(), rows, K, x, n);
@@ -170,17 +180,6 @@ void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double
 }
 
 namespace {
-
-// Columns j < q of A X (n rows each), in parallel over the columns.
-std::vector<double> apply_to_columns(const CompressedRows& rows, const std::vector<double>& A,
-                                     const std::vector<double>& X, int q, int n) {
-  std::vector<double> AX(static_cast<size_t>(n) * q);
-  const int threads = eigen_threads(q);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, q / std::max(N_THREADS, 1) + 1)
-  for (int j = 0; j < q; j++)
-    sparse_mult(AX.data() + static_cast<size_t>(j) * n, rows, A, X.data() + static_cast<size_t>(j) * n, n);
-  return AX;
-}
 
 // G(i,j) = x_i . (A x)_j, symmetrised.
 TNT::Array2D<double> reduced_matrix(const std::vector<double>& X, const std::vector<double>& AX,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/compressed_rows.h"
+#include "solver/direct_factor.h"
 #include "solver/skyline.h"
 
 namespace quarzel {
@@ -16,6 +17,10 @@ constexpr double EIGEN_START_SHIFT = 0.6283185307 * 0.6283185307;
 
 // f = sqrt(|k| / m) / (2 pi) in Hz from the Rayleigh quotient parts k = x^T K x, m = x^T M x.
 double rayleigh_frequency(double k, double m);
+
+// Indices of the frequencies in ascending order; equal frequencies keep their computed order and
+// a frequency that is not a number goes last.
+std::vector<int> sorted_mode_order(const std::vector<double>& freq);
 
 // Number of stored entries of the first n compressed rows.
 long long compressed_entry_count(const CompressedRows& rows, int n);
@@ -29,15 +34,15 @@ void sparse_mult(double* y, const CompressedRows& rows, const std::vector<double
 void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model);
 
 // Skyline profile and block division of the first n rows with their printed figures
-// ("s_L:%d" first when print_size is set, as the Lanczos method does).
-void eigen_profile(const CompressedRows& rows, int n, bool print_size, SkylineProfile& sky,
-                   SkylineBlocks& blocks);
+// ("s_L:%d" first when print_size is set, as the Lanczos method does), and the choice of the
+// solver (`factors` sparse factors must fit in memory, see choose_factor_method).
+void eigen_profile(const CompressedRows& rows, int n, bool print_size, int factors, DirectFactor& f);
 
-// Factorises K - sigma M into the L files and D, with the shift lines; false when the factor
-// cannot be made (zero or non-finite pivot, file error).
+// Factorises K - sigma M with the shift lines; false when the factor cannot be made (zero or
+// non-finite pivot, file error).
 bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
-                    const SkylineProfile& sky, const SkylineBlocks& blocks, std::vector<double>& D);
+                    DirectFactor& f);
 
 // The shift of the second factorisation, (2 pi C_EIGEN_SHIFT f_ref)^2 in (rad/s)^2. A model
 // without supports has its six rigid-body modes at 0: a zero shift there would factorise a
@@ -48,12 +53,10 @@ double moved_shift(double f_ref, double current, bool free_model);
 // there are vectors (idle threads would only lengthen the wait at the end of every loop).
 int eigen_threads(int tasks);
 
-// Column j of Xbar = (K - sigma M)^-1 (M X_j) for j < q, from the factor files, in parallel over
-// the columns. False when a factor file cannot be read.
+// Column j of Xbar = (K - sigma M)^-1 (M X_j) for j < q, with the factor. False when a factor
+// file cannot be read.
 bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
-                 const CompressedRows& rows, const std::vector<double>& M,
-                 const SkylineProfile& sky, const std::vector<double>& D,
-                 const SkylineBlocks& blocks);
+                 const CompressedRows& rows, const std::vector<double>& M, DirectFactor& f);
 
 // kd(j) = x_j^T K x_j and md(j) = x_j^T M x_j for the first q columns of X (n rows), in parallel.
 void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,

@@ -69,20 +69,29 @@ bool advance_window(FactorWindow& w, const FactorFiles& files, const SkylineBloc
 // Writes the blocks still in the window, each to its own file.
 bool write_window(const FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks);
 
+// block_op(k, data) for every block from the first to the last, `data` holding its values.
+// False when a block file cannot be read.
+template <class BlockOp>
+bool each_block(const FactorFiles& files, const SkylineBlocks& blocks, BlockOp block_op) {
+  BlockSource source;
+  for (int k = 0; k < blocks.count; k++) {
+    const double* data = load_block(files, blocks, k, source);
+    if (data == nullptr) return false;
+    block_op(k, data);
+  }
+  release_block(source);
+  return true;
+}
+
 // row_op(i, row) for every row from the first to the last, `row` pointing at its first stored
 // coefficient in its block. False when a block file cannot be read.
 template <class RowOp>
 bool forward_rows(const FactorFiles& files, const SkylineBlocks& blocks, const SkylineProfile& sky,
                   RowOp row_op) {
-  BlockSource source;
-  for (int k = 0; k < blocks.count; k++) {
-    const double* data = load_block(files, blocks, k, source);
-    if (data == nullptr) return false;
+  return each_block(files, blocks, [&](int k, const double* data) {
     for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++)
       row_op(i, data + (sky.ptr[i] - blocks.start_pos[k]));
-  }
-  release_block(source);
-  return true;
+  });
 }
 
 // The rows from the first to the last two at a time, for passes that update a vector by rows

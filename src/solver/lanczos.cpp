@@ -30,18 +30,37 @@ constexpr double KRYLOV_EXHAUSTED = 1e-14;
 // vector (the second pass corrects only the vector; T keeps the first-pass coefficients).
 constexpr double REORTHOGONALISE_AGAIN = 0.7071067811865476;
 
+// Rows of a vector that one thread updates at a time in project_out: long enough to stream, short
+// enough to spread 1e4-row vectors over a few threads.
+constexpr int PROJECT_CHUNK = 4096;
+
+// c_i = q_i . r for the first `count` Lanczos vectors, then r -= sum_i c_i q_i. The products run
+// in parallel over i and the update over chunks of rows, each row taking i = 0, 1, ... in order:
+// any thread count gives the bits of the plain loops.
+template <class Coefficients>
+void project_out(std::vector<double>& r, const std::vector<double>& Q, int count, int n,
+                 Coefficients&& c) {
+  const double* q = Q.data();
+#pragma omp parallel for num_threads(eigen_threads(count)) schedule(dynamic, 4)
+  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, r.data(), n);
+  const int chunks = (n + PROJECT_CHUNK - 1) / PROJECT_CHUNK;
+#pragma omp parallel for num_threads(eigen_threads(chunks)) schedule(static, 1)
+  for (int k = 0; k < chunks; k++) {
+    const int a = k * PROJECT_CHUNK, len = std::min(PROJECT_CHUNK, n - a);
+    for (int i = 0; i < count; i++) axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
+  }
+}
+
 // r -= sum_i (q_i . r) q_i over the first `count` Lanczos vectors; returns ||r||.
 double reorthogonalise(std::vector<double>& r, const std::vector<double>& Q, int count, int n) {
   std::vector<double> c(count);
-  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(Q.data() + static_cast<size_t>(i) * n, r.data(), n);
-  for (int i = 0; i < count; i++) axpy_minus(r.data(), c[i], Q.data() + static_cast<size_t>(i) * n, n);
+  project_out(r, Q, count, n, c);
   return std::sqrt(dot_partial_sums(r.data(), r.data(), n));
 }
 
 struct Factors {
-  SkylineProfile sky;
-  SkylineBlocks blocks;
-  std::vector<double> D;
+  DirectFactor K;  // of K - sigma M
+  MassFactor W;
   double sigma = 0.0;  // the shift of the current factor, (rad/s)^2
 };
 
@@ -50,7 +69,7 @@ struct Factors {
 // and refactorises.
 bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
                  const std::vector<double>& M, bool free_model, int p, Factors& fac) {
-  const int n = fac.sky.rows;
+  const int n = fac.K.rows();
   std::vector<double> X, Xbar(static_cast<size_t>(n) * p), kd, md;
   set_start_vectors(X, n, p, free_model);
   std::vector<double> f(p, 0.0), f_prev(p, 0.0);
@@ -58,9 +77,9 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
     std::printf("iteration=%d\n", it);
     if (it == 5) {
       fac.sigma = moved_shift(free_model ? f[6] : f[0], fac.sigma, free_model);
-      return factor_shifted(rows, K, M, fac.sigma, true, fac.sky, fac.blocks, fac.D);
+      return factor_shifted(rows, K, M, fac.sigma, true, fac.K);
     }
-    if (!solve_block(Xbar, X, p, rows, M, fac.sky, fac.D, fac.blocks)) return false;
+    if (!solve_block(Xbar, X, p, rows, M, fac.K)) return false;
     gram_schmidt(p, n, X, Xbar, rows, M);
     if (!rayleigh_ritz(p, n, X, rows, K, M)) return false;
     modal_KM(kd, md, X, p, n, rows, K, M);
@@ -77,26 +96,23 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
 // m steps of y = W^T (K - sigma M)^-1 W q_j with full reorthogonalisation into Q (n x m) and T.
 // Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error;
 // beta_last is the norm of the residual after the last step (0 when the space closed).
-int lanczos_steps(int m, const Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T,
+int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T,
                   double& beta_last) {
   beta_last = 0.0;
-  const int n = fac.sky.rows;
+  const int n = fac.K.rows();
   Q.assign(static_cast<size_t>(n) * m, 0.0);
   std::fill(Q.begin(), Q.begin() + n, 1.0 / std::sqrt(static_cast<double>(n)));
   std::vector<double> w(n), u(n), y(n);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
     const double* qj = Q.data() + static_cast<size_t>(j) * n;
-    if (!W_mult(w.data(), qj, fac.sky, fac.blocks)) return -1;
-    if (!my_LDLsky_HD_solve(u.data(), w.data(), fac.sky, fac.D, fac.blocks)) return -1;
+    if (!mass_W_mult(fac.W, fac.K, w.data(), qj)) return -1;
+    if (!solve_direct(fac.K, u.data(), w.data())) return -1;
     std::fill(y.begin(), y.end(), 0.0);
-    if (!Wt_mult_add(y.data(), u.data(), fac.sky, fac.blocks)) return -1;
+    if (!mass_Wt_mult_add(fac.W, fac.K, y.data(), u.data())) return -1;
     const double y_norm = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
-    for (int i = 0; i <= j; i++) {
-      const double t = dot_partial_sums(Q.data() + static_cast<size_t>(i) * n, y.data(), n);
-      T[j][i] = T[i][j] = t;
-    }
-    for (int i = 0; i <= j; i++) axpy_minus(y.data(), T[j][i], Q.data() + static_cast<size_t>(i) * n, n);
+    project_out(y, Q, j + 1, n, T[j]);
+    for (int i = 0; i <= j; i++) T[i][j] = T[j][i];
     double beta = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
     if (beta < REORTHOGONALISE_AGAIN * y_norm) beta = reorthogonalise(y, Q, j + 1, n);
     if (j == 0)
@@ -128,25 +144,41 @@ void print_T(const TNT::Array2D<double>& T, int m) {
   std::printf("\n");
 }
 
-// Mode i = W^-T (Q v_i) for every eigenvector v_i of T, in parallel over the modes; Phi is n x m.
+// Mode s = W^-T (Q v_s) for each stored mode s (column s of V), in parallel over the modes; Phi
+// is n x stored.size().
 bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int m,
-                const Factors& fac, std::vector<double>& Phi) {
-  const int n = fac.sky.rows;
-  Phi.assign(static_cast<size_t>(n) * m, 0.0);
-  const int threads = eigen_threads(m);
+                const std::vector<int>& stored, const Factors& fac, std::vector<double>& Phi) {
+  const int n = fac.K.rows();
+  const int count = static_cast<int>(stored.size());
+  Phi.assign(static_cast<size_t>(n) * count, 0.0);
   int failures = 0;
-#pragma omp parallel num_threads(threads) reduction(+ : failures)
+#pragma omp parallel num_threads(eigen_threads(count)) reduction(+ : failures)
   {
     std::vector<double> y(n);
 #pragma omp for schedule(dynamic, 1)
-    for (int i = 0; i < m; i++) {
+    for (int i = 0; i < count; i++) {
       std::fill(y.begin(), y.end(), 0.0);
-      for (int k = 0; k < m; k++) axpy_minus(y.data(), -V[k][i], Q.data() + static_cast<size_t>(k) * n, n);
-      if (!Wt_solve(Phi.data() + static_cast<size_t>(i) * n, y.data(), fac.sky, fac.blocks))
+      for (int k = 0; k < m; k++)
+        axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
+      if (!mass_Wt_solve(fac.W, fac.K, Phi.data() + static_cast<size_t>(i) * n, y.data()))
         failures++;
     }
   }
   return failures == 0;
+}
+
+// The frequencies with the stored modes first (in ascending order) and the others after them in
+// computed order: the stable ascending sort of the driver then gives the same order as before.
+std::vector<double> stored_first(const std::vector<double>& f, const std::vector<int>& stored) {
+  std::vector<double> arranged;
+  std::vector<bool> taken(f.size(), false);
+  for (int s : stored) {
+    arranged.push_back(f[s]);
+    taken[s] = true;
+  }
+  for (size_t i = 0; i < f.size(); i++)
+    if (!taken[i]) arranged.push_back(f[i]);
+  return arranged;
 }
 
 }  // namespace
@@ -172,10 +204,10 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
 
   Factors fac;
   fac.sigma = sigma0;
-  eigen_profile(rows, n, true, fac.sky, fac.blocks);
-  if (!factor_shifted(rows, K, M, sigma0, true, fac.sky, fac.blocks, fac.D)) return false;
+  eigen_profile(rows, n, true, 2, fac.K);
+  if (!factor_shifted(rows, K, M, sigma0, true, fac.K)) return false;
   std::printf("LU M_sparse\n");
-  if (!my_WWsky_HD_Msky(M, rows, fac.sky, fac.blocks)) {
+  if (!factor_mass(fac.W, M, rows, fac.K)) {
     std::printf("Error: the mass matrix is not positive definite (or its factor could not be "
                 "written); the eigen analysis stops without results\n");
     return false;
@@ -221,7 +253,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     theta[i] = Dm[i][i];
     residual[i] = std::fabs(beta_last * V[m - 1][i]);
   }
-  if (!modes_below_shift_found(negative_pivot_count(fac.D), theta, residual, fac.sigma, sigma0))
+  if (!modes_below_shift_found(fac.K.negative_pivots, theta, residual, fac.sigma, sigma0))
     return false;
 
   // theta = 1 / (lambda - sigma): modes below the shift have theta < 0 and lambda = sigma + 1/theta
@@ -233,13 +265,19 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     f[i] = std::sqrt(std::fabs(lambda)) / (2.0 * EIGEN_PI);
     std::printf("  %d:%e\n", i, f[i]);
   }
+  // Only the requested modes are stored, so only their shapes are computed; the other blocks of
+  // mode_vec stay zero with zero modal mass.
+  const std::vector<int> order = sorted_mode_order(f);
+  const std::vector<int> stored(order.begin(), order.begin() + requested);
   std::vector<double> Phi;
-  if (!ritz_modes(Q, V, m, fac, Phi)) return false;
+  if (!ritz_modes(Q, V, m, stored, fac, Phi)) return false;
   std::printf("Calculate mode_vec from Tmat\n");
-  n_freq = f;
-  scatter_modes(Phi, n, m, free_list);
+  n_freq = stored_first(f, stored);
+  scatter_modes(Phi, n, requested, free_list);
   std::printf("Calculate mode_vec\n");
-  normalize_mode_vec(m, rows, M, free_list, n, modal_mass);
+  normalize_mode_vec(requested, rows, M, free_list, n, modal_mass);
+  std::fill(modal_mass.begin() + requested, modal_mass.end(), 0.0);
+  mode_vec.resize(static_cast<size_t>(m) * fn_free, 0.0);
   std::printf("Normalize mode_vec by modal mass\n");
   fn = fn_free;
   mode_num = m;

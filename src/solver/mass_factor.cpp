@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
+#include "model/settings.h"
 #include "solver/factor_blocks.h"
 #include "solver/vector_kernels.h"
+#include "solver/wall_clock.h"
 
 namespace quarzel {
 
@@ -52,7 +53,7 @@ std::string wtemp_file_name(int b) {
 
 bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
                       const SkylineProfile& sky, const SkylineBlocks& blocks) {
-  const std::clock_t t0 = std::clock();
+  const WallClock clock;
   const int n = sky.rows;
   std::printf("my_WWsky_HD_Msky\n");
   std::printf("  WW M_sparse\n");
@@ -84,7 +85,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   if (!write_window(window, W_FILES, blocks)) return false;
   std::printf("\n");
   std::printf("   WW M_sparse complete\n");
-  std::printf("   %lf[s]\n", static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
+  std::printf("   %lf[s]\n", clock.seconds());
   for (int i = 0; i < n; i++) {
     const double diagonal = rows.diag_pos[i] >= 0 ? M[rows.diag_pos[i]] : 0.0;
     if (std::fabs(diagonal - check[i]) >= MASS_CHECK_TOLERANCE * std::fabs(diagonal)) {
@@ -95,24 +96,44 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   return positive;
 }
 
+// Entries of y that one thread updates at a time in Wt_mult_add.
+constexpr int TARGET_CHUNK = 1024;
+
 bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks) {
-  return forward_rows(W_FILES, blocks, sky, [&](int i, const double* row) {
-    const int h = sky.height[i];
-    y[i] = dot_partial_sums(row, x + (i - h + 1), h);
+  // Each row is one dot product of its own, so the rows of a block are shared out.
+  return each_block(W_FILES, blocks, [&](int k, const double* data) {
+#pragma omp parallel for num_threads(std::max(N_THREADS, 1)) schedule(static, 512)
+    for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++) {
+      const int h = sky.height[i];
+      y[i] = dot_partial_sums(data + (sky.ptr[i] - blocks.start_pos[k]), x + (i - h + 1), h);
+    }
   });
 }
 
 bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
                  const SkylineBlocks& blocks) {
-  // Two rows at a time; y(i+1) is reached by row i + 1 alone.
+  // y(j) -= -x(i) W(i,j) row after row. The threads share out the entries of y, not the rows:
+  // each takes a range of j and applies to it, in ascending i, the rows that reach it, so every
+  // entry gets its terms in the order of the plain row loop whatever the thread count.
   const auto first = [&](int i) { return i - sky.height[i] + 1; };
-  return forward_row_pairs(
-      W_FILES, blocks, sky,
-      [&](int i, const double* row, const double* next) {
-        y[i + 1] -= -x[i + 1] * next[sky.height[i + 1] - 1];
-        axpy_pair_minus(y, i + 1, first(i), -x[i], row, first(i + 1), -x[i + 1], next);
-      },
-      [&](int i, const double* row) { axpy_minus(y + first(i), -x[i], row, sky.height[i]); });
+  return each_block(W_FILES, blocks, [&](int k, const double* data) {
+    const int r0 = blocks.start_row[k], r1 = blocks.start_row[k + 1];
+    int lo = r1;
+    for (int i = r0; i < r1; i++) lo = std::min(lo, first(i));
+    const int chunks = (r1 - lo + TARGET_CHUNK - 1) / TARGET_CHUNK;
+#pragma omp parallel for num_threads(std::max(N_THREADS, 1)) schedule(dynamic, 1)
+    for (int c = 0; c < chunks; c++) {
+      const int a = lo + c * TARGET_CHUNK, b = std::min(a + TARGET_CHUNK, r1);
+      // Rows from b + max_height on start beyond the range.
+      const int last = static_cast<int>(std::min<long long>(r1, static_cast<long long>(b) + sky.max_height));
+      for (int i = std::max(r0, a); i < last; i++) {
+        const int f = first(i);
+        if (f >= b) continue;
+        const int from = std::max(f, a), to = std::min(i + 1, b);
+        axpy_minus(y + from, -x[i], data + (sky.ptr[i] - blocks.start_pos[k]) + (from - f), to - from);
+      }
+    }
+  });
 }
 
 bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks) {

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "model/model_store.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
+#include "solver/wall_clock.h"
 
 namespace quarzel {
 
 namespace {
-
-double seconds_since(std::clock_t t0) { return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC; }
 
 // The estimates whose relative change decides convergence: the requested ones, without the six
 // rigid-body estimates of a free model. A free model asking for six modes or fewer has no elastic
@@ -42,12 +40,10 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   std::vector<double> X, Xbar(static_cast<size_t>(n) * q);
   set_start_vectors(X, n, q, free_model);
 
-  SkylineProfile sky;
-  SkylineBlocks blocks;
-  eigen_profile(rows, n, false, sky, blocks);
-  std::vector<double> D;
+  DirectFactor fac;
+  eigen_profile(rows, n, false, 1, fac);
   double sigma = sigma0;
-  if (!factor_shifted(rows, K, M, sigma, false, sky, blocks, D)) return false;
+  if (!factor_shifted(rows, K, M, sigma, false, fac)) return false;
 
   int lo, hi;
   convergence_range(requested, free_model, lo, hi);
@@ -55,13 +51,13 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   const int limit = std::max(iteration, 1);
   int it = 0;
   for (it = 0; it < limit; it++) {
-    const std::clock_t t0 = std::clock();
+    const WallClock clock;
     std::printf("iteration=%d\n", it);
     if (it == 5) {
       sigma = moved_shift(free_model ? f[6] : f[0], sigma, free_model);
-      if (!factor_shifted(rows, K, M, sigma, true, sky, blocks, D)) return false;
+      if (!factor_shifted(rows, K, M, sigma, true, fac)) return false;
     }
-    if (!solve_block(Xbar, X, q, rows, M, sky, D, blocks)) return false;
+    if (!solve_block(Xbar, X, q, rows, M, fac)) return false;
     gram_schmidt(q, n, X, Xbar, rows, M);
     if (!rayleigh_ritz(q, n, X, rows, K, M)) return false;
     modal_KM(kd, md, X, q, n, rows, K, M);
@@ -77,7 +73,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
     }
     if (it == limit - 1) break;
     f_prev = f;
-    std::printf("   %lf[s]\n", seconds_since(t0));
+    std::printf("   %lf[s]\n", clock.seconds());
   }
 
   mode_num = requested;

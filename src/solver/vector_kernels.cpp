@@ -41,6 +41,27 @@ double dot_partial_sums(const double* a, const double* b, long n) {
 }
 
 __attribute__((target_clones("avx2", "default")))
+void dot_lanes(const double* a, const double* b, long n8, double partial[8]) {
+  v4d l0{0, 0, 0, 0}, h0 = l0;
+  for (long k = 0; k + lanes <= n8; k += lanes) {
+    l0 += *reinterpret_cast<const v4d*>(a + k) * *reinterpret_cast<const v4d*>(b + k);
+    h0 += *reinterpret_cast<const v4d*>(a + k + 4) * *reinterpret_cast<const v4d*>(b + k + 4);
+  }
+  *reinterpret_cast<v4d*>(partial) = l0;
+  *reinterpret_cast<v4d*>(partial + 4) = h0;
+}
+
+__attribute__((target_clones("avx2", "default")))
+double dot_lanes_close(const double partial[8], const double* a, const double* b, long k, long n) {
+  v4d l0 = *reinterpret_cast<const v4d*>(partial), h0 = *reinterpret_cast<const v4d*>(partial + 4);
+  for (; k + lanes <= n; k += lanes) {
+    l0 += *reinterpret_cast<const v4d*>(a + k) * *reinterpret_cast<const v4d*>(b + k);
+    h0 += *reinterpret_cast<const v4d*>(a + k + 4) * *reinterpret_cast<const v4d*>(b + k + 4);
+  }
+  return close_lanes(l0, h0, a, b, k, n);
+}
+
+__attribute__((target_clones("avx2", "default")))
 void dot2_partial_sums(const double* const a[2], const double* b, long n, double out[2]) {
   const double *a0 = a[0], *a1 = a[1];
   v4d l0{0, 0, 0, 0}, h0 = l0, l1 = l0, h1 = l0;

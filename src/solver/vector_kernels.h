@@ -9,6 +9,13 @@ namespace quarzel {
 // thread gets the same bits.
 double dot_partial_sums(const double* a, const double* b, long n);
 
+// dot_partial_sums in two parts: dot_lanes leaves the eight partial sums of the first n8 terms
+// (n8 a multiple of 8) in `partial`; dot_lanes_close(partial, a, b, n8, n) adds the terms n8 ...
+// n - 1 and combines them, bit for bit dot_partial_sums(a, b, n). The first part can be done
+// early, as soon as its terms are known.
+void dot_lanes(const double* a, const double* b, long n8, double partial[8]);
+double dot_lanes_close(const double partial[8], const double* a, const double* b, long n8, long n);
+
 // The same sums for two and three rows a[g] against one b: out[g] is bit for bit
 // dot_partial_sums(a[g], b, n), while b is read once for all of them.
 void dot2_partial_sums(const double* const a[2], const double* b, long n, double out[2]);

@@ -61,17 +61,7 @@ void make_cantilever(int nz) {
   quarzel_test::add_plane_support(2, 0.0);
 }
 
-void make_free_block(int element_type = 0) {
-  quarzel_test::BlockModel m;
-  m.element_type = element_type;
-  m.nx = 4;
-  m.ny = 3;
-  m.nz = 2;
-  m.Lx = 1.0;
-  m.Ly = 0.6;
-  m.Lz = 0.4;
-  quarzel_test::make_block_model(m);
-}
+using quarzel_test::make_free_block;
 
 // Bending frequencies of the cantilever: Euler-Bernoulli (beta L)^2 / (2 pi L^2) sqrt(EI / rho A),
 // lowered by the first-order shear and rotary-inertia term of Timoshenko's beam,

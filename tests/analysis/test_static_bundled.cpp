@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis/static_eigen.h"
 #include "common/scoped_work_dir.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
+#include "model/settings.h"
 #include "test_static_models.h"
 
 namespace {
@@ -150,6 +154,32 @@ TEST(StaticBundledModels, RigidCapTwistsTheShaftAsTorsionTheory) {
   ASSERT_GT(at_middle, 0);
   EXPECT_NEAR(twist / at_end / (T * L / (G * J)), 1.0, 0.02);
   EXPECT_NEAR(shear / at_middle / (T * R / J), 1.0, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// The rigid-condensed stiffness (rows of the masters reaching far across the matrix) is solved
+// alike by the skyline and the sparse solver.
+TEST(StaticBundledModels, RigidShaftAlikeWithEitherSolver) {
+  std::vector<std::vector<double>> u;
+  for (const char* solver : {"SKYLINE", "SPARSE"}) {
+    quarzel_test::ScopedWorkDir dir;
+    std::strcpy(SOLVER, solver);
+    std::string log;
+    const bool ok = run_bundled("rigid_shaft.txt", log);
+    std::strcpy(SOLVER, "SKYLINE");
+    ASSERT_TRUE(ok) << log;
+    u.emplace_back(mode_vec.begin(), mode_vec.begin() + fn_free);
+  }
+  double diff = 0.0, size = 0.0;
+  for (size_t k = 0; k < u[0].size(); k++) {
+    diff = std::max(diff, std::fabs(u[1][k] - u[0][k]));
+    size = std::max(size, std::fabs(u[0][k]));
+  }
+  EXPECT_GT(size, 0.0);
+  EXPECT_LT(diff, 1e-10 * size);
 }
 
 }  // namespace

@@ -164,6 +164,19 @@ inline void make_block_model(const BlockModel& m) {
   std::strcpy(model_file_name, "block_model.txt");
 }
 
+// A steel block 1 x 0.6 x 0.4 m of 4 x 3 x 2 elements without supports (six rigid-body modes).
+inline void make_free_block(int element_type = 0) {
+  BlockModel m;
+  m.element_type = element_type;
+  m.nx = 4;
+  m.ny = 3;
+  m.nz = 2;
+  m.Lx = 1.0;
+  m.Ly = 0.6;
+  m.Lz = 0.4;
+  make_block_model(m);
+}
+
 // Support of every node on the plane x_axis = value (all three translations).
 inline void add_plane_support(int axis, double value) {
   quarzel::BoundaryCondition r{};

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/program_run.h"
 #include "common/scoped_work_dir.h"
 #include "model/safe_file.h"
-#include "program_run.h"
 
 namespace {
 

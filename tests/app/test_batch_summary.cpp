@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
-#include "program_run.h"
+#include "app/program_run.h"
 
 namespace {
 

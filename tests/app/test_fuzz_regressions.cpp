@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/program_run.h"
 #include "common/scoped_work_dir.h"
-#include "program_run.h"
 
 namespace {
 

@@ -1,8 +1,12 @@
 // Band measure, renumbering by distance (stable for equal distances) and the ordering policy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fem/node_reorder.h"
 #include "fem_fixtures.h"
@@ -192,4 +196,48 @@ TEST(OrderingPolicy, LongBarAlongYGetsTheBandOfAYOrdering) {
   // Each cell spans two slices of four nodes: largest - smallest = 7.
   EXPECT_EQ(band, 3 * 7 + 3);
   for (int n = 1; n < point_num; n++) EXPECT_LE(node_xyz[3 * (n - 1) + 1], node_xyz[3 * n + 1]);
+}
+
+namespace {
+
+// Renumbers the nodes in a fixed pseudo-random order (a numbering no ordering starts from).
+void scramble_nodes() {
+  std::vector<int> new_number(point_num);
+  std::iota(new_number.begin(), new_number.end(), 0);
+  std::mt19937 gen(7);
+  std::shuffle(new_number.begin(), new_number.end(), gen);
+  const std::vector<double> old_xyz = node_xyz;
+  for (int n = 0; n < point_num; n++)
+    for (int a = 0; a < 3; a++) node_xyz[3 * new_number[n] + a] = old_xyz[3 * n + a];
+  for (int& k : ele_node) k = new_number[k - 1] + 1;
+}
+
+}  // namespace
+
+// Reverse Cuthill-McKee from a scrambled numbering: the elements keep their geometry, and the
+// band comes down to that of the best axis ordering on a bar (its slices, 3 * 7 + 3) and well
+// below the scrambled one on a cube (whose level sets from a corner are its diagonal planes).
+TEST(OrderingPolicy, RcmRenumbersTheNodeGraph) {
+  struct Case {
+    Mesh mesh;
+    int band_at_most;
+  };
+  const std::vector<Case> cases = {{bar(1, 8, 1, 1, 1, 1), 24}, {bar(4, 4, 4, 1, 1, 1), 0}};
+  for (const Case& c : cases) {
+    install_mesh(c.mesh);
+    install_material(1, 0, 1);
+    set_extents();
+    scramble_nodes();
+    int scrambled = 0;
+    max_element_band(&scrambled, 8);
+    const std::vector<double> before = element_geometry(8);
+    std::strcpy(ORDERING_TYPE, "RCM");
+    testing::internal::CaptureStdout();
+    int band = 0;
+    apply_ordering_policy(&band, 8);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Ordering: min_direc=RCM\n"), std::string::npos) << out;
+    EXPECT_EQ(element_geometry(8), before);
+    EXPECT_LE(band, c.band_at_most > 0 ? c.band_at_most : 2 * scrambled / 3) << "scrambled " << scrambled;
+  }
 }

@@ -73,6 +73,7 @@ void reset_settings() {
   quarzel::NL_STATIC = 0;
   quarzel::NL_CONV = 0.0;
   quarzel::N_THREADS = 0;
+  std::strcpy(quarzel::SOLVER, "SKYLINE");
 }
 
 // Each case runs in a fresh directory with the default OpenMP team set to 8 threads and no
@@ -281,6 +282,40 @@ TEST_F(Settings, NonRegularFileIsRefused) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(quarzel::read_setting_file());
   EXPECT_NE(testing::internal::GetCapturedStdout().find("not a regular file"), std::string::npos);
+}
+
+// SOLVER may follow N_THREADS; without it the skyline solver stays, and a word that is not a
+// solver is reported and leaves it.
+TEST_F(Settings, SolverIsAnOptionalLastEntry) {
+  struct SolverCase {
+    const char* entry;
+    std::vector<std::string> echo;
+    const char* solver;
+  };
+  const std::vector<std::string> threads = {"  N_THREADS:MAX", "  N_THREADS:8"};
+  const SolverCase cases[] = {
+      {"", {}, "SKYLINE"},
+      {"SOLVER SPARSE\n", {"  SOLVER:SPARSE"}, "SPARSE"},
+      {"SOLVER AUTO\n", {"  SOLVER:AUTO"}, "AUTO"},
+      {"SOLVER SKYLINE\n", {"  SOLVER:SKYLINE"}, "SKYLINE"},
+      {"SOLVER sparse\n",
+       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE or AUTO; "
+        "ignored",
+        "  SOLVER:SKYLINE"},
+       "SKYLINE"},
+      {"SOLVER\n",
+       {"  WARNING: setting/setting.txt: line 12: SOLVER has no value; the start-up value is kept",
+        "  SOLVER:SKYLINE"},
+       "SKYLINE"},
+  };
+  for (const SolverCase& c : cases) {
+    ScopedWorkDir dir;
+    reset_settings();
+    std::vector<std::string> expected = echo_with(0, kEcho[0], threads);
+    expected.insert(expected.end(), c.echo.begin(), c.echo.end());
+    EXPECT_EQ(read(settings_text(kLabels, kValues) + c.entry), expected) << c.entry;
+    EXPECT_STREQ(quarzel::SOLVER, c.solver) << c.entry;
+  }
 }
 
 TEST_F(Settings, OverlongOrderingTypeIsIgnored) {

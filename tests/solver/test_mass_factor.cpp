@@ -245,3 +245,34 @@ TEST(MassFactor, MissingFactorFileIsAnErrorNotGarbage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The products with W share their work out on the threads: 1 and 4 threads give the same bits,
+// with the factor whole and cut into blocks.
+TEST(MassFactor, ProductsOnThreadsGiveTheOneThreadBits) {
+  const int saved = N_THREADS;
+  const int n = 2100;
+  for (bool cut : {false, true}) {
+    quarzel_test::ScopedWorkDir dir;
+    Factored f = profile_of(eigen_test::random_banded_spd(n, 60, 9u), n, 60, cut);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(my_WWsky_HD_Msky(f.p.M, f.p.rows, f.sky, f.blocks));
+    testing::internal::GetCapturedStdout();
+    std::vector<double> x(n);
+    for (int i = 0; i < n; i++) x[i] = std::sin(0.11 * i) + 0.05;
+    std::vector<std::vector<double>> Wx, Wtx;
+    for (int threads : {1, 4}) {
+      N_THREADS = threads;
+      Wx.emplace_back(n);
+      Wtx.emplace_back(n, 0.0);
+      ASSERT_TRUE(W_mult(Wx.back().data(), x.data(), f.sky, f.blocks));
+      ASSERT_TRUE(Wt_mult_add(Wtx.back().data(), x.data(), f.sky, f.blocks));
+    }
+    EXPECT_EQ(Wx[0], Wx[1]);
+    EXPECT_EQ(Wtx[0], Wtx[1]);
+  }
+  N_THREADS = saved;
+}
+
+}  // namespace

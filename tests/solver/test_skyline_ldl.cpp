@@ -257,6 +257,60 @@ TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
   }
 }
 
+// The whole factor (every block file) and D, read back after a factorisation.
+std::vector<double> factor_values(const Factored& f) {
+  std::vector<double> values(f.D);
+  for (int b = 0; b < f.blocks.count; b++) {
+    const long long size = f.blocks.start_pos[b + 1] - f.blocks.start_pos[b];
+    std::vector<double> block(size);
+    FILE* file = std::fopen(ltemp_file_name(b).c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return values;
+    EXPECT_EQ(std::fread(block.data(), 8, block.size(), file), block.size());
+    std::fclose(file);
+    values.insert(values.end(), block.begin(), block.end());
+  }
+  return values;
+}
+
+// The factorisation on 2, 3 and 4 threads writes the one-thread bits, with the factor whole and
+// cut into blocks (whose switch rows fall inside the slices the threads share), on rows coupled
+// node by node (groups of three rows) and on a profile of single rows; a solution on the
+// threads gives the bits of the plain row-by-row substitution.
+TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
+  const int saved = N_THREADS;
+  for (const DenseMatrix& A : {quarzel_test::node_banded_spd(360, 40, 0.6, 3u),
+                               quarzel_test::banded_spd(1100, 90, 0.4, 8u)}) {
+    for (double memory : {1e6, 0.0}) {
+      std::vector<double> one_thread;
+      for (int threads : {1, 2, 3, 4}) {
+        quarzel_test::ScopedWorkDir dir;
+        N_THREADS = threads;
+        Factored f = factorise(A, band_of(A), memory);
+        ASSERT_TRUE(f.result.ok);
+        if (memory == 0.0) {
+          EXPECT_GT(f.blocks.count, 2);
+        }
+        const std::vector<double> values = factor_values(f);
+        if (threads == 1) {
+          one_thread = values;
+        } else {
+          EXPECT_EQ(values, one_thread) << threads << " threads, " << f.blocks.count << " blocks";
+        }
+        const std::vector<double> b = rhs(A.n, threads);
+        const std::vector<double> x = solve(f, b);
+        if (f.blocks.count == 1) {
+          EXPECT_EQ(x, row_by_row_solve(f, b)) << threads << " threads";
+        } else {
+          N_THREADS = 1;
+          EXPECT_EQ(x, solve(f, b)) << threads << " threads, " << f.blocks.count << " blocks";
+        }
+      }
+    }
+  }
+  N_THREADS = saved;
+}
+
 struct DamagedFile {
   const char* name;
   bool remove;

@@ -1,0 +1,79 @@
+// The factor of the stiffness (or of the shifted stiffness K - sigma M) and of the mass by the
+// direct solver the SOLVER setting and the model choose: the out-of-core skyline factorisation
+// in the current node numbering, or the in-core sparse supernodal Cholesky with its own
+// fill-reducing ordering. Both give the same solutions up to rounding.
+#pragma once
+
+#include <vector>
+
+#include "solver/compressed_rows.h"
+#include "solver/skyline.h"
+#include "solver/sparse_cholesky.h"
+
+namespace quarzel {
+
+enum class FactorMethod { skyline, sparse };
+
+struct DirectFactor {
+  FactorMethod method = FactorMethod::skyline;
+  SkylineProfile sky;      // always built: the printed figures and the choice need it
+  SkylineBlocks blocks;
+  std::vector<double> D;   // pivots of the skyline factor
+  int negative_pivots = 0;  // of the last factorisation, either solver: the Sturm count
+  SparseCholeskyPtr sparse;
+  SparseEstimate estimate;  // of the sparse factor, when it was analysed
+  int rows() const { return sky.rows; }
+};
+
+// Operations of the skyline LDL^T of a profile: one multiplication and one addition per term of
+// every inner product, plus the scaling of each row by D.
+double skyline_flops(const SkylineProfile& sky);
+
+// Seconds a factorisation of `flops` operations takes on one core by the given solver.
+double estimated_seconds(FactorMethod method, double flops);
+
+// AUTO analyses the sparse factor only when the skyline one would take a second or more: below
+// that the analysis costs about what it could save.
+bool sparse_analysis_worthwhile(double skyline_flops);
+
+// AUTO takes the sparse solver when its estimated factorisation is the shorter one.
+bool sparse_is_faster(double skyline_flops, double sparse_flops);
+
+// Picks the solver for the first n compressed rows by SOLVER, once f.sky and f.blocks are set:
+// "SPARSE" the sparse solver, "AUTO" the one whose factorisation the estimates show faster
+// (the skyline without analysis when it is clearly fast),
+// anything else the skyline. `factors` sparse factors of the pattern must fit MEMORY_SIZE (two
+// for the Lanczos method, which also factorises the mass), or the skyline solver is used.
+// Prints the estimates, the choice and the BLAS the sparse solver runs on.
+void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, int factors);
+
+// Factorises A (values of the compressed rows, n = f.rows()) with the chosen solver. A pivot that
+// is zero, not finite or |d| <= pivot_tolerance |A(i,i)| stops it; bad_row is then that equation.
+LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const CompressedRows& rows,
+                        double pivot_tolerance);
+
+// x = A^-1 b with the factor; x and b may not overlap. Not for several threads at once.
+bool solve_direct(DirectFactor& f, double* x, const double* b);
+
+// X = A^-1 B for q columns (column-major, f.rows() each): the skyline solutions run in parallel
+// over the columns, the sparse one solves all columns at once with the threaded BLAS.
+bool solve_direct_columns(DirectFactor& f, double* X, const double* B, int q);
+
+// M = W W^T by the solver of the stiffness factor k (same profile and blocks, or same ordering).
+struct MassFactor {
+  FactorMethod method = FactorMethod::skyline;
+  SparseTriangle W;
+};
+
+// Factorises the mass values M; false (with the message) when M is not positive definite or a
+// factor file cannot be written.
+bool factor_mass(MassFactor& w, const std::vector<double>& M, const CompressedRows& rows,
+                 DirectFactor& k);
+
+// y = W x, y += W^T x and W^T x = y, as W_mult, Wt_mult_add and Wt_solve; several threads may
+// run them at once.
+bool mass_W_mult(const MassFactor& w, const DirectFactor& k, double* y, const double* x);
+bool mass_Wt_mult_add(const MassFactor& w, const DirectFactor& k, double* y, const double* x);
+bool mass_Wt_solve(const MassFactor& w, const DirectFactor& k, double* x, const double* y);
+
+}  // namespace quarzel

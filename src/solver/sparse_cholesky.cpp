@@ -1,0 +1,359 @@
+#include "solver/sparse_cholesky.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <suitesparse/cholmod.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace quarzel {
+
+// The pattern of the upper triangle in compressed columns (column j = row j of the lower
+// triangle, A being symmetric), with the position in the compressed rows of every value, and
+// the factor of the current values.
+struct SparseCholesky {
+  cholmod_common c;
+  cholmod_sparse* A = nullptr;
+  std::vector<int> source;      // compressed-row position of each value of A
+  cholmod_factor* L = nullptr;  // supernodal LL^T
+  cholmod_factor* ldl = nullptr;  // simplicial LDL^T in the same ordering, made when needed
+  bool use_ldl = false;
+};
+
+void SparseCholeskyDeleter::operator()(SparseCholesky* s) const {
+  if (s->L != nullptr) cholmod_l_free_factor(&s->L, &s->c);
+  if (s->ldl != nullptr) cholmod_l_free_factor(&s->ldl, &s->c);
+  if (s->A != nullptr) cholmod_l_free_sparse(&s->A, &s->c);
+  cholmod_l_finish(&s->c);
+  delete s;
+}
+
+namespace {
+
+// The upper triangle of the first n compressed rows as a CHOLMOD pattern (values filled later).
+bool make_pattern(SparseCholesky& s, const CompressedRows& rows, int n) {
+  size_t nnz = 0;
+  for (int j = 0; j < n; j++)
+    for (int k = rows.row_start[j]; k < rows.row_start[j] + rows.row_len[j] && rows.cols[k] <= j; k++) nnz++;
+  s.A = cholmod_l_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &s.c);
+  if (s.A == nullptr) return false;
+  auto* p = static_cast<SuiteSparse_long*>(s.A->p);
+  auto* idx = static_cast<SuiteSparse_long*>(s.A->i);
+  s.source.resize(nnz);
+  size_t at = 0;
+  for (int j = 0; j < n; j++) {
+    p[j] = static_cast<SuiteSparse_long>(at);
+    for (int k = rows.row_start[j]; k < rows.row_start[j] + rows.row_len[j] && rows.cols[k] <= j; k++) {
+      idx[at] = rows.cols[k];
+      s.source[at++] = k;
+    }
+  }
+  p[n] = static_cast<SuiteSparse_long>(at);
+  return true;
+}
+
+void fill_values(SparseCholesky& s, const std::vector<double>& A) {
+  auto* x = static_cast<double*>(s.A->x);
+  for (size_t at = 0; at < s.source.size(); at++) x[at] = A[s.source[at]];
+}
+
+SparseCholesky* start() {
+  auto* s = new SparseCholesky;
+  cholmod_l_start(&s->c);
+  s->c.print = 0;  // failures are reported in the program's own words
+  s->c.supernodal = CHOLMOD_SUPERNODAL;
+  s->c.final_ll = 1;
+  return s;
+}
+
+// A simplicial LDL^T analysis of the same pattern in a given ordering.
+cholmod_factor* analyse_ldl(SparseCholesky& s, SuiteSparse_long* perm) {
+  s.c.supernodal = CHOLMOD_SIMPLICIAL;
+  s.c.final_ll = 0;
+  s.c.nmethods = 1;
+  s.c.method[0].ordering = CHOLMOD_GIVEN;
+  s.c.postorder = 0;
+  return cholmod_l_analyze_p(s.A, perm, nullptr, 0, &s.c);
+}
+
+double diagonal_of(const SparseCholesky& s, SuiteSparse_long j) {
+  const auto* p = static_cast<const SuiteSparse_long*>(s.A->p);
+  const auto* idx = static_cast<const SuiteSparse_long*>(s.A->i);
+  const auto* x = static_cast<const double*>(s.A->x);
+  const SuiteSparse_long last = p[j + 1] - 1;
+  return last >= p[j] && idx[last] == j ? x[last] : 0.0;
+}
+
+// Pivot of every column of the permuted factor.
+std::vector<double> permuted_pivots(const cholmod_factor* L) {
+  const size_t n = L->n;
+  std::vector<double> d(n);
+  const auto* x = static_cast<const double*>(L->x);
+  if (L->is_super) {
+    const auto* super = static_cast<const SuiteSparse_long*>(L->super);
+    const auto* pi = static_cast<const SuiteSparse_long*>(L->pi);
+    const auto* px = static_cast<const SuiteSparse_long*>(L->px);
+    for (size_t s = 0; s < L->nsuper; s++) {
+      const SuiteSparse_long nsrow = pi[s + 1] - pi[s];
+      for (SuiteSparse_long j = super[s]; j < super[s + 1]; j++) {
+        const double l = x[px[s] + (j - super[s]) * nsrow + (j - super[s])];
+        d[j] = l * l;
+      }
+    }
+  } else {
+    const auto* p = static_cast<const SuiteSparse_long*>(L->p);
+    for (size_t j = 0; j < n; j++) d[j] = L->is_ll ? x[p[j]] * x[p[j]] : x[p[j]];
+  }
+  return d;
+}
+
+SparseFactorResult check_pivots(const SparseCholesky& s, const cholmod_factor* L, double tolerance) {
+  SparseFactorResult r;
+  const std::vector<double> d = permuted_pivots(L);
+  const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
+  for (size_t k = 0; k < d.size(); k++) {
+    const int row = static_cast<int>(perm[k]);
+    const double diagonal = diagonal_of(s, row);
+    if (!std::isfinite(d[k]) || d[k] == 0.0 || std::fabs(d[k]) <= tolerance * std::fabs(diagonal)) {
+      if (r.ok) r = {false, row, d[k], diagonal, r.negative_pivots};
+    } else if (d[k] < 0) {
+      r.negative_pivots++;
+    }
+  }
+  return r;
+}
+
+bool same_columns(const CompressedRows& rows, int a, int b) {
+  return rows.row_len[a] == rows.row_len[b] &&
+         std::equal(rows.cols.begin() + rows.row_start[a],
+                    rows.cols.begin() + rows.row_start[a] + rows.row_len[a],
+                    rows.cols.begin() + rows.row_start[b]);
+}
+
+// Nested dissection of the first n rows by METIS on the graph of their nodes: consecutive rows
+// with the same columns (the free DOFs of one node) are one vertex, which gives METIS a third of
+// the vertices and a ninth of the edges of the DOF graph and the same fill. False when METIS
+// fails (for lack of memory, say).
+bool node_metis_order(const CompressedRows& rows, int n, cholmod_common& c,
+                      std::vector<SuiteSparse_long>& perm) {
+  std::vector<int> group(n), group_first;
+  for (int i = 0; i < n; i++) {
+    if (i == 0 || !same_columns(rows, i - 1, i)) group_first.push_back(i);
+    group[i] = static_cast<int>(group_first.size()) - 1;
+  }
+  const int groups = static_cast<int>(group_first.size());
+  group_first.push_back(n);
+  // Upper triangle of the node graph by columns: column g lists the groups h <= g it touches.
+  std::vector<SuiteSparse_long> p(groups + 1, 0), idx;
+  for (int g = 0; g < groups; g++) {
+    const int r = group_first[g];
+    for (int k = rows.row_start[r]; k < rows.row_start[r] + rows.row_len[r]; k++) {
+      const int h = rows.cols[k] < n ? group[rows.cols[k]] : groups;
+      if (h > g) break;
+      if (idx.size() == static_cast<size_t>(p[g]) || idx.back() != h) idx.push_back(h);
+    }
+    p[g + 1] = static_cast<SuiteSparse_long>(idx.size());
+  }
+  cholmod_sparse G;
+  std::memset(&G, 0, sizeof G);
+  G.nrow = G.ncol = groups;
+  G.nzmax = idx.size();
+  G.p = p.data();
+  G.i = idx.data();
+  G.stype = 1;
+  G.itype = CHOLMOD_LONG;
+  G.xtype = CHOLMOD_PATTERN;
+  G.dtype = CHOLMOD_DOUBLE;
+  G.sorted = 1;
+  G.packed = 1;
+  std::vector<SuiteSparse_long> order(groups);
+  if (!cholmod_l_metis(&G, nullptr, 0, 0, order.data(), &c)) return false;
+  perm.clear();
+  for (SuiteSparse_long g : order)
+    for (int i = group_first[g]; i < group_first[g + 1]; i++) perm.push_back(i);
+  return true;
+}
+
+}  // namespace
+
+SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstimate& estimate) {
+  SparseCholeskyPtr s(start());
+  if (!make_pattern(*s, rows, n)) {
+    std::printf("Error: no memory for the pattern of the sparse factor\n");
+    return nullptr;
+  }
+  std::vector<SuiteSparse_long> perm;
+  s->c.nmethods = 1;
+  s->c.postorder = 1;
+  if (node_metis_order(rows, n, s->c, perm)) {
+    estimate.ordering = "METIS";
+    s->c.method[0].ordering = CHOLMOD_GIVEN;
+    s->L = cholmod_l_analyze_p(s->A, perm.data(), nullptr, 0, &s->c);
+  } else {
+    estimate.ordering = "AMD";
+    s->c.method[0].ordering = CHOLMOD_AMD;
+    s->L = cholmod_l_analyze(s->A, &s->c);
+  }
+  if (s->L == nullptr || s->c.status < CHOLMOD_OK) {
+    std::printf("Error: the symbolic analysis of the sparse factor failed (status %d)\n", s->c.status);
+    return nullptr;
+  }
+  estimate.entries = s->c.lnz;
+  estimate.matrix_entries = static_cast<double>(s->source.size());
+  estimate.megabytes = static_cast<double>(s->L->xsize) * 8.0 / 1e6;
+  estimate.flops = s->c.fl;
+  return s;
+}
+
+SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>& A,
+                                    double pivot_tolerance) {
+  fill_values(s, A);
+  s.use_ldl = false;
+  cholmod_l_factorize(s.A, s.L, &s.c);
+  if (s.c.status == CHOLMOD_OK) return check_pivots(s, s.L, pivot_tolerance);
+  if (s.c.status != CHOLMOD_NOT_POSDEF) {
+    std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
+    return {false, -1, 0.0, 0.0, 0};
+  }
+  if (s.ldl == nullptr) {
+    std::printf("  The matrix is not positive definite: LDL^T in the same ordering\n");
+    s.ldl = analyse_ldl(s, static_cast<SuiteSparse_long*>(s.L->Perm));
+    if (s.ldl == nullptr) {
+      std::printf("Error: the analysis of the LDL^T factor failed (status %d)\n", s.c.status);
+      return {false, -1, 0.0, 0.0, 0};
+    }
+  }
+  s.use_ldl = true;
+  cholmod_l_factorize(s.A, s.ldl, &s.c);
+  if (s.c.status < CHOLMOD_OK) {
+    std::printf("Error: the sparse LDL^T factorisation failed (status %d)\n", s.c.status);
+    return {false, -1, 0.0, 0.0, 0};
+  }
+  return check_pivots(s, s.ldl, pivot_tolerance);
+}
+
+bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
+  cholmod_factor* L = s.use_ldl ? s.ldl : s.L;
+  const size_t n = L->n;
+  cholmod_dense b;
+  std::memset(&b, 0, sizeof b);
+  b.nrow = n;
+  b.ncol = q;
+  b.nzmax = n * q;
+  b.d = n;
+  b.x = const_cast<double*>(B);
+  b.xtype = CHOLMOD_REAL;
+  b.dtype = CHOLMOD_DOUBLE;
+  cholmod_dense* x = cholmod_l_solve(CHOLMOD_A, L, &b, &s.c);
+  if (x == nullptr) {
+    std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
+    return false;
+  }
+  std::memcpy(X, x->x, sizeof(double) * n * q);
+  cholmod_l_free_dense(&x, &s.c);
+  return true;
+}
+
+std::vector<double> sparse_pivots(const SparseCholesky& s) {
+  const cholmod_factor* L = s.use_ldl ? s.ldl : s.L;
+  const std::vector<double> permuted = permuted_pivots(L);
+  const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
+  std::vector<double> d(permuted.size());
+  for (size_t k = 0; k < d.size(); k++) d[perm[k]] = permuted[k];
+  return d;
+}
+
+bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, SparseTriangle& W) {
+  fill_values(s, A);
+  cholmod_factor* L = cholmod_l_copy_factor(s.L, &s.c);
+  if (L == nullptr) return false;
+  cholmod_l_factorize(s.A, L, &s.c);
+  if (s.c.status != CHOLMOD_OK) {
+    const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
+    if (s.c.status == CHOLMOD_NOT_POSDEF && L->minor < L->n)
+      std::printf("[M] is not positive define at %ldth row\n", static_cast<long>(perm[L->minor]));
+    else
+      std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
+    cholmod_l_free_factor(&L, &s.c);
+    return false;
+  }
+  W.n = static_cast<int>(L->n);
+  W.perm.assign(static_cast<const SuiteSparse_long*>(L->Perm),
+                static_cast<const SuiteSparse_long*>(L->Perm) + L->n);
+  cholmod_sparse* Ls = cholmod_l_factor_to_sparse(L, &s.c);
+  cholmod_l_free_factor(&L, &s.c);
+  if (Ls == nullptr) return false;
+  cholmod_l_sort(Ls, &s.c);
+  const auto* p = static_cast<const SuiteSparse_long*>(Ls->p);
+  const auto* idx = static_cast<const SuiteSparse_long*>(Ls->i);
+  const auto* x = static_cast<const double*>(Ls->x);
+  W.col_start.assign(p, p + W.n + 1);
+  W.row.assign(idx, idx + p[W.n]);
+  W.value.assign(x, x + p[W.n]);
+  cholmod_l_free_sparse(&Ls, &s.c);
+  return true;
+}
+
+// W = P^T L: (W x)(perm[k]) = (L x)(k).
+void sparse_W_mult(const SparseTriangle& W, double* y, const double* x) {
+  std::vector<double> z(W.n, 0.0);
+  for (int j = 0; j < W.n; j++) {
+    const double xj = x[j];
+    for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) z[W.row[k]] += W.value[k] * xj;
+  }
+  for (int k = 0; k < W.n; k++) y[W.perm[k]] = z[k];
+}
+
+// W^T x = L^T (P x), (P x)(k) = x(perm[k]); column j of L is row j of L^T, one sum per thread.
+void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int threads) {
+#pragma omp parallel for num_threads(threads) schedule(static, 1024)
+  for (int j = 0; j < W.n; j++) {
+    double s = 0.0;
+    for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) s += W.value[k] * x[W.perm[W.row[k]]];
+    y[j] += s;
+  }
+}
+
+// L^T z = y from the last column up, then x = P^T z.
+void sparse_Wt_solve(const SparseTriangle& W, double* x, const double* y) {
+  std::vector<double> z(W.n);
+  for (int j = W.n - 1; j >= 0; j--) {
+    double s = y[j];
+    for (long long k = W.col_start[j] + 1; k < W.col_start[j + 1]; k++) s -= W.value[k] * z[W.row[k]];
+    z[j] = s / W.value[W.col_start[j]];
+  }
+  for (int k = 0; k < W.n; k++) x[W.perm[k]] = z[k];
+}
+
+namespace {
+
+int find_blas(struct dl_phdr_info* info, size_t, void* data) {
+  const char* name = info->dlpi_name;
+  if (name != nullptr && std::strstr(name, "blas") != nullptr) {
+    char resolved[PATH_MAX];
+    *static_cast<std::string*>(data) = realpath(name, resolved) != nullptr ? resolved : name;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string loaded_blas(int threads) {
+  std::string path = "none loaded";
+  dl_iterate_phdr(find_blas, &path);
+  using SetThreads = void (*)(int);
+  using Config = char* (*)();
+  if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+    set(threads);
+  if (auto config = reinterpret_cast<Config>(dlsym(RTLD_DEFAULT, "openblas_get_config")))
+    return path + " (" + config() + ", " + std::to_string(threads) + " threads)";
+  return path;
+}
+
+}  // namespace quarzel

@@ -1,0 +1,86 @@
+// In-core sparse Cholesky factorisation (CHOLMOD, supernodal, over the BLAS the process loads)
+// of a symmetric matrix held in the compressed rows, with a fill-reducing ordering: nested
+// dissection by METIS on the node graph, minimum degree (AMD) when METIS fails.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solver/compressed_rows.h"
+
+namespace quarzel {
+
+struct SparseCholesky;  // CHOLMOD's workspace, symbolic analysis and numeric factor
+
+// Frees the factor and CHOLMOD's workspace.
+struct SparseCholeskyDeleter {
+  void operator()(SparseCholesky* s) const;
+};
+using SparseCholeskyPtr = std::unique_ptr<SparseCholesky, SparseCholeskyDeleter>;
+
+// What the symbolic analysis predicts: the ordering chosen, the entries and megabytes of the
+// factor and the floating-point operations of its factorisation.
+struct SparseEstimate {
+  std::string ordering;
+  double entries = 0;      // nonzeros of L
+  double matrix_entries = 0;  // nonzeros of the lower triangle of A
+  double megabytes = 0;    // storage of the supernodal factor, 8 bytes a value
+  double flops = 0;
+};
+
+// Symbolic analysis of the pattern of the first n compressed rows; null (with a message) when
+// the ordering or the analysis fails.
+SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstimate& estimate);
+
+// Outcome of a numeric factorisation; bad_row is the failing equation (compressed-row numbering)
+// when ok is false.
+struct SparseFactorResult {
+  bool ok = true;
+  int bad_row = -1;
+  double pivot = 0.0;
+  double diagonal = 0.0;
+  int negative_pivots = 0;
+};
+
+// A = P^T L L^T P with the values A of the compressed rows (both triangles stored, the lower one
+// read). A matrix that is not positive definite (a shifted stiffness with modes below the shift)
+// is factorised again as P^T L D L^T P in the same ordering, by the simplicial LDL^T, which
+// needs no positive pivots. A pivot that is zero, not finite or |d| <= pivot_tolerance |A(i,i)|
+// fails the factorisation; negative ones are counted.
+SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>& A,
+                                    double pivot_tolerance);
+
+// X = A^-1 B for q columns of n values (column-major, X and B may not overlap). Calls on one
+// factor may not run at the same time: CHOLMOD's workspace is shared.
+bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q);
+
+// Pivot d of every equation in the compressed-row numbering: L(j,j)^2 of LL^T, or D(j) of LDL^T.
+std::vector<double> sparse_pivots(const SparseCholesky& s);
+
+// M = W W^T with W = P^T L: the Cholesky factor of the mass matrix in compressed columns for the
+// products and solutions with W and W^T. They are read-only and may run on several threads.
+struct SparseTriangle {
+  int n = 0;
+  std::vector<long long> col_start;  // n + 1
+  std::vector<int> row;              // ascending in each column, the diagonal first
+  std::vector<double> value;
+  std::vector<int> perm;             // row k of L belongs to equation perm[k]
+};
+
+// Factorises a positive definite A (values of the analysed pattern) into W; false (with a message naming the equation) when A is
+// not positive definite.
+bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, SparseTriangle& W);
+
+// y = W x.
+void sparse_W_mult(const SparseTriangle& W, double* y, const double* x);
+// y += W^T x, on `threads` threads (the same bits for any count).
+void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int threads);
+// Solves W^T x = y; x and y may not overlap.
+void sparse_Wt_solve(const SparseTriangle& W, double* x, const double* y);
+
+// The BLAS library the process has loaded (its file and, for OpenBLAS, its configuration), set
+// to `threads` threads when it can be told.
+std::string loaded_blas(int threads);
+
+}  // namespace quarzel

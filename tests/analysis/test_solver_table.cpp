@@ -1,0 +1,254 @@
+// Every direct solver and node ordering solves the same equations: the static displacements and
+// the frequencies of the requested modes of one model agree to 1e-10 relative whichever solver
+// factorises and whichever numbering the nodes get; only the roundings differ.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/static_eigen.h"
+#include "common/scoped_work_dir.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+#include "test_static_models.h"
+
+namespace {
+
+using namespace quarzel;
+
+struct Combination {
+  const char* solver;
+  const char* ordering;
+};
+
+// (The skyline solver in the mesher's numbering is left out: with the midside nodes of the
+// tetrahedra numbered last its profile is nearly full and the run takes seconds.)
+const Combination kCombinations[] = {
+    {"SKYLINE", "LMAX"}, {"SKYLINE", "LALL"}, {"SKYLINE", "RCM"}, {"SPARSE", "LMAX"},
+    {"SPARSE", "RCM"},   {"SPARSE", ""},      {"AUTO", "LMAX"},   {"AUTO", "RCM"},
+};
+
+// Displacements by node position, so that runs with different numberings can be compared.
+using NodeResult = std::array<double, 6>;  // x, y, z, ux, uy, uz
+
+std::vector<NodeResult> displacements_by_position() {
+  std::vector<NodeResult> nodes(point_num);
+  for (int n = 0; n < point_num; n++)
+    for (int a = 0; a < 3; a++) {
+      nodes[n][a] = node_xyz[3 * n + a];
+      nodes[n][3 + a] = mode_vec[3 * n + a];
+    }
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+// A block 1 x 1 x 3 m, n x n x 9 hexahedra (or 10-node tetrahedra), clamped at z = 0 and loaded
+// sideways and along its axis on its top face.
+void make_clamped_block(int element_type, int n = 3) {
+  quarzel_test::BlockModel m;
+  m.nx = m.ny = n;
+  m.nz = 9;
+  m.Lz = 3;
+  m.element_type = element_type;
+  quarzel_test::make_block_model(m);
+  quarzel_test::add_plane_support(2, 0.0);
+  quarzel_test::add_area_force(0, 1e4, {-1, 2, -1, 2, 3, 3});
+  quarzel_test::add_area_force(2, -3e4, {-1, 2, -1, 2, 3, 3});
+}
+
+struct DriverRun {
+  bool ok;
+  std::string log;
+};
+
+DriverRun run_driver(const Combination& c, int analysis, int method, int threads) {
+  quarzel_test::static_settings(1e6, c.ordering);
+  std::strcpy(SOLVER, c.solver);
+  ana_type = analysis;
+  eigen_method = method;
+  mode_num = 5;
+  iteration = 100;
+  C_EIGEN_SHIFT = 0.001;
+  N_THREADS = threads;
+  testing::internal::CaptureStdout();
+  const bool ok = run_static_eigen();
+  DriverRun r{ok, testing::internal::GetCapturedStdout()};
+  std::strcpy(SOLVER, "SKYLINE");
+  return r;
+}
+
+double largest_difference(const std::vector<NodeResult>& a, const std::vector<NodeResult>& b) {
+  double diff = 0.0;
+  for (size_t n = 0; n < a.size(); n++)
+    for (int k = 3; k < 6; k++) diff = std::max(diff, std::fabs(a[n][k] - b[n][k]));
+  return diff;
+}
+
+double largest_value(const std::vector<NodeResult>& a) {
+  double v = 0.0;
+  for (const NodeResult& r : a)
+    for (int k = 3; k < 6; k++) v = std::max(v, std::fabs(r[k]));
+  return v;
+}
+
+class SolverTable : public testing::TestWithParam<int> {};
+
+TEST_P(SolverTable, StaticDisplacementsAgree) {
+  std::vector<NodeResult> reference;
+  for (const Combination& c : kCombinations) {
+    quarzel_test::ScopedWorkDir dir;
+    make_clamped_block(GetParam());
+    const DriverRun r = run_driver(c, 1, 0, 2);
+    ASSERT_TRUE(r.ok) << c.solver << " " << c.ordering << "\n" << r.log;
+    if (std::strcmp(c.solver, "SPARSE") == 0) {
+      EXPECT_NE(r.log.find("Solver: SPARSE"), std::string::npos) << r.log;
+    }
+    if (std::strcmp(c.ordering, "RCM") == 0) {
+      EXPECT_NE(r.log.find("Ordering: min_direc=RCM\n"), std::string::npos);
+    }
+    const std::vector<NodeResult> u = displacements_by_position();
+    if (reference.empty()) {
+      reference = u;
+      continue;
+    }
+    EXPECT_LT(largest_difference(u, reference), 1e-10 * largest_value(reference))
+        << c.solver << " " << c.ordering;
+  }
+}
+
+TEST_P(SolverTable, FrequenciesOfBothEigenMethodsAgree) {
+  for (int method : {2, 3}) {
+    std::vector<double> reference;
+    for (const Combination& c : kCombinations) {
+      quarzel_test::ScopedWorkDir dir;
+      make_clamped_block(GetParam());
+      const DriverRun r = run_driver(c, 0, method, 2);
+      ASSERT_TRUE(r.ok) << c.solver << " " << c.ordering << "\n" << r.log;
+      std::vector<double> f;
+      for (int k = 0; k < mode_num; k++) f.push_back(n_freq[mode_order[k]]);
+      if (reference.empty()) {
+        reference = f;
+        continue;
+      }
+      for (size_t k = 0; k < f.size(); k++)
+        EXPECT_NEAR(f[k], reference[k], 1e-10 * reference[k])
+            << "method " << method << " " << c.solver << " " << c.ordering << " mode " << k;
+    }
+  }
+}
+
+// The shifted stiffness of a free block is indefinite (its six rigid-body modes lie below the
+// shift): the sparse path refactorises it as LDL^T and finds the skyline's elastic frequencies.
+TEST(SparseSolver, FreeModelUsesLdlAndAgrees) {
+  for (int method : {2, 3}) {
+    std::vector<std::vector<double>> freq;
+    for (const char* solver : {"SKYLINE", "SPARSE"}) {
+      quarzel_test::ScopedWorkDir dir;
+      quarzel_test::make_free_block();
+      const DriverRun r = run_driver({solver, "LMAX"}, 0, method, 2);
+      ASSERT_TRUE(r.ok) << r.log;
+      if (std::strcmp(solver, "SPARSE") == 0) {
+        EXPECT_NE(r.log.find("LDL^T in the same ordering"), std::string::npos);
+      }
+      freq.emplace_back();
+      for (int k = 0; k < mode_num; k++) freq.back().push_back(n_freq[mode_order[k]]);
+    }
+    for (int k = 6; k < mode_num; k++)
+      EXPECT_NEAR(freq[1][k], freq[0][k], 1e-10 * freq[0][k]) << "method " << method << " mode " << k;
+  }
+}
+
+// Without supports the stiffness is singular: the sparse path fails as the skyline one does and
+// names a DOF, and nothing is stored.
+TEST(SparseSolver, UnsupportedStaticModelFails) {
+  quarzel_test::ScopedWorkDir dir;
+  make_clamped_block(0);
+  bc.clear();
+  bc_num = 0;
+  const DriverRun r = run_driver({"SPARSE", "LMAX"}, 1, 0, 2);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.log.find("the stiffness matrix is singular at equation"), std::string::npos) << r.log;
+}
+
+// A factor larger than MEMORY_SIZE is not attempted in core: the skyline solver (which cuts its
+// factor into blocks) runs instead and gives the same displacements.
+TEST(SparseSolver, FactorBeyondMemoryFallsBackToSkyline) {
+  std::vector<std::vector<NodeResult>> u;
+  for (double memory : {1e6, 0.01}) {
+    quarzel_test::ScopedWorkDir dir;
+    make_clamped_block(0);
+    quarzel_test::static_settings(memory, "LMAX");
+    std::strcpy(SOLVER, "SPARSE");
+    ana_type = 1;
+    N_THREADS = 2;
+    testing::internal::CaptureStdout();
+    const bool ok = run_static_eigen();
+    const std::string log = testing::internal::GetCapturedStdout();
+    std::strcpy(SOLVER, "SKYLINE");
+    ASSERT_TRUE(ok) << log;
+    const bool fell_back = log.find("does not fit MEMORY_SIZE") != std::string::npos;
+    EXPECT_EQ(fell_back, memory < 1);
+    EXPECT_EQ(log.find("Solver: SPARSE") == std::string::npos, memory < 1);
+    u.push_back(displacements_by_position());
+  }
+  EXPECT_LT(largest_difference(u[1], u[0]), 1e-10 * largest_value(u[0]));
+}
+
+// One and four threads: the threaded BLAS under the sparse factor blocks its updates by the
+// thread count, which changes the order of some sums; the displacements and the requested
+// frequencies agree to 1e-12 relative.
+TEST(SparseSolver, ThreadCountAgreesTo1e12) {
+  for (int analysis : {1, 0}) {
+    std::vector<std::vector<double>> results;
+    for (int threads : {1, 4}) {
+      quarzel_test::ScopedWorkDir dir;
+      make_clamped_block(2);
+      const DriverRun r = run_driver({"SPARSE", "LMAX"}, analysis, 3, threads);
+      ASSERT_TRUE(r.ok) << r.log;
+      results.push_back(analysis == 1 ? std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free)
+                                      : std::vector<double>(n_freq.begin(), n_freq.begin() + mode_num));
+    }
+    double diff = 0.0, size = 0.0;
+    for (size_t k = 0; k < results[0].size(); k++) {
+      diff = std::max(diff, std::fabs(results[0][k] - results[1][k]));
+      size = std::max(size, std::fabs(results[0][k]));
+    }
+    EXPECT_LE(diff, 1e-12 * size) << (analysis == 1 ? "static" : "Lanczos");
+    std::printf("    %s: 1 and 4 threads differ by %.2e relative\n", analysis == 1 ? "static" : "Lanczos",
+                diff / size);
+  }
+}
+
+// AUTO takes the skyline solver without the sparse analysis where the profile is small (the
+// ordered block), and the sparse one where it is not (10-node tetrahedra in the mesher's
+// numbering, whose midside nodes come last): same displacements either way.
+TEST(SparseSolver, AutoChoosesByTheEstimates) {
+  struct AutoCase {
+    const char* ordering;
+    const char* choice;
+    bool analysed;
+  };
+  std::vector<std::vector<NodeResult>> u;
+  for (const AutoCase& c : {AutoCase{"LMAX", "SKYLINE", false}, AutoCase{"", "SPARSE", true}}) {
+    quarzel_test::ScopedWorkDir dir;
+    make_clamped_block(2, 4);
+    const DriverRun r = run_driver({"AUTO", c.ordering}, 1, 0, 2);
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_NE(r.log.find(std::string("Solver: ") + c.choice), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Solver AUTO: skyline"), std::string::npos);
+    EXPECT_EQ(r.log.find(", sparse ") != std::string::npos, c.analysed) << r.log;
+    u.push_back(displacements_by_position());
+  }
+  EXPECT_LT(largest_difference(u[1], u[0]), 1e-10 * largest_value(u[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("hexa8") : std::string("tetra10");
+                         });
+
+}  // namespace
