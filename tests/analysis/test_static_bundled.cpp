@@ -24,6 +24,9 @@ using quarzel_test::result;
 bool run_text(const std::string& name, const std::string& model, std::string& log) {
   std::ofstream(name) << model;
   std::strcpy(model_file_name, name.c_str());
+  // The reader replaces only the sections the file has: rigid elements or supports an earlier
+  // test left in the store must not reach this model.
+  quarzel_test::clear_model();
   quarzel_test::static_settings(1e6, "LMAX");
   testing::internal::CaptureStdout();
   load_model();
