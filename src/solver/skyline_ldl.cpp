@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <utility>
 
 #include "model/settings.h"
 #include "solver/factor_blocks.h"
@@ -20,10 +22,11 @@ bool bad_pivot(double d, double diagonal, double tolerance) {
   return !std::isfinite(d) || std::fabs(d) <= tolerance * std::fabs(diagonal);
 }
 
-// Rows of L are computed in Crout form: g(c) = K(i,c) - sum_m g(m) L(c,m) with g(m) = L(i,m) D(m),
-// so that each sum is a dot product of two contiguous row segments; then L(i,c) = g(c) / D(c) and
-// D(i) = K(i,i) - sum_m g(m) L(i,m). The rows above row i lie in `buf`, whose first value is
-// skyline position `base`.
+// Rows of L are computed in Crout form: g(c) = K(i,c) - s(i,c) with s(i,c) = sum_m g(m) L(c,m),
+// g(m) = L(i,m) D(m); then L(i,c) = g(c) / D(c) and D(i) = K(i,i) - sum_m g(m) L(i,m). Every sum
+// is one running sum over m in ascending order, so it gives the same bits however the rows and
+// columns are cut into tiles, slices, blocks or threads (terms outside the profile are zeros and
+// change no bit). The rows lie in `buf`, whose first value is skyline position `base`.
 struct FactorView {
   const std::vector<double>& K;
   const CompressedRows& rows;
@@ -32,6 +35,7 @@ struct FactorView {
   long long base;
   double* row(int i) const { return buf + (sky.ptr[i] - base); }
   int first(int i) const { return i - sky.height[i] + 1; }
+  double diagonal(int i) const { return rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0; }
 };
 
 // Row i of K (columns left of the diagonal) into its zeroed place in the buffer.
@@ -45,69 +49,78 @@ void scatter_row(const FactorView& r, int i) {
   }
 }
 
-// g(c) of `count` rows i0 ... that share their first column f, against the finished row c.
-void eliminate_column(const FactorView& r, int i0, int count, int c) {
-  const int f = r.first(i0), first_c = r.first(c);
-  const int lo = std::max(f, first_c);
-  const double* row_c = r.row(c) + (lo - first_c);
-  const double* a[3] = {nullptr, nullptr, nullptr};
-  for (int t = 0; t < count; t++) a[t] = r.row(i0 + t) + (lo - f);
-  double sum[3];
-  if (count == 3) dot3_partial_sums(a, row_c, c - lo, sum);
-  else if (count == 2) dot2_partial_sums(a, row_c, c - lo, sum);
-  else sum[0] = dot_partial_sums(a[0], row_c, c - lo);
-  for (int t = 0; t < count; t++) r.row(i0 + t)[c - f] -= sum[t];
-}
+constexpr int PANEL_ROWS = 4, TILE_ROWS = 8;
 
-// L(i, .) = g / D and the pivot D(i), once every g(c) of row i is known.
-double finish_row(const FactorView& r, int i, const std::vector<double>& D) {
-  const int h = r.sky.height[i], first = r.first(i);
-  double* row = r.row(i);
-  double sum = 0.0;
-  for (int j = 0; j < h - 1; j++) {
-    const double l = row[j] / D[first + j];
-    sum += row[j] * l;
-    row[j] = l;
-  }
-  row[h - 1] = 1.0;
-  const double diagonal = r.rows.diag_pos[i] >= 0 ? r.K[r.rows.diag_pos[i]] : 0.0;
-  return diagonal - sum;
-}
-
-// Up to three rows from i on that share row i's first column and lie before row `end`: every
-// finished row c is then read once for all of them, while each row gets exactly the sums it
-// gets alone.
-int row_group(const SkylineProfile& sky, int i, int end) {
-  int count = 1;
-  while (count < 3 && i + count < end && sky.height[i + count] == sky.height[i] + count) count++;
-  return count;
-}
-
-// Rows are factorised in slices of SLICE_ROWS. Within a slice starting at row r0, the sums of a
-// row against the rows before r0 need only finished rows, so the rows of the slice do that part
-// side by side on the threads; the rest (against the rows of the slice itself) follows row by
-// row. Every g(c) is still one dot product over its whole range in the one fixed order, so any
-// thread count gives the bits of the plain row-by-row factorisation.
-constexpr int SLICE_ROWS = 96;
-
-struct RowGroup {
-  int first_row, count;
+// Rows c0 ... c0 + width - 1 of L (width <= 8) by columns: for each k from lo to end - 1 the
+// eight values L(c, k), zero where k < first(c) or k >= c. A tile is read by all rows of a slice
+// while it stays in cache, which the row-by-row dot products could not do.
+struct RowTile {
+  int c0 = 0, width = 0, lo = 0, end = 0;
+  std::vector<double> v;
+  const double* at(int k) const { return v.data() + static_cast<size_t>(k - lo) * TILE_ROWS; }
 };
 
-std::vector<RowGroup> slice_groups(const SkylineProfile& sky, int r0, int end) {
-  std::vector<RowGroup> groups;
-  for (int i = r0; i < end;) {
-    const int count = row_group(sky, i, end);
-    groups.push_back({i, count});
-    i += count;
+RowTile pack_tile(const FactorView& r, int c0, int width, int end) {
+  RowTile t{c0, width, c0, end, {}};
+  for (int c = c0; c < c0 + width; c++) t.lo = std::min(t.lo, r.first(c));
+  t.v.assign(static_cast<size_t>(std::max(end - t.lo, 0)) * TILE_ROWS, 0.0);
+  for (int j = 0; j < width; j++) {
+    const int c = c0 + j, first = r.first(c);
+    for (int k = first; k < std::min(c, end); k++) t.v[static_cast<size_t>(k - t.lo) * TILE_ROWS + j] = r.row(c)[k - first];
   }
-  return groups;
+  return t;
 }
 
-// g(c) of the group for the columns c < r0 of its rows, all against rows finished before the slice.
-void eliminate_before_slice(const FactorView& r, const RowGroup& g, int r0) {
-  for (int t = 0; t < g.count; t++) scatter_row(r, g.first_row + t);
-  for (int c = r.first(g.first_row); c < r0; c++) eliminate_column(r, g.first_row, g.count, c);
+// Four rows of a slice starting at r0, columns lo ... r0 - 1 by columns (four values per k).
+struct RowPanel {
+  int i0 = 0, count = 0, lo = 0;
+  std::vector<double> v;
+  double* at(int k) { return v.data() + static_cast<size_t>(k - lo) * PANEL_ROWS; }
+};
+
+RowPanel pack_panel(const FactorView& r, int i0, int count, int r0) {
+  RowPanel p{i0, count, r0, {}};
+  for (int i = i0; i < i0 + count; i++) p.lo = std::min(p.lo, r.first(i));
+  p.v.assign(static_cast<size_t>(r0 - p.lo) * PANEL_ROWS, 0.0);
+  for (int t = 0; t < count; t++) {
+    const int i = i0 + t, first = r.first(i);
+    for (int k = first; k < r0; k++) p.v[static_cast<size_t>(k - p.lo) * PANEL_ROWS + t] = r.row(i)[k - first];
+  }
+  return p;
+}
+
+// g of the panel's rows in the tile's columns, all of them before the slice: the product with the
+// columns left of the tile, then the triangle within it column by column.
+void eliminate_tile(RowPanel& p, const RowTile& t) {
+  if (t.c0 + t.width <= p.lo) return;
+  double acc[PANEL_ROWS * TILE_ROWS] = {};
+  const int kb = std::max(p.lo, t.lo);
+  if (kb < t.c0) tile_product_add(p.at(kb), t.at(kb), t.c0 - kb, acc);
+  for (int j = 0; j < t.width; j++) {
+    const int c = t.c0 + j;
+    if (c < p.lo) continue;
+    for (int k = std::max(t.c0, p.lo); k < c; k++) {
+      const double l = t.at(k)[j];
+      const double* a = p.at(k);
+      for (int q = 0; q < PANEL_ROWS; q++) acc[q * TILE_ROWS + j] += a[q] * l;
+    }
+    double* g = p.at(c);
+    for (int q = 0; q < PANEL_ROWS; q++) g[q] -= acc[q * TILE_ROWS + j];
+  }
+}
+
+// The slice's sums s(i,c) for c >= r0 over the columns m < r0, from the panel and a tile of the
+// slice's own rows (their L before r0), into sums[(i - r0) * SLICE_ROWS + c - r0] for c < i.
+constexpr int SLICE_ROWS = 192;
+
+void slice_prefix_sums(RowPanel& p, const RowTile& t, int r0, std::vector<double>& sums) {
+  if (t.c0 >= p.i0 + p.count - 1) return;
+  double acc[PANEL_ROWS * TILE_ROWS] = {};
+  const int kb = std::max(p.lo, t.lo);
+  if (kb < r0) tile_product_add(p.at(kb), t.at(kb), r0 - kb, acc);
+  for (int q = 0; q < p.count; q++)
+    for (int j = 0; j < t.width && t.c0 + j < p.i0 + q; j++)
+      sums[static_cast<size_t>(p.i0 + q - r0) * SLICE_ROWS + (t.c0 + j - r0)] = acc[q * TILE_ROWS + j];
 }
 
 // Rows between two progress reports and cancel checks: a few milliseconds of a large factor.
@@ -122,6 +135,124 @@ bool factor_check_point(const AnalysisProgress* progress, const SkylineBlocks& b
   std::snprintf(phase, sizeof phase, "factorisation block %d of %d", b + 1, blocks.count);
   report_progress(progress, phase, n > 0 ? static_cast<double>(i) / n : 1.0);
   return cancel_requested(progress);
+}
+
+// Rows of the slice that one thread takes at a time: six panels, whose values stay in cache
+// while a tile passes over them.
+constexpr int GROUP_ROWS = 6 * PANEL_ROWS;
+
+// The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, the
+// sums s(i,c) of its own columns (SLICE_ROWS per row), the pivot sums and one column of g and L.
+struct SliceState {
+  std::deque<RowTile> tiles;
+  std::vector<RowPanel> panels;
+  std::vector<double> sums, dsum, g, l;
+};
+
+// The panels p0 ... p1 - 1 of group gi.
+std::pair<int, int> group_panels(const SliceState& s, int gi) {
+  const int p0 = gi * GROUP_ROWS / PANEL_ROWS;
+  return {p0, std::min(p0 + GROUP_ROWS / PANEL_ROWS, static_cast<int>(s.panels.size()))};
+}
+
+// Rows r0 ... end - 1 get every g before r0, their L before r0 and the partial pivot sums
+// dsum(i) = sum_{m < r0} g(m) L(i,m): each group of panels passes over every tile in reach.
+void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
+                            const std::vector<double>& D) {
+  const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
+  s.panels.assign((end - r0 + PANEL_ROWS - 1) / PANEL_ROWS, RowPanel{});
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
+  for (int gi = 0; gi < groups; gi++) {
+    const auto [p0, p1] = group_panels(s, gi);
+    for (int pi = p0; pi < p1; pi++) {
+      const int i0 = r0 + pi * PANEL_ROWS, count = std::min(PANEL_ROWS, end - i0);
+      for (int t = 0; t < count; t++) scatter_row(r, i0 + t);
+      s.panels[pi] = pack_panel(r, i0, count, r0);
+    }
+    for (const RowTile& t : s.tiles)
+      for (int pi = p0; pi < p1; pi++) eliminate_tile(s.panels[pi], t);
+    for (int pi = p0; pi < p1; pi++) {
+      RowPanel& p = s.panels[pi];
+      for (int q = 0; q < p.count; q++) {
+        const int i = p.i0 + q, first = r.first(i);
+        double* row = r.row(i);
+        double sum = 0.0;
+        for (int k = first; k < r0; k++) {
+          const double g = p.at(k)[q], l = g / D[k];
+          sum += g * l;
+          row[k - first] = l;
+        }
+        s.dsum[i - r0] = sum;
+      }
+    }
+  }
+}
+
+// s(i,c) over m < r0 for the slice's own columns c < i, from the panels and the slice's rows.
+void slice_sums_before(const FactorView& r, SliceState& s, int r0, int end, int threads) {
+  std::vector<RowTile> own((end - r0 + TILE_ROWS - 1) / TILE_ROWS);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
+  for (int t = 0; t < static_cast<int>(own.size()); t++) {
+    const int c0 = r0 + t * TILE_ROWS;
+    own[t] = pack_tile(r, c0, std::min(TILE_ROWS, end - c0), r0);
+  }
+  const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
+  for (int gi = 0; gi < groups; gi++) {
+    const auto [p0, p1] = group_panels(s, gi);
+    for (const RowTile& t : own)
+      for (int pi = p0; pi < p1; pi++) slice_prefix_sums(s.panels[pi], t, r0, s.sums);
+  }
+}
+
+// The slice column by column: at column k row k has all its g and gets its pivot, the rows below
+// get g(k) and L(k), and g(i,k) L(c,k) is added to the sums of the columns c between k and i.
+LdlResult factor_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
+                       std::vector<double>& D, double pivot_tolerance) {
+  const int m = end - r0;
+  s.dsum.assign(m, 0.0);
+  s.sums.assign(static_cast<size_t>(m) * SLICE_ROWS, 0.0);
+  eliminate_before_slice(r, s, r0, end, threads, D);
+  slice_sums_before(r, s, r0, end, threads);
+  s.g.assign(m, 0.0);
+  s.l.assign(m, 0.0);
+  for (int k = r0; k < end; k++) {
+    if (k > 0) std::printf("  %d/%d\r", k, r.sky.rows);
+    D[k] = r.diagonal(k) - s.dsum[k - r0];
+    r.row(k)[r.sky.height[k] - 1] = 1.0;
+    if (bad_pivot(D[k], r.diagonal(k), pivot_tolerance)) {
+      std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the "
+                  "diagonal %.3e: the structure is not supported or is a mechanism\n", k, D[k],
+                  r.diagonal(k));
+      return {false, k, D[k]};
+    }
+    if (D[k] < 0) std::printf("Warning   D[%d]:%.3e\n", k, D[k]);
+    for (int i = k + 1; i < end; i++) {
+      const int first = r.first(i);
+      double g = 0.0, l = 0.0;
+      if (first <= k) {
+        double& entry = r.row(i)[k - first];
+        g = entry - s.sums[static_cast<size_t>(i - r0) * SLICE_ROWS + (k - r0)];
+        l = g / D[k];
+        s.dsum[i - r0] += g * l;
+        entry = l;
+      }
+      s.g[i - r0] = g;
+      s.l[i - r0] = l;
+    }
+    for (int i = k + 2; i < end; i++)
+      if (s.g[i - r0] != 0.0)
+        axpy_plus(&s.sums[static_cast<size_t>(i - r0) * SLICE_ROWS + (k + 1 - r0)], s.g[i - r0],
+                  &s.l[k + 1 - r0], i - k - 1);
+  }
+  const int first_tile = static_cast<int>(s.tiles.size());
+  s.tiles.resize(s.tiles.size() + (m + TILE_ROWS - 1) / TILE_ROWS);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
+  for (int t = first_tile; t < static_cast<int>(s.tiles.size()); t++) {
+    const int c0 = r0 + (t - first_tile) * TILE_ROWS, width = std::min(TILE_ROWS, end - c0);
+    s.tiles[t] = pack_tile(r, c0, width, c0 + width);
+  }
+  return {};
 }
 
 }  // namespace
@@ -140,8 +271,8 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
   D.assign(n, 0.0);
 
-  LdlResult result;
   const int threads = std::max(N_THREADS, 1);
+  SliceState s;
   int next_check = 0;
   for (int r0 = 0; r0 < n;) {
     if (progress && r0 >= next_check) {
@@ -157,26 +288,10 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
     const int switch_row = window_switch_row(window, blocks);
     const int end = std::min({n, r0 + SLICE_ROWS, switch_row > r0 ? switch_row : n});
     const FactorView r{K, rows, sky, window.buf.data(), window.base};
-    const std::vector<RowGroup> groups = slice_groups(sky, r0, end);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-    for (size_t k = 0; k < groups.size(); k++) eliminate_before_slice(r, groups[k], r0);
-    for (const RowGroup& g : groups) {
-      int i = g.first_row;
-      for (int c = std::max(r.first(i), r0); c < i; c++) eliminate_column(r, i, g.count, c);
-      for (int t = 0; t < g.count; t++, i++) {
-        if (i > 0) std::printf("  %d/%d\r", i, n);
-        if (t > 0) eliminate_column(r, i, g.count - t, i - 1);
-        D[i] = finish_row(r, i, D);
-        const double diagonal = rows.diag_pos[i] >= 0 ? K[rows.diag_pos[i]] : 0.0;
-        if (bad_pivot(D[i], diagonal, pivot_tolerance)) {
-          std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the "
-                      "diagonal %.3e: the structure is not supported or is a mechanism\n", i, D[i],
-                      diagonal);
-          return {false, i, D[i]};
-        }
-        if (D[i] < 0) std::printf("Warning   D[%d]:%.3e\n", i, D[i]);
-      }
-    }
+    while (!s.tiles.empty() && s.tiles.front().c0 + s.tiles.front().width <= r0 - sky.max_height)
+      s.tiles.pop_front();
+    const LdlResult slice = factor_slice(r, s, r0, end, threads, D, pivot_tolerance);
+    if (!slice.ok) return slice;
     r0 = end;
   }
   std::printf("\n");
@@ -184,7 +299,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("\n");
   std::printf("   LDL K_sparse complete\n");
   std::printf("   %lf[s]\n", clock.seconds());
-  return result;
+  return {};
 }
 
 namespace {

@@ -96,6 +96,44 @@ void dot3_partial_sums(const double* const a[3], const double* b, long n, double
   out[2] = close_lanes(l2, h2, a2, b, k, n);
 }
 
+// Register values of the tile (loads and stores go through the unaligned v4d): a local of the
+// may_alias type would be kept in memory.
+typedef double v4r __attribute__((vector_size(32)));
+
+__attribute__((target_clones("avx2", "default")))
+void tile_product_add(const double* __restrict a, const double* __restrict b, long n,
+                      double* __restrict acc) {
+  // Column halves 0-3 and 4-7 of the four rows: eight registers, each lane one entry's sum.
+  const v4d* in = reinterpret_cast<const v4d*>(acc);
+  v4r l0 = in[0], h0 = in[1], l1 = in[2], h1 = in[3], l2 = in[4], h2 = in[5], l3 = in[6], h3 = in[7];
+  for (long k = 0; k < n; k++) {
+    const v4r bl = *reinterpret_cast<const v4d*>(b + 8 * k);
+    const v4r bh = *reinterpret_cast<const v4d*>(b + 8 * k + 4);
+    const double a0 = a[4 * k], a1 = a[4 * k + 1], a2 = a[4 * k + 2], a3 = a[4 * k + 3];
+    l0 += a0 * bl;
+    h0 += a0 * bh;
+    l1 += a1 * bl;
+    h1 += a1 * bh;
+    l2 += a2 * bl;
+    h2 += a2 * bh;
+    l3 += a3 * bl;
+    h3 += a3 * bh;
+  }
+  *reinterpret_cast<v4d*>(acc) = l0;
+  *reinterpret_cast<v4d*>(acc + 4) = h0;
+  *reinterpret_cast<v4d*>(acc + 8) = l1;
+  *reinterpret_cast<v4d*>(acc + 12) = h1;
+  *reinterpret_cast<v4d*>(acc + 16) = l2;
+  *reinterpret_cast<v4d*>(acc + 20) = h2;
+  *reinterpret_cast<v4d*>(acc + 24) = l3;
+  *reinterpret_cast<v4d*>(acc + 28) = h3;
+}
+
+__attribute__((target_clones("avx2", "default")))
+void axpy_plus(double* y, double a, const double* x, long n) {
+  for (long k = 0; k < n; k++) y[k] += a * x[k];
+}
+
 __attribute__((target_clones("avx2", "default")))
 void axpy_minus(double* y, double a, const double* x, long n) {
   for (long k = 0; k < n; k++) y[k] -= a * x[k];

@@ -21,6 +21,14 @@ double dot_lanes_close(const double partial[8], const double* a, const double* b
 void dot2_partial_sums(const double* const a[2], const double* b, long n, double out[2]);
 void dot3_partial_sums(const double* const a[3], const double* b, long n, double out[3]);
 
+// Register tile of the blocked factorisation: acc[8 r + t] (r < 4 rows, t < 8 columns) +=
+// a[4 k + r] * b[8 k + t] for k = 0 ... n - 1 in that order, each entry one running sum (no
+// partial sums), so that the result does not depend on where a sum is cut into tiles.
+void tile_product_add(const double* a, const double* b, long n, double acc[32]);
+
+// y[k] += a * x[k], k < n.
+void axpy_plus(double* y, double a, const double* x, long n);
+
 // y[k] -= a * x[k], k < n.
 void axpy_minus(double* y, double a, const double* x, long n);
 

@@ -312,7 +312,7 @@ std::vector<double> factor_values(const Factored& f) {
   return values;
 }
 
-// The factorisation on 2, 3 and 4 threads writes the one-thread bits, with the factor whole and
+// The factorisation on 2 to 5 threads writes the one-thread bits, with the factor whole and
 // cut into blocks (whose switch rows fall inside the slices the threads share), on rows coupled
 // node by node (groups of three rows) and on a profile of single rows; a solution on the
 // threads gives the bits of the plain row-by-row substitution.
@@ -322,7 +322,7 @@ TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
                                quarzel_test::banded_spd(1100, 90, 0.4, 8u)}) {
     for (double memory : {1e6, 0.0}) {
       std::vector<double> one_thread;
-      for (int threads : {1, 2, 3, 4}) {
+      for (int threads : {1, 2, 3, 4, 5}) {
         quarzel_test::ScopedWorkDir dir;
         N_THREADS = threads;
         Factored f = factorise(A, band_of(A), memory);
@@ -347,6 +347,126 @@ TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
       }
     }
   }
+  N_THREADS = saved;
+}
+
+// L D L^T by the textbook row-by-row recurrences over the dense matrix, each row from its first
+// nonzero: the factor the tiled factorisation must give up to rounding.
+struct DenseLdl {
+  std::vector<double> L, D;
+  int n = 0;
+  double l(int i, int j) const { return L[static_cast<size_t>(i) * n + j]; }
+};
+
+DenseLdl dense_ldl(const DenseMatrix& A) {
+  DenseLdl f{std::vector<double>(A.a.size(), 0.0), std::vector<double>(A.n), A.n};
+  std::vector<int> first(A.n);
+  for (int i = 0; i < A.n; i++) {
+    first[i] = 0;
+    while (first[i] < i && A.at(i, first[i]) == 0.0) first[i]++;
+  }
+  for (int i = 0; i < A.n; i++) {
+    for (int j = first[i]; j < i; j++) {
+      double g = A.at(i, j);
+      for (int m = std::max(first[i], first[j]); m < j; m++) g -= f.l(i, m) * f.D[m] * f.l(j, m);
+      f.L[static_cast<size_t>(i) * A.n + j] = g / f.D[j];
+    }
+    double d = A.at(i, i);
+    for (int m = first[i]; m < i; m++) d -= f.l(i, m) * f.l(i, m) * f.D[m];
+    f.D[i] = d;
+    f.L[static_cast<size_t>(i) * A.n + i] = 1.0;
+  }
+  return f;
+}
+
+std::vector<double> dense_ldl_solve(const DenseLdl& f, std::vector<double> x) {
+  for (int i = 0; i < f.n; i++)
+    for (int m = 0; m < i; m++) x[i] -= f.l(i, m) * x[m];
+  for (int i = 0; i < f.n; i++) x[i] /= f.D[i];
+  for (int i = f.n - 1; i >= 0; i--)
+    for (int m = i + 1; m < f.n; m++) x[i] -= f.l(m, i) * x[m];
+  return x;
+}
+
+struct TextbookCase {
+  const char* name;
+  DenseMatrix A;
+  double memory_mb;  // 0 cuts the factor into many blocks
+};
+
+void PrintTo(const TextbookCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The matrix with sigma taken from its diagonal: indefinite, for the shifted factorisations.
+DenseMatrix shifted(DenseMatrix A, double sigma) {
+  for (int i = 0; i < A.n; i++) A.at(i, i) -= sigma;
+  return A;
+}
+
+class SkylineLdlTextbook : public testing::TestWithParam<TextbookCase> {};
+
+// Whatever the tiles, slices and blocks, the factor is the textbook one to rounding: the same
+// solutions to 1e-12 relative and the same count of negative pivots (the eigenvalues below the
+// shift), on 1 and 5 threads alike.
+TEST_P(SkylineLdlTextbook, SolvesAsTheTextbookFactor) {
+  const TextbookCase& c = GetParam();
+  const DenseLdl reference = dense_ldl(c.A);
+  const int saved = N_THREADS;
+  for (int threads : {1, 5}) {
+    quarzel_test::ScopedWorkDir dir;
+    N_THREADS = threads;
+    const Factored f = factorise(c.A, band_of(c.A), c.memory_mb, 0.0);
+    ASSERT_TRUE(f.result.ok) << f.log;
+    if (c.memory_mb == 0.0) {
+      EXPECT_GT(f.blocks.count, 5);
+    }
+    const auto negatives = [](const std::vector<double>& D) {
+      return std::count_if(D.begin(), D.end(), [](double d) { return d < 0; });
+    };
+    EXPECT_EQ(negatives(f.D), negatives(reference.D));
+    for (unsigned seed = 0; seed < 2; seed++) {
+      const std::vector<double> b = rhs(c.A.n, seed);
+      const std::vector<double> x = solve(f, b), truth = dense_ldl_solve(reference, b);
+      double scale = 0.0;
+      for (double v : truth) scale = std::max(scale, std::fabs(v));
+      EXPECT_LT(quarzel_test::max_abs_diff(x, truth), 1e-12 * scale) << threads << " threads";
+    }
+  }
+  N_THREADS = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, SkylineLdlTextbook,
+    testing::Values(
+        TextbookCase{"node_rows", quarzel_test::node_banded_spd(300, 60, 0.5, 21u), 1e9},
+        TextbookCase{"node_rows_many_blocks", quarzel_test::node_banded_spd(300, 25, 0.7, 22u),
+                     0.0},
+        TextbookCase{"tall_columns",
+                     quarzel_test::banded_spd(700, 30, 0.5, 23u, {240, 241, 500, 699}, 200), 1e9},
+        TextbookCase{"shifted_indefinite",
+                     shifted(quarzel_test::node_banded_spd(250, 40, 0.5, 24u), 30.0), 0.0}),
+    [](const testing::TestParamInfo<TextbookCase>& info) { return std::string(info.param.name); });
+
+// A part that floats (a free chain of springs spanning several slices and blocks) stops the
+// factorisation at the chain's last row, where its rank is lost, on any thread count.
+TEST(SkylineLdlSingular, FloatingChainFailsAtItsLastRow) {
+  DenseMatrix A = quarzel_test::banded_spd(900, 20, 0.5, 25u);
+  for (int i = 400; i < 900; i++)
+    for (int j = 380; j < 900; j++) A.at(i, j) = A.at(j, i) = 0.0;
+  for (int i = 400; i < 900; i++) {
+    A.at(i, i) = i == 400 || i == 899 ? 1e6 : 2e6;
+    if (i > 400) A.at(i, i - 1) = A.at(i - 1, i) = -1e6;
+  }
+  const int saved = N_THREADS;
+  for (int threads : {1, 5})
+    for (double memory : {1e9, 0.0}) {
+      quarzel_test::ScopedWorkDir dir;
+      N_THREADS = threads;
+      const Factored f = factorise(A, 20, memory);
+      EXPECT_FALSE(f.result.ok);
+      EXPECT_EQ(f.result.bad_row, 899) << threads << " threads, " << f.blocks.count << " blocks";
+    }
   N_THREADS = saved;
 }
 
