@@ -22,22 +22,45 @@ long long pair_size(const SkylineBlocks& blocks, int b) {
   return blocks.start_pos[std::min(b + 2, blocks.count)] - blocks.start_pos[b];
 }
 
-bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values) {
-  const std::string name = files.file_name(b);
-  const long long n = block_size(blocks, b);
-  std::printf("    %s, n=%lld,", name.c_str(), n);
+BlockStream::~BlockStream() {
+  if (file == nullptr) return;
+  std::fclose(file);
+  std::remove(temporary.c_str());
+}
+
+bool open_block_stream(const FactorFiles& files, int b, BlockStream& stream) {
+  stream.b = b;
+  stream.written = 0;
   // Written under a temporary name and renamed into place, so that a solution that still has
   // the old block mapped (another analysis in the same folder) keeps a whole file, never a cut one.
-  const std::string temporary = name + ".new";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (f == nullptr) {
+  stream.temporary = files.file_name(b) + ".new";
+  stream.file = std::fopen(stream.temporary.c_str(), "wb");
+  stream.failed = stream.file == nullptr;
+  return !stream.failed;
+}
+
+void append_to_stream(BlockStream& stream, const double* values, long long upto) {
+  if (stream.file == nullptr || stream.failed || upto <= stream.written) return;
+  const size_t n = static_cast<size_t>(upto - stream.written);
+  stream.failed = std::fwrite(values + stream.written, sizeof(double), n, stream.file) != n;
+  stream.written = upto;
+}
+
+bool close_block_stream(const FactorFiles& files, const SkylineBlocks& blocks, BlockStream& stream,
+                        const double* values) {
+  const std::string name = files.file_name(stream.b);
+  const std::string& temporary = stream.temporary;
+  const long long n = block_size(blocks, stream.b);
+  std::printf("    %s, n=%lld,", name.c_str(), n);
+  if (stream.file == nullptr) {
     std::printf("\nError: cannot create the %s %s\n", files.noun, name.c_str());
     return false;
   }
   // An empty block (every DOF supported) has no values to pass: fwrite may not see a null pointer.
-  const size_t written = n > 0 ? std::fwrite(values, sizeof(double), static_cast<size_t>(n), f) : 0;
-  const bool closed = std::fclose(f) == 0;
-  if (written != static_cast<size_t>(n) || !closed) {
+  if (n > 0) append_to_stream(stream, values, n);
+  const bool closed = std::fclose(stream.file) == 0;
+  stream.file = nullptr;
+  if (stream.failed || !closed) {
     std::printf("\nError: cannot write the %s %s (disk full?)\n", files.noun, name.c_str());
     std::remove(temporary.c_str());
     return false;
@@ -48,6 +71,12 @@ bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, c
     return false;
   }
   return true;
+}
+
+bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values) {
+  BlockStream stream;
+  open_block_stream(files, b, stream);
+  return close_block_stream(files, blocks, stream, values);
 }
 
 namespace {
@@ -115,35 +144,58 @@ void release_block(BlockSource& source) {
   source.mapped_bytes = 0;
 }
 
-void open_window(FactorWindow& w, const SkylineBlocks& blocks) {
+void open_window(FactorWindow& w, const SkylineBlocks& blocks, int threads) {
   long long largest_pair = 0;
   for (int b = 0; b < blocks.count; b++) largest_pair = std::max(largest_pair, pair_size(blocks, b));
-  w.buf.assign(static_cast<size_t>(largest_pair), 0.0);
+  // Zeroed on the threads: the kernel's first touch of a large factor is no serial pass either.
+  w.size = static_cast<size_t>(largest_pair);
+  w.buf.reset(new double[std::max<size_t>(w.size, 1)]);
+  const long long chunk = 1 << 16;
+  const long long chunks = (largest_pair + chunk - 1) / chunk;
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
+  for (long long c = 0; c < chunks; c++)
+    std::fill(w.buf.get() + c * chunk, w.buf.get() + std::min(largest_pair, (c + 1) * chunk), 0.0);
   w.b = 0;
   w.base = 0;
+}
+
+void stream_first_block(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
+                        long long end_pos) {
+  if (w.stream.b != w.b) open_block_stream(files, w.b, w.stream);
+  append_to_stream(w.stream, w.data(), std::min(end_pos, blocks.start_pos[w.b + 1]) - w.base);
 }
 
 int window_switch_row(const FactorWindow& w, const SkylineBlocks& blocks) {
   return w.b + 1 < blocks.count ? blocks.start_row[w.b + 1] + blocks.band : -1;
 }
 
+namespace {
+
+// The window's first block into its file, from the stream when one was begun.
+bool write_first_block(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks) {
+  if (w.stream.b != w.b) return write_block(files, blocks, w.b, w.data());
+  return close_block_stream(files, blocks, w.stream, w.data());
+}
+
+}  // namespace
+
 bool advance_window(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
                     const SkylineProfile& sky, int i) {
-  if (!write_block(files, blocks, w.b, w.buf.data())) return false;
+  if (!write_first_block(w, files, blocks)) return false;
   const long long kept = sky.ptr[i] - blocks.start_pos[w.b + 1];
   std::printf(" n2=%lld,", kept);
-  std::memmove(w.buf.data(), w.buf.data() + (blocks.start_pos[w.b + 1] - w.base), kept * sizeof(double));
+  std::memmove(w.data(), w.data() + (blocks.start_pos[w.b + 1] - w.base), kept * sizeof(double));
   w.b++;
   w.base = blocks.start_pos[w.b];
-  std::fill(w.buf.begin() + kept, w.buf.begin() + pair_size(blocks, w.b), 0.0);
+  std::fill(w.data() + kept, w.data() + pair_size(blocks, w.b), 0.0);
   std::printf(" n=%lld\n", pair_size(blocks, w.b));
   return true;
 }
 
-bool write_window(const FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks) {
-  if (!write_block(files, blocks, w.b, w.buf.data())) return false;
+bool write_window(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks) {
+  if (!write_first_block(w, files, blocks)) return false;
   return w.b + 1 >= blocks.count ||
-         write_block(files, blocks, w.b + 1, w.buf.data() + (blocks.start_pos[w.b + 1] - w.base));
+         write_block(files, blocks, w.b + 1, w.data() + (blocks.start_pos[w.b + 1] - w.base));
 }
 
 }  // namespace quarzel

@@ -3,6 +3,7 @@
 // products and solutions over the rows one block at a time.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,32 @@ long long pair_size(const SkylineBlocks& blocks, int b);
 // Writes block b from `values` (raw doubles as they lie in memory), printing "    %s, n=%d,".
 bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values);
 
+// Block b's file written in parts while the factorisation goes on, so that writing overlaps the
+// computation: the values up to a position are appended as soon as they are final, and the file
+// appears under its name when the block is complete. A failure is reported then.
+struct BlockStream {
+  FILE* file = nullptr;
+  std::string temporary;
+  int b = -1;
+  long long written = 0;
+  bool failed = false;
+  BlockStream() = default;
+  BlockStream(const BlockStream&) = delete;
+  BlockStream& operator=(const BlockStream&) = delete;
+  ~BlockStream();  // a block left unfinished (a failed or cancelled factorisation) leaves no file
+};
+
+// Creates block b's temporary file; false (kept in the stream) when it cannot be created.
+bool open_block_stream(const FactorFiles& files, int b, BlockStream& stream);
+
+// Appends values[written ... upto - 1] (positions within the block).
+void append_to_stream(BlockStream& stream, const double* values, long long upto);
+
+// Appends the rest of the block from `values`, closes and renames the file, printing and
+// reporting as write_block does.
+bool close_block_stream(const FactorFiles& files, const SkylineBlocks& blocks, BlockStream& stream,
+                        const double* values);
+
 // Where a pass over the rows finds each block's values. A factor in one block is mapped read-only
 // and the pass reads the kernel's cached pages of the file directly: copying the whole factor into
 // a buffer of our own costs more than the pass over it (a Lanczos step passes over both factors
@@ -47,14 +74,21 @@ void release_block(BlockSource& source);
 // Blocks b and b + 1 of a factor being computed, zero where no row is stored yet; the first
 // value is skyline position `base`.
 struct FactorWindow {
-  std::vector<double> buf;
+  std::unique_ptr<double[]> buf;
+  size_t size = 0;
   int b = 0;
   long long base = 0;
-  double* row(const SkylineProfile& sky, int i) { return buf.data() + (sky.ptr[i] - base); }
+  BlockStream stream;  // of block b, when its finished rows are written as they come
+  double* data() { return buf.get(); }
+  double* row(const SkylineProfile& sky, int i) { return buf.get() + (sky.ptr[i] - base); }
 };
 
-// A zeroed window over blocks 0 and 1, sized for the largest pair.
-void open_window(FactorWindow& w, const SkylineBlocks& blocks);
+// A window over blocks 0 and 1, sized for the largest pair and zeroed on `threads` threads.
+void open_window(FactorWindow& w, const SkylineBlocks& blocks, int threads = 1);
+
+// Appends the first block's values before skyline position end_pos to its file (see BlockStream).
+void stream_first_block(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
+                        long long end_pos);
 
 // The row at which no later row reaches back into the window's first block any more; -1 when
 // the window holds the last block.
@@ -67,7 +101,7 @@ bool advance_window(FactorWindow& w, const FactorFiles& files, const SkylineBloc
                     const SkylineProfile& sky, int i);
 
 // Writes the blocks still in the window, each to its own file.
-bool write_window(const FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks);
+bool write_window(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks);
 
 // block_op(k, data) for every block from the first to the last, `data` holding its values.
 // False when a block file cannot be read.

@@ -75,7 +75,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
     // No later row reaches back into the first block: write it and slide the second to the front.
     if (i == window_switch_row(window, blocks) && !advance_window(window, W_FILES, blocks, sky, i))
       return false;
-    const double s = factor_row(i, M, rows, sky, window.buf.data(), window.base);
+    const double s = factor_row(i, M, rows, sky, window.data(), window.base);
     const int h = sky.height[i];
     double* row = window.row(sky, i);
     const double diagonal = rows.diag_pos[i] >= 0 ? M[rows.diag_pos[i]] : 0.0;

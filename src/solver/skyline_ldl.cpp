@@ -111,7 +111,7 @@ void eliminate_tile(RowPanel& p, const RowTile& t) {
 
 // The slice's sums s(i,c) for c >= r0 over the columns m < r0, from the panel and a tile of the
 // slice's own rows (their L before r0), into sums[(i - r0) * SLICE_ROWS + c - r0] for c < i.
-constexpr int SLICE_ROWS = 192;
+constexpr int SLICE_ROWS = 160;
 
 void slice_prefix_sums(RowPanel& p, const RowTile& t, int r0, std::vector<double>& sums) {
   if (t.c0 >= p.i0 + p.count - 1) return;
@@ -137,9 +137,9 @@ bool factor_check_point(const AnalysisProgress* progress, const SkylineBlocks& b
   return cancel_requested(progress);
 }
 
-// Rows of the slice that one thread takes at a time: six panels, whose values stay in cache
+// Rows of the slice that one thread takes at a time: four panels, whose values stay in cache
 // while a tile passes over them.
-constexpr int GROUP_ROWS = 6 * PANEL_ROWS;
+constexpr int GROUP_ROWS = 4 * PANEL_ROWS;
 
 // The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, the
 // sums s(i,c) of its own columns (SLICE_ROWS per row), the pivot sums and one column of g and L.
@@ -157,12 +157,19 @@ std::pair<int, int> group_panels(const SliceState& s, int gi) {
 
 // Rows r0 ... end - 1 get every g before r0, their L before r0 and the partial pivot sums
 // dsum(i) = sum_{m < r0} g(m) L(i,m): each group of panels passes over every tile in reach.
-void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
+// Meanwhile one thread appends the finished rows before r0 to the window's first block file.
+void eliminate_before_slice(const FactorView& r, SliceState& s, FactorWindow& window,
+                            const SkylineBlocks& blocks, int r0, int end, int threads,
                             const std::vector<double>& D) {
   const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
   s.panels.assign((end - r0 + PANEL_ROWS - 1) / PANEL_ROWS, RowPanel{});
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int gi = 0; gi < groups; gi++) {
+  for (int task = 0; task <= groups; task++) {
+    if (task == 0) {
+      stream_first_block(window, L_FILES, blocks, r.sky.ptr[r0]);
+      continue;
+    }
+    const int gi = task - 1;
     const auto [p0, p1] = group_panels(s, gi);
     for (int pi = p0; pi < p1; pi++) {
       const int i0 = r0 + pi * PANEL_ROWS, count = std::min(PANEL_ROWS, end - i0);
@@ -207,12 +214,13 @@ void slice_sums_before(const FactorView& r, SliceState& s, int r0, int end, int 
 
 // The slice column by column: at column k row k has all its g and gets its pivot, the rows below
 // get g(k) and L(k), and g(i,k) L(c,k) is added to the sums of the columns c between k and i.
-LdlResult factor_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
+LdlResult factor_slice(const FactorView& r, SliceState& s, FactorWindow& window,
+                       const SkylineBlocks& blocks, int r0, int end, int threads,
                        std::vector<double>& D, double pivot_tolerance) {
   const int m = end - r0;
   s.dsum.assign(m, 0.0);
   s.sums.assign(static_cast<size_t>(m) * SLICE_ROWS, 0.0);
-  eliminate_before_slice(r, s, r0, end, threads, D);
+  eliminate_before_slice(r, s, window, blocks, r0, end, threads, D);
   slice_sums_before(r, s, r0, end, threads);
   s.g.assign(m, 0.0);
   s.l.assign(m, 0.0);
@@ -266,12 +274,12 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("my_LDLsky_HD_Ksky\n");
   std::printf("  LDL K_sparse\n");
   std::printf("    Ls_num=%lld\n", sky.Ls_num);
+  const int threads = std::max(N_THREADS, 1);
   FactorWindow window;
-  open_window(window, blocks);
+  open_window(window, blocks, threads);
   std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
   D.assign(n, 0.0);
 
-  const int threads = std::max(N_THREADS, 1);
   SliceState s;
   int next_check = 0;
   for (int r0 = 0; r0 < n;) {
@@ -287,10 +295,10 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
       return {false, -1, 0.0};
     const int switch_row = window_switch_row(window, blocks);
     const int end = std::min({n, r0 + SLICE_ROWS, switch_row > r0 ? switch_row : n});
-    const FactorView r{K, rows, sky, window.buf.data(), window.base};
+    const FactorView r{K, rows, sky, window.data(), window.base};
     while (!s.tiles.empty() && s.tiles.front().c0 + s.tiles.front().width <= r0 - sky.max_height)
       s.tiles.pop_front();
-    const LdlResult slice = factor_slice(r, s, r0, end, threads, D, pivot_tolerance);
+    const LdlResult slice = factor_slice(r, s, window, blocks, r0, end, threads, D, pivot_tolerance);
     if (!slice.ok) return slice;
     r0 = end;
   }
