@@ -449,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TextbookCase>& info) { return std::string(info.param.name); });
 
 // A part that floats (a free chain of springs spanning several slices and blocks) stops the
-// factorisation at the chain's last row, where its rank is lost, on any thread count.
+// factorisation at the chain's last row, where its rank is lost, on any thread count, and leaves
+// only whole block files.
 TEST(SkylineLdlSingular, FloatingChainFailsAtItsLastRow) {
   DenseMatrix A = quarzel_test::banded_spd(900, 20, 0.5, 25u);
   for (int i = 400; i < 900; i++)
@@ -466,6 +467,9 @@ TEST(SkylineLdlSingular, FloatingChainFailsAtItsLastRow) {
       const Factored f = factorise(A, 20, memory);
       EXPECT_FALSE(f.result.ok);
       EXPECT_EQ(f.result.bad_row, 899) << threads << " threads, " << f.blocks.count << " blocks";
+      // The block being written when it stopped leaves no part of a file behind.
+      for (const auto& entry : std::filesystem::directory_iterator("log"))
+        EXPECT_NE(entry.path().extension(), ".new") << entry.path();
     }
   N_THREADS = saved;
 }
