@@ -137,9 +137,9 @@ bool factor_check_point(const AnalysisProgress* progress, const SkylineBlocks& b
   return cancel_requested(progress);
 }
 
-// Rows of the slice that one thread takes at a time: four panels, whose values stay in cache
+// Rows of the slice that one thread takes at a time: two panels, whose values stay in cache
 // while a tile passes over them.
-constexpr int GROUP_ROWS = 4 * PANEL_ROWS;
+constexpr int GROUP_ROWS = 2 * PANEL_ROWS;
 
 // The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, the
 // sums s(i,c) of its own columns (SLICE_ROWS per row), the pivot sums and one column of g and L.
