@@ -111,6 +111,8 @@ void eliminate_tile(RowPanel& p, const RowTile& t) {
 
 // The slice's sums s(i,c) for c >= r0 over the columns m < r0, from the panel and a tile of the
 // slice's own rows (their L before r0), into sums[(i - r0) * SLICE_ROWS + c - r0] for c < i.
+// A slice of 160 rows gives the threads enough groups, while its column-by-column part (which
+// grows as its rows squared) stays small against the tiles (the band squared) on 3-D meshes.
 constexpr int SLICE_ROWS = 160;
 
 void slice_prefix_sums(RowPanel& p, const RowTile& t, int r0, std::vector<double>& sums) {
