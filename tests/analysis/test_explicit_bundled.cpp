@@ -34,7 +34,7 @@ double wall_reaction_z() {
 
 // The pipe (A = 6.16e-4 m^2 of steel, Sy = 235 MPa) is squashed at A Sy = 145 kN: once the wall
 // has pushed the top past the elastic shortening (0.23 mm) the reaction stays near that load,
-// raised a little by the inertia of the 20 m/s crush, and the stress stays near Sy.
+// raised a little by the inertia of the 20 m/s crush, and no stress rises above Sy.
 TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
   quarzel_test::ScopedWorkDir dir;
   QuietRun quiet;
@@ -57,7 +57,7 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
     EXPECT_GT(reaction[k], 0.95 * squash) << k;
     EXPECT_LT(reaction[k], 1.25 * squash) << k;
   }
-  EXPECT_LT(peak_mises, 1.1 * 2.35e8);
+  EXPECT_LE(peak_mises, 2.35e8 * (1 + 1e-9));
 }
 
 // The element loops write per-element blocks and gather them node by node in element order,

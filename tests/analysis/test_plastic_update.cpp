@@ -154,8 +154,8 @@ TEST_P(PlasticTypes, HydrostaticStressStaysElastic) {
   }
 }
 
-// Exactly at Sy and not below the previous value, the correction applies; after a drop of
-// sigma_eq (unloading) the increment is elastic even above Sy, and the smaller value is kept.
+// Exactly at Sy and loading further, the correction applies; an increment that unloads the
+// point from the surface is elastic, and the value before the step is kept.
 TEST_P(PlasticTypes, CorrectsAtSyAndUnloadsElastically) {
   const double Sy = 2e8;
   OneBlock b(GetParam(), 8e10, Sy);
@@ -168,13 +168,42 @@ TEST_P(PlasticTypes, CorrectsAtSyAndUnloadsElastically) {
   const double elastic_xx = b.D(0, 0) * 1e-5;
   const double bulk_xx = (b.D(0, 0) + 2 * b.D(0, 1)) / 3 * 1e-5;
   for (size_t ip = 0; ip < b.prev.size(); ip++) EXPECT_NEAR(b.sig[6 * ip], bulk_xx, 1e-9 * bulk_xx);
-  for (double& p : b.prev) p = 1.5 * Sy;  // the previous update saw more
-  const double above[6] = {1.2 * Sy, 0, 0, 0, 0, 0};
-  b.update(above, gp);
+  const double back[3][3] = {{-1e-5, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  b.linear_increment(back);
+  b.update(at_yield, gp);
   for (size_t ip = 0; ip < b.prev.size(); ip++) {
-    EXPECT_NEAR(b.sig[6 * ip], elastic_xx, 1e-9 * elastic_xx);
-    EXPECT_NEAR(b.prev[ip], 1.2 * Sy, 1e-9 * Sy);
+    EXPECT_NEAR(b.sig[6 * ip], -elastic_xx, 1e-9 * elastic_xx);
+    EXPECT_NEAR(b.prev[ip], Sy, 1e-9 * Sy);
   }
+}
+
+// Stretched to Sy and then sheared in many small steps (perfect plasticity, a path that turns
+// the stress on the surface), sigma_eq stays at Sy; taking the shear back first unloads
+// elastically. Closed form: on the surface sigma_eq = Sy; an unloading increment is D d_eps.
+// A rate form tangent to the surface drifts outwards by the square of every increment (here
+// 0.24 % of Sy a step) and, with sigma_eq never falling, never unloads.
+TEST_P(PlasticTypes, TurningPathStaysOnTheSurfaceAndUnloadsElastically) {
+  const double Sy = 2e8, G = 8e10, dg = 1e-4;
+  OneBlock b(GetParam(), G, Sy);
+  std::vector<double> gp;
+  double state[6] = {Sy, 0, 0, 0, 0, 0};
+  auto step = [&](double gamma) {
+    const double grad[3][3] = {{0, gamma, 0}, {0, 0, 0}, {0, 0, 0}};
+    b.linear_increment(grad);
+    b.update(state, gp);
+    for (size_t ip = 1; ip < b.prev.size(); ip++)
+      for (int k = 0; k < 6; k++) ASSERT_NEAR(b.sig[6 * ip + k], b.sig[k], 1e-6 * Sy);
+    for (int k = 0; k < 6; k++) state[k] += b.sig[k];
+  };
+  for (int n = 0; n < 50; n++) {
+    step(dg);
+    ASSERT_NEAR(mises_stress(state), Sy, 1e-9 * Sy) << n;
+  }
+  EXPECT_GT(state[3], 0.9 * Sy / std::sqrt(3.0));  // the stress has turned mostly into shear
+  const double before = state[3];
+  step(-dg);
+  EXPECT_NEAR(state[3] - before, -b.D(3, 3) * dg, 1e-9 * b.D(3, 3) * dg);
+  EXPECT_LT(mises_stress(state), Sy);
 }
 
 // Plasticity off: purely elastic and the previous values stay zero.
