@@ -7,6 +7,7 @@
 #include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
+#include "fem/small_dense.h"
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
 #include "model/model_store.h"
@@ -66,6 +67,25 @@ void plastic_correction(const double sigma[6], double Sy, double* prev, double d
     const double hydro = k < 3 ? mean : 0.0;
     ds[k] = hydro + (trial[k] - hydro) * scale - sigma[k];
   }
+}
+
+// Gradient of the increment on the geometry halfway through it, Hm = (I - H/2)^-1 H with
+// H = d du / dx on the end geometry (x_end = x_mid + du/2): a rigid rotation then has a skew Hm
+// whose spin gives the rotation itself. (An increment that would fold the element keeps H.)
+void midpoint_gradient(const double (*g)[3], int n, const double* U, double Hm[3][3]) {
+  double H[3][3] = {};
+  for (int i = 0; i < n; i++)
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) H[a][b] += U[3 * i + a] * g[i][b];
+  double A[3][3], Ainv[3][3] = {};
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) A[a][b] = (a == b ? 1.0 : 0.0) - 0.5 * H[a][b];
+  const bool invertible = invert3(A, Ainv) != 0.0;
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) {
+      Hm[a][b] = invertible ? 0.0 : H[a][b];
+      for (int k = 0; invertible && k < 3; k++) Hm[a][b] += Ainv[a][k] * H[k][b];
+    }
 }
 
 // U = the increments of the element's n nodes, node-major.
@@ -191,6 +211,11 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
         double* ds = out.gp_stress + 6 * ip;
         point_strain(eg.g[p], n, U, de);
         blockwise_stress(mat.D, de, ds);
+        // The stress turns with the material by the rotation of the increment.
+        double Hm[3][3], Q[3][3];
+        midpoint_gradient(eg.g[p], n, U, Hm);
+        gradient_rotation(Hm, Q);
+        add_rotation(Q, gp_stress + 6 * ip, false, ds);
         if (mats.plastic == 1)
           plastic_correction(gp_stress + 6 * ip, mats.Sy[m], gp_mises_prev + ip, ds);
         if (!f) continue;

@@ -107,8 +107,8 @@ TEST_P(EveryType, ElasticIncrementIsDTimesStrain) {
   for (int r = 0; r < 3; r++) s[r] = b.D(r, 0) * e[0] + b.D(r, 1) * e[1] + b.D(r, 2) * e[2];
   for (int r = 3; r < 6; r++) s[r] = b.D(r, r) * e[r];
   for (size_t i = 0; i < b.eps.size(); i++) EXPECT_NEAR(b.eps[i], e[i % 6], 1e-16);
-  // The 4-node tetrahedron adds the (here zero-spin-free) rotation term of its spin.
-  const double tol = GetParam() == 1 ? 2e-6 * 1e7 : 1e-6;
+  // Every type also turns the state by the spin of the increment (a few 1e-6 of it).
+  const double tol = 2e-6 * 1e7;
   for (size_t i = 0; i < b.sig.size(); i++) EXPECT_NEAR(b.sig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
   for (size_t i = 0; i < b.nsig.size(); i++) EXPECT_NEAR(b.nsig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
 }
@@ -188,7 +188,7 @@ TEST_P(PlasticTypes, TurningPathStaysOnTheSurfaceAndUnloadsElastically) {
   std::vector<double> gp;
   double state[6] = {Sy, 0, 0, 0, 0, 0};
   auto step = [&](double gamma) {
-    const double grad[3][3] = {{0, gamma, 0}, {0, 0, 0}, {0, 0, 0}};
+    const double grad[3][3] = {{0, gamma / 2, 0}, {gamma / 2, 0, 0}, {0, 0, 0}};  // no spin
     b.linear_increment(grad);
     b.update(state, gp);
     for (size_t ip = 1; ip < b.prev.size(); ip++)
@@ -221,6 +221,38 @@ TEST_P(PlasticTypes, PlasticityOffIsElastic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HexaAndTetra10, PlasticTypes, ::testing::Values(0, 2));
+
+// A block under a uniaxial stress sigma0 along x turned rigidly by 30 degrees about z in 300
+// steps carries R sigma R^T: the shear sigma0 sin 30 cos 30 and the difference of the normal
+// stresses sigma0 cos 60, at the points and at the nodes. (The stretch that the end-geometry
+// strain of every rotation step adds is the same along x and y, so it leaves both untouched.)
+// Kept in global components instead, the stress would not turn at all.
+TEST_P(EveryType, RigidlyTurnedStressTurnsWithTheBlock) {
+  OneBlock b(GetParam(), 8e10, 2e8, 0);
+  const double sigma0 = 1e8, angle = M_PI / 6;
+  const int steps = 300;
+  const double c = std::cos(angle / steps), s = std::sin(angle / steps);
+  double state[6] = {sigma0, 0, 0, 0, 0, 0};
+  std::vector<double> gp;
+  for (int k = 0; k < steps; k++) {
+    std::vector<double> turned = node_xyz;
+    for (int n = 0; n < point_num; n++) {
+      const double x = node_xyz[3 * n], y = node_xyz[3 * n + 1];
+      turned[3 * n] = c * x - s * y;
+      turned[3 * n + 1] = s * x + c * y;
+    }
+    for (size_t i = 0; i < turned.size(); i++) b.du[i] = turned[i] - node_xyz[i];
+    node_xyz = turned;
+    b.update(state, gp);
+    for (int j = 0; j < 6; j++) state[j] += b.sig[j];
+  }
+  const double shear = sigma0 * std::sin(angle) * std::cos(angle), split = sigma0 * std::cos(2 * angle);
+  EXPECT_NEAR(state[3], shear, 2e-3 * sigma0);
+  EXPECT_NEAR(state[0] - state[1], split, 2e-3 * sigma0);
+  // The last step's increments at every point and node are those of a turning stress.
+  for (size_t i = 0; i < b.sig.size(); i += 6) EXPECT_NEAR(b.sig[i + 3], b.sig[3], 1e-6 * sigma0);
+  for (size_t i = 0; i < b.nsig.size(); i += 6) EXPECT_NEAR(b.nsig[i + 3], b.sig[3], 1e-3 * std::fabs(b.sig[3]));
+}
 
 // A small rigid rotation theta about an axis turns a uniaxial stress sigma0 with the material:
 // the shear of the plane it turns in becomes theta sigma0 (R sigma R^T to first order), at the
