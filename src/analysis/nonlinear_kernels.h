@@ -40,16 +40,6 @@ void point_strain(const double (*g)[3], int nodes, const double* u, double eps[6
 // normal strains, each shear stress its diagonal entry times the matching shear strain.
 void blockwise_stress(const double D[6][6], const double eps[6], double sig[6]);
 
-// Rotation of an increment, Q = (I - W/2)^-1 (I + W/2) with the spin W = (H - H^T)/2 of its
-// displacement gradient H = d du / dx: with H measured on the geometry halfway through the
-// increment, Q is the rotation itself when the increment is a rigid rotation.
-void gradient_rotation(const double H[3][3], double Q[3][3]);
-
-// inc += Q T Q^T - T for the symmetric tensor T of the six components old (x, y, z, xy, yz, zx;
-// shear components are twice the tensor entries when engineering is set), so that the summed
-// field turns with the material instead of keeping its global components.
-void add_rotation(const double Q[3][3], const double* old, bool engineering, double* inc);
-
 // Integration point whose values the hexahedron's corner node i takes in the nodal averages.
 extern const int hexa8_node_point[8];
 

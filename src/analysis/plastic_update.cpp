@@ -7,7 +7,6 @@
 #include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
-#include "fem/small_dense.h"
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
 #include "model/model_store.h"
@@ -67,25 +66,6 @@ void plastic_correction(const double sigma[6], double Sy, double* prev, double d
     const double hydro = k < 3 ? mean : 0.0;
     ds[k] = hydro + (trial[k] - hydro) * scale - sigma[k];
   }
-}
-
-// Gradient of the increment on the geometry halfway through it, Hm = (I - H/2)^-1 H with
-// H = d du / dx on the end geometry (x_end = x_mid + du/2): a rigid rotation then has a skew Hm
-// whose spin gives the rotation itself. (An increment that would fold the element keeps H.)
-void midpoint_gradient(const double (*g)[3], int n, const double* U, double Hm[3][3]) {
-  double H[3][3] = {};
-  for (int i = 0; i < n; i++)
-    for (int a = 0; a < 3; a++)
-      for (int b = 0; b < 3; b++) H[a][b] += U[3 * i + a] * g[i][b];
-  double A[3][3], Ainv[3][3] = {};
-  for (int a = 0; a < 3; a++)
-    for (int b = 0; b < 3; b++) A[a][b] = (a == b ? 1.0 : 0.0) - 0.5 * H[a][b];
-  const bool invertible = invert3(A, Ainv) != 0.0;
-  for (int a = 0; a < 3; a++)
-    for (int b = 0; b < 3; b++) {
-      Hm[a][b] = invertible ? 0.0 : H[a][b];
-      for (int k = 0; invertible && k < 3; k++) Hm[a][b] += Ainv[a][k] * H[k][b];
-    }
 }
 
 // U = the increments of the element's n nodes, node-major.
@@ -155,6 +135,18 @@ void rotation_correction(const double s[6], const double w[3], double J[6]) {
   J[5] = s[4] * w[0] - s[3] * w[1] - (s[2] - s[0]) * w[2];
 }
 
+// Spin increments w = (xy, yz, zx), w_xy = (du_x/dy - du_y/dx) / 2 and likewise, at a point
+// with the shape-function gradients g of n nodes.
+void point_spin(const double (*g)[3], int n, const double* U, double w[3]) {
+  w[0] = w[1] = w[2] = 0.0;
+  for (int i = 0; i < n; i++) {
+    const double* u = U + 3 * i;
+    w[0] += 0.5 * (g[i][1] * u[0] - g[i][0] * u[1]);
+    w[1] += 0.5 * (g[i][2] * u[1] - g[i][1] * u[2]);
+    w[2] += 0.5 * (g[i][0] * u[2] - g[i][2] * u[0]);
+  }
+}
+
 }  // namespace
 
 void make_element_topology(ElementTopology& topo, int npe, int npt) {
@@ -211,11 +203,11 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
         double* ds = out.gp_stress + 6 * ip;
         point_strain(eg.g[p], n, U, de);
         blockwise_stress(mat.D, de, ds);
-        // The stress turns with the material by the rotation of the increment.
-        double Hm[3][3], Q[3][3];
-        midpoint_gradient(eg.g[p], n, U, Hm);
-        gradient_rotation(Hm, Q);
-        add_rotation(Q, gp_stress + 6 * ip, false, ds);
+        // The stress turns with the material by the spin of the increment.
+        double w[3], J[6];
+        point_spin(eg.g[p], n, U, w);
+        rotation_correction(gp_stress + 6 * ip, w, J);
+        for (int k = 0; k < 6; k++) ds[k] += J[k];
         if (mats.plastic == 1)
           plastic_correction(gp_stress + 6 * ip, mats.Sy[m], gp_mises_prev + ip, ds);
         if (!f) continue;
@@ -281,15 +273,9 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
       double* de = out.gp_strain + 6 * static_cast<size_t>(e);
       point_strain(g, 4, U, de);
       blockwise_stress(mat.D, de, element);
-      // Spin increments w_xy = (du_x/dy - du_y/dx) / 2 and likewise yz, zx: the rotation of the
-      // material, by which the stress turns.
+      // The spin of the increment: the rotation of the material, by which the stress turns.
       double* w = element + 6;
-      for (int k = 0; k < 4; k++) {
-        const double* u = U + 3 * k;
-        w[0] += (c[k] * u[0] - b[k] * u[1]) / (12 * V);
-        w[1] += (d[k] * u[1] - c[k] * u[2]) / (12 * V);
-        w[2] += (b[k] * u[2] - d[k] * u[0]) / (12 * V);
-      }
+      point_spin(g, 4, U, w);
       double J[6];
       rotation_correction(gp_stress + 6 * static_cast<size_t>(e), w, J);
       for (int k = 0; k < 6; k++) out.gp_stress[6 * static_cast<size_t>(e) + k] = element[k] + J[k];

@@ -13,7 +13,16 @@
 
 namespace quarzel {
 
-void gradient_rotation(const double H[3][3], double Q[3][3]) {
+namespace {
+
+// Rotation of the increment at a point, Q = (I - W/2)^-1 (I + W/2) with the spin
+// W = (H - H^T)/2 of the displacement gradient H = d du / dx: measured on the geometry halfway
+// through the increment, Q is the rotation itself when the increment is a rigid rotation.
+void increment_rotation(const double (*g)[3], int nodes, const double* u, double Q[3][3]) {
+  double H[3][3] = {};
+  for (int i = 0; i < nodes; i++)
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) H[a][b] += u[3 * i + a] * g[i][b];
   double A[3][3], B[3][3], Ainv[3][3];
   for (int a = 0; a < 3; a++)
     for (int b = 0; b < 3; b++) {
@@ -29,6 +38,9 @@ void gradient_rotation(const double H[3][3], double Q[3][3]) {
     }
 }
 
+// inc += Q T Q^T - T for the symmetric tensor T of the six components old (x, y, z, xy, yz, zx;
+// shear components are twice the tensor entries when engineering is set), so that the summed
+// field turns with the material instead of keeping its global components.
 void add_rotation(const double Q[3][3], const double* old, bool engineering, double* inc) {
   const double s = engineering ? 0.5 : 1.0;
   const double T[3][3] = {{old[0], s * old[3], s * old[5]},
@@ -47,18 +59,6 @@ void add_rotation(const double Q[3][3], const double* old, bool engineering, dou
   inc[3] += (R[0][1] - T[0][1]) / s;
   inc[4] += (R[1][2] - T[1][2]) / s;
   inc[5] += (R[2][0] - T[2][0]) / s;
-}
-
-namespace {
-
-// Rotation of the increment at a point from the displacement gradient H = d du / dx on the
-// geometry halfway through the increment.
-void increment_rotation(const double (*g)[3], int nodes, const double* u, double Q[3][3]) {
-  double H[3][3] = {};
-  for (int i = 0; i < nodes; i++)
-    for (int a = 0; a < 3; a++)
-      for (int b = 0; b < 3; b++) H[a][b] += u[3 * i + a] * g[i][b];
-  gradient_rotation(H, Q);
 }
 
 void add_rotations(const double Q[3][3], const double* old_sig, const double* old_eps, double* sig,
