@@ -80,16 +80,23 @@ bool exec_eigen_lanczos() {
   return exec_eigen_lanczos(nullptr);
 }
 
-bool exec_nonlinear_static() {
+bool exec_nonlinear_static(const AnalysisProgress* progress) {
   ana_type = 2;
-  return run_with_log_lock(nonlinear_static);
+  return run_with_log_lock([progress] { return nonlinear_static(progress); });
 }
 
-bool exec_explicit() {
+bool exec_explicit(const AnalysisProgress* progress) {
   ana_type = 3;
   realtime_mode = 0;
   ti_current = 1;
-  return run_with_log_lock(explicit_run);
+  return run_with_log_lock([progress] { return explicit_run(progress); });
+}
+
+bool exec_nonlinear_static() {
+  return exec_nonlinear_static(nullptr);
+}
+bool exec_explicit() {
+  return exec_explicit(nullptr);
 }
 
 // The view steps the analysis while realtime_mode is 1, so a set-up that failed must not
