@@ -21,7 +21,9 @@ bool exec_eigen_subspace();
 bool exec_eigen_lanczos();
 bool exec_nonlinear_static();
 bool exec_explicit();
-bool exec_explicit_step();     // ana_type 3, realtime_mode 1, set-up, ti_current 1, i_anime 1
+// ana_type 3, realtime_mode 1, set-up, ti_current 1, i_anime 1; holds the log-folder lock until
+// the run finishes (refused, with nothing changed, while another analysis holds it).
+bool exec_explicit_step();
 
 // Prints the counts of the loaded model (the batch "check": load and report only).
 bool report_model();
