@@ -85,14 +85,8 @@ TEST(HistoryFile, ExplicitRunReadsBackAsTheStoreHoldsIt) {
 
 TEST(HistoryFile, NonlinearRunReadsBackAsTheStoreHoldsIt) {
   quarzel_test::ScopedWorkDir dir;
-  std::strcpy(model_file_name, quarzel_test::source_path("data/elastica_cantilever.txt").c_str());
-  quarzel_test::static_settings(1e6, "LMAX");
-  NL_CONV = 1e-3;
-  NL_STATIC = 1;
   QuietRun quiet;
-  ASSERT_TRUE(load_model());
-  ana_type = 2;
-  const bool ok = nonlinear_static();
+  const bool ok = quarzel_test::load_bundled_elastica() && nonlinear_static();
   const std::string log = quiet.log();
   ASSERT_TRUE(ok) << log.substr(log.size() - 3000);
   expect_history_matches_store(log);

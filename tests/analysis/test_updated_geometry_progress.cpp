@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,112 +59,92 @@ bool no_history_files() {
   return true;
 }
 
-// The bundled elastica in its own 20 load steps.
-bool load_elastica() {
-  std::strcpy(model_file_name, quarzel_test::source_path("data/elastica_cantilever.txt").c_str());
-  quarzel_test::static_settings(1e6, "LMAX");
-  NL_CONV = 1e-3;
-  NL_STATIC = 1;
-  if (!load_model()) return false;
-  ana_type = 2;
-  return true;
+// A driver on a model: its set-up (loading and run settings) and the run itself.
+struct DriverCase {
+  std::function<bool()> set_up;
+  std::function<bool(const AnalysisProgress*)> run;
+};
+
+// The run without a progress and with a watching one, each in a fresh folder: the same frames.
+void expect_watching_changes_nothing(const DriverCase& c, WatchingProgress& w) {
+  std::vector<double> frames[2];
+  for (int watched = 0; watched < 2; watched++) {
+    quarzel_test::ScopedWorkDir dir;
+    QuietRun quiet;
+    const bool ok = c.set_up() && c.run(watched ? &w.progress : nullptr);
+    const std::string log = quiet.log();
+    ASSERT_TRUE(ok) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(log.find("Analysis cancelled"), std::string::npos);
+    frames[watched] = mode_vec;
+  }
+  EXPECT_EQ(frames[1], frames[0]);
 }
 
-TEST(NonlinearProgress, WatchedRunKeepsItsResultsAndCancelStopsAtALoadStep) {
-  std::vector<double> plain;
-  {
-    quarzel_test::ScopedWorkDir dir;
-    QuietRun quiet;
-    const bool ok = load_elastica() && nonlinear_static();
-    const std::string log = quiet.log();
-    ASSERT_TRUE(ok) << log.substr(log.size() - 2000);
-    plain = mode_vec;
-  }
-  {
-    quarzel_test::ScopedWorkDir dir;
-    QuietRun quiet;
-    WatchingProgress w;
-    const bool ok = load_elastica() && nonlinear_static(&w.progress);
-    const std::string log = quiet.log();
-    ASSERT_TRUE(ok) << log.substr(log.size() - 2000);
-    EXPECT_EQ(mode_vec, plain);
-    for (const char* p : {"numbering", "load step 1", "load step 20"}) EXPECT_TRUE(w.saw(p)) << p;
-    EXPECT_TRUE(w.rising("load step "));
-    EXPECT_EQ(log.find("Analysis cancelled"), std::string::npos);
-  }
+// The run cancelled when its progress reports stop_at: it fails without a failure line or a
+// file and leaves full-length vectors. Returns the run's console.
+std::string expect_cancelled_at(const DriverCase& c, const std::string& stop_at) {
   quarzel_test::ScopedWorkDir dir;
   QuietRun set_up;
-  const bool ready = load_elastica();
+  const bool ready = c.set_up();
   set_up.log();
-  ASSERT_TRUE(ready);
-  const std::vector<double> loads = {force[0].value, force[4].value};
+  EXPECT_TRUE(ready);
   QuietRun quiet;
   WatchingProgress w;
-  w.stop_at = "load step 2";
-  const bool ok = nonlinear_static(&w.progress);
+  w.stop_at = stop_at;
+  const bool ok = c.run(&w.progress);
   const std::string log = quiet.log();
   EXPECT_FALSE(ok);
   EXPECT_NE(log.find("Analysis cancelled\n"), std::string::npos);
-  EXPECT_EQ(log.find("Force Iteration: 2 "), std::string::npos);
-  EXPECT_EQ(log.find("NLstatic Analysis Time"), std::string::npos);
-  EXPECT_EQ(log.find("The analysis failed"), std::string::npos);
-  EXPECT_EQ(log.find("Warning:"), std::string::npos);
+  for (const char* failure : {"The analysis failed", "Error:", "Warning:"})
+    EXPECT_EQ(log.find(failure), std::string::npos) << failure;
   EXPECT_TRUE(no_history_files());
   EXPECT_EQ(fn, fn_free);
-  EXPECT_EQ(force[0].value, loads[0]);  // the loads are not left scaled to the step
-  EXPECT_EQ(force[4].value, loads[1]);
+  return log;
 }
 
+const DriverCase elastica = {quarzel_test::load_bundled_elastica,
+                             [](const AnalysisProgress* p) { return nonlinear_static(p); }};
+
+TEST(NonlinearProgress, WatchedRunKeepsItsResultsAndCancelStopsAtALoadStep) {
+  WatchingProgress w;
+  expect_watching_changes_nothing(elastica, w);
+  for (const char* p : {"numbering", "load step 1", "load step 20"}) EXPECT_TRUE(w.saw(p)) << p;
+  EXPECT_TRUE(w.rising("load step "));
+
+  const std::string log = expect_cancelled_at(elastica, "load step 2");
+  EXPECT_NE(log.find("Force Iteration: 1 "), std::string::npos);
+  EXPECT_EQ(log.find("Force Iteration: 2 "), std::string::npos);
+  EXPECT_EQ(log.find("NLstatic Analysis Time"), std::string::npos);
+  // The loads are not left scaled to the step: P / 16 and P / 4 of P = 4375 N.
+  EXPECT_EQ(force[0].value, 4375.0 / 16);
+  EXPECT_EQ(force[4].value, 4375.0 / 4);
+}
+
+// The block drop cut to 801 steps (9 frames) before the impact.
 bool set_up_short_drop() {
   if (!quarzel_test::set_up_bundled_explicit("block_drop")) return false;
   explicit_finish();
   std::filesystem::remove("log/disp_block_drop.txt");
-  end_time = 4e-4;  // 801 steps, 9 frames
+  end_time = 4e-4;
   ti_current = 1;
   return true;
 }
 
+const DriverCase short_drop = {set_up_short_drop,
+                               [](const AnalysisProgress* p) { return explicit_run(p); }};
+
 TEST(ExplicitProgress, WatchedRunKeepsItsFramesAndCancelStopsAtAnOutputInterval) {
-  std::vector<double> plain;
-  {
-    quarzel_test::ScopedWorkDir dir;
-    QuietRun quiet;
-    const bool ok = set_up_short_drop() && explicit_run();
-    quiet.log();
-    ASSERT_TRUE(ok);
-    plain = mode_vec;
-  }
-  {
-    quarzel_test::ScopedWorkDir dir;
-    QuietRun quiet;
-    WatchingProgress w;
-    const bool ok = set_up_short_drop() && explicit_run(&w.progress);
-    quiet.log();
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(mode_vec, plain);
-    for (const char* p : {"explicit set-up", "time step 100 of 801", "time step 800 of 801"})
-      EXPECT_TRUE(w.saw(p)) << p;
-    EXPECT_TRUE(w.rising("time step "));
-  }
-  quarzel_test::ScopedWorkDir dir;
-  QuietRun set_up;
-  const bool ready = set_up_short_drop();
-  set_up.log();
-  ASSERT_TRUE(ready);
-  QuietRun quiet;
   WatchingProgress w;
-  w.stop_at = "time step 300 of 801";
-  const bool ok = explicit_run(&w.progress);
-  const std::string log = quiet.log();
-  EXPECT_FALSE(ok);
-  EXPECT_NE(log.find("Analysis cancelled\n"), std::string::npos);
+  expect_watching_changes_nothing(short_drop, w);
+  for (const char* p : {"explicit set-up", "time step 100 of 801", "time step 800 of 801"})
+    EXPECT_TRUE(w.saw(p)) << p;
+  EXPECT_TRUE(w.rising("time step "));
+
+  const std::string log = expect_cancelled_at(short_drop, "time step 300 of 801");
   EXPECT_NE(log.find(" 300/801#"), std::string::npos);
   EXPECT_EQ(log.find(" 301/801#"), std::string::npos);
   EXPECT_EQ(log.find("Explicit Analysis Time"), std::string::npos);
-  EXPECT_EQ(log.find("Error:"), std::string::npos);
-  EXPECT_TRUE(no_history_files());
   EXPECT_FALSE(explicit_state.active);
-  EXPECT_EQ(fn, fn_free);
 }
 
 }  // namespace
