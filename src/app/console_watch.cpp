@@ -18,7 +18,10 @@ const std::pair<const char*, const char*> kPhaseMarks[] = {
     {"Static Analysis Start", "profile"},    {"LU K_sparse complete", "solution"},
     {"LU K_sparse", "factorisation"},        {"Strain Analysis Complete", "result_file"},
     {"Strain Analysis", "recovery"},         {"Eigen Analysis Start", "eigen_solution"},
-    {"Sorting Eigen Values", "result_file"},
+    {"Sorting Eigen Values", "result_file"},  {"########## Iteration:", "tangent_assembly"},
+    {"NLstatic Analysis Time:", "result_file"}, {"Set [K],[M]", "assembly"},
+    {"time_num =", "explicit_setup"},         {"########## Time:", "time_steps"},
+    {"Explicit Analysis Time:", "result_file"},
 };
 const char* const kErrorStarts[] = {"Error", "ERROR", "Warning:HD"};
 constexpr size_t kMaxErrors = 50;
@@ -30,6 +33,7 @@ struct Watch {
   std::string line;
   std::chrono::steady_clock::time_point start;
   bool from_console = false;
+  int step = 0;
   ConsoleRecord record;
 } g_watch;
 
@@ -46,10 +50,15 @@ void take_line(const std::string& line) {
     if (starts_with(line, head) && g_watch.record.errors.size() < kMaxErrors)
       g_watch.record.errors.push_back(line);
   if (!g_watch.from_console) return;
+  // "########## Iteration: 2, 5/20 ##########": iteration 2 of load step 5.
+  int iteration, step;
+  if (std::sscanf(line.c_str(), "########## Iteration: %d, %d/", &iteration, &step) == 2)
+    g_watch.step = step;
   for (const auto& [mark, phase] : kPhaseMarks) {
     if (!starts_with(line, mark)) continue;
     auto& phases = g_watch.record.phases;
-    if (phases.back().first != phase) phases.push_back({phase, seconds()});
+    if (phases.back().name != phase || phases.back().step != g_watch.step)
+      phases.push_back({phase, seconds(), g_watch.step});
     break;
   }
 }
@@ -94,7 +103,8 @@ void start_console_watch(int fd) {
 void mark_console_phase(const char* phase, bool from_console) {
   if (!g_watch.stream) return;
   std::fflush(stdout);
-  g_watch.record.phases.push_back({phase, seconds()});
+  g_watch.step = 0;
+  g_watch.record.phases.push_back({phase, seconds(), 0});
   g_watch.from_console = from_console;
 }
 

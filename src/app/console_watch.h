@@ -4,14 +4,19 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace quarzel {
 
+struct ConsolePhase {
+  std::string name;
+  double start;  // seconds since the watch began
+  int step;      // load step (1, 2, ...) of a nonlinear run; 0 outside load steps
+};
+
 struct ConsoleRecord {
   std::vector<std::string> errors;  // lines starting "Error", "ERROR", "Warning:HD"
-  std::vector<std::pair<std::string, double>> phases;  // phase name, seconds since the watch began
+  std::vector<ConsolePhase> phases;
   double end = 0.0;                                    // seconds from the start to the stop
 };
 

@@ -73,9 +73,11 @@ json set_summary(const StoredResult& r) {
 json phases(const ConsoleRecord& console) {
   json list = json::array();
   for (size_t k = 0; k < console.phases.size(); k++) {
-    const double start = console.phases[k].second;
-    const double end = k + 1 < console.phases.size() ? console.phases[k + 1].second : console.end;
-    list.push_back({{"name", console.phases[k].first}, {"start", start}, {"seconds", end - start}});
+    const ConsolePhase& p = console.phases[k];
+    const double end = k + 1 < console.phases.size() ? console.phases[k + 1].start : console.end;
+    json phase = {{"name", p.name}, {"start", p.start}, {"seconds", end - p.start}};
+    if (p.step > 0) phase["step"] = p.step;
+    list.push_back(phase);
   }
   return list;
 }

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,80 +17,15 @@
 #include "model/model_store.h"
 #include "model/text_field.h"
 #include "results/vtk_export.h"
+#include "results/vtk_read_back.h"
 
 namespace quarzel {
 namespace {
 
-struct Grid {
-  std::string file;
-  double timestep = 0;
-  int points = 0, cells = 0;
-  std::vector<double> xyz;
-  std::vector<std::pair<int, std::vector<int>>> cell;  // VTK type, point ids
-  double min_volume = 0, worst_edge = 0;
-  std::map<std::string, std::pair<int, std::vector<double>>> point, cell_data;
-  std::map<std::string, double> field;
-};
-
-std::vector<double> numbers(std::istringstream& in) {
-  std::vector<double> v;
-  for (double x; in >> x;) v.push_back(x);
-  return v;
-}
-
-// VTK's view of the collection, or an empty list with a skip when VTK's Python is missing.
-std::vector<Grid> read_back(const std::string& pvd, bool mesh_only, bool& have_vtk) {
-  const std::string command = std::string(QUARZEL_VTK_PYTHON) + " " + QUARZEL_SOURCE_DIR +
-                              "/tests/results/read_vtk.py " + pvd +
-                              (mesh_only ? " --mesh-only" : "") + " > vtk_dump.txt";
-  const int status = std::system(command.c_str());
-  have_vtk = !(WIFEXITED(status) && WEXITSTATUS(status) == 3);
-  std::vector<Grid> grids;
-  if (!have_vtk) return grids;
-  EXPECT_EQ(status, 0) << command;
-  std::ifstream in("vtk_dump.txt");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream s(line);
-    std::string kind;
-    s >> kind;
-    if (kind == "grid") {
-      grids.emplace_back();
-      s >> grids.back().file >> grids.back().timestep >> grids.back().points >> grids.back().cells;
-      continue;
-    }
-    Grid& g = grids.back();
-    if (kind == "points") {
-      g.xyz = numbers(s);
-    } else if (kind == "cells") {
-      for (int type, n; s >> type >> n;) {
-        std::vector<int> ids(n);
-        for (int& id : ids) s >> id;
-        g.cell.push_back({type, ids});
-      }
-    } else if (kind == "min_volume") {
-      std::string v;  // "inf" without solid cells
-      s >> v;
-      g.min_volume = std::strtod(v.c_str(), nullptr);
-    } else if (kind == "worst_edge") {
-      s >> g.worst_edge;
-    } else if (kind == "point" || kind == "cell") {
-      std::string name;
-      int components;
-      s >> name >> components;
-      (kind == "point" ? g.point : g.cell_data)[name] = {components, numbers(s)};
-    } else if (kind == "field") {
-      std::string name;
-      s >> name >> g.field[name];
-    }
-  }
-  return grids;
-}
-
-#define READ_BACK_OR_SKIP(grids, ...)                                            \
-  bool have_vtk = true;                                                          \
-  const std::vector<Grid> grids = read_back(__VA_ARGS__, have_vtk);              \
-  if (!have_vtk) GTEST_SKIP() << "VTK's Python (python3-vtk9) is not installed"; \
-  ASSERT_FALSE(grids.empty())
+using quarzel_test::Grid;
+using quarzel_test::interleave;
+using quarzel_test::read_back;
+using quarzel_test::slots;
 
 void load(const std::string& text) {
   std::ofstream("model.txt") << text;
@@ -119,22 +52,6 @@ std::string tet_model(const char* vol) {
 void fill(std::vector<double>& v, size_t size, double scale) {
   v.resize(size);
   for (size_t i = 0; i < size; i++) v[i] = scale * (1.0 + std::sin(0.37 * i + 0.1));
-}
-
-std::vector<double> slots(const double* block, int components) {
-  std::vector<double> v;
-  for (int n = 0; n < point_num; n++)
-    for (int s = 0; s < components; s++) v.push_back(block[s / 3 * 3 * point_num + 3 * n + s % 3]);
-  return v;
-}
-
-std::vector<double> interleave(const double* a, const double* b) {
-  std::vector<double> v;
-  for (int n = 0; n < point_num; n++) {
-    for (int s = 0; s < 3; s++) v.push_back(a[3 * n + s]);
-    for (int s = 0; s < 3; s++) v.push_back(b[3 * n + s]);
-  }
-  return v;
 }
 
 void expect_mesh(const Grid& g, int vtk_type) {
