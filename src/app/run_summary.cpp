@@ -1,7 +1,5 @@
 #include "app/run_summary.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,25 +24,6 @@ const char* const kElementNames[] = {"hexahedron8", "tetrahedron4", "tetrahedron
 bool mesh_is_readable() {
   return point_num > 0 && node_xyz.size() >= 3 * static_cast<size_t>(point_num) &&
          element_num >= 0 && element_type >= 0 && element_type <= 2;
-}
-
-// Free DOFs by the supports of the model: the numbering is run with its console lines discarded.
-int free_dof_count() {
-  const int saved_fn = fn, total = 3 * point_num;
-  std::vector<int> free_list(total), dof_map(total);
-  std::fflush(stdout);
-  const int saved_out = dup(1);
-  std::FILE* null = std::fopen("/dev/null", "w");
-  if (null) dup2(fileno(null), 1);
-  fn = total;
-  set_boundary_condition(free_list.data(), dof_map.data(), total);
-  const int free = fn;
-  std::fflush(stdout);
-  if (null) std::fclose(null);
-  dup2(saved_out, 1);
-  close(saved_out);
-  fn = saved_fn;
-  return free;
 }
 
 json node_peak(double value, int node) {
@@ -98,7 +77,7 @@ json summary(const RunOutcome& outcome) {
   if (!mesh_is_readable()) return s;
   s["counts"] = {{"nodes", point_num},           {"elements", element_num},
                  {"element_type", element_type}, {"element", kElementNames[element_type]},
-                 {"dofs", 3 * point_num},        {"free_dofs", free_dof_count()}};
+                 {"dofs", 3 * point_num},        {"free_dofs", free_dof_count(3 * point_num)}};
   std::vector<StoredResult> sets;
   if (!ok || outcome.analysis == "check" || !stored_results(sets)) return s;
   json list = json::array(), frequencies = json::array();
