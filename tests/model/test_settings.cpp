@@ -355,7 +355,7 @@ TEST_F(Settings, BundledFile) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(quarzel::read_setting_file());
   const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
-  EXPECT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines.size(), 14u);
   EXPECT_GT(quarzel::MEMORY_SIZE, 1000.0);
   EXPECT_LT(quarzel::MEMORY_SIZE, 24000.0);
   EXPECT_GT(quarzel::FREE_HD_SIZE, quarzel::MEMORY_SIZE);
@@ -363,6 +363,9 @@ TEST_F(Settings, BundledFile) {
   EXPECT_EQ(quarzel::NL_STATIC, 1);
   EXPECT_EQ(lines[11], "  N_THREADS:MAX");
   EXPECT_EQ(quarzel::N_THREADS, 8);
+  // The bundled settings let the estimates choose the solver.
+  EXPECT_EQ(lines[13], "  SOLVER:AUTO");
+  EXPECT_STREQ(quarzel::SOLVER, "AUTO");
 }
 
 }  // namespace
