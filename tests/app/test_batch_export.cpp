@@ -112,14 +112,19 @@ double largest_displacement(int m) {
   return largest;
 }
 
+// Runs the analysis on the model with --vtk vtk --summary run.json and loads its history file.
+void run_exported(const char* analysis, const std::string& model) {
+  install_settings();
+  const quarzel_test::ProgramRun run = quarzel_test::run_quarzel(
+      {"--batch", analysis, model, "--vtk", "vtk", "--summary", "run.json"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  load_history(model);
+}
+
 TEST(BatchExport, NonlinearStepsReadBackAndTheirPhasesAreTimed) {
   quarzel_test::ScopedWorkDir dir;
-  install_settings();
   std::ofstream("strip.txt") << kNonlinearModel;
-  const quarzel_test::ProgramRun run = quarzel_test::run_quarzel(
-      {"--batch", "nonlinear", "strip.txt", "--vtk", "vtk", "--summary", "run.json"});
-  ASSERT_EQ(run.status, 0) << run.out;
-  load_history("strip.txt");
+  ASSERT_NO_FATAL_FAILURE(run_exported("nonlinear", "strip.txt"));
   ASSERT_EQ(ana_type, 2);
   ASSERT_EQ(mode_num, 3);
   bool have_vtk = true;
@@ -153,13 +158,9 @@ TEST(BatchExport, NonlinearStepsReadBackAndTheirPhasesAreTimed) {
 
 TEST(BatchExport, ExplicitFramesReadBackAtTheirTimes) {
   quarzel_test::ScopedWorkDir dir;
-  install_settings();
   std::ofstream("bar.txt") << kExplicitModel;
   std::ofstream("bar.ana") << kExplicitInfo;
-  const quarzel_test::ProgramRun run = quarzel_test::run_quarzel(
-      {"--batch", "explicit", "bar.txt", "--vtk", "vtk", "--summary", "run.json"});
-  ASSERT_EQ(run.status, 0) << run.out;
-  load_history("bar.txt");
+  ASSERT_NO_FATAL_FAILURE(run_exported("explicit", "bar.txt"));
   ASSERT_EQ(ana_type, 3);
   ASSERT_EQ(mode_num, 5);  // frames at steps 0, 10, 20, 30, 40
   const double frame_time[5] = {0.0, 1e-6, 2e-6, 3e-6, 4e-6};
