@@ -14,6 +14,7 @@
 
 #include "app/program_run.h"
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
@@ -55,6 +56,7 @@ void expect_close(const std::vector<double>& vtk, const std::vector<double>& sto
 
 // The run's own history file, read into the store as the window's "Open" would.
 void load_history(const std::string& model) {
+  quarzel_test::reset_store();
   copy_text(model_file_name, model.c_str(), "model file name");
   testing::internal::CaptureStdout();
   ASSERT_TRUE(load_model());

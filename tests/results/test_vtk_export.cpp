@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/explicit_tables.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
@@ -28,6 +29,7 @@ using quarzel_test::read_back;
 using quarzel_test::slots;
 
 void load(const std::string& text) {
+  quarzel_test::reset_store();
   std::ofstream("model.txt") << text;
   copy_text(model_file_name, "model.txt", "model file name");
   testing::internal::CaptureStdout();
@@ -179,6 +181,7 @@ TEST(VtkExport, EveryBundledModelHasPositiveVtkVolumes) {
     SCOPED_TRACE(entry.path().filename().string());
     quarzel_test::ScopedWorkDir dir;
     std::filesystem::create_directory_symlink(QUARZEL_SOURCE_DIR "/data", "data");
+    quarzel_test::reset_store();
     const std::string name = "data/" + entry.path().filename().string();
     copy_text(model_file_name, name.c_str(), "model file name");
     testing::internal::CaptureStdout();
