@@ -2,14 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "fem/boundary_condition.h"
 #include "model/model_store.h"
+#include "model/safe_file.h"
 #include "model/startup_defaults.h"
 #include "results/stored_results.h"
 
@@ -100,19 +98,9 @@ bool write_run_summary(const std::string& file, const RunOutcome& outcome) {
     std::fflush(stdout);
     return true;
   }
-  const std::string temporary = file + ".tmp";
-  {
-    std::ofstream out(temporary);
-    out << text;
-    if (!out) {
-      std::printf("ERROR: the run summary %s cannot be written\n", temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) std::printf("ERROR: the run summary cannot be renamed to %s\n", file.c_str());
-  return !ec;
+  return write_file_safely(file, [&text](std::FILE* out) {
+    std::fwrite(text.data(), 1, text.size(), out);
+  });
 }
 
 }  // namespace quarzel

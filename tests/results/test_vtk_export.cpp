@@ -3,8 +3,12 @@
 // timesteps against the model store, and positive VTK cell volumes for every element type and
 // every bundled model.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +223,50 @@ TEST(VtkExport, RefusesResultsThatDoNotMatchTheirCounts) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("do not match mode_num=6"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists("out"));
+}
+
+// A write that fails part-way (the file-size limit stands in for a full disk) is a failed export:
+// here the grids fit under the limit and the collection of 100 modes does not, and the
+// collection of the export before stays whole, with no temporary file beside it.
+TEST(VtkExport, ACollectionThatCannotBeWrittenWholeKeepsThePreviousOne) {
+  quarzel_test::ScopedWorkDir dir;
+  load(kTwoHexParts);
+  ana_type = 0;
+  const auto set_modes = [](int count) {
+    mode_num = count;
+    n_freq.assign(count, 0.0);
+    mode_order.resize(count);
+    for (int k = 0; k < count; k++) n_freq[k] = 1.0 + k, mode_order[k] = k;
+    mode_vec.assign(3 * static_cast<size_t>(point_num) * count, 1e-3);
+  };
+  set_modes(3);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(write_vtk_results("modes"));
+  testing::internal::GetCapturedStdout();
+  std::ifstream in("modes/model.pvd");
+  const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  set_modes(100);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{5000, 5000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool grids_fit = std::filesystem::file_size("modes/model_0.vtu") < 5000;
+    testing::internal::CaptureStdout();
+    const bool written = write_vtk_results("modes");
+    testing::internal::GetCapturedStdout();
+    _exit(grids_fit && !written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the export did not fail";
+  std::ifstream after("modes/model.pvd");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
+            previous);
+  for (const auto& entry : std::filesystem::directory_iterator("modes"))
+    EXPECT_TRUE(entry.path().extension() == ".pvd" || entry.path().extension() == ".vtu")
+        << entry.path();
 }
 
 TEST(VtkExport, AFolderThatCannotBeMadeIsReported) {
