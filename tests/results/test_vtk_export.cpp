@@ -3,18 +3,15 @@
 // timesteps against the model store, and positive VTK cell volumes for every element type and
 // every bundled model.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/scoped_work_dir.h"
 #include "common/store_reset.h"
 #include "model/explicit_tables.h"
@@ -246,21 +243,14 @@ TEST(VtkExport, ACollectionThatCannotBeWrittenWholeKeepsThePreviousOne) {
   std::ifstream in("modes/model.pvd");
   const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   set_modes(100);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{5000, 5000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const bool failed = quarzel_test::with_file_size_limit(5000, [] {
     const bool grids_fit = std::filesystem::file_size("modes/model_0.vtu") < 5000;
     testing::internal::CaptureStdout();
     const bool written = write_vtk_results("modes");
     testing::internal::GetCapturedStdout();
-    _exit(grids_fit && !written ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the export did not fail";
+    return grids_fit && !written;
+  });
+  EXPECT_TRUE(failed) << "the export did not fail";
   std::ifstream after("modes/model.pvd");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
             previous);
