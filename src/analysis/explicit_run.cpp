@@ -180,7 +180,7 @@ bool report_non_finite(const ExplicitState& s) {
 
 }  // namespace
 
-void explicit_steps(int first, int end, int* stop) {
+void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress) {
   ExplicitState& s = explicit_state;
   if (!s.active) return;
   make_Dmat(s.Dmat);
@@ -196,7 +196,8 @@ void explicit_steps(int first, int end, int* stop) {
     advance_motion(s);
     if (element_type == 1 || element_type == 2) print_tet_mass(s);
     update_stress(s);
-    if (counter == output_frequency) {
+    const bool interval_done = counter == output_frequency;
+    if (interval_done) {
       store_frame(frame);
       frame++;
       counter = 0;
@@ -204,6 +205,15 @@ void explicit_steps(int first, int end, int* stop) {
     counter++;
     if (report_non_finite(s)) *stop = 1;
     if (*stop == 1) return;
+    if (interval_done && progress != nullptr) {
+      char phase[48];
+      std::snprintf(phase, sizeof phase, "time step %d of %d", n, s.time_num);
+      report_progress(progress, phase, static_cast<double>(n) / s.time_num);
+      if (stop_here(progress)) {
+        *stop = 2;
+        return;
+      }
+    }
   }
 }
 
@@ -222,10 +232,16 @@ void explicit_finish() {
 
 // A run that stopped on a non-finite increment keeps its frames and history file but is not a
 // success: the batch run exits with a failure status.
-bool explicit_run() {
-  if (!explicit_setup()) return false;
+bool explicit_run(const AnalysisProgress* progress) {
+  report_progress(progress, "explicit set-up", 0.0);
+  if (stop_here(progress) || !explicit_setup()) return false;
   int stop = 0;
-  explicit_steps(1, explicit_state.time_num, &stop);
+  explicit_steps(1, explicit_state.time_num, &stop, progress);
+  if (stop == 2) {
+    explicit_state = ExplicitState();
+    fn = fn_free;
+    return false;
+  }
   explicit_finish();
   if (stop == 1)
     std::printf("Error: %s: the explicit run stopped at time %e: a displacement increment is not "

@@ -2,19 +2,24 @@
 // walls, element contact and rigid elements.
 #pragma once
 
+#include "model/analysis_progress.h"
+
 namespace quarzel {
 
 // Set-up, all time steps and the finish in one call; false when the set-up failed or a step
-// was not finite (the frames stored until then stay).
-bool explicit_run();
+// was not finite (the frames stored until then stay). With a progress it reports "time step n
+// of N" at every output interval and stops there when asked: "Analysis cancelled", false, the
+// run's state freed and no file written.
+bool explicit_run(const AnalysisProgress* progress = nullptr);
 
 // Numbering, lumped mass, damping, time counts, output arrays, initial velocities; false (with
 // a message, nothing to step) when the model or the analysis information cannot be run.
 bool explicit_setup();
 
 // Steps first .. end - 1; sets *stop to 1 and returns early after a step whose displacement
-// increment is not finite. Frames are stored from ti_current on.
-void explicit_steps(int first, int end, int* stop);
+// increment is not finite, and to 2 at an output interval where progress asks to cancel.
+// Frames are stored from ti_current on.
+void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress = nullptr);
 
 // Elapsed time, final nodal results, the displacement history file; frees the run's state.
 void explicit_finish();

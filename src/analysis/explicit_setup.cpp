@@ -79,6 +79,9 @@ void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
       std::printf("Warning: material %d (%s) has no MATERIAL_EXTRA_INFO (G = Sy = 0): with "
                   "Plastic on it stays elastic\n", m + 1, material[m].name);
   }
+  if (plastic_analysis == 1 && element_type == 1)
+    std::printf("Warning: 4-node tetrahedra have no plastic update: with Plastic on this model "
+                "stays elastic\n");
 }
 
 // Assembled [K] and [M] rows of the unsupported model, reduced to the lumped and diagonal data.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -11,6 +12,7 @@
 #include "analysis/velocity_records.h"
 #include "fem/dmat.h"
 #include "fem/rigid_nodes.h"
+#include "model/safe_file.h"
 
 namespace quarzel {
 
@@ -50,6 +52,9 @@ struct ExplicitState {
   VelocityNodes initial_nodes, input_nodes;
   ContactSurface contact;
   ContactWork contact_work;
+  // The log folder of a real-time run, held from its set-up until the state is freed: a run
+  // stepped by the view between repaints owns log/ as long as a batch run does.
+  std::unique_ptr<FolderLock> log_lock;
 };
 
 extern ExplicitState explicit_state;

@@ -36,7 +36,7 @@ double seconds_since(Clock::time_point start) {
 }
 
 // How a load step ended.
-enum class StepEnd { kConverged, kNotConverged, kAbandoned, kFailed };
+enum class StepEnd { kConverged, kNotConverged, kAbandoned, kFailed, kCancelled };
 
 // The working arrays of one run; the state arrays themselves are node_cur and analysis_fields.
 struct NonlinearRun {
@@ -54,6 +54,7 @@ struct NonlinearRun {
   std::vector<double> force_value0, rigid_force_value0;
   double rigid_disp[6] = {0, 0, 0, 0, 0, 0};  // accumulated master increments of the rigid body
   bool said_no_load = false;
+  const AnalysisProgress* progress = nullptr;
 };
 
 // The rigid body of one iteration: its nodes and the condensed numbering.
@@ -222,9 +223,9 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   std::vector<double> delta;
   const int* equation_dofs =
       body != nullptr ? body->condensed.free_list.data() : run.free_list.data();
-  if (!factor_and_solve(rows, K, R, equation_dofs, delta)) {
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress)) {
     fn = run.free_count;
-    return StepEnd::kFailed;
+    return stop_here(run.progress) ? StepEnd::kCancelled : StepEnd::kFailed;
   }
   if (body != nullptr) expand_rigid(run, *body, delta);
   for (int i = 0; i < fn; i++) {
@@ -261,10 +262,14 @@ StepEnd load_step(NonlinearRun& run, int s) {
   scale_loads(run, static_cast<double>(s + 1) / mode_num);
   StepEnd end = StepEnd::kNotConverged;
   std::vector<double> Q_full;
+  char phase[32];
+  std::snprintf(phase, sizeof phase, "load step %d", s + 1);
   for (int it = 0; it < iteration; it++) {
+    report_progress(run.progress, phase, (s + static_cast<double>(it) / iteration) / mode_num);
+    if (stop_here(run.progress)) return StepEnd::kCancelled;
     double ratio = 0.0;
     end = iterate(run, s, it, ratio, Q_full);
-    if (end == StepEnd::kFailed) return end;
+    if (end == StepEnd::kFailed || end == StepEnd::kCancelled) return end;
     if (end == StepEnd::kNotConverged && it < iteration - 1) {
       const long long p = first_non_finite_coordinate();
       if (p < 0) continue;
@@ -292,22 +297,30 @@ bool final_output(NonlinearRun& run, Clock::time_point start) {
 
 }  // namespace
 
-bool nonlinear_static() {
+bool nonlinear_static(const AnalysisProgress* progress) {
   std::printf("element_type=%d\n", element_type);
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element())) return false;
   NonlinearRun run;
+  run.progress = progress;
+  report_progress(progress, "numbering", 0.0);
+  if (stop_here(progress)) return false;
   set_up(run);
   const Clock::time_point start = Clock::now();
   int unconverged = 0;
   StepEnd end = StepEnd::kConverged;
   for (int s = 0; s < mode_num; s++) {
     end = load_step(run, s);
-    if (end == StepEnd::kAbandoned || end == StepEnd::kFailed) break;
+    if (end == StepEnd::kAbandoned || end == StepEnd::kFailed || end == StepEnd::kCancelled) break;
     if (end == StepEnd::kNotConverged) unconverged++;
     if (end == StepEnd::kNotConverged && NL_STATIC != 1) break;
   }
   scale_loads(run, 1.0);
+  // A cancelled run leaves no file: the caller puts the store back as it was.
+  if (end == StepEnd::kCancelled) {
+    fn = fn_free;
+    return false;
+  }
   const bool written = final_output(run, start);
   if (end == StepEnd::kFailed)
     std::printf(

@@ -43,25 +43,29 @@ struct MaterialInHand {
   }
 };
 
-// Elasto-plastic correction of one point: where sigma_eq >= its previous value and >= Sy,
-// d_sig -= 3G/sigma_eq^2 s (s . d_eps), s the deviator of sigma (the dot product over the six
-// stored components, engineering shears, is the tensor contraction s : d_eps). This keeps the
-// increment tangent to the von Mises surface; taken along the full stress it would let a stress
-// with a hydrostatic part climb far above the yield stress. A zero sigma_eq (zero or purely
-// hydrostatic stress, reachable only when Sy <= 0) has no flow direction and stays elastic.
-void plastic_correction(const double sigma[6], const double e[6], double G, double Sy,
-                        double* prev, double ds[6]) {
-  const double seq = mises_stress(sigma);
-  if (seq >= *prev && seq >= Sy && seq > 0.0) {
-    const double c = 3.0 * G / (seq * seq);
-    const double mean = (sigma[0] + sigma[1] + sigma[2]) / 3.0;
-    const double s[6] = {sigma[0] - mean, sigma[1] - mean, sigma[2] - mean,
-                         sigma[3],        sigma[4],        sigma[5]};
-    double dot = 0.0;
-    for (int k = 0; k < 6; k++) dot += s[k] * e[k];
-    for (int k = 0; k < 6; k++) ds[k] -= c * s[k] * dot;
+// Elasto-plastic correction of one point, a radial return: where the elastic trial
+// sigma + d_sig lies outside the von Mises surface (Sy > 0), its deviator is scaled back onto
+// it, s = s_trial S / sigma_eq(trial), and the mean stress is kept; S = Sy, or the sigma_eq
+// before the step for a stress already outside (an initial state), which is then not raised.
+// An increment that lowers sigma_eq (unloading) stays elastic, and loading never takes a
+// stress above Sy. The tangent rate form (d_sig -= 3G/sigma_eq^2 s (s . d_eps))
+// instead drifts outwards by the square of every increment and, since sigma_eq then never
+// falls, never unloads. gp_mises_prev keeps the sigma_eq found before the step.
+void plastic_correction(const double sigma[6], double Sy, double* prev, double ds[6]) {
+  const double before = mises_stress(sigma);
+  *prev = before;
+  if (!(Sy > 0.0)) return;
+  double trial[6];
+  for (int k = 0; k < 6; k++) trial[k] = sigma[k] + ds[k];
+  const double q = mises_stress(trial);
+  const double surface = std::max(Sy, before);
+  if (!(q > surface)) return;
+  const double mean = (trial[0] + trial[1] + trial[2]) / 3.0;
+  const double scale = surface / q;
+  for (int k = 0; k < 6; k++) {
+    const double hydro = k < 3 ? mean : 0.0;
+    ds[k] = hydro + (trial[k] - hydro) * scale - sigma[k];
   }
-  *prev = seq;
 }
 
 // U = the increments of the element's n nodes, node-major.
@@ -131,6 +135,18 @@ void rotation_correction(const double s[6], const double w[3], double J[6]) {
   J[5] = s[4] * w[0] - s[3] * w[1] - (s[2] - s[0]) * w[2];
 }
 
+// Spin increments w = (xy, yz, zx), w_xy = (du_x/dy - du_y/dx) / 2 and likewise, at a point
+// with the shape-function gradients g of n nodes.
+void point_spin(const double (*g)[3], int n, const double* U, double w[3]) {
+  w[0] = w[1] = w[2] = 0.0;
+  for (int i = 0; i < n; i++) {
+    const double* u = U + 3 * i;
+    w[0] += 0.5 * (g[i][1] * u[0] - g[i][0] * u[1]);
+    w[1] += 0.5 * (g[i][2] * u[1] - g[i][1] * u[2]);
+    w[2] += 0.5 * (g[i][0] * u[2] - g[i][2] * u[0]);
+  }
+}
+
 }  // namespace
 
 void make_element_topology(ElementTopology& topo, int npe, int npt) {
@@ -187,8 +203,13 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
         double* ds = out.gp_stress + 6 * ip;
         point_strain(eg.g[p], n, U, de);
         blockwise_stress(mat.D, de, ds);
+        // The stress turns with the material by the spin of the increment.
+        double w[3], J[6];
+        point_spin(eg.g[p], n, U, w);
+        rotation_correction(gp_stress + 6 * ip, w, J);
+        for (int k = 0; k < 6; k++) ds[k] += J[k];
         if (mats.plastic == 1)
-          plastic_correction(gp_stress + 6 * ip, de, mats.G[m], mats.Sy[m], gp_mises_prev + ip, ds);
+          plastic_correction(gp_stress + 6 * ip, mats.Sy[m], gp_mises_prev + ip, ds);
         if (!f) continue;
         double updated[6];
         for (int k = 0; k < 6; k++) updated[k] = gp_stress[6 * ip + k] + ds[k];
@@ -252,15 +273,9 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
       double* de = out.gp_strain + 6 * static_cast<size_t>(e);
       point_strain(g, 4, U, de);
       blockwise_stress(mat.D, de, element);
-      // Spin increments w_xy = (du_x/dy - du_y/dx) / 2 and likewise yz, zx: the rotation of the
-      // material, by which the stress turns.
+      // The spin of the increment: the rotation of the material, by which the stress turns.
       double* w = element + 6;
-      for (int k = 0; k < 4; k++) {
-        const double* u = U + 3 * k;
-        w[0] += (c[k] * u[0] - b[k] * u[1]) / (12 * V);
-        w[1] += (d[k] * u[1] - c[k] * u[2]) / (12 * V);
-        w[2] += (b[k] * u[2] - d[k] * u[0]) / (12 * V);
-      }
+      point_spin(g, 4, U, w);
       double J[6];
       rotation_correction(gp_stress + 6 * static_cast<size_t>(e), w, J);
       for (int k = 0; k < 6; k++) out.gp_stress[6 * static_cast<size_t>(e) + k] = element[k] + J[k];

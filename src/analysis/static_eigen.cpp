@@ -142,13 +142,6 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   return write_result_file();
 }
 
-// Between phases: true (after saying so) when the run is to stop.
-bool stop_here(const AnalysisProgress* progress) {
-  if (!cancel_requested(progress)) return false;
-  std::printf("Analysis cancelled\n");
-  return true;
-}
-
 }  // namespace
 
 bool run_static_eigen(const AnalysisProgress* progress) {

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "analysis/explicit_run.h"
+#include "analysis/explicit_state.h"
 #include "analysis/nonlinear_static.h"
 #include "analysis/static_eigen.h"
 #include "model/analysis_info.h"
@@ -80,27 +82,37 @@ bool exec_eigen_lanczos() {
   return exec_eigen_lanczos(nullptr);
 }
 
-bool exec_nonlinear_static() {
+bool exec_nonlinear_static(const AnalysisProgress* progress) {
   ana_type = 2;
-  return run_with_log_lock(nonlinear_static);
+  return run_with_log_lock([progress] { return nonlinear_static(progress); });
 }
 
-bool exec_explicit() {
+bool exec_explicit(const AnalysisProgress* progress) {
   ana_type = 3;
   realtime_mode = 0;
   ti_current = 1;
-  return run_with_log_lock(explicit_run);
+  return run_with_log_lock([progress] { return explicit_run(progress); });
+}
+
+bool exec_nonlinear_static() {
+  return exec_nonlinear_static(nullptr);
+}
+bool exec_explicit() {
+  return exec_explicit(nullptr);
 }
 
 // The view steps the analysis while realtime_mode is 1, so a set-up that failed must not
-// leave it set.
+// leave it set. The run's state keeps the log-folder lock until explicit_finish frees it.
 bool exec_explicit_step() {
+  auto lock = std::make_unique<FolderLock>("log");
+  if (!lock->held) return false;
   ana_type = 3;
   realtime_mode = 1;
   if (!explicit_setup()) {
     realtime_mode = 0;
     return false;
   }
+  explicit_state.log_lock = std::move(lock);
   ti_current = 1;
   i_anime = 1;
   return true;

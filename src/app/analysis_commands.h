@@ -8,17 +8,22 @@
 namespace quarzel {
 
 bool update_model();  // load_model on model_file_name, then load_analysis_info
-// ana_type 1; ana_type 0 with eigen_method 2 or 3. The window passes a progress that follows the
-// run and may stop it; the batch table takes the forms without.
+// ana_type 1; ana_type 0 with eigen_method 2 or 3; ana_type 2; ana_type 3 with realtime_mode 0
+// and ti_current 1. The window passes a progress that follows the run and may stop it; the
+// batch table takes the forms without.
 bool exec_static(const AnalysisProgress* progress);
 bool exec_eigen_subspace(const AnalysisProgress* progress);
 bool exec_eigen_lanczos(const AnalysisProgress* progress);
+bool exec_nonlinear_static(const AnalysisProgress* progress);
+bool exec_explicit(const AnalysisProgress* progress);
 bool exec_static();
 bool exec_eigen_subspace();
 bool exec_eigen_lanczos();
-bool exec_nonlinear_static();  // ana_type 2
-bool exec_explicit();          // ana_type 3, realtime_mode 0, ti_current 1
-bool exec_explicit_step();     // ana_type 3, realtime_mode 1, set-up, ti_current 1, i_anime 1
+bool exec_nonlinear_static();
+bool exec_explicit();
+// ana_type 3, realtime_mode 1, set-up, ti_current 1, i_anime 1; holds the log-folder lock until
+// the run finishes (refused, with nothing changed, while another analysis holds it).
+bool exec_explicit_step();
 
 // Prints the counts of the loaded model (the batch "check": load and report only).
 bool report_model();

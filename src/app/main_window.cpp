@@ -125,7 +125,20 @@ MainWindow::~MainWindow() {
   worker_->wait();
   delete worker_;
   tee_.end();
-  if (command_kind_ == CommandKind::analysis && !command_ok_) restore_store_snapshot(before_);
+  if (command_kind_ == CommandKind::analysis && !command_ok_) restore_before_run();
+}
+
+void MainWindow::restore_before_run() {
+  restore_store_snapshot(before_);
+  node_cur = std::move(node_cur_before_);
+  analysis_fields = std::move(fields_before_);
+  drop_before_run();
+}
+
+void MainWindow::drop_before_run() {
+  before_ = StoreSnapshot();
+  node_cur_before_ = std::vector<double>();
+  fields_before_ = StressFields();
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -373,6 +386,8 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
   cancel_button_->setEnabled(true);
   if (kind == CommandKind::analysis) {
     take_store_snapshot(before_);
+    node_cur_before_ = node_cur;
+    fields_before_ = analysis_fields;
     // The driver rewrites the result file at its start: a cancelled run puts this one back.
     const std::string result = result_file_path(model_file_name);
     result_backup_ = result + ".before_run";
@@ -399,10 +414,10 @@ void MainWindow::finishCommand() {
   const std::string result = result_file_path(model_file_name);
   if (command_kind_ == CommandKind::analysis) {
     if (cancelled) {
-      restore_store_snapshot(before_);
+      restore_before_run();
       if (!result_backup_.empty()) std::rename(result_backup_.c_str(), result.c_str());
     } else {
-      before_ = StoreSnapshot();
+      drop_before_run();
       if (!result_backup_.empty()) std::remove(result_backup_.c_str());
     }
     result_backup_.clear();
@@ -536,7 +551,7 @@ void MainWindow::slotsExecEigenLanczos() {
 }
 void MainWindow::slotsExecExplicit() {
   run_command("Explicit", CommandKind::analysis,
-              [](const AnalysisProgress*) { return exec_explicit(); });
+              [](const AnalysisProgress* p) { return exec_explicit(p); });
 }
 // While the view steps a real-time run no other analysis may start: it would replace the state
 // the view is stepping. The commands come back when the run ends.
@@ -545,7 +560,7 @@ void MainWindow::slotsExecExplicitStep() {
 }
 void MainWindow::slotsExecNonlinearStatic() {
   run_command("Nonlinear Static", CommandKind::analysis,
-              [](const AnalysisProgress*) { return exec_nonlinear_static(); });
+              [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
 }
 
 void MainWindow::fitView() {

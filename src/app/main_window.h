@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 
+#include "analysis/analysis_state.h"
 #include "app/console_tee.h"
 #include "model/analysis_progress.h"
 #include "model/store_snapshot.h"
@@ -131,6 +132,9 @@ class MainWindow : public QMainWindow {
   using Command = std::function<bool(const AnalysisProgress*)>;
   bool run_command(const QString& name, CommandKind kind, Command command);
   void set_commands_enabled(bool enabled);
+  // The store as it was before an analysis, put back after a cancel or dropped after the run.
+  void restore_before_run();
+  void drop_before_run();
   void report_from_worker(const char* phase, double fraction);
   void show_messages(const QStringList& lines);
   void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
@@ -179,7 +183,11 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point last_report_;
   ConsoleTee tee_;
   QElapsedTimer clock_;
+  // What a cancelled analysis puts back: the store, and the coordinates and stresses the
+  // updated-geometry drivers step.
   StoreSnapshot before_;
+  std::vector<double> node_cur_before_;
+  StressFields fields_before_;
   std::string result_backup_;  // the previous run's result file, kept until the run is done
 };
 

@@ -4,6 +4,7 @@
 // caller owns it; a driver given none reports nothing and runs to its end.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 namespace quarzel {
@@ -19,6 +20,13 @@ inline void report_progress(const AnalysisProgress* p, const char* phase, double
 
 inline bool cancel_requested(const AnalysisProgress* p) {
   return p && p->cancelled && p->cancelled();
+}
+
+// At a driver's check point: true (after saying so on the console) when the run is to stop.
+inline bool stop_here(const AnalysisProgress* p) {
+  if (!cancel_requested(p)) return false;
+  std::printf("Analysis cancelled\n");
+  return true;
 }
 
 }  // namespace quarzel

@@ -9,7 +9,8 @@ namespace quarzel {
 
 namespace {
 
-// Every value of the store with its saved copy, in the order the store declares them.
+// Every value of the store with its saved copy, in the order the store declares them, then the
+// explicit analysis information.
 template <class Visit>
 void visit_store(StoreSnapshot& s, Visit v) {
   v(s.point_num, point_num);
@@ -63,6 +64,22 @@ void visit_store(StoreSnapshot& s, Visit v) {
   v(s.rigid_element, rigid_element);
   v(s.rigid_force, rigid_force);
   v(s.rigid_combine, rigid_combine);
+  v(s.d_time, d_time);
+  v(s.end_time, end_time);
+  v(s.output_frequency, output_frequency);
+  v(s.C_alfa, C_alfa);
+  v(s.gravity_axis, gravity_axis);
+  v(s.gravity_sign, gravity_sign);
+  v(s.plastic_analysis, plastic_analysis);
+  v(s.element_contact, element_contact);
+  v(s.rigid_wall_num, rigid_wall_num);
+  v(s.rigid_wall, rigid_wall);
+  v(s.initial_velocity_num, initial_velocity_num);
+  v(s.initial_velocity, initial_velocity);
+  v(s.velocity_input_num, velocity_input_num);
+  v(s.velocity_input, velocity_input);
+  v(s.element_contact_num, element_contact_num);
+  v(s.element_contact_def, element_contact_def);
 }
 
 }  // namespace

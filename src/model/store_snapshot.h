@@ -1,9 +1,11 @@
 // A copy of the whole model store, so that a command that must leave no trace (a cancelled
-// analysis) can put the store back as it found it: numbering, tables and results.
+// analysis) can put the store back as it found it: numbering, tables, results and the explicit
+// analysis information.
 #pragma once
 
 #include <vector>
 
+#include "model/explicit_tables.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -60,6 +62,23 @@ struct StoreSnapshot {
   std::vector<RigidElement> rigid_element;
   std::vector<RigidForce> rigid_force;
   std::vector<RigidCombine> rigid_combine;
+  // The explicit analysis information: the set-up rounds end_time to whole steps.
+  double d_time;
+  double end_time;
+  int output_frequency;
+  double C_alfa;
+  int gravity_axis;
+  int gravity_sign;
+  int plastic_analysis;
+  int element_contact;
+  int rigid_wall_num;
+  std::vector<RigidWall> rigid_wall;
+  int initial_velocity_num;
+  std::vector<VelocityCondition> initial_velocity;
+  int velocity_input_num;
+  std::vector<VelocityCondition> velocity_input;
+  int element_contact_num;
+  std::vector<ElementContact> element_contact_def;
 };
 
 void take_store_snapshot(StoreSnapshot& s);

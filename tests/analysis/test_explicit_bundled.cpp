@@ -10,7 +10,6 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/loop_threads.h"
-#include "analysis/wall_forces.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
 #include "fem/stress_recovery.h"
@@ -22,19 +21,19 @@ namespace {
 using namespace quarzel;
 using quarzel_test::QuietRun;
 
-// Total force of the walls on the model along z at the state reached.
+// Total force along z that the walls applied to the model in the last step. (Evaluated again
+// after the step, with the wall moved on by the step's travel but the nodes not yet pushed,
+// it would come out 13 kN low at this model's penalty stiffness.)
 double wall_reaction_z() {
-  ExplicitState& s = explicit_state;
-  std::vector<double> f(fn_free, 0.0);
-  wall_forces(f.data(), node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data());
   double total = 0.0;
-  for (int n = 0; n < point_num; n++) total += f[3 * n + 2];
+  for (int n = 0; n < point_num; n++) total += explicit_state.contact_full[3 * n + 2];
   return total;
 }
 
 // The pipe (A = 6.16e-4 m^2 of steel, Sy = 235 MPa) is squashed at A Sy = 145 kN: once the wall
-// has pushed the top past the elastic shortening (0.23 mm) the reaction stays near that load,
-// raised a little by the inertia of the 20 m/s crush, and the stress stays near Sy.
+// has pushed the top past the elastic shortening (0.23 mm) the reaction stays a little above
+// that load, raised by the inertia of the 20 m/s crush and the growing section, and no stress
+// rises above Sy.
 TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
   quarzel_test::ScopedWorkDir dir;
   QuietRun quiet;
@@ -54,10 +53,10 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
   const double squash = 6.16e-4 * 2.35e8;
   // From 0.5 ms / 5000 * 500 = 0.05 ms on: wall travel 1 mm, four times the elastic shortening.
   for (size_t k = 5; k < reaction.size(); k++) {
-    EXPECT_GT(reaction[k], 0.95 * squash) << k;
-    EXPECT_LT(reaction[k], 1.25 * squash) << k;
+    EXPECT_GT(reaction[k], squash) << k;
+    EXPECT_LT(reaction[k], 1.2 * squash) << k;
   }
-  EXPECT_LT(peak_mises, 1.1 * 2.35e8);
+  EXPECT_LE(peak_mises, 2.35e8 * (1 + 1e-9));
 }
 
 // The element loops write per-element blocks and gather them node by node in element order,

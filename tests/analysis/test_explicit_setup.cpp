@@ -168,6 +168,26 @@ TEST(ExplicitSetup, PlasticityWithoutExtraInformationIsReported) {
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
 }
 
+// 4-node tetrahedra have no plastic update: with Plastic on the user is told once that the
+// run stays elastic; the other types say nothing.
+TEST(ExplicitSetup, PlasticityOfFourNodeTetrahedraIsReported) {
+  for (int type : {0, 1, 2}) {
+    quarzel_test::ScopedWorkDir dir;
+    quarzel_test::BlockModel m;
+    m.element_type = type;
+    quarzel_test::make_block_model(m);
+    quarzel_test::explicit_settings(1e-6, 1e-5, 1);
+    quarzel_test::plastic_material(8e10, 2e8);
+    QuietRun quiet;
+    ASSERT_TRUE(explicit_setup());
+    explicit_finish();
+    const std::string log = quiet.log();
+    const std::string line = "4-node tetrahedra have no plastic update";
+    EXPECT_EQ(log.find(line) != std::string::npos, type == 1) << type;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+  }
+}
+
 // An element whose part names no material: "mat_id" and a warning, and it carries no stress.
 TEST(ExplicitSetup, ElementWithoutMaterialIsReported) {
   quarzel_test::ScopedWorkDir dir;

@@ -6,7 +6,6 @@
 
 #include "analysis/nonlinear_static.h"
 #include "common/scoped_work_dir.h"
-#include "common/store_reset.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/settings.h"
@@ -21,14 +20,8 @@ using namespace quarzel;
 // stiff in bending by a few per cent.
 TEST(NonlinearBundledModels, ElasticaCantileverMatchesItsText) {
   quarzel_test::ScopedWorkDir dir;
-  quarzel_test::reset_store();
-  std::strcpy(model_file_name, quarzel_test::source_path("data/elastica_cantilever.txt").c_str());
-  quarzel_test::static_settings(1e6, "LMAX");
-  NL_CONV = 1e-3;
-  NL_STATIC = 1;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(load_model());
-  ana_type = 2;
+  ASSERT_TRUE(quarzel_test::load_bundled_elastica());
   const bool ok = nonlinear_static();
   const std::string log = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(ok) << log.substr(log.size() - 3000);

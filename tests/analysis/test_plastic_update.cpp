@@ -107,8 +107,8 @@ TEST_P(EveryType, ElasticIncrementIsDTimesStrain) {
   for (int r = 0; r < 3; r++) s[r] = b.D(r, 0) * e[0] + b.D(r, 1) * e[1] + b.D(r, 2) * e[2];
   for (int r = 3; r < 6; r++) s[r] = b.D(r, r) * e[r];
   for (size_t i = 0; i < b.eps.size(); i++) EXPECT_NEAR(b.eps[i], e[i % 6], 1e-16);
-  // The 4-node tetrahedron adds the (here zero-spin-free) rotation term of its spin.
-  const double tol = GetParam() == 1 ? 2e-6 * 1e7 : 1e-6;
+  // Every type also turns the state by the spin of the increment (a few 1e-6 of it).
+  const double tol = 2e-6 * 1e7;
   for (size_t i = 0; i < b.sig.size(); i++) EXPECT_NEAR(b.sig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
   for (size_t i = 0; i < b.nsig.size(); i++) EXPECT_NEAR(b.nsig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
 }
@@ -154,8 +154,8 @@ TEST_P(PlasticTypes, HydrostaticStressStaysElastic) {
   }
 }
 
-// Exactly at Sy and not below the previous value, the correction applies; after a drop of
-// sigma_eq (unloading) the increment is elastic even above Sy, and the smaller value is kept.
+// Exactly at Sy and loading further, the correction applies; an increment that unloads the
+// point from the surface is elastic, and the value before the step is kept.
 TEST_P(PlasticTypes, CorrectsAtSyAndUnloadsElastically) {
   const double Sy = 2e8;
   OneBlock b(GetParam(), 8e10, Sy);
@@ -168,13 +168,42 @@ TEST_P(PlasticTypes, CorrectsAtSyAndUnloadsElastically) {
   const double elastic_xx = b.D(0, 0) * 1e-5;
   const double bulk_xx = (b.D(0, 0) + 2 * b.D(0, 1)) / 3 * 1e-5;
   for (size_t ip = 0; ip < b.prev.size(); ip++) EXPECT_NEAR(b.sig[6 * ip], bulk_xx, 1e-9 * bulk_xx);
-  for (double& p : b.prev) p = 1.5 * Sy;  // the previous update saw more
-  const double above[6] = {1.2 * Sy, 0, 0, 0, 0, 0};
-  b.update(above, gp);
+  const double back[3][3] = {{-1e-5, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  b.linear_increment(back);
+  b.update(at_yield, gp);
   for (size_t ip = 0; ip < b.prev.size(); ip++) {
-    EXPECT_NEAR(b.sig[6 * ip], elastic_xx, 1e-9 * elastic_xx);
-    EXPECT_NEAR(b.prev[ip], 1.2 * Sy, 1e-9 * Sy);
+    EXPECT_NEAR(b.sig[6 * ip], -elastic_xx, 1e-9 * elastic_xx);
+    EXPECT_NEAR(b.prev[ip], Sy, 1e-9 * Sy);
   }
+}
+
+// Stretched to Sy and then sheared in many small steps (perfect plasticity, a path that turns
+// the stress on the surface), sigma_eq stays at Sy; taking the shear back first unloads
+// elastically. Closed form: on the surface sigma_eq = Sy; an unloading increment is D d_eps.
+// A rate form tangent to the surface drifts outwards by the square of every increment (here
+// 0.24 % of Sy a step) and, with sigma_eq never falling, never unloads.
+TEST_P(PlasticTypes, TurningPathStaysOnTheSurfaceAndUnloadsElastically) {
+  const double Sy = 2e8, G = 8e10, dg = 1e-4;
+  OneBlock b(GetParam(), G, Sy);
+  std::vector<double> gp;
+  double state[6] = {Sy, 0, 0, 0, 0, 0};
+  auto step = [&](double gamma) {
+    const double grad[3][3] = {{0, gamma / 2, 0}, {gamma / 2, 0, 0}, {0, 0, 0}};  // no spin
+    b.linear_increment(grad);
+    b.update(state, gp);
+    for (size_t ip = 1; ip < b.prev.size(); ip++)
+      for (int k = 0; k < 6; k++) ASSERT_NEAR(b.sig[6 * ip + k], b.sig[k], 1e-6 * Sy);
+    for (int k = 0; k < 6; k++) state[k] += b.sig[k];
+  };
+  for (int n = 0; n < 50; n++) {
+    step(dg);
+    ASSERT_NEAR(mises_stress(state), Sy, 1e-9 * Sy) << n;
+  }
+  EXPECT_GT(state[3], 0.9 * Sy / std::sqrt(3.0));  // the stress has turned mostly into shear
+  const double before = state[3];
+  step(-dg);
+  EXPECT_NEAR(state[3] - before, -b.D(3, 3) * dg, 1e-9 * b.D(3, 3) * dg);
+  EXPECT_LT(mises_stress(state), Sy);
 }
 
 // Plasticity off: purely elastic and the previous values stay zero.
@@ -192,6 +221,38 @@ TEST_P(PlasticTypes, PlasticityOffIsElastic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HexaAndTetra10, PlasticTypes, ::testing::Values(0, 2));
+
+// A block under a uniaxial stress sigma0 along x turned rigidly by 30 degrees about z in 300
+// steps carries R sigma R^T: the shear sigma0 sin 30 cos 30 and the difference of the normal
+// stresses sigma0 cos 60, at the points and at the nodes. (The stretch that the end-geometry
+// strain of every rotation step adds is the same along x and y, so it leaves both untouched.)
+// Kept in global components instead, the stress would not turn at all.
+TEST_P(EveryType, RigidlyTurnedStressTurnsWithTheBlock) {
+  OneBlock b(GetParam(), 8e10, 2e8, 0);
+  const double sigma0 = 1e8, angle = M_PI / 6;
+  const int steps = 300;
+  const double c = std::cos(angle / steps), s = std::sin(angle / steps);
+  double state[6] = {sigma0, 0, 0, 0, 0, 0};
+  std::vector<double> gp;
+  for (int k = 0; k < steps; k++) {
+    std::vector<double> turned = node_xyz;
+    for (int n = 0; n < point_num; n++) {
+      const double x = node_xyz[3 * n], y = node_xyz[3 * n + 1];
+      turned[3 * n] = c * x - s * y;
+      turned[3 * n + 1] = s * x + c * y;
+    }
+    for (size_t i = 0; i < turned.size(); i++) b.du[i] = turned[i] - node_xyz[i];
+    node_xyz = turned;
+    b.update(state, gp);
+    for (int j = 0; j < 6; j++) state[j] += b.sig[j];
+  }
+  const double shear = sigma0 * std::sin(angle) * std::cos(angle), split = sigma0 * std::cos(2 * angle);
+  EXPECT_NEAR(state[3], shear, 2e-3 * sigma0);
+  EXPECT_NEAR(state[0] - state[1], split, 2e-3 * sigma0);
+  // The last step's increments at every point and node are those of a turning stress.
+  for (size_t i = 0; i < b.sig.size(); i += 6) EXPECT_NEAR(b.sig[i + 3], b.sig[3], 1e-6 * sigma0);
+  for (size_t i = 0; i < b.nsig.size(); i += 6) EXPECT_NEAR(b.nsig[i + 3], b.sig[3], 1e-3 * std::fabs(b.sig[3]));
+}
 
 // A small rigid rotation theta about an axis turns a uniaxial stress sigma0 with the material:
 // the shear of the plane it turns in becomes theta sigma0 (R sigma R^T to first order), at the

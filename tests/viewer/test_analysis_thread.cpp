@@ -5,10 +5,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "analysis/analysis_state.h"
+#include "analysis/explicit_state.h"
 #include "app/main_window.h"
+#include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "results/result_file.h"
 #include "viewer_test_support.h"
@@ -25,22 +29,41 @@ const char* const slow_model =
     "  beam blue STEEL RECT 0.2 0.2 2 12 12 50 0 0 0 0 0 0\n%\nboundary_condition\n"
     "  base xy inf 0 0 0 0 0 0\n%\napply_force\n  tip area x 1000 -1 1 -1 1 2 2\n%\nEND\n";
 
+// The beam in ten load steps for the nonlinear analysis.
+const char* const nonlinear_model =
+    "material_info\n  STEEL 7800 2.06e11 0.3\n%\npart_info\n"
+    "  beam blue STEEL RECT 0.2 0.2 2 6 6 30 0 0 0 0 0 0\n%\nboundary_condition\n"
+    "  base xy inf 0 0 0 0 0 0\n%\napply_force\n  tip area x 1e5 -1 1 -1 1 2 2\n%\n"
+    "step_num 10 0\niteration 20 0\nEND\n";
+
 struct StoreState {
-  std::vector<double> node_xyz, mode_vec, node_n_dir;
+  std::vector<double> node_xyz, mode_vec, node_n_dir, node_cur, loads;
   std::vector<int> ele_node, mode_order;
-  int point_num, fn, fn_free, diag_num, mode_num, ana_type;
+  int point_num, fn, fn_free, diag_num, mode_num, ana_type, ti_current;
+  double time, end_time;
   bool operator==(const StoreState& o) const {
     return node_xyz == o.node_xyz && mode_vec == o.mode_vec && node_n_dir == o.node_n_dir &&
-           ele_node == o.ele_node && mode_order == o.mode_order && point_num == o.point_num &&
-           fn == o.fn && fn_free == o.fn_free && diag_num == o.diag_num && mode_num == o.mode_num &&
-           ana_type == o.ana_type;
+           node_cur == o.node_cur && loads == o.loads && ele_node == o.ele_node &&
+           mode_order == o.mode_order && point_num == o.point_num && fn == o.fn &&
+           fn_free == o.fn_free && diag_num == o.diag_num && mode_num == o.mode_num &&
+           ana_type == o.ana_type && ti_current == o.ti_current && time == o.time &&
+           end_time == o.end_time;
   }
 };
 
 StoreState store_state() {
-  return {quarzel::node_xyz,   quarzel::mode_vec,  quarzel::node_n_dir, quarzel::ele_node,
-          quarzel::mode_order, quarzel::point_num, quarzel::fn,         quarzel::fn_free,
-          quarzel::diag_num,   quarzel::mode_num,  quarzel::ana_type};
+  std::vector<double> loads;
+  for (const ApplyForce& f : quarzel::force) loads.push_back(f.value);
+  return {quarzel::node_xyz,   quarzel::mode_vec,   quarzel::node_n_dir, quarzel::node_cur,
+          loads,               quarzel::ele_node,   quarzel::mode_order, quarzel::point_num,
+          quarzel::fn,         quarzel::fn_free,    quarzel::diag_num,   quarzel::mode_num,
+          quarzel::ana_type,   quarzel::ti_current, quarzel::time,       quarzel::end_time};
+}
+
+bool any_history_file() {
+  for (const auto& e : std::filesystem::directory_iterator("log"))
+    if (e.path().filename().string().rfind("disp_", 0) == 0) return true;
+  return std::filesystem::exists("log/integ_stress.txt") || std::filesystem::exists("log/Q.txt");
 }
 
 std::string file_text(const std::string& path) {
@@ -60,11 +83,12 @@ class AnalysisThreadTest : public QObject {
 
   void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 120000); }
 
-  void load_slow_model() {
+  void load_model_file(const char* name) {
     StdoutCapture quiet;
-    window_->openModelFile("slow.txt");
+    window_->openModelFile(name);
     wait_for_command();
   }
+  void load_slow_model() { load_model_file("slow.txt"); }
 
   // Export VTK reads the store: it waits for the command too.
   QAction* result_action() {
@@ -73,15 +97,47 @@ class AnalysisThreadTest : public QObject {
     return nullptr;
   }
 
-  QAction* static_action() {
+  QAction* analysis_action(const char* text) {
     for (QAction* a : window_->analysisMenu()->actions())
-      if (a->text() == "&Static") return a;
+      if (a->text() == text) return a;
     return nullptr;
+  }
+  QAction* static_action() { return analysis_action("&Static"); }
+
+  // Starts the command, cancels it once its progress names `phase` (a report of a moment between
+  // factorisation reports, so the signal is watched, not the status), and checks that the run
+  // stopped there and left the store as it was, without a history file.
+  void cancel_leaves_the_store_as_it_was(const char* action, const char* phase,
+                                         const QString& cancelled_state, const char* finish_line) {
+    const StoreState loaded = store_state();
+    bool clicked = false;
+    const QMetaObject::Connection watch =
+        connect(window_, &MainWindow::progressReported, [&](const QString& p, double) {
+          if (clicked || !p.startsWith(phase)) return;
+          window_->findChild<QPushButton*>()->click();  // Cancel
+          clicked = true;
+        });
+    StdoutCapture out;
+    analysis_action(action)->trigger();
+    wait_for_command();
+    const std::string log = out.text();
+    disconnect(watch);
+    QVERIFY(clicked);
+    QVERIFY(log.find("Analysis cancelled\n") != std::string::npos);
+    QVERIFY(log.find(finish_line) == std::string::npos);
+    QCOMPARE(window_->statusState(), cancelled_state);
+    QVERIFY(!window_->failureDialog());
+    QVERIFY(store_state() == loaded);
+    QVERIFY(!any_history_file());
   }
 
  private slots:
   void initTestCase() {
     std::ofstream("slow.txt") << slow_model;
+    std::ofstream("nonlinear.txt") << nonlinear_model;
+    for (const char* ext : {".txt", ".ana"})
+      std::filesystem::copy_file(std::string(QUARZEL_SOURCE_DIR "/data/block_drop") + ext,
+                                 std::string("block_drop") + ext);
     StdoutCapture quiet;
     window_ = new MainWindow;
     window_->show();
@@ -175,6 +231,27 @@ class AnalysisThreadTest : public QObject {
       wait_for_command();
     }
     QVERIFY(store_state() == reference);
+  }
+
+  void cancelled_nonlinear_run_leaves_the_store_as_it_was() {
+    load_model_file("nonlinear.txt");
+    cancel_leaves_the_store_as_it_was("&Nonlinear Static", "load step 2",
+                                      "Nonlinear Static cancelled", "NLstatic Analysis Time");
+  }
+
+  // The explicit tables too: the set-up rounds end_time and the run moves the time.
+  void cancelled_explicit_run_leaves_the_store_as_it_was() {
+    load_model_file("block_drop.txt");
+    const std::vector<RigidWall> walls = rigid_wall;
+    const int velocities = initial_velocity_num, contacts = element_contact_num;
+    end_time = 1.4999e-3;
+    cancel_leaves_the_store_as_it_was("&Explicit", "time step", "Explicit cancelled",
+                                      "Explicit Analysis Time");
+    QCOMPARE(end_time, 1.4999e-3);
+    QCOMPARE(rigid_wall.size(), walls.size());
+    QCOMPARE(initial_velocity_num, velocities);
+    QCOMPARE(element_contact_num, contacts);
+    QVERIFY(!explicit_state.active);
   }
 
   void quit_during_a_run_cancels_it_and_closes_the_window() {

@@ -6,6 +6,7 @@
 #include "app/analysis_commands.h"
 #include "app/main_window.h"
 #include "model/model_store.h"
+#include "model/safe_file.h"
 #include "viewer/realtime_step.h"
 #include "viewer_test_support.h"
 
@@ -69,6 +70,34 @@ class RealtimeTest : public QObject {
     QCOMPARE(realtime_mode, 0);
     QVERIFY(!step_realtime_frame());
     QCOMPARE(count(out.text(), "Explicit Analysis Time:"), 1);
+  }
+
+  // The run owns log/ from its set-up to its finish, as a batch run does: another analysis in the
+  // folder is refused meanwhile; a finished or failed set-up lets it go.
+  void the_run_holds_the_log_folder_until_it_finishes() {
+    pushed_bar(24e-6);
+    StdoutCapture out;
+    QVERIFY(exec_explicit_step());
+    QVERIFY(!FolderLock("log").held);
+    QVERIFY(step_realtime_frame());
+    QVERIFY(!FolderLock("log").held);
+    QVERIFY(step_realtime_frame());  // the last frame: the run finishes
+    QCOMPARE(realtime_mode, 0);
+    QVERIFY(FolderLock("log").held);
+
+    d_time = 0.0;
+    QVERIFY(!exec_explicit_step());
+    QVERIFY(FolderLock("log").held);
+
+    pushed_bar(24e-6);
+    {
+      const FolderLock other("log");
+      QVERIFY(!exec_explicit_step());
+      QCOMPARE(realtime_mode, 0);
+    }
+    const std::string log = out.text();
+    QVERIFY(log.find("ERROR: the folder log is in use by another analysis") != std::string::npos);
+    QCOMPARE(count(log, "Explicit Analysis Time:"), 1);
   }
 
   void window_blocks_the_analysis_commands_while_it_steps() {
