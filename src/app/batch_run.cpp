@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/analysis_commands.h"
-#include "app/console_watch.h"
+#include "app/console_record.h"
 #include "app/run_summary.h"
 #include "app/window_main.h"
 #include "model/model_store.h"
@@ -58,12 +58,12 @@ int run_batch(const CommandLine& line, int argc, char** argv) {
   if (line.summary.empty())
     return run_stages(line, argc, argv).empty() ? exit_success : exit_failure;
   // With the summary on standard output the console log moves to standard error.
-  start_console_watch(line.summary == "-" ? 2 : 1);
+  start_console_record(line.summary == "-" ? 2 : 1);
   RunOutcome outcome;
   outcome.analysis = line.analysis->name;
   outcome.failure = run_stages(line, argc, argv);
   outcome.exit_status = outcome.failure.empty() ? exit_success : exit_failure;
-  outcome.console = stop_console_watch();
+  outcome.console = stop_console_record();
   if (!write_run_summary(line.summary, outcome)) return exit_failure;
   return outcome.exit_status;
 }

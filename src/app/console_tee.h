@@ -1,10 +1,10 @@
 // A copy of the program's log for the window: between begin() and end(), everything written
-// to standard output still reaches it byte for byte, and the window gets the lines that report
-// a problem and the last line (kept as they pass, so a long run's counters cost nothing).
+// to standard output still reaches it byte for byte (console_watch.h), and the window gets the
+// lines that report a problem and the last line (kept as they pass, so a long run's counters
+// cost nothing).
 #pragma once
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quarzel {
@@ -21,20 +21,17 @@ class ConsoleTee {
   ConsoleTee& operator=(const ConsoleTee&) = delete;
   ~ConsoleTee() { end(); }
 
-  // Standard output goes through a pipe whose reader passes it on; false (and output stays
-  // as it was) when no pipe can be had.
+  // Standard output is watched on its way out; false (and output stays as it was) when it
+  // cannot be, e.g. while another watch runs.
   bool begin();
   // Flushes, restores standard output and returns what was seen since begin(); lines end at
   // "\n" or "\r".
   ConsoleLines end();
 
  private:
-  void take(char c);
+  void take(const std::string& line);
 
-  int saved_out_ = -1;
-  int pipe_read_ = -1;
-  std::thread reader_;
-  std::string line_, previous_;
+  bool active_ = false;
   ConsoleLines seen_;
 };
 

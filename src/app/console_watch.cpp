@@ -3,55 +3,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 
 namespace quarzel {
 
 namespace {
 
-// The lines with which the drivers open their phases, and the phase each one starts.
-const std::pair<const char*, const char*> kPhaseMarks[] = {
-    {"element_type=", "numbering"},          {"Make [K],[M]", "assembly"},
-    {"Force Vector", "load_vector"},         {"Rigid Transformaion", "rigid_condensation"},
-    {"Static Analysis Start", "profile"},    {"LU K_sparse complete", "solution"},
-    {"LU K_sparse", "factorisation"},        {"Strain Analysis Complete", "result_file"},
-    {"Strain Analysis", "recovery"},         {"Eigen Analysis Start", "eigen_solution"},
-    {"Sorting Eigen Values", "result_file"},
-};
-const char* const kErrorStarts[] = {"Error", "ERROR", "Warning:HD"};
-constexpr size_t kMaxErrors = 50;
+constexpr size_t kMaxLine = 4096;
 
 struct Watch {
   std::FILE* original = nullptr;
   std::FILE* stream = nullptr;
   int fd = 1;
   std::string line;
-  std::chrono::steady_clock::time_point start;
-  bool from_console = false;
-  ConsoleRecord record;
+  ConsoleLineWatcher watcher;
 } g_watch;
 
-bool starts_with(const std::string& text, const char* head) {
-  return text.compare(0, std::strlen(head), head) == 0;
-}
-
-double seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_watch.start).count();
-}
-
-void take_line(const std::string& line) {
-  for (const char* head : kErrorStarts)
-    if (starts_with(line, head) && g_watch.record.errors.size() < kMaxErrors)
-      g_watch.record.errors.push_back(line);
-  if (!g_watch.from_console) return;
-  for (const auto& [mark, phase] : kPhaseMarks) {
-    if (!starts_with(line, mark)) continue;
-    auto& phases = g_watch.record.phases;
-    if (phases.back().first != phase) phases.push_back({phase, seconds()});
-    break;
-  }
+void end_line() {
+  if (!g_watch.line.empty()) g_watch.watcher(g_watch.line);
+  g_watch.line.clear();
 }
 
 // Writes everything to the console's descriptor as the plain stdout would, then reads the lines.
@@ -63,51 +33,36 @@ ssize_t write_through(void*, const char* buffer, size_t size) {
     done += static_cast<size_t>(n);
   }
   for (size_t k = 0; k < size; k++) {
-    if (buffer[k] == '\n' || buffer[k] == '\r') {
-      if (!g_watch.line.empty()) take_line(g_watch.line);
-      g_watch.line.clear();
-    } else if (g_watch.line.size() < 4096) {
+    if (buffer[k] == '\n' || buffer[k] == '\r')
+      end_line();
+    else if (g_watch.line.size() < kMaxLine)
       g_watch.line += buffer[k];
-    }
   }
   return static_cast<ssize_t>(size);
 }
 
 }  // namespace
 
-void start_console_watch(int fd) {
-  if (g_watch.stream) return;
+bool start_console_watch(int fd, ConsoleLineWatcher watcher) {
+  if (g_watch.stream) return false;
   cookie_io_functions_t io{};
   io.write = write_through;
   std::FILE* stream = fopencookie(nullptr, "w", io);
-  if (!stream) return;
+  if (!stream) return false;
   std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
   std::fflush(stdout);
-  g_watch = Watch{};
-  g_watch.original = stdout;
-  g_watch.stream = stream;
-  g_watch.fd = fd;
-  g_watch.start = std::chrono::steady_clock::now();
+  g_watch = Watch{stdout, stream, fd, std::string(), std::move(watcher)};
   stdout = stream;
+  return true;
 }
 
-void mark_console_phase(const char* phase, bool from_console) {
+void stop_console_watch() {
   if (!g_watch.stream) return;
   std::fflush(stdout);
-  g_watch.record.phases.push_back({phase, seconds()});
-  g_watch.from_console = from_console;
-}
-
-ConsoleRecord stop_console_watch() {
-  if (!g_watch.stream) return {};
-  std::fflush(stdout);
-  g_watch.record.end = seconds();
   stdout = g_watch.original;
   std::fclose(g_watch.stream);
-  if (!g_watch.line.empty()) take_line(g_watch.line);
-  ConsoleRecord record = std::move(g_watch.record);
+  end_line();
   g_watch = Watch{};
-  return record;
 }
 
 }  // namespace quarzel

@@ -1,29 +1,23 @@
-// The console of a batch run, watched on its way out: every byte still reaches standard output
-// at once, while the error lines and the times at which the phases of the analysis announce
-// themselves are kept for the run summary.
+// Standard output watched on its way out: every byte still reaches the console at once, and
+// each line is handed to a watcher as it passes (the batch run summary, the window's messages).
 #pragma once
 
+#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace quarzel {
 
-struct ConsoleRecord {
-  std::vector<std::string> errors;  // lines starting "Error", "ERROR", "Warning:HD"
-  std::vector<std::pair<std::string, double>> phases;  // phase name, seconds since the watch began
-  double end = 0.0;                                    // seconds from the start to the stop
-};
+// A line without its "\n" or "\r" (a counter line ending in "\r" is a line too); empty lines
+// are not handed on, and a line is cut at 4096 characters for the watcher only.
+using ConsoleLineWatcher = std::function<void(const std::string& line)>;
 
-// Routes stdout through the watch (line-buffered) to file descriptor `fd` (1, or 2 when stdout
-// must stay free for a document) until stop_console_watch.
-void start_console_watch(int fd);
+// Routes stdout through a line-buffered stream that writes straight to descriptor `fd` (1, or 2
+// when stdout must stay free for a document) and hands every line to `watcher`, in the thread
+// that printed it, under the stream's lock. False, with stdout as it was, when a watch is
+// already running or no stream can be had.
+bool start_console_watch(int fd, ConsoleLineWatcher watcher);
 
-// Starts the named phase now. With from_console the analysis lines that open its own phases
-// ("Make [K],[M]", "LU K_sparse", ...) start further phases until the next call.
-void mark_console_phase(const char* phase, bool from_console);
-
-// Restores stdout and hands back what was seen.
-ConsoleRecord stop_console_watch();
+// Flushes, restores stdout and hands on a last line that had no line end.
+void stop_console_watch();
 
 }  // namespace quarzel

@@ -1,17 +1,13 @@
 #include "app/run_summary.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "fem/boundary_condition.h"
 #include "model/model_store.h"
+#include "model/safe_file.h"
 #include "model/startup_defaults.h"
 #include "results/stored_results.h"
 
@@ -26,25 +22,6 @@ const char* const kElementNames[] = {"hexahedron8", "tetrahedron4", "tetrahedron
 bool mesh_is_readable() {
   return point_num > 0 && node_xyz.size() >= 3 * static_cast<size_t>(point_num) &&
          element_num >= 0 && element_type >= 0 && element_type <= 2;
-}
-
-// Free DOFs by the supports of the model: the numbering is run with its console lines discarded.
-int free_dof_count() {
-  const int saved_fn = fn, total = 3 * point_num;
-  std::vector<int> free_list(total), dof_map(total);
-  std::fflush(stdout);
-  const int saved_out = dup(1);
-  std::FILE* null = std::fopen("/dev/null", "w");
-  if (null) dup2(fileno(null), 1);
-  fn = total;
-  set_boundary_condition(free_list.data(), dof_map.data(), total);
-  const int free = fn;
-  std::fflush(stdout);
-  if (null) std::fclose(null);
-  dup2(saved_out, 1);
-  close(saved_out);
-  fn = saved_fn;
-  return free;
 }
 
 json node_peak(double value, int node) {
@@ -73,9 +50,11 @@ json set_summary(const StoredResult& r) {
 json phases(const ConsoleRecord& console) {
   json list = json::array();
   for (size_t k = 0; k < console.phases.size(); k++) {
-    const double start = console.phases[k].second;
-    const double end = k + 1 < console.phases.size() ? console.phases[k + 1].second : console.end;
-    list.push_back({{"name", console.phases[k].first}, {"start", start}, {"seconds", end - start}});
+    const ConsolePhase& p = console.phases[k];
+    const double end = k + 1 < console.phases.size() ? console.phases[k + 1].start : console.end;
+    json phase = {{"name", p.name}, {"start", p.start}, {"seconds", end - p.start}};
+    if (p.step > 0) phase["step"] = p.step;
+    list.push_back(phase);
   }
   return list;
 }
@@ -96,7 +75,7 @@ json summary(const RunOutcome& outcome) {
   if (!mesh_is_readable()) return s;
   s["counts"] = {{"nodes", point_num},           {"elements", element_num},
                  {"element_type", element_type}, {"element", kElementNames[element_type]},
-                 {"dofs", 3 * point_num},        {"free_dofs", free_dof_count()}};
+                 {"dofs", 3 * point_num},        {"free_dofs", free_dof_count(3 * point_num)}};
   std::vector<StoredResult> sets;
   if (!ok || outcome.analysis == "check" || !stored_results(sets)) return s;
   json list = json::array(), frequencies = json::array();
@@ -119,19 +98,9 @@ bool write_run_summary(const std::string& file, const RunOutcome& outcome) {
     std::fflush(stdout);
     return true;
   }
-  const std::string temporary = file + ".tmp";
-  {
-    std::ofstream out(temporary);
-    out << text;
-    if (!out) {
-      std::printf("ERROR: the run summary %s cannot be written\n", temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) std::printf("ERROR: the run summary cannot be renamed to %s\n", file.c_str());
-  return !ec;
+  return write_file_safely(file, [&text](std::FILE* out) {
+    std::fwrite(text.data(), 1, text.size(), out);
+  });
 }
 
 }  // namespace quarzel

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/console_watch.h"
+#include "app/console_record.h"
 
 namespace quarzel {
 

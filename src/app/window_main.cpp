@@ -1,6 +1,5 @@
 #include "app/window_main.h"
 
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -40,8 +39,6 @@ bool display_ready(const char* what) {
 
 int run_window(int argc, char** argv, const char* model_path) {
   if (!display_ready("the window")) return 1;
-  // The log stays line by line on a terminal while the window passes it through a pipe.
-  if (isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOLBF, 0);
   set_default_view_format();
   QApplication app(argc, argv);
   keep_c_numeric_locale();

@@ -36,17 +36,31 @@ bool in_box(const BoundaryCondition& r, const double* x) {
   return true;
 }
 
-// Appends to `fixed` every node the record selects, in ascending node order.
-void select_supported_nodes(int index, const BoundaryCondition& r, std::vector<int>& fixed) {
-  if ((r.kind == 0 || r.kind == 1) && (r.axis < 0 || r.axis > 2)) {
+bool axis_is_valid(const BoundaryCondition& r) {
+  return !((r.kind == 0 || r.kind == 1) && (r.axis < 0 || r.axis > 2));
+}
+
+int first_other_axis(const BoundaryCondition& r) {
+  return r.axis == 0 ? 1 : 0;
+}
+int second_other_axis(const BoundaryCondition& r) {
+  return r.axis == 2 ? 1 : 2;
+}
+
+void report_record(int index, const BoundaryCondition& r) {
+  if (!axis_is_valid(r)) {
     printf("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n", index + 1,
            r.name, r.axis);
     return;
   }
-  const int o1 = r.axis == 0 ? 1 : 0;
-  const int o2 = r.axis == 2 ? 1 : 2;
   if (r.kind == 0) printf("  %d\n", r.axis);
-  if (r.kind == 1) printf("  %d:%d,%d\n", r.axis, o1, o2);
+  if (r.kind == 1) printf("  %d:%d,%d\n", r.axis, first_other_axis(r), second_other_axis(r));
+}
+
+// Appends to `fixed` every node the record selects, in ascending node order.
+void select_supported_nodes(const BoundaryCondition& r, std::vector<int>& fixed) {
+  if (!axis_is_valid(r)) return;
+  const int o1 = first_other_axis(r), o2 = second_other_axis(r);
   for (int n = 0; n < point_num; n++) {
     const double* x = &node_xyz[3 * static_cast<size_t>(n)];
     bool match = false;
@@ -57,25 +71,44 @@ void select_supported_nodes(int index, const BoundaryCondition& r, std::vector<i
   }
 }
 
-}  // namespace
+int record_count() {
+  return std::min<int>(bc_num, static_cast<int>(bc.size()));
+}
 
-void set_boundary_condition(int* free_list, int* dof_map, int fn_free) {
-  printf("Boundary Condition\n");
-  std::vector<int> fixed_nodes;
-  const int records = std::min<int>(bc_num, static_cast<int>(bc.size()));
-  for (int i = 0; i < records; i++) select_supported_nodes(i, bc[i], fixed_nodes);
-  printf("fix_node_num=%d\n", static_cast<int>(fixed_nodes.size()));
+// The nodes the records select, record by record (a node two records hold appears twice).
+std::vector<int> supported_nodes() {
+  std::vector<int> nodes;
+  for (int i = 0; i < record_count(); i++) select_supported_nodes(bc[i], nodes);
+  return nodes;
+}
 
-  std::vector<char> fixed(fn_free, 0);
+// Marks the three DOFs of every supported node below fn_free; returns how many nodes that holds.
+int mark_fixed_dofs(const std::vector<int>& nodes, std::vector<char>& fixed) {
   int distinct = 0;
-  for (int n : fixed_nodes) {
-    printf("%d:%d,%d,%d\r", n, 3 * n, 3 * n + 1, 3 * n + 2);
-    if (3 * n + 2 >= fn_free || fixed[3 * n]) continue;
+  for (int n : nodes) {
+    if (3 * n + 2 >= static_cast<int>(fixed.size()) || fixed[3 * n]) continue;
     fixed[3 * n] = fixed[3 * n + 1] = fixed[3 * n + 2] = 1;
     distinct++;
   }
+  return distinct;
+}
+
+}  // namespace
+
+int free_dof_count(int fn_free) {
+  std::vector<char> fixed(fn_free, 0);
+  return fn_free - 3 * mark_fixed_dofs(supported_nodes(), fixed);
+}
+
+void set_boundary_condition(int* free_list, int* dof_map, int fn_free) {
+  printf("Boundary Condition\n");
+  for (int i = 0; i < record_count(); i++) report_record(i, bc[i]);
+  const std::vector<int> fixed_nodes = supported_nodes();
+  printf("fix_node_num=%d\n", static_cast<int>(fixed_nodes.size()));
+  for (int n : fixed_nodes) printf("%d:%d,%d,%d\r", n, 3 * n, 3 * n + 1, 3 * n + 2);
   printf("\n");
-  fn = fn_free - 3 * distinct;
+  std::vector<char> fixed(fn_free, 0);
+  fn = fn_free - 3 * mark_fixed_dofs(fixed_nodes, fixed);
 
   printf("free_degree\n");
   int k = 0;

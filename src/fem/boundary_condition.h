@@ -7,4 +7,8 @@ namespace quarzel {
 // fixed DOF, else its index among the free DOFs), both of fn_free ints; lowers fn.
 void set_boundary_condition(int* free_list, int* dof_map, int fn_free);
 
+// The free DOFs set_boundary_condition would leave of fn_free, found without a console line
+// and without changing the store.
+int free_dof_count(int fn_free);
+
 }  // namespace quarzel

@@ -17,7 +17,6 @@ void create_log_dir() {
   std::filesystem::create_directory("log", ignored);
 }
 
-
 void set_default_material() {
   material_num = 1;
   material.assign(1, Material{});
@@ -68,15 +67,19 @@ void set_empty_model() {
   bc_num = force_num = rigid_element_num = rigid_force_num = rigid_combine_num = 0;
 }
 
-void set_startup_defaults() {
-  create_log_dir();
+void set_start_store() {
   copy_text(ver_name, version_name, "version name");
-  std::printf("QUARZEL %s\n", ver_name);
   set_empty_model();
   result_file_given = 0;
   set_default_material();
   set_default_parameter();
   copy_text(model_file_name, default_model_path, "model file name");
+}
+
+void set_startup_defaults() {
+  create_log_dir();
+  set_start_store();
+  std::printf("QUARZEL %s\n", ver_name);
 }
 
 }  // namespace quarzel

@@ -8,8 +8,12 @@ inline constexpr char version_name[] = "ver3.01";
 // The model "Update Model" loads until another file is chosen.
 inline constexpr char default_model_path[] = "data/buckle_pipe_plastic2_v207.txt";
 
-// Creates log/, prints the version line and puts the model store into its start state.
+// Creates log/, puts the model store into its start state and prints the version line.
 void set_startup_defaults();
+
+// The start state of the model store (the empty model, the default material and parameter, the
+// default model path), set without a console line.
+void set_start_store();
 
 // The empty model of the start state: one node at the origin, no elements, parts, supports,
 // forces or rigid definitions, one zero result set. Materials and parameters are kept.

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/safe_file.h"
 #include "results/stored_results.h"
 
 namespace quarzel {
@@ -145,15 +145,14 @@ class AppendedWriter {
     order_.push_back(&a);
     return head;
   }
-  bool write_blocks(std::ofstream& out) const {
-    out << "<AppendedData encoding=\"raw\">\n_";
+  void write_blocks(std::FILE* out) const {
+    std::fputs("<AppendedData encoding=\"raw\">\n_", out);
     for (const Array* a : order_) {
       const std::uint64_t size = a->bytes.size();
-      out.write(reinterpret_cast<const char*>(&size), sizeof size);
-      out.write(a->bytes.data(), static_cast<std::streamsize>(a->bytes.size()));
+      std::fwrite(&size, sizeof size, 1, out);
+      std::fwrite(a->bytes.data(), 1, a->bytes.size(), out);
     }
-    out << "\n</AppendedData>\n</VTKFile>\n";
-    return static_cast<bool>(out);
+    std::fputs("\n</AppendedData>\n</VTKFile>\n", out);
   }
 
  private:
@@ -179,25 +178,10 @@ bool write_vtu(const std::string& path, const Mesh& mesh, const ResultSet& set) 
   xml += "</CellData>\n<Points>\n" + appended.element(mesh.points) + "</Points>\n<Cells>\n" +
          appended.element(mesh.connectivity) + appended.element(mesh.offsets) +
          appended.element(mesh.types) + "</Cells>\n</Piece>\n</UnstructuredGrid>\n";
-  const std::string temporary = path + ".tmp";
-  std::ofstream out(temporary, std::ios::binary);
-  if (!out) {
-    std::printf("ERROR: VTK export: %s cannot be created\n", temporary.c_str());
-    return false;
-  }
-  out << xml;
-  const bool ok = appended.write_blocks(out);
-  out.close();
-  std::error_code ec;
-  if (!ok || !out) {
-    std::printf("ERROR: VTK export: writing %s failed (disk full?)\n", temporary.c_str());
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec)
-    std::printf("ERROR: VTK export: %s cannot be renamed to %s\n", temporary.c_str(), path.c_str());
-  return !ec;
+  return write_file_safely(path, [&](std::FILE* out) {
+    std::fwrite(xml.data(), 1, xml.size(), out);
+    appended.write_blocks(out);
+  });
 }
 
 // Stress, strain and von Mises from the five blocks of a set.
@@ -252,26 +236,14 @@ bool mesh_is_consistent() {
 }
 
 bool write_collection(const std::string& path, const std::vector<VtkFrame>& frames) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary);
-    out << "<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"0.1\" "
-           "byte_order=\"LittleEndian\">\n<Collection>\n";
-    for (const VtkFrame& f : frames) {
-      char step[40];
-      std::snprintf(step, sizeof step, "%.17g", f.timestep);
-      out << "<DataSet timestep=\"" << step << "\" part=\"0\" file=\"" << xml_escaped(f.file)
-          << "\"/>\n";
-    }
-    out << "</Collection>\n</VTKFile>\n";
-    if (!out) {
-      std::printf("ERROR: VTK export: %s cannot be written\n", temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  return !ec;
+  return write_file_safely(path, [&](std::FILE* out) {
+    std::fputs("<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"0.1\" "
+               "byte_order=\"LittleEndian\">\n<Collection>\n", out);
+    for (const VtkFrame& f : frames)
+      std::fprintf(out, "<DataSet timestep=\"%.17g\" part=\"0\" file=\"%s\"/>\n", f.timestep,
+                   xml_escaped(f.file).c_str());
+    std::fputs("</Collection>\n</VTKFile>\n", out);
+  });
 }
 
 }  // namespace

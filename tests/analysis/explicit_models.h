@@ -13,6 +13,7 @@
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/analysis_info.h"
 #include "model/explicit_tables.h"
 #include "model/model_reader.h"
@@ -123,6 +124,7 @@ inline std::vector<int> nodes_on_plane(int axis, double value) {
 // both and sets up an explicit run on two threads; false when loading or the set-up fails.
 inline bool set_up_bundled_explicit(const std::string& name) {
   using namespace quarzel;
+  reset_store();
   for (const char* ext : {".txt", ".ana"})
     std::filesystem::copy_file(source_path("data/" + name + ext), name + ext);
   std::snprintf(model_file_name, sizeof model_file_name, "%s.txt", name.c_str());

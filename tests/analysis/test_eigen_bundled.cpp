@@ -7,6 +7,7 @@
 
 #include "analysis/static_eigen.h"
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/settings.h"
@@ -19,13 +20,12 @@ using namespace quarzel;
 // Loads data/<name> from the source tree and runs the eigen analysis by the given method; the
 // requested frequencies in display order.
 std::vector<double> run_bundled_eigen(const std::string& name, int method) {
+  // A file without a support section keeps the supports of the model loaded before it.
+  quarzel_test::reset_store();
   std::strcpy(model_file_name, quarzel_test::source_path("data/" + name).c_str());
   quarzel_test::static_settings(1e6, "LMAX");
   C_EIGEN_SHIFT = 0.001;
   N_THREADS = 2;
-  // A file without a support section keeps the supports of the model loaded before it.
-  bc.clear();
-  bc_num = 0;
   testing::internal::CaptureStdout();
   load_model();
   ana_type = 0;

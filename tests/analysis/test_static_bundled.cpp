@@ -10,6 +10,7 @@
 
 #include "analysis/static_eigen.h"
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/settings.h"
@@ -23,10 +24,10 @@ using quarzel_test::result;
 // Writes the model text to a file of that name, loads it and runs the static analysis.
 bool run_text(const std::string& name, const std::string& model, std::string& log) {
   std::ofstream(name) << model;
-  std::strcpy(model_file_name, name.c_str());
   // The reader replaces only the sections the file has: rigid elements or supports an earlier
   // test left in the store must not reach this model.
-  quarzel_test::clear_model();
+  quarzel_test::reset_store();
+  std::strcpy(model_file_name, name.c_str());
   quarzel_test::static_settings(1e6, "LMAX");
   testing::internal::CaptureStdout();
   load_model();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/settings.h"
@@ -35,6 +36,7 @@ inline void static_settings(double memory_mb = 1e6, const char* ordering = "LALL
 // The bundled elastica cantilever loaded for a nonlinear run to E/F below 1e-3, continuing
 // after a step that does not converge.
 inline bool load_bundled_elastica() {
+  reset_store();
   std::strcpy(quarzel::model_file_name, source_path("data/elastica_cantilever.txt").c_str());
   static_settings(1e6, "LMAX");
   quarzel::NL_CONV = 1e-3;

@@ -10,6 +10,7 @@
 
 #include "analysis/static_eigen.h"
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "test_static_models.h"
@@ -25,6 +26,7 @@ struct AnalysisRun {
 };
 
 AnalysisRun run_model_text(const std::string& text, double memory_mb = 1e6) {
+  quarzel_test::reset_store();
   std::ofstream("model.txt") << text;
   std::strcpy(model_file_name, "model.txt");
   quarzel_test::static_settings(memory_mb, "LMAX");

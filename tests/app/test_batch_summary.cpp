@@ -144,6 +144,22 @@ TEST(BatchSummary, AFailedRunSaysWhy) {
   }
 }
 
+// A summary that cannot be written whole (the file-size limit stands in for a full disk: the
+// factor files fail first, then the summary of that failure) is not left cut short under its
+// name; the console says so.
+TEST(BatchSummary, ASummaryThatCannotBeWrittenWholeIsNotLeft) {
+  ScopedWorkDir dir;
+  install_bundled_tree();
+  const ProgramRun run = quarzel_test::run_quarzel(
+      {"--batch", "static", "data/cantilever.txt", "--summary", "run.json"},
+      "trap '' XFSZ; ulimit -f 1; ");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("ERROR: run.json: the file could not be written completely"),
+            std::string::npos)
+      << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+  EXPECT_FALSE(std::filesystem::exists("run.json"));
+}
+
 TEST(BatchSummary, OptionsNeedBatchAndAValue) {
   ScopedWorkDir dir;
   const std::vector<std::pair<std::vector<std::string>, std::string>> lines = {

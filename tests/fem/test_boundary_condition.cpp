@@ -106,6 +106,11 @@ TEST(SetBoundaryCondition, SelectsNodesPerRegionKindWithItsTolerance) {
     bc_num = static_cast<int>(bc.size());
     const int fn_all = 3 * point_num;
     fn = fn_all;
+    // The count without the numbering: the same free DOFs, no console line, fn untouched.
+    testing::internal::CaptureStdout();
+    const int counted = free_dof_count(fn_all);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(fn, fn_all);
     std::vector<int> free_list(fn_all, 0), dof_map(fn_all, 0);
     testing::internal::CaptureStdout();
     set_boundary_condition(free_list.data(), dof_map.data(), fn_all);
@@ -132,6 +137,7 @@ TEST(SetBoundaryCondition, SelectsNodesPerRegionKindWithItsTolerance) {
     }
     EXPECT_EQ(fn, fn_all - 3 * supported);
     EXPECT_EQ(index, fn);
+    EXPECT_EQ(counted, fn);
   }
 }
 
@@ -147,4 +153,5 @@ TEST(SetBoundaryCondition, UnknownPlaneAxisIsReportedAndIgnored) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("axis 3 is not 0, 1 or 2; record ignored"), std::string::npos) << out;
   EXPECT_EQ(fn, 24);
+  EXPECT_EQ(free_dof_count(24), 24);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "fem/tet_geometry.h"
 #include "fem/tetra10_shape.h"
 #include "fem_fixtures.h"
@@ -513,6 +514,7 @@ TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
 // tetrahedra inscribed in the wall miss 2.9%.
 TEST(ElementTetra10, CurvedNetgenCylinderHasTheCylinderVolume) {
   quarzel_test::ScopedWorkDir dir;
+  quarzel_test::reset_store();
   const double rho = 7800.0;
   std::ofstream("cylinder.txt") << "material_info\nSTEEL " << rho << " 2.06e11 0.3\n%\n"
                                 << "part_info\ncylinder gray STEEL VOL "

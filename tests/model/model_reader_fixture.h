@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "common/store_reset.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
-#include "model/startup_defaults.h"
 #include "model/text_field.h"
 
 namespace quarzel_test {
@@ -28,16 +28,6 @@ inline LoadResult load_model_file(const std::string& path) {
 inline LoadResult load_model_text(const std::string& name, const std::string& text) {
   std::ofstream(name) << text;
   return load_model_file(name);
-}
-
-// The start-up store, with no parts left over from an earlier test.
-inline void reset_store() {
-  testing::internal::CaptureStdout();
-  quarzel::set_startup_defaults();
-  testing::internal::GetCapturedStdout();
-  quarzel::part_num = 0;
-  quarzel::part.clear();
-  quarzel::iteration = 100;
 }
 
 inline bool contains(const std::string& text, const std::string& piece) {

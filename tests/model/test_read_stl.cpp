@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/mesh_import.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
@@ -222,6 +223,7 @@ TEST(ReadStl, TruncatedAndCorruptedCopiesAreRejected) {
 }
 
 TEST(ReadStl, BundledCubeModelIsPlacedLikeAnyPart) {
+  quarzel_test::reset_store();
   quarzel_test::InSourceTree here;
   std::strcpy(model_file_name, "data/stl_cube.txt");
   testing::internal::CaptureStdout();

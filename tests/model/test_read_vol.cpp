@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/mesh_import.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
@@ -345,6 +346,7 @@ TEST(ReadVol, CorruptedCopiesAreRejected) {
 }
 
 TEST(ReadVol, BundledCylinderModelLoadsAsTenNodeTetrahedra) {
+  quarzel_test::reset_store();
   quarzel_test::InSourceTree here;
   const NetgenSections file = read_sections("data/cylinder_r10_l100_tet10.vol");
   std::strcpy(model_file_name, "data/vol_cylinder.txt");

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/scoped_work_dir.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
@@ -464,24 +461,16 @@ TEST_F(ResultFile, FailedWriteKeepsThePreviousFile) {
   const std::string previous = read_text("log/result_beam.txt");
   ASSERT_GT(previous.size(), 2000u);
   fill_results(3, {0, 1, 2});
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{2000, 2000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const bool failed = quarzel_test::with_file_size_limit(2000, [] {
     std::string out;
     const bool ok = write_quietly(&out);
     const bool reported = out.find(
                               "ERROR: log/result_beam.txt: the file could not be written "
                               "completely") != std::string::npos &&
                           out.find("FILE CLOSE ERROR") != std::string::npos;
-    _exit(!ok && reported ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the write did not fail with its message";
+    return !ok && reported;
+  });
+  EXPECT_TRUE(failed) << "the write did not fail with its message";
   EXPECT_EQ(read_text("log/result_beam.txt"), previous);
   for (const auto& entry : std::filesystem::directory_iterator("log"))
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();

@@ -8,93 +8,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/scoped_work_dir.h"
+#include "common/store_reset.h"
 #include "model/explicit_tables.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
 #include "results/vtk_export.h"
+#include "results/vtk_read_back.h"
 
 namespace quarzel {
 namespace {
 
-struct Grid {
-  std::string file;
-  double timestep = 0;
-  int points = 0, cells = 0;
-  std::vector<double> xyz;
-  std::vector<std::pair<int, std::vector<int>>> cell;  // VTK type, point ids
-  double min_volume = 0, worst_edge = 0;
-  std::map<std::string, std::pair<int, std::vector<double>>> point, cell_data;
-  std::map<std::string, double> field;
-};
-
-std::vector<double> numbers(std::istringstream& in) {
-  std::vector<double> v;
-  for (double x; in >> x;) v.push_back(x);
-  return v;
-}
-
-// VTK's view of the collection, or an empty list with a skip when VTK's Python is missing.
-std::vector<Grid> read_back(const std::string& pvd, bool mesh_only, bool& have_vtk) {
-  const std::string command = std::string(QUARZEL_VTK_PYTHON) + " " + QUARZEL_SOURCE_DIR +
-                              "/tests/results/read_vtk.py " + pvd +
-                              (mesh_only ? " --mesh-only" : "") + " > vtk_dump.txt";
-  const int status = std::system(command.c_str());
-  have_vtk = !(WIFEXITED(status) && WEXITSTATUS(status) == 3);
-  std::vector<Grid> grids;
-  if (!have_vtk) return grids;
-  EXPECT_EQ(status, 0) << command;
-  std::ifstream in("vtk_dump.txt");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream s(line);
-    std::string kind;
-    s >> kind;
-    if (kind == "grid") {
-      grids.emplace_back();
-      s >> grids.back().file >> grids.back().timestep >> grids.back().points >> grids.back().cells;
-      continue;
-    }
-    Grid& g = grids.back();
-    if (kind == "points") {
-      g.xyz = numbers(s);
-    } else if (kind == "cells") {
-      for (int type, n; s >> type >> n;) {
-        std::vector<int> ids(n);
-        for (int& id : ids) s >> id;
-        g.cell.push_back({type, ids});
-      }
-    } else if (kind == "min_volume") {
-      std::string v;  // "inf" without solid cells
-      s >> v;
-      g.min_volume = std::strtod(v.c_str(), nullptr);
-    } else if (kind == "worst_edge") {
-      s >> g.worst_edge;
-    } else if (kind == "point" || kind == "cell") {
-      std::string name;
-      int components;
-      s >> name >> components;
-      (kind == "point" ? g.point : g.cell_data)[name] = {components, numbers(s)};
-    } else if (kind == "field") {
-      std::string name;
-      s >> name >> g.field[name];
-    }
-  }
-  return grids;
-}
-
-#define READ_BACK_OR_SKIP(grids, ...)                                            \
-  bool have_vtk = true;                                                          \
-  const std::vector<Grid> grids = read_back(__VA_ARGS__, have_vtk);              \
-  if (!have_vtk) GTEST_SKIP() << "VTK's Python (python3-vtk9) is not installed"; \
-  ASSERT_FALSE(grids.empty())
+using quarzel_test::Grid;
+using quarzel_test::interleave;
+using quarzel_test::read_back;
+using quarzel_test::slots;
 
 void load(const std::string& text) {
+  quarzel_test::reset_store();
   std::ofstream("model.txt") << text;
   copy_text(model_file_name, "model.txt", "model file name");
   testing::internal::CaptureStdout();
@@ -119,22 +55,6 @@ std::string tet_model(const char* vol) {
 void fill(std::vector<double>& v, size_t size, double scale) {
   v.resize(size);
   for (size_t i = 0; i < size; i++) v[i] = scale * (1.0 + std::sin(0.37 * i + 0.1));
-}
-
-std::vector<double> slots(const double* block, int components) {
-  std::vector<double> v;
-  for (int n = 0; n < point_num; n++)
-    for (int s = 0; s < components; s++) v.push_back(block[s / 3 * 3 * point_num + 3 * n + s % 3]);
-  return v;
-}
-
-std::vector<double> interleave(const double* a, const double* b) {
-  std::vector<double> v;
-  for (int n = 0; n < point_num; n++) {
-    for (int s = 0; s < 3; s++) v.push_back(a[3 * n + s]);
-    for (int s = 0; s < 3; s++) v.push_back(b[3 * n + s]);
-  }
-  return v;
 }
 
 void expect_mesh(const Grid& g, int vtk_type) {
@@ -262,6 +182,7 @@ TEST(VtkExport, EveryBundledModelHasPositiveVtkVolumes) {
     SCOPED_TRACE(entry.path().filename().string());
     quarzel_test::ScopedWorkDir dir;
     std::filesystem::create_directory_symlink(QUARZEL_SOURCE_DIR "/data", "data");
+    quarzel_test::reset_store();
     const std::string name = "data/" + entry.path().filename().string();
     copy_text(model_file_name, name.c_str(), "model file name");
     testing::internal::CaptureStdout();
@@ -299,6 +220,43 @@ TEST(VtkExport, RefusesResultsThatDoNotMatchTheirCounts) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("do not match mode_num=6"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists("out"));
+}
+
+// A write that fails part-way (the file-size limit stands in for a full disk) is a failed export:
+// here the grids fit under the limit and the collection of 100 modes does not, and the
+// collection of the export before stays whole, with no temporary file beside it.
+TEST(VtkExport, ACollectionThatCannotBeWrittenWholeKeepsThePreviousOne) {
+  quarzel_test::ScopedWorkDir dir;
+  load(kTwoHexParts);
+  ana_type = 0;
+  const auto set_modes = [](int count) {
+    mode_num = count;
+    n_freq.assign(count, 0.0);
+    mode_order.resize(count);
+    for (int k = 0; k < count; k++) n_freq[k] = 1.0 + k, mode_order[k] = k;
+    mode_vec.assign(3 * static_cast<size_t>(point_num) * count, 1e-3);
+  };
+  set_modes(3);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(write_vtk_results("modes"));
+  testing::internal::GetCapturedStdout();
+  std::ifstream in("modes/model.pvd");
+  const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  set_modes(100);
+  const bool failed = quarzel_test::with_file_size_limit(5000, [] {
+    const bool grids_fit = std::filesystem::file_size("modes/model_0.vtu") < 5000;
+    testing::internal::CaptureStdout();
+    const bool written = write_vtk_results("modes");
+    testing::internal::GetCapturedStdout();
+    return grids_fit && !written;
+  });
+  EXPECT_TRUE(failed) << "the export did not fail";
+  std::ifstream after("modes/model.pvd");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
+            previous);
+  for (const auto& entry : std::filesystem::directory_iterator("modes"))
+    EXPECT_TRUE(entry.path().extension() == ".pvd" || entry.path().extension() == ".vtu")
+        << entry.path();
 }
 
 TEST(VtkExport, AFolderThatCannotBeMadeIsReported) {

@@ -1,0 +1,45 @@
+// The one watch of standard output that the batch summary and the window's messages share:
+// every byte reaches the console unchanged, the watcher gets the lines (counter lines ending in
+// "\r" too, the last line without its end at the stop), one watch at a time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/console_record.h"
+#include "app/console_tee.h"
+#include "app/console_watch.h"
+
+namespace quarzel {
+namespace {
+
+TEST(ConsoleWatch, PassesEveryByteAndHandsOnTheLines) {
+  std::vector<std::string> lines;
+  testing::internal::CaptureStdout();
+  std::FILE* const plain = stdout;
+  ASSERT_TRUE(start_console_watch(1, [&](const std::string& l) { lines.push_back(l); }));
+  std::printf("one\n\n  2/5\r  5/5\r\nError: x");
+  std::fputs("\nlast", stdout);
+  stop_console_watch();
+  EXPECT_EQ(stdout, plain);
+  std::printf("after\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "one\n\n  2/5\r  5/5\r\nError: x\nlastafter\n");
+  EXPECT_EQ(lines, std::vector<std::string>({"one", "  2/5", "  5/5", "Error: x", "last"}));
+}
+
+// The batch record holds the watch: a window tee cannot start beside it and leaves stdout alone.
+TEST(ConsoleWatch, OneWatchAtATime) {
+  testing::internal::CaptureStdout();
+  start_console_record(1);
+  ConsoleTee tee;
+  EXPECT_FALSE(tee.begin());
+  std::printf("ERROR: seen once\n");
+  EXPECT_TRUE(tee.end().problems.empty());
+  const ConsoleRecord record = stop_console_record();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: seen once\n");
+  EXPECT_EQ(record.errors, std::vector<std::string>({"ERROR: seen once"}));
+}
+
+}  // namespace
+}  // namespace quarzel
