@@ -268,10 +268,7 @@ bool explicit_setup() {
   fem_node_n_dir();
   force_point();
 
-  fn_free = fn;
-  s.free_list.assign(fn_free, 0);
-  s.dof_map.assign(fn_free, 0);
-  set_boundary_condition(s.free_list.data(), s.dof_map.data(), fn_free);
+  number_free_dofs(s.free_list, s.dof_map);
   s.free_count = fn;
   make_Dmat(s.Dmat);
   make_element_topology(s.topo, s.npe, s.npt);

@@ -82,10 +82,7 @@ void set_up(NonlinearRun& run) {
   fem_node_n_dir();
   force_point();
   report_point_forces_without_node();
-  fn_free = fn;
-  run.free_list.assign(fn_free, 0);
-  run.dof_map.assign(fn_free, 0);
-  set_boundary_condition(run.free_list.data(), run.dof_map.data(), fn_free);
+  number_free_dofs(run.free_list, run.dof_map);
   run.free_count = fn;
   make_Dmat(run.Dmat);
 

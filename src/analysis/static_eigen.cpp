@@ -54,10 +54,7 @@ void print_assembly_figures(const ReducedSystem& s, int entries) {
 
 // Numbering, supports, elasticity and the compressed K and M without the supported DOFs.
 void build_reduced_system(ReducedSystem& s, int npe) {
-  fn_free = fn;
-  s.free_list.assign(fn_free, 0);
-  s.dof_map.assign(fn_free, 0);
-  set_boundary_condition(s.free_list.data(), s.dof_map.data(), fn_free);
+  number_free_dofs(s.free_list, s.dof_map);
   make_Dmat(s.Dmat);
 
   std::printf("Make [K],[M]\n");

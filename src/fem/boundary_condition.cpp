@@ -119,4 +119,11 @@ void set_boundary_condition(int* free_list, int* dof_map, int fn_free) {
   for (int d = 0; d < fn_free; d++) dof_map[d] = fixed[d] ? -1 : k++;
 }
 
+void number_free_dofs(std::vector<int>& free_list, std::vector<int>& dof_map) {
+  fn_free = fn;
+  free_list.assign(fn_free, 0);
+  dof_map.assign(fn_free, 0);
+  set_boundary_condition(free_list.data(), dof_map.data(), fn_free);
+}
+
 }  // namespace quarzel
