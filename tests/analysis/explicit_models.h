@@ -27,22 +27,11 @@ namespace quarzel_test {
 // Settings of a run: no damping, gravity, plasticity, walls or contact unless a test adds them.
 inline void explicit_settings(double dt, double end, int out_freq) {
   using namespace quarzel;
+  reset_explicit_tables();
   d_time = dt;
   end_time = end;
   output_frequency = out_freq;
-  C_alfa = 0.0;
   gravity_axis = -1;
-  gravity_sign = 0;
-  plastic_analysis = 0;
-  element_contact = 0;
-  rigid_wall_num = 0;
-  rigid_wall.clear();
-  initial_velocity_num = 0;
-  initial_velocity.clear();
-  velocity_input_num = 0;
-  velocity_input.clear();
-  element_contact_num = 0;
-  element_contact_def.clear();
   N_THREADS = 2;
   ana_type = 3;
   ti_current = 1;
