@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "model/settings.h"
 #include "solver/mass_factor.h"
@@ -26,15 +24,8 @@ constexpr double SPARSE_GFLOPS = 14.0;
 // which costs 0.2 to 1 s on 3e4 to 1e5 DOF and cannot win more than the factorisation takes.
 constexpr double SKYLINE_CLEARLY_FAST = 1.0;
 
-// The sparse factorisation makes OpenMP teams of its own between the BLAS calls; unless the
-// OpenMP threads sleep when idle (OMP_WAIT_POLICY=PASSIVE in the environment) they spin on the
-// cores the BLAS threads need, and a threaded BLAS then runs 20 to 40 times slower than one
-// thread (measured on 4 cores). Without that setting the BLAS runs on one thread.
-int blas_threads() {
-  const char* policy = std::getenv("OMP_WAIT_POLICY");
-  const bool passive = policy != nullptr && strcasecmp(policy, "PASSIVE") == 0;
-  return passive ? std::max(N_THREADS, 1) : 1;
-}
+// The sparse solver's BLAS takes the threads of the parallel loops.
+int blas_threads() { return std::max(N_THREADS, 1); }
 
 void print_sparse_choice(const SparseEstimate& e) {
   std::printf("Solver: SPARSE (CHOLMOD supernodal Cholesky), ordering=%s, fill=%.2f, "

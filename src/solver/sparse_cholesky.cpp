@@ -1,7 +1,7 @@
 #include "solver/sparse_cholesky.h"
 
 #include <dlfcn.h>
-#include <link.h>
+#include <omp.h>
 #include <suitesparse/cholmod.h>
 
 #include <algorithm>
@@ -12,6 +12,47 @@
 #include <cstring>
 
 namespace quarzel {
+
+namespace {
+
+// The BLAS threads of the CHOLMOD calls this thread makes, as loaded_blas set them.
+thread_local int blas_team = 1;
+
+template <class Function>
+Function blas_function(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The file whose dgemm the process calls, links resolved.
+std::string blas_file() {
+  Dl_info info;
+  void* gemm = dlsym(RTLD_DEFAULT, "dgemm_");
+  if (gemm == nullptr || dladdr(gemm, &info) == 0 || info.dli_fname == nullptr) return "none loaded";
+  char resolved[PATH_MAX];
+  return realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
+}
+
+// OpenBLAS's build: 0 sequential, 1 its own pthreads, 2 OpenMP.
+bool openblas_runs_on_openmp() {
+  const auto parallel = blas_function<int (*)()>("openblas_get_parallel");
+  return parallel != nullptr && parallel() == 2;
+}
+
+// OpenBLAS's OpenMP build runs every call on a team of the calling thread's default size, the
+// one parallel regions without num_threads take too: it is set to blas_team for one CHOLMOD
+// call and the caller's put back after, so that N_THREADS MAX still reads the default team.
+class BlasTeam {
+ public:
+  BlasTeam() : saved_(omp_get_max_threads()) { omp_set_num_threads(blas_team); }
+  ~BlasTeam() { omp_set_num_threads(saved_); }
+  BlasTeam(const BlasTeam&) = delete;
+  BlasTeam& operator=(const BlasTeam&) = delete;
+
+ private:
+  const int saved_;
+};
+
+}  // namespace
 
 // The pattern of the upper triangle in compressed columns (column j = row j of the lower
 // triangle, A being symmetric), with the position in the compressed rows of every value, and
@@ -219,6 +260,7 @@ SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstima
 
 SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>& A,
                                     double pivot_tolerance) {
+  const BlasTeam team;
   fill_values(s, A);
   s.use_ldl = false;
   cholmod_l_factorize(s.A, s.L, &s.c);
@@ -257,6 +299,7 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   b.x = const_cast<double*>(B);
   b.xtype = CHOLMOD_REAL;
   b.dtype = CHOLMOD_DOUBLE;
+  const BlasTeam team;
   if (!cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c)) {
     std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
     return false;
@@ -279,6 +322,7 @@ bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, Spa
   fill_values(s, A);
   cholmod_factor* L = cholmod_l_copy_factor(s.L, &s.c);
   if (L == nullptr) return false;
+  const BlasTeam team;
   cholmod_l_factorize(s.A, L, &s.c);
   if (s.c.status != CHOLMOD_OK) {
     const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
@@ -359,30 +403,18 @@ void sparse_Wt_solve(const SparseTriangle& W, double* x, const double* y) {
   for (int k = 0; k < W.n; k++) x[W.perm[k]] = z[k];
 }
 
-namespace {
-
-int find_blas(struct dl_phdr_info* info, size_t, void* data) {
-  const char* name = info->dlpi_name;
-  if (name != nullptr && std::strstr(name, "blas") != nullptr) {
-    char resolved[PATH_MAX];
-    *static_cast<std::string*>(data) = realpath(name, resolved) != nullptr ? resolved : name;
-    return 1;
-  }
-  return 0;
-}
-
-}  // namespace
-
 std::string loaded_blas(int threads) {
-  std::string path = "none loaded";
-  dl_iterate_phdr(find_blas, &path);
-  using SetThreads = void (*)(int);
-  using Config = char* (*)();
-  if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
-    set(threads);
-  if (auto config = reinterpret_cast<Config>(dlsym(RTLD_DEFAULT, "openblas_get_config")))
-    return path + " (" + config() + ", " + std::to_string(threads) + " threads)";
-  return path;
+  const std::string file = blas_file();
+  const auto config = blas_function<char* (*)()>("openblas_get_config");
+  if (config == nullptr) {
+    blas_team = 1;
+    return file;
+  }
+  const bool openmp = openblas_runs_on_openmp();
+  blas_team = openmp ? std::max(threads, 1) : 1;
+  if (!openmp)
+    if (const auto set = blas_function<void (*)(int)>("openblas_set_num_threads")) set(1);
+  return file + " (" + config() + ", " + std::to_string(blas_team) + " threads)";
 }
 
 }  // namespace quarzel
