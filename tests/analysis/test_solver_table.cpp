@@ -198,9 +198,10 @@ TEST(SparseSolver, FactorBeyondMemoryFallsBackToSkyline) {
   EXPECT_LT(largest_difference(u[1], u[0]), 1e-10 * largest_value(u[0]));
 }
 
-// One and four threads: the threaded BLAS under the sparse factor blocks its updates by the
-// thread count, which changes the order of some sums; the displacements and the requested
-// frequencies agree to 1e-12 relative.
+// One and four threads: the threaded BLAS under the sparse factor (OpenBLAS's OpenMP build, on
+// N_THREADS threads with no setting in the environment) blocks its updates by the thread count,
+// which changes the order of some sums; the displacements and the requested frequencies agree
+// to 1e-12 relative.
 TEST(SparseSolver, ThreadCountAgreesTo1e12) {
   for (int analysis : {1, 0}) {
     std::vector<std::vector<double>> results;
@@ -209,6 +210,11 @@ TEST(SparseSolver, ThreadCountAgreesTo1e12) {
       make_clamped_block(2);
       const DriverRun r = run_driver({"SPARSE", "LMAX"}, analysis, 3, threads);
       ASSERT_TRUE(r.ok) << r.log;
+      const size_t blas = r.log.find("BLAS: ");
+      ASSERT_NE(blas, std::string::npos) << r.log;
+      const std::string line = r.log.substr(blas, r.log.find('\n', blas) - blas);
+      EXPECT_NE(line.find("USE_OPENMP"), std::string::npos) << line;
+      EXPECT_NE(line.find(", " + std::to_string(threads) + " threads)"), std::string::npos) << line;
       results.push_back(analysis == 1 ? std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free)
                                       : std::vector<double>(n_freq.begin(), n_freq.begin() + mode_num));
     }
