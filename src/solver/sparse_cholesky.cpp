@@ -27,7 +27,8 @@ Function blas_function(const char* name) {
 std::string blas_file() {
   Dl_info info;
   void* gemm = dlsym(RTLD_DEFAULT, "dgemm_");
-  if (gemm == nullptr || dladdr(gemm, &info) == 0 || info.dli_fname == nullptr) return "none loaded";
+  if (gemm == nullptr || dladdr(gemm, &info) == 0 || info.dli_fname == nullptr)
+    return "none loaded";
   char resolved[PATH_MAX];
   return realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname;
 }
@@ -38,19 +39,22 @@ bool openblas_runs_on_openmp() {
   return parallel != nullptr && parallel() == 2;
 }
 
-// OpenBLAS's OpenMP build runs every call on a team of the calling thread's default size, the
-// one parallel regions without num_threads take too: it is set to blas_team for one CHOLMOD
-// call and the caller's put back after, so that N_THREADS MAX still reads the default team.
-class BlasTeam {
- public:
-  BlasTeam() : saved_(omp_get_max_threads()) { omp_set_num_threads(blas_team); }
-  ~BlasTeam() { omp_set_num_threads(saved_); }
-  BlasTeam(const BlasTeam&) = delete;
-  BlasTeam& operator=(const BlasTeam&) = delete;
-
- private:
-  const int saved_;
-};
+// Runs one CHOLMOD call with its BLAS on blas_team threads. OpenBLAS's OpenMP build takes the
+// calling thread's default team (which parallel regions without num_threads take too: it is
+// put back after, so that N_THREADS MAX still reads the machine's). A host teams region of one
+// team, which libgomp runs on the calling thread, caps CHOLMOD's own OpenMP teams (compiled in
+// at 4 threads) at the same count: teams of another size between the BLAS calls make libgomp
+// end and start pool threads at every supernode, and on fewer than 4 cores they spin against
+// the BLAS (2 threads on 2 cores factorised 6 times slower than one thread).
+template <class Call>
+void on_blas_team(const Call& call) {
+  const int saved = omp_get_max_threads();
+  const int threads = blas_team;
+  omp_set_num_threads(threads);
+#pragma omp teams num_teams(1) thread_limit(threads)
+  call();
+  omp_set_num_threads(saved);
+}
 
 }  // namespace
 
@@ -260,10 +264,9 @@ SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstima
 
 SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>& A,
                                     double pivot_tolerance) {
-  const BlasTeam team;
   fill_values(s, A);
   s.use_ldl = false;
-  cholmod_l_factorize(s.A, s.L, &s.c);
+  on_blas_team([&] { cholmod_l_factorize(s.A, s.L, &s.c); });
   if (s.c.status == CHOLMOD_OK) return check_pivots(s, s.L, pivot_tolerance);
   if (s.c.status != CHOLMOD_NOT_POSDEF) {
     std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
@@ -278,7 +281,7 @@ SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>
     }
   }
   s.use_ldl = true;
-  cholmod_l_factorize(s.A, s.ldl, &s.c);
+  on_blas_team([&] { cholmod_l_factorize(s.A, s.ldl, &s.c); });
   if (s.c.status < CHOLMOD_OK) {
     std::printf("Error: the sparse LDL^T factorisation failed (status %d)\n", s.c.status);
     return {false, -1, 0.0, 0.0, 0};
@@ -299,8 +302,10 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   b.x = const_cast<double*>(B);
   b.xtype = CHOLMOD_REAL;
   b.dtype = CHOLMOD_DOUBLE;
-  const BlasTeam team;
-  if (!cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c)) {
+  int ok = 0;
+  on_blas_team(
+      [&] { ok = cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c); });
+  if (!ok) {
     std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
     return false;
   }
@@ -322,8 +327,7 @@ bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, Spa
   fill_values(s, A);
   cholmod_factor* L = cholmod_l_copy_factor(s.L, &s.c);
   if (L == nullptr) return false;
-  const BlasTeam team;
-  cholmod_l_factorize(s.A, L, &s.c);
+  on_blas_team([&] { cholmod_l_factorize(s.A, L, &s.c); });
   if (s.c.status != CHOLMOD_OK) {
     const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
     if (s.c.status == CHOLMOD_NOT_POSDEF && L->minor < L->n)

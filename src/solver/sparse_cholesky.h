@@ -80,9 +80,9 @@ void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int
 void sparse_Wt_solve(const SparseTriangle& W, double* x, const double* y);
 
 // The BLAS library the process calls (its file and, for OpenBLAS, its configuration and
-// threads). The factorisations and solutions this thread makes afterwards run the BLAS on
-// `threads` threads when it is OpenBLAS's OpenMP build, on one otherwise: the threads of any
-// other build would spin against CHOLMOD's own OpenMP teams.
+// threads). The factorisations and solutions this thread makes afterwards run the BLAS and
+// CHOLMOD's own OpenMP loops on `threads` threads when it is OpenBLAS's OpenMP build, on one
+// otherwise: the threads of any other build would spin against CHOLMOD's OpenMP teams.
 std::string loaded_blas(int threads);
 
 }  // namespace quarzel
