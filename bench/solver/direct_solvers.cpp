@@ -6,7 +6,9 @@
 // solver.
 //
 //   bench_direct_solvers [--block=10x10x100] [--solvers=SKYLINE,SPARSE,AUTO] [--ordering=LMAX]
-//                        [--threads=1] [--eigen] [--modes=10]
+//                        [--threads=1] [--eigen] [--modes=10] [--agreement]
+// --agreement factorises and solves the sparse model again on one thread and prints the largest
+// displacement difference, relative to the largest displacement.
 // The models compared: beams 10x10x100 (36.7k DOF), 14x14x140 (95k), 20x20x200
 // (266k); cubes 20x20x20 (27.8k), 30x30x30 (89k).
 #include <algorithm>
@@ -38,6 +40,7 @@ struct Options {
   std::string ordering = "LMAX";
   int threads = 1;
   bool eigen = false;
+  bool agreement = false;
   int modes = 10;
 };
 
@@ -67,6 +70,18 @@ void run_solver(const Options& o, const std::string& solver) {
               solver.c_str(), sparse ? "SPARSE" : "SKYLINE", fn, prepare, choose, factor,
               flops / factor / 1e9, flops, sparse ? f.estimate.megabytes : factor_memory_mb(f.sky),
               solve, largest);
+  if (o.agreement && sparse) {
+    std::vector<double> u1(fn);
+    loaded_blas(1);
+    quiet_seconds([&] {
+      factor_direct(f, bar.K, bar.rows, STATIC_PIVOT_TOLERANCE);
+      solve_direct(f, u1.data(), bar.F.data());
+    });
+    loaded_blas(o.threads);
+    double diff = 0;
+    for (int i = 0; i < fn; i++) diff = std::max(diff, std::fabs(u[i] - u1[i]));
+    std::printf("          1 and %d threads differ by %.2e relative\n", o.threads, diff / largest);
+  }
   if (!o.eigen) return;
   f = DirectFactor();
   for (int method : {2, 3}) {
@@ -102,6 +117,7 @@ int main(int argc, char** argv) {
     else if (a.rfind("--threads=", 0) == 0) o.threads = std::atoi(a.c_str() + 10);
     else if (a.rfind("--modes=", 0) == 0) o.modes = std::atoi(a.c_str() + 8);
     else if (a == "--eigen") o.eigen = true;
+    else if (a == "--agreement") o.agreement = true;
     else if (a.rfind("--solvers=", 0) == 0) {
       o.solvers.clear();
       std::stringstream list(a.substr(10));
