@@ -166,6 +166,28 @@ inline BarModel make_bar_model(int N, int modes, int iterations) {
   return b;
 }
 
+// 3 n uncoupled masses m on springs of four stiffnesses taken in turn (DOF i on k[i mod 4]),
+// supported like the bars: four distinct frequencies, each n - 1 or n times over. The Lanczos
+// vectors from the uniform start vector are equal on the DOFs of one stiffness in any rounding,
+// so the Krylov space closes after four steps; exact holds the four frequencies.
+inline BarModel make_spring_model(int n, int modes, int iterations) {
+  static const double k[4] = {1.0e6, 2.3e6, 5.1e6, 7.7e6};
+  const double m = 0.01;
+  const int dofs = 3 * n;
+  std::vector<double> Kd(static_cast<size_t>(dofs) * dofs, 0.0), Md(Kd.size(), 0.0);
+  for (int i = 0; i < dofs; i++) {
+    Kd[static_cast<size_t>(i) * dofs + i] = k[i % 4];
+    Md[static_cast<size_t>(i) * dofs + i] = m;
+  }
+  BarModel b;
+  b.p = from_dense(Kd, Md, dofs);
+  b.free_list.resize(dofs);
+  for (int i = 0; i < dofs; i++) b.free_list[i] = i + 3;
+  for (double kj : k) b.exact.push_back(std::sqrt(kj / m) / (2 * M_PI));
+  set_eigen_globals(dofs, dofs + 3, 1, modes, iterations, 1);
+  return b;
+}
+
 // Mode j of mode_vec gathered into the free numbering.
 inline std::vector<double> free_mode(const BarModel& b, int j) {
   std::vector<double> phi(b.p.n);

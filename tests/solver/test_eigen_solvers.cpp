@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include "common/scoped_work_dir.h"
+#include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/lanczos.h"
 #include "solver/subspace_iteration.h"
@@ -278,5 +281,81 @@ TEST(Lanczos, IndefiniteMassStopsWithoutResults) {
   EXPECT_EQ(n_freq, std::vector<double>(1, 42.0));
   EXPECT_EQ(mode_num, 3);
 }
+
+
+struct PathCase {
+  const char* name;
+  bool springs;    // make_spring_model: the space closes after four steps
+  bool free_flag;  // bc_num = 0: eight estimation vectors, the shift from the seventh
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+// The console from "Lanczos Start:" on with every number replaced by '#'.
+std::string step_lines(const std::string& out) {
+  return std::regex_replace(section(out, "Lanczos Start:", "\x01"), std::regex("[-+0-9.e]+"), "#");
+}
+
+class LanczosPaths : public testing::TestWithParam<PathCase> {};
+
+// The skyline factor runs the steps on W^T K_s^-1 W, the sparse one in the mass inner product
+// with a W of its own ordering: the same process up to an orthogonal change of basis. The
+// requested frequencies and modes agree to 1e-10 relative (the modes up to their sign; a
+// frequency of the springs has many modes, but the Krylov space holds one), the console lines of the steps are the same lines in the same order, and a space that
+// closes early closes at the same step; on 1 and 3 threads the sparse path gives the same bits.
+TEST_P(LanczosPaths, SkylineAndSparseAgree) {
+  const PathCase c = GetParam();
+  quarzel_test::ScopedWorkDir dir;
+  const int modes = c.springs ? 3 : 5;
+  struct Run {
+    std::vector<double> f, modes_found;
+    std::vector<std::vector<double>> phi;
+    std::string out;
+  };
+  std::vector<Run> runs;
+  for (const char* solver : {"SKYLINE", "SPARSE", "SPARSE"}) {
+    eigen_test::BarModel b = c.springs ? eigen_test::make_spring_model(8, modes, 100)
+                                       : eigen_test::make_bar_model(20, modes, 100);
+    if (c.free_flag) bc_num = 0;
+    N_THREADS = runs.size() == 2 ? 3 : 1;
+    std::strcpy(SOLVER, solver);
+    std::vector<double> modal_mass;
+    Run r;
+    const bool ok = run_method(LANCZOS, b, modal_mass, &r.out);
+    std::strcpy(SOLVER, "SKYLINE");
+    ASSERT_TRUE(ok) << r.out;
+    EXPECT_EQ(r.out.find("Solver: SPARSE") != std::string::npos, runs.size() > 0);
+    const std::vector<int> order = ascending(n_freq);
+    for (int k = 0; k < modes; k++) {
+      r.f.push_back(n_freq[order[k]]);
+      r.phi.push_back(eigen_test::free_mode(b, order[k]));
+      EXPECT_NEAR(r.f[k], b.exact[k], 1e-9 * b.exact[k]) << solver << " mode " << k;
+      EXPECT_LT(eigen_test::relative_residual(b.p, r.phi[k], r.f[k]), 1e-8) << solver << " mode " << k;
+    }
+    EXPECT_EQ(r.out.find("Lanczos space closed after 4 steps") != std::string::npos, c.springs);
+    EXPECT_EQ(mode_num, c.springs ? 4 : 60);
+    runs.push_back(r);
+  }
+  const Run &sky = runs[0], &sparse = runs[1];
+  EXPECT_EQ(step_lines(sparse.out), step_lines(sky.out));
+  EXPECT_EQ(runs[2].f, sparse.f);
+  EXPECT_EQ(runs[2].phi, sparse.phi);
+  for (int k = 0; k < modes; k++) {
+    EXPECT_NEAR(sparse.f[k], sky.f[k], 1e-10 * sky.f[k]) << "mode " << k;
+    const double sign = eigen_test::dot(sparse.phi[k], sky.phi[k]) < 0 ? -1.0 : 1.0;
+    double diff = 0.0, size = 0.0;
+    for (int i = 0; i < static_cast<int>(sky.phi[k].size()); i++) {
+      diff = std::max(diff, std::fabs(sign * sparse.phi[k][i] - sky.phi[k][i]));
+      size = std::max(size, std::fabs(sky.phi[k][i]));
+    }
+    EXPECT_LT(diff, 1e-10 * size) << "mode " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LanczosPaths,
+                         testing::Values(PathCase{"bars_supported", false, false},
+                                         PathCase{"bars_free_flag", false, true},
+                                         PathCase{"springs_space_closes_early", true, false}),
+                         [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 }  // namespace
