@@ -101,16 +101,27 @@ class LanczosOperator {
   LanczosOperator(Factors& fac, const CompressedRows& rows, const std::vector<double>& M,
                   bool m_form)
       : fac_(fac), rows_(rows), M_(M), m_form_(m_form), n_(fac.K.rows()),
-        threads_(std::max(N_THREADS, 1)), w_(n_), u_(n_), Mx_(m_form ? n_ : 0) {}
+        threads_(std::max(N_THREADS, 1)), w_(m_form ? 0 : n_), u_(n_), Mx_(m_form ? n_ : 0) {}
 
-  // The first Lanczos vector: q_0 = 1/sqrt(n) everywhere, in the M form p_0 = W^-T q_0.
-  bool start(double* x) {
-    std::fill(x, x + n_, 1.0 / std::sqrt(static_cast<double>(n_)));
+  // The M form's first vector p_0 = W^-T q_0 (q_0 = 1/sqrt(n) everywhere), made as soon as the
+  // mass is factorised: the mass factor is freed then, before the steps need their memory.
+  bool prepare_start() {
     if (!m_form_) return true;
-    std::copy(x, x + n_, u_.begin());
-    if (!mass_Wt_solve(fac_.W, fac_.K, x, u_.data())) return false;
+    std::fill(u_.begin(), u_.end(), 1.0 / std::sqrt(static_cast<double>(n_)));
+    p0_.resize(n_);
+    const bool ok = mass_Wt_solve(fac_.W, fac_.K, p0_.data(), u_.data());
+    release_mass(fac_.W, fac_.K);
+    return ok;
+  }
+
+  // The first Lanczos vector: q_0, or p_0 in the M form.
+  void start(double* x) {
+    if (!m_form_) {
+      std::fill(x, x + n_, 1.0 / std::sqrt(static_cast<double>(n_)));
+      return;
+    }
+    std::copy(p0_.begin(), p0_.end(), x);
     sparse_mult_rows(Mx_.data(), rows_, M_, x, n_, threads_);
-    return true;
   }
 
   // y = the operator applied to Lanczos vector x (the last one made), g = its metric image.
@@ -160,8 +171,9 @@ class LanczosOperator {
   const bool m_form_;
   const int n_;
   const int threads_;
-  std::vector<double> w_, u_;
+  std::vector<double> w_, u_;  // W form: W x and K_s^-1 W x
   std::vector<double> Mx_;  // M form: M times the last Lanczos vector
+  std::vector<double> p0_;
 };
 
 // sqrt(r . g), zero when rounding leaves it negative.
@@ -177,7 +189,7 @@ int lanczos_steps(int m, LanczosOperator& op, std::vector<double>& Q, TNT::Array
                   double& beta_last, int n, const AnalysisProgress* progress) {
   beta_last = 0.0;
   Q.assign(static_cast<size_t>(n) * m, 0.0);
-  if (!op.start(Q.data())) return -1;
+  op.start(Q.data());
   std::vector<double> y(n), g(n), c(m);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
@@ -293,14 +305,14 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     return false;
   }
   std::printf("LU M_sparse complete\n");
+  LanczosOperator op(fac, rows, M, fac.K.method == FactorMethod::sparse);
+  if (!op.prepare_start()) return false;
   if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
 
-  LanczosOperator op(fac, rows, M, fac.K.method == FactorMethod::sparse);
   std::vector<double> Q;
   TNT::Array2D<double> T(m, m, 0.0);
   double beta_last = 0.0;
   const int steps = lanczos_steps(m, op, Q, T, beta_last, n, progress);
-  release_mass(fac.W, fac.K);
   if (steps < 0) return false;
   if (steps < requested) {
     std::printf("Error: the Lanczos space closed after %d steps, fewer than the %d modes "
