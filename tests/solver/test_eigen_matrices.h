@@ -150,18 +150,25 @@ struct BarModel {
   std::vector<double> exact;  // all 3N frequencies, ascending
 };
 
-inline BarModel make_bar_model(int N, int modes, int iterations) {
+// With `lumped` the mass is diagonal instead (m per node, m / 2 at the free ends) and exact is
+// left empty.
+inline BarModel make_bar_model(int N, int modes, int iterations, bool lumped = false) {
   static const double kc[3] = {1.0e6, 2.3e6, 5.1e6};
   const double m = 0.01;
   BarModel b;
   std::vector<double> Kd, Md;
   three_bar_dense(N, kc, m, Kd, Md);
+  if (lumped) {
+    const int n = 3 * N;
+    std::fill(Md.begin(), Md.end(), 0.0);
+    for (int i = 0; i < n; i++) Md[static_cast<size_t>(i) * n + i] = i < n - 3 ? m : m / 2;
+  }
   rotate_nodes(Kd, 3 * N);
   rotate_nodes(Md, 3 * N);
   b.p = from_dense(Kd, Md, 3 * N);
   b.free_list.resize(b.p.n);
   for (int i = 0; i < b.p.n; i++) b.free_list[i] = i + 3;
-  b.exact = bar_frequencies(N, kc, m);
+  if (!lumped) b.exact = bar_frequencies(N, kc, m);
   set_eigen_globals(b.p.n, b.p.n + 3, 6, modes, iterations, 1);
   return b;
 }

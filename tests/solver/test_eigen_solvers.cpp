@@ -287,6 +287,7 @@ struct PathCase {
   const char* name;
   bool springs;    // make_spring_model: the space closes after four steps
   bool free_flag;  // bc_num = 0: eight estimation vectors, the shift from the seventh
+  bool lumped;     // a diagonal mass: both W are diag(sqrt(m)) up to the sparse ordering
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
@@ -299,23 +300,26 @@ std::string step_lines(const std::string& out) {
 class LanczosPaths : public testing::TestWithParam<PathCase> {};
 
 // The skyline factor runs the steps on W^T K_s^-1 W, the sparse one in the mass inner product
-// with a W of its own ordering: the same process up to an orthogonal change of basis. The
-// requested frequencies and modes agree to 1e-10 relative (the modes up to their sign; a
-// frequency of the springs has many modes, but the Krylov space holds one), the console lines of the steps are the same lines in the same order, and a space that
-// closes early closes at the same step; on 1 and 3 threads the sparse path gives the same bits.
+// with the W = P^T L of its own ordering (a consistent mass gives another W, so another start
+// vector W^-T q_0 and another T, with the same converged Ritz values). The requested frequencies
+// and modes agree to 1e-10 relative (the modes up to their sign; a frequency of the springs has
+// many modes, but the Krylov space holds one), the console lines of the steps are the same lines
+// in the same order, a space that closes early closes at the same step, and on 1 and 3 threads
+// the sparse path gives the same bits.
 TEST_P(LanczosPaths, SkylineAndSparseAgree) {
   const PathCase c = GetParam();
   quarzel_test::ScopedWorkDir dir;
   const int modes = c.springs ? 3 : 5;
   struct Run {
-    std::vector<double> f, modes_found;
+    std::vector<double> f, ritz;
     std::vector<std::vector<double>> phi;
     std::string out;
   };
   std::vector<Run> runs;
   for (const char* solver : {"SKYLINE", "SPARSE", "SPARSE"}) {
     eigen_test::BarModel b = c.springs ? eigen_test::make_spring_model(8, modes, 100)
-                                       : eigen_test::make_bar_model(20, modes, 100);
+                                       : eigen_test::make_bar_model(c.lumped ? 40 : 20, modes, 100,
+                                                                    c.lumped);
     if (c.free_flag) bc_num = 0;
     N_THREADS = runs.size() == 2 ? 3 : 1;
     std::strcpy(SOLVER, solver);
@@ -325,21 +329,31 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
     std::strcpy(SOLVER, "SKYLINE");
     ASSERT_TRUE(ok) << r.out;
     EXPECT_EQ(r.out.find("Solver: SPARSE") != std::string::npos, runs.size() > 0);
+    r.ritz = n_freq;
     const std::vector<int> order = ascending(n_freq);
     for (int k = 0; k < modes; k++) {
       r.f.push_back(n_freq[order[k]]);
       r.phi.push_back(eigen_test::free_mode(b, order[k]));
-      EXPECT_NEAR(r.f[k], b.exact[k], 1e-9 * b.exact[k]) << solver << " mode " << k;
+      if (!b.exact.empty()) {
+        EXPECT_NEAR(r.f[k], b.exact[k], 1e-9 * b.exact[k]) << solver << " mode " << k;
+      }
       EXPECT_LT(eigen_test::relative_residual(b.p, r.phi[k], r.f[k]), 1e-8) << solver << " mode " << k;
     }
     EXPECT_EQ(r.out.find("Lanczos space closed after 4 steps") != std::string::npos, c.springs);
-    EXPECT_EQ(mode_num, c.springs ? 4 : 60);
+    EXPECT_EQ(mode_num, c.springs ? 4 : c.lumped ? 100 : 60);
     runs.push_back(r);
   }
   const Run &sky = runs[0], &sparse = runs[1];
   EXPECT_EQ(step_lines(sparse.out), step_lines(sky.out));
   EXPECT_EQ(runs[2].f, sparse.f);
   EXPECT_EQ(runs[2].phi, sparse.phi);
+  // With the same W (a diagonal mass, the uniform q_0 being blind to the ordering) T itself is
+  // the same: so are all its Ritz values, also those far from converged.
+  if (c.lumped || c.springs) {
+    ASSERT_EQ(sparse.ritz.size(), sky.ritz.size());
+    for (size_t k = 0; k < sky.ritz.size(); k++)
+      EXPECT_NEAR(sparse.ritz[k], sky.ritz[k], 1e-10 * sky.ritz[k]) << "Ritz value " << k;
+  }
   for (int k = 0; k < modes; k++) {
     EXPECT_NEAR(sparse.f[k], sky.f[k], 1e-10 * sky.f[k]) << "mode " << k;
     const double sign = eigen_test::dot(sparse.phi[k], sky.phi[k]) < 0 ? -1.0 : 1.0;
@@ -353,9 +367,10 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LanczosPaths,
-                         testing::Values(PathCase{"bars_supported", false, false},
-                                         PathCase{"bars_free_flag", false, true},
-                                         PathCase{"springs_space_closes_early", true, false}),
+                         testing::Values(PathCase{"bars_supported", false, false, false},
+                                         PathCase{"bars_free_flag", false, true, false},
+                                         PathCase{"bars_lumped_same_T", false, false, true},
+                                         PathCase{"springs_space_closes_early", true, false, false}),
                          [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 }  // namespace
