@@ -304,8 +304,8 @@ class LanczosPaths : public testing::TestWithParam<PathCase> {};
 // vector W^-T q_0 and another T, with the same converged Ritz values). The requested frequencies
 // and modes agree to 1e-10 relative (the modes up to their sign; a frequency of the springs has
 // many modes, but the Krylov space holds one), the console lines of the steps are the same lines
-// in the same order, a space that closes early closes at the same step, and on 1 and 3 threads
-// the sparse path gives the same bits.
+// in the same order, a space that closes early closes at the same step, and 1 and 3 threads
+// agree.
 TEST_P(LanczosPaths, SkylineAndSparseAgree) {
   const PathCase c = GetParam();
   quarzel_test::ScopedWorkDir dir;
@@ -345,8 +345,17 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
   }
   const Run &sky = runs[0], &sparse = runs[1];
   EXPECT_EQ(step_lines(sparse.out), step_lines(sky.out));
-  EXPECT_EQ(runs[2].f, sparse.f);
-  EXPECT_EQ(runs[2].phi, sparse.phi);
+  // Own kernels give the same bits on any thread count; a threaded BLAS under the sparse solution
+  // may reorder its sums, within 1e-12.
+  for (int k = 0; k < modes; k++) {
+    EXPECT_NEAR(runs[2].f[k], sparse.f[k], 1e-12 * sparse.f[k]) << "mode " << k;
+    double diff = 0.0, size = 0.0;
+    for (size_t i = 0; i < sparse.phi[k].size(); i++) {
+      diff = std::max(diff, std::fabs(runs[2].phi[k][i] - sparse.phi[k][i]));
+      size = std::max(size, std::fabs(sparse.phi[k][i]));
+    }
+    EXPECT_LE(diff, 1e-12 * size) << "mode " << k;
+  }
   // With the same W (a diagonal mass, the uniform q_0 being blind to the ordering) T itself is
   // the same: so are all its Ritz values, also those far from converged.
   if (c.lumped || c.springs) {
@@ -372,5 +381,35 @@ INSTANTIATE_TEST_SUITE_P(Models, LanczosPaths,
                                          PathCase{"bars_lumped_same_T", false, false, true},
                                          PathCase{"springs_space_closes_early", true, false, false}),
                          [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+
+// The mass products of the sparse Lanczos steps share the rows out among the threads: any count
+// gives the bits of the one-thread product (20000 rows: ten blocks of rows to share).
+TEST(EigenCommon, RowParallelProductGivesTheSerialBits) {
+  const int n = 20000;
+  CompressedRows rows;
+  std::vector<double> A, x(n);
+  for (int r = 0; r < n; r++) {
+    rows.row_start.push_back(static_cast<int>(rows.cols.size()));
+    // Ascending columns r - 7 (r mod 3), r and r + 5 + (r mod 11) where they exist (the first is
+    // r itself when r mod 3 = 0 and is then left out).
+    const int cols[3] = {r - 7 * (r % 3), r, r + 5 + r % 11};
+    for (int k = 0; k < 3; k++) {
+      const int c = cols[k];
+      if (c < 0 || c >= n || (k == 0 && c == r)) continue;
+      rows.cols.push_back(c);
+      A.push_back(std::sin(0.37 * static_cast<double>(rows.cols.size())) + (c == r ? 3.0 : 0.0));
+    }
+    rows.row_len.push_back(static_cast<int>(rows.cols.size()) - rows.row_start[r]);
+    x[r] = std::cos(0.011 * r) - 0.2;
+  }
+  std::vector<double> serial(n);
+  sparse_mult(serial.data(), rows, A, x.data(), n);
+  for (int threads : {1, 3, 4}) {
+    std::vector<double> y(n, -1.0);
+    sparse_mult_rows(y.data(), rows, A, x.data(), n, threads);
+    EXPECT_EQ(y, serial) << threads << " threads";
+  }
+}
 
 }  // namespace
