@@ -96,85 +96,86 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
 // y = K_s^-1 M p_j in the inner product x^T M z: T(j,i) = p_i^T M y, beta^2 = r^T M r, and
 // the modes are P v without a solve with W^T, for one solve and two or three products with the
 // compressed M per step.
-class LanczosOperator {
- public:
-  LanczosOperator(Factors& fac, const CompressedRows& rows, const std::vector<double>& M,
-                  bool m_form)
-      : fac_(fac), rows_(rows), M_(M), m_form_(m_form), n_(fac.K.rows()),
-        threads_(std::max(N_THREADS, 1)), w_(m_form ? 0 : n_), u_(n_), Mx_(m_form ? n_ : 0) {}
+struct LanczosForm {
+  Factors& fac;
+  const CompressedRows& rows;
+  const std::vector<double>& M;
+  bool m_form;
+  int n;
+  int threads;
+  std::vector<double> w, u;  // W form: W x and K_s^-1 W x
+  std::vector<double> Mx;    // M form: M times the last Lanczos vector
+  std::vector<double> p0;
+};
 
-  // The M form's first vector p_0 = W^-T q_0 (q_0 = 1/sqrt(n) everywhere), made as soon as the
-  // mass is factorised: the mass factor is freed then, before the steps need their memory.
-  bool prepare_start() {
-    if (!m_form_) return true;
-    std::fill(u_.begin(), u_.end(), 1.0 / std::sqrt(static_cast<double>(n_)));
-    p0_.resize(n_);
-    const bool ok = mass_Wt_solve(fac_.W, fac_.K, p0_.data(), u_.data());
-    release_mass(fac_.W, fac_.K);
-    return ok;
+LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::vector<double>& M,
+                         bool m_form) {
+  const int n = fac.K.rows();
+  return {fac, rows, M, m_form, n, std::max(N_THREADS, 1), std::vector<double>(m_form ? 0 : n),
+          std::vector<double>(n), std::vector<double>(m_form ? n : 0), {}};
+}
+
+// The M form's first vector p_0 = W^-T q_0 (q_0 = 1/sqrt(n) everywhere), made as soon as the
+// mass is factorised: the mass factor is freed then, before the steps need their memory.
+bool prepare_start(LanczosForm& op) {
+  if (!op.m_form) return true;
+  std::fill(op.u.begin(), op.u.end(), 1.0 / std::sqrt(static_cast<double>(op.n)));
+  op.p0.resize(op.n);
+  const bool ok = mass_Wt_solve(op.fac.W, op.fac.K, op.p0.data(), op.u.data());
+  release_mass(op.fac.W, op.fac.K);
+  return ok;
+}
+
+// The first Lanczos vector: q_0, or p_0 in the M form.
+void start_vector(LanczosForm& op, double* x) {
+  if (!op.m_form) {
+    std::fill(x, x + op.n, 1.0 / std::sqrt(static_cast<double>(op.n)));
+    return;
   }
+  std::copy(op.p0.begin(), op.p0.end(), x);
+  sparse_mult_rows(op.Mx.data(), op.rows, op.M, x, op.n, op.threads);
+}
 
-  // The first Lanczos vector: q_0, or p_0 in the M form.
-  void start(double* x) {
-    if (!m_form_) {
-      std::fill(x, x + n_, 1.0 / std::sqrt(static_cast<double>(n_)));
-      return;
-    }
-    std::copy(p0_.begin(), p0_.end(), x);
-    sparse_mult_rows(Mx_.data(), rows_, M_, x, n_, threads_);
-  }
-
-  // y = the operator applied to Lanczos vector x (the last one made), g = its metric image.
-  bool image(const double* x, std::vector<double>& y, std::vector<double>& g) {
-    if (m_form_) {
-      if (!solve_direct(fac_.K, y.data(), Mx_.data())) return false;
-      metric(y, g);
-      return true;
-    }
-    if (!W_mult(w_.data(), x, fac_.K.sky, fac_.K.blocks)) return false;
-    if (!solve_direct(fac_.K, u_.data(), w_.data())) return false;
-    std::fill(y.begin(), y.end(), 0.0);
-    if (!Wt_mult_add(y.data(), u_.data(), fac_.K.sky, fac_.K.blocks)) return false;
+// g = y (W form) or M y (M form): x^T g is then the inner product of x and y.
+void metric(const LanczosForm& op, const std::vector<double>& y, std::vector<double>& g) {
+  if (op.m_form)
+    sparse_mult_rows(g.data(), op.rows, op.M, y.data(), op.n, op.threads);
+  else
     g = y;
+}
+
+// y = the operator applied to Lanczos vector x (the last one made), g = its metric image.
+bool image(LanczosForm& op, const double* x, std::vector<double>& y, std::vector<double>& g) {
+  if (op.m_form) {
+    if (!solve_direct(op.fac.K, y.data(), op.Mx.data())) return false;
+    metric(op, y, g);
     return true;
   }
+  if (!W_mult(op.w.data(), x, op.fac.K.sky, op.fac.K.blocks)) return false;
+  if (!solve_direct(op.fac.K, op.u.data(), op.w.data())) return false;
+  std::fill(y.begin(), y.end(), 0.0);
+  if (!Wt_mult_add(y.data(), op.u.data(), op.fac.K.sky, op.fac.K.blocks)) return false;
+  g = y;
+  return true;
+}
 
-  // g = y (W form) or M y (M form): x^T g is then the inner product of x and y.
-  void metric(const std::vector<double>& y, std::vector<double>& g) const {
-    if (m_form_)
-      sparse_mult_rows(g.data(), rows_, M_, y.data(), n_, threads_);
-    else
-      g = y;
+// The next Lanczos vector r / beta, with its metric image g / beta kept for the next image.
+void next_vector(LanczosForm& op, double* x, const std::vector<double>& r,
+                 const std::vector<double>& g, double beta) {
+  for (int i = 0; i < op.n; i++) x[i] = r[i] / beta;
+  if (op.m_form)
+    for (int i = 0; i < op.n; i++) op.Mx[i] = g[i] / beta;
+}
+
+// The mode of the Ritz vector Q v: W^-T (Q v) in the W form, Q v itself in the M form. The W
+// form may run on several threads at once.
+bool ritz_mode(const LanczosForm& op, double* phi, const double* Qv) {
+  if (op.m_form) {
+    std::copy(Qv, Qv + op.n, phi);
+    return true;
   }
-
-  // The next Lanczos vector r / beta, with its metric image g / beta kept for the next image.
-  void next(double* x, const std::vector<double>& r, const std::vector<double>& g, double beta) {
-    for (int i = 0; i < n_; i++) x[i] = r[i] / beta;
-    if (m_form_)
-      for (int i = 0; i < n_; i++) Mx_[i] = g[i] / beta;
-  }
-
-  // The mode of the Ritz vector Q v: W^-T (Q v) in the W form, Q v itself in the M form. The W
-  // form may run on several threads at once.
-  bool mode(double* phi, const double* Qv) {
-    if (m_form_) {
-      std::copy(Qv, Qv + n_, phi);
-      return true;
-    }
-    return mass_Wt_solve(fac_.W, fac_.K, phi, Qv);
-  }
-
- private:
-  Factors& fac_;
-  const CompressedRows& rows_;
-  const std::vector<double>& M_;
-  const bool m_form_;
-  const int n_;
-  const int threads_;
-  std::vector<double> w_, u_;  // W form: W x and K_s^-1 W x
-  std::vector<double> Mx_;  // M form: M times the last Lanczos vector
-  std::vector<double> p0_;
-};
+  return mass_Wt_solve(op.fac.W, op.fac.K, phi, Qv);
+}
 
 // sqrt(r . g), zero when rounding leaves it negative.
 double length(const std::vector<double>& r, const std::vector<double>& g, int n) {
@@ -185,11 +186,11 @@ double length(const std::vector<double>& r, const std::vector<double>& g, int n)
 // of steps made (fewer than m when the Krylov space closes), -1 on a file error or when progress
 // asks to stop; beta_last is the norm of the residual after the last step (0 when the space
 // closed).
-int lanczos_steps(int m, LanczosOperator& op, std::vector<double>& Q, TNT::Array2D<double>& T,
+int lanczos_steps(int m, LanczosForm& op, std::vector<double>& Q, TNT::Array2D<double>& T,
                   double& beta_last, int n, const AnalysisProgress* progress) {
   beta_last = 0.0;
   Q.assign(static_cast<size_t>(n) * m, 0.0);
-  op.start(Q.data());
+  start_vector(op, Q.data());
   std::vector<double> y(n), g(n), c(m);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
@@ -197,15 +198,15 @@ int lanczos_steps(int m, LanczosOperator& op, std::vector<double>& Q, TNT::Array
     std::snprintf(phase, sizeof phase, "Lanczos step %d of %d", j + 1, m);
     report_progress(progress, phase, static_cast<double>(j) / m);
     if (cancel_requested(progress)) return -1;
-    if (!op.image(Q.data() + static_cast<size_t>(j) * n, y, g)) return -1;
+    if (!image(op, Q.data() + static_cast<size_t>(j) * n, y, g)) return -1;
     const double y_norm = length(y, g, n);
     project_out(y, g, Q, j + 1, n, T[j]);
     for (int i = 0; i <= j; i++) T[i][j] = T[j][i];
-    op.metric(y, g);
+    metric(op, y, g);
     double beta = length(y, g, n);
     if (beta < REORTHOGONALISE_AGAIN * y_norm) {
       project_out(y, g, Q, j + 1, n, c);
-      op.metric(y, g);
+      metric(op, y, g);
       beta = length(y, g, n);
     }
     if (j == 0)
@@ -220,7 +221,7 @@ int lanczos_steps(int m, LanczosOperator& op, std::vector<double>& Q, TNT::Array
       std::printf("  Lanczos space closed after %d steps\n", j + 1);
       return j + 1;
     }
-    op.next(Q.data() + static_cast<size_t>(j + 1) * n, y, g, beta);
+    next_vector(op, Q.data() + static_cast<size_t>(j + 1) * n, y, g, beta);
   }
   return m;
 }
@@ -239,7 +240,7 @@ void print_T(const TNT::Array2D<double>& T, int m) {
 // Mode s from Q v_s for each stored mode s (column s of V), in parallel over the modes; Phi is
 // n x stored.size().
 bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int m,
-                const std::vector<int>& stored, int n, LanczosOperator& op,
+                const std::vector<int>& stored, int n, LanczosForm& op,
                 std::vector<double>& Phi) {
   const int count = static_cast<int>(stored.size());
   Phi.assign(static_cast<size_t>(n) * count, 0.0);
@@ -252,7 +253,7 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
       std::fill(y.begin(), y.end(), 0.0);
       for (int k = 0; k < m; k++)
         axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
-      if (!op.mode(Phi.data() + static_cast<size_t>(i) * n, y.data())) failures++;
+      if (!ritz_mode(op, Phi.data() + static_cast<size_t>(i) * n, y.data())) failures++;
     }
   }
   return failures == 0;
@@ -305,8 +306,8 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     return false;
   }
   std::printf("LU M_sparse complete\n");
-  LanczosOperator op(fac, rows, M, fac.K.method == FactorMethod::sparse);
-  if (!op.prepare_start()) return false;
+  LanczosForm op = lanczos_form(fac, rows, M, fac.K.method == FactorMethod::sparse);
+  if (!prepare_start(op)) return false;
   if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
 
   std::vector<double> Q;
