@@ -159,28 +159,19 @@ bool factor_mass(MassFactor& w, const std::vector<double>& M, const CompressedRo
   if (cancel_requested(progress)) return false;
   const WallClock clock;
   std::printf("  Sparse WW M_sparse\n");
-  if (!sparse_triangle_factor(*k.sparse, M, w.W)) return false;
+  if (!sparse_mass_factor(*k.sparse, M)) return false;
   std::printf("   Sparse WW M_sparse complete\n");
   std::printf("   %lf[s]\n", clock.seconds());
   return true;
 }
 
-bool mass_W_mult(const MassFactor& w, const DirectFactor& k, double* y, const double* x) {
-  if (w.method == FactorMethod::skyline) return W_mult(y, x, k.sky, k.blocks);
-  sparse_W_mult(w.W, y, x, std::max(N_THREADS, 1));
-  return true;
-}
-
-bool mass_Wt_mult_add(const MassFactor& w, const DirectFactor& k, double* y, const double* x) {
-  if (w.method == FactorMethod::skyline) return Wt_mult_add(y, x, k.sky, k.blocks);
-  sparse_Wt_mult_add(w.W, y, x, std::max(N_THREADS, 1));
-  return true;
-}
-
-bool mass_Wt_solve(const MassFactor& w, const DirectFactor& k, double* x, const double* y) {
+bool mass_Wt_solve(const MassFactor& w, DirectFactor& k, double* x, const double* y) {
   if (w.method == FactorMethod::skyline) return Wt_solve(x, y, k.sky, k.blocks);
-  sparse_Wt_solve(w.W, x, y);
-  return true;
+  return sparse_mass_Wt_solve(*k.sparse, x, y);
+}
+
+void release_mass(const MassFactor& w, DirectFactor& k) {
+  if (w.method == FactorMethod::sparse) sparse_release_mass(*k.sparse);
 }
 
 }  // namespace quarzel

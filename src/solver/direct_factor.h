@@ -62,10 +62,10 @@ bool solve_direct(DirectFactor& f, double* x, const double* b);
 // over the columns, the sparse one solves all columns at once with the threaded BLAS.
 bool solve_direct_columns(DirectFactor& f, double* X, const double* B, int q);
 
-// M = W W^T by the solver of the stiffness factor k (same profile and blocks, or same ordering).
+// M = W W^T by the solver of the stiffness factor k: the skyline W in k's profile and blocks
+// (written to the W files), or the sparse W = P^T L_M in k's ordering, held by k.sparse.
 struct MassFactor {
   FactorMethod method = FactorMethod::skyline;
-  SparseTriangle W;
 };
 
 // Factorises the mass values M; false (with the message) when M is not positive definite or a
@@ -73,10 +73,11 @@ struct MassFactor {
 bool factor_mass(MassFactor& w, const std::vector<double>& M, const CompressedRows& rows,
                  DirectFactor& k, const AnalysisProgress* progress = nullptr);
 
-// y = W x, y += W^T x and W^T x = y, as W_mult, Wt_mult_add and Wt_solve; several threads may
-// run them at once.
-bool mass_W_mult(const MassFactor& w, const DirectFactor& k, double* y, const double* x);
-bool mass_Wt_mult_add(const MassFactor& w, const DirectFactor& k, double* y, const double* x);
-bool mass_Wt_solve(const MassFactor& w, const DirectFactor& k, double* x, const double* y);
+// Solves W^T x = y. The skyline solutions may run on several threads at once, the sparse ones
+// may not.
+bool mass_Wt_solve(const MassFactor& w, DirectFactor& k, double* x, const double* y);
+
+// Frees a sparse mass factor once it is no longer needed (the skyline one lives in its files).
+void release_mass(const MassFactor& w, DirectFactor& k);
 
 }  // namespace quarzel

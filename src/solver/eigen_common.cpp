@@ -35,14 +35,26 @@ long long compressed_entry_count(const CompressedRows& rows, int n) {
   return static_cast<long long>(rows.row_start[n - 1]) + rows.row_len[n - 1];
 }
 
+namespace {
+
+double row_product(const CompressedRows& rows, const std::vector<double>& A, const double* x, int r) {
+  double s = 0.0;
+  const int end = rows.row_start[r] + rows.row_len[r];
+  for (int k = rows.row_start[r]; k < end; k++) s += A[k] * x[rows.cols[k]];
+  return s;
+}
+
+}  // namespace
+
 void sparse_mult(double* y, const CompressedRows& rows, const std::vector<double>& A,
                  const double* x, int n) {
-  for (int r = 0; r < n; r++) {
-    double s = 0.0;
-    const int end = rows.row_start[r] + rows.row_len[r];
-    for (int k = rows.row_start[r]; k < end; k++) s += A[k] * x[rows.cols[k]];
-    y[r] = s;
-  }
+  for (int r = 0; r < n; r++) y[r] = row_product(rows, A, x, r);
+}
+
+void sparse_mult_rows(double* y, const CompressedRows& rows, const std::vector<double>& A,
+                      const double* x, int n, int threads) {
+#pragma omp parallel for num_threads(threads) schedule(static, 2048)
+  for (int r = 0; r < n; r++) y[r] = row_product(rows, A, x, r);
 }
 
 void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model) {

@@ -31,6 +31,11 @@ long long compressed_entry_count(const CompressedRows& rows, int n);
 void sparse_mult(double* y, const CompressedRows& rows, const std::vector<double>& A,
                  const double* x, int n);
 
+// sparse_mult with the rows shared out among `threads` threads: each row is one sum of its own,
+// so any thread count gives the same bits.
+void sparse_mult_rows(double* y, const CompressedRows& rows, const std::vector<double>& A,
+                      const double* x, int n, int threads);
+
 // X (n x p, column-major) = the first p columns of the identity; for a model without supports
 // columns 0, 1, 2 are the unit translations along x, y and z (1 at every DOF 3k, 3k+1, 3k+2).
 void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model);

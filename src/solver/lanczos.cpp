@@ -34,28 +34,22 @@ constexpr double REORTHOGONALISE_AGAIN = 0.7071067811865476;
 // enough to spread 1e4-row vectors over a few threads.
 constexpr int PROJECT_CHUNK = 4096;
 
-// c_i = q_i . r for the first `count` Lanczos vectors, then r -= sum_i c_i q_i. The products run
-// in parallel over i and the update over chunks of rows, each row taking i = 0, 1, ... in order:
-// any thread count gives the bits of the plain loops.
+// c_i = q_i . g for the first `count` Lanczos vectors, then r -= sum_i c_i q_i (g is r itself in
+// the Euclidean inner product, M r in that of the mass). The products run in parallel over i and
+// the update over chunks of rows, each row taking i = 0, 1, ... in order: any thread count gives
+// the bits of the plain loops.
 template <class Coefficients>
-void project_out(std::vector<double>& r, const std::vector<double>& Q, int count, int n,
-                 Coefficients&& c) {
+void project_out(std::vector<double>& r, const std::vector<double>& g, const std::vector<double>& Q,
+                 int count, int n, Coefficients&& c) {
   const double* q = Q.data();
 #pragma omp parallel for num_threads(eigen_threads(count)) schedule(dynamic, 4)
-  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, r.data(), n);
+  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, g.data(), n);
   const int chunks = (n + PROJECT_CHUNK - 1) / PROJECT_CHUNK;
 #pragma omp parallel for num_threads(eigen_threads(chunks)) schedule(static, 1)
   for (int k = 0; k < chunks; k++) {
     const int a = k * PROJECT_CHUNK, len = std::min(PROJECT_CHUNK, n - a);
     for (int i = 0; i < count; i++) axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
   }
-}
-
-// r -= sum_i (q_i . r) q_i over the first `count` Lanczos vectors; returns ||r||.
-double reorthogonalise(std::vector<double>& r, const std::vector<double>& Q, int count, int n) {
-  std::vector<double> c(count);
-  project_out(r, Q, count, n, c);
-  return std::sqrt(dot_partial_sums(r.data(), r.data(), n));
 }
 
 struct Factors {
@@ -96,33 +90,125 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
   return false;
 }
 
-// m steps of y = W^T (K - sigma M)^-1 W q_j with full reorthogonalisation into Q (n x m) and T.
-// Returns the number of steps made (fewer than m when the Krylov space closes), -1 on a file error
-// or when progress asks to stop; beta_last is the norm of the residual after the last step (0 when
-// the space closed).
-int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<double>& T,
-                  double& beta_last, const AnalysisProgress* progress) {
-  beta_last = 0.0;
+// The Lanczos vectors in one of two forms that are the same process in exact arithmetic. The W
+// form (skyline) holds q_j and steps y = W^T K_s^-1 W q_j in the Euclidean inner product, reading
+// the W files twice a step. The M form (sparse) holds p_j with q_j = W^T p_j and steps
+// y = K_s^-1 M p_j in the inner product x^T M z: T(j,i) = p_i^T M y, beta^2 = r^T M r, and
+// the modes are P v without a solve with W^T, for one solve and two or three products with the
+// compressed M per step.
+struct LanczosForm {
+  Factors& fac;
+  const CompressedRows& rows;
+  const std::vector<double>& M;
+  bool m_form;
+  int n;
+  int threads;
+  std::vector<double> w, u;  // W form: W x and K_s^-1 W x
+  std::vector<double> Mx;    // M form: M times the last Lanczos vector
+  std::vector<double> p0;
+};
+
+LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::vector<double>& M,
+                         bool m_form) {
   const int n = fac.K.rows();
+  return {fac, rows, M, m_form, n, std::max(N_THREADS, 1), std::vector<double>(m_form ? 0 : n),
+          std::vector<double>(n), std::vector<double>(m_form ? n : 0), {}};
+}
+
+// The M form's first vector p_0 = W^-T q_0 (q_0 = 1/sqrt(n) everywhere), made as soon as the
+// mass is factorised: the mass factor is freed then, before the steps need their memory.
+bool prepare_start(LanczosForm& op) {
+  if (!op.m_form) return true;
+  std::fill(op.u.begin(), op.u.end(), 1.0 / std::sqrt(static_cast<double>(op.n)));
+  op.p0.resize(op.n);
+  const bool ok = mass_Wt_solve(op.fac.W, op.fac.K, op.p0.data(), op.u.data());
+  release_mass(op.fac.W, op.fac.K);
+  return ok;
+}
+
+// The first Lanczos vector: q_0, or p_0 in the M form.
+void start_vector(LanczosForm& op, double* x) {
+  if (!op.m_form) {
+    std::fill(x, x + op.n, 1.0 / std::sqrt(static_cast<double>(op.n)));
+    return;
+  }
+  std::copy(op.p0.begin(), op.p0.end(), x);
+  sparse_mult_rows(op.Mx.data(), op.rows, op.M, x, op.n, op.threads);
+}
+
+// g = y (W form) or M y (M form): x^T g is then the inner product of x and y.
+void metric(const LanczosForm& op, const std::vector<double>& y, std::vector<double>& g) {
+  if (op.m_form)
+    sparse_mult_rows(g.data(), op.rows, op.M, y.data(), op.n, op.threads);
+  else
+    g = y;
+}
+
+// y = the operator applied to Lanczos vector x (the last one made), g = its metric image.
+bool image(LanczosForm& op, const double* x, std::vector<double>& y, std::vector<double>& g) {
+  if (op.m_form) {
+    if (!solve_direct(op.fac.K, y.data(), op.Mx.data())) return false;
+    metric(op, y, g);
+    return true;
+  }
+  if (!W_mult(op.w.data(), x, op.fac.K.sky, op.fac.K.blocks)) return false;
+  if (!solve_direct(op.fac.K, op.u.data(), op.w.data())) return false;
+  std::fill(y.begin(), y.end(), 0.0);
+  if (!Wt_mult_add(y.data(), op.u.data(), op.fac.K.sky, op.fac.K.blocks)) return false;
+  g = y;
+  return true;
+}
+
+// The next Lanczos vector r / beta, with its metric image g / beta kept for the next image.
+void next_vector(LanczosForm& op, double* x, const std::vector<double>& r,
+                 const std::vector<double>& g, double beta) {
+  for (int i = 0; i < op.n; i++) x[i] = r[i] / beta;
+  if (op.m_form)
+    for (int i = 0; i < op.n; i++) op.Mx[i] = g[i] / beta;
+}
+
+// The mode of the Ritz vector Q v: W^-T (Q v) in the W form, Q v itself in the M form. The W
+// form may run on several threads at once.
+bool ritz_mode(const LanczosForm& op, double* phi, const double* Qv) {
+  if (op.m_form) {
+    std::copy(Qv, Qv + op.n, phi);
+    return true;
+  }
+  return mass_Wt_solve(op.fac.W, op.fac.K, phi, Qv);
+}
+
+// sqrt(r . g), zero when rounding leaves it negative.
+double length(const std::vector<double>& r, const std::vector<double>& g, int n) {
+  return std::sqrt(std::max(dot_partial_sums(r.data(), g.data(), n), 0.0));
+}
+
+// m steps of the operator with full reorthogonalisation into Q (n x m) and T. Returns the number
+// of steps made (fewer than m when the Krylov space closes), -1 on a file error or when progress
+// asks to stop; beta_last is the norm of the residual after the last step (0 when the space
+// closed).
+int lanczos_steps(int m, LanczosForm& op, std::vector<double>& Q, TNT::Array2D<double>& T,
+                  double& beta_last, int n, const AnalysisProgress* progress) {
+  beta_last = 0.0;
   Q.assign(static_cast<size_t>(n) * m, 0.0);
-  std::fill(Q.begin(), Q.begin() + n, 1.0 / std::sqrt(static_cast<double>(n)));
-  std::vector<double> w(n), u(n), y(n);
+  start_vector(op, Q.data());
+  std::vector<double> y(n), g(n), c(m);
   std::printf("Lanczos Start:\n");
   for (int j = 0; j < m; j++) {
     char phase[48];
     std::snprintf(phase, sizeof phase, "Lanczos step %d of %d", j + 1, m);
     report_progress(progress, phase, static_cast<double>(j) / m);
     if (cancel_requested(progress)) return -1;
-    const double* qj = Q.data() + static_cast<size_t>(j) * n;
-    if (!mass_W_mult(fac.W, fac.K, w.data(), qj)) return -1;
-    if (!solve_direct(fac.K, u.data(), w.data())) return -1;
-    std::fill(y.begin(), y.end(), 0.0);
-    if (!mass_Wt_mult_add(fac.W, fac.K, y.data(), u.data())) return -1;
-    const double y_norm = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
-    project_out(y, Q, j + 1, n, T[j]);
+    if (!image(op, Q.data() + static_cast<size_t>(j) * n, y, g)) return -1;
+    const double y_norm = length(y, g, n);
+    project_out(y, g, Q, j + 1, n, T[j]);
     for (int i = 0; i <= j; i++) T[i][j] = T[j][i];
-    double beta = std::sqrt(dot_partial_sums(y.data(), y.data(), n));
-    if (beta < REORTHOGONALISE_AGAIN * y_norm) beta = reorthogonalise(y, Q, j + 1, n);
+    metric(op, y, g);
+    double beta = length(y, g, n);
+    if (beta < REORTHOGONALISE_AGAIN * y_norm) {
+      project_out(y, g, Q, j + 1, n, c);
+      metric(op, y, g);
+      beta = length(y, g, n);
+    }
     if (j == 0)
       std::printf("  %d: %.3e\n", 0, T[0][0]);
     else
@@ -135,8 +221,7 @@ int lanczos_steps(int m, Factors& fac, std::vector<double>& Q, TNT::Array2D<doub
       std::printf("  Lanczos space closed after %d steps\n", j + 1);
       return j + 1;
     }
-    double* next = Q.data() + static_cast<size_t>(j + 1) * n;
-    for (int i = 0; i < n; i++) next[i] = y[i] / beta;
+    next_vector(op, Q.data() + static_cast<size_t>(j + 1) * n, y, g, beta);
   }
   return m;
 }
@@ -152,11 +237,11 @@ void print_T(const TNT::Array2D<double>& T, int m) {
   std::printf("\n");
 }
 
-// Mode s = W^-T (Q v_s) for each stored mode s (column s of V), in parallel over the modes; Phi
-// is n x stored.size().
+// Mode s from Q v_s for each stored mode s (column s of V), in parallel over the modes; Phi is
+// n x stored.size().
 bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int m,
-                const std::vector<int>& stored, const Factors& fac, std::vector<double>& Phi) {
-  const int n = fac.K.rows();
+                const std::vector<int>& stored, int n, LanczosForm& op,
+                std::vector<double>& Phi) {
   const int count = static_cast<int>(stored.size());
   Phi.assign(static_cast<size_t>(n) * count, 0.0);
   int failures = 0;
@@ -168,8 +253,7 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
       std::fill(y.begin(), y.end(), 0.0);
       for (int k = 0; k < m; k++)
         axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
-      if (!mass_Wt_solve(fac.W, fac.K, Phi.data() + static_cast<size_t>(i) * n, y.data()))
-        failures++;
+      if (!ritz_mode(op, Phi.data() + static_cast<size_t>(i) * n, y.data())) failures++;
     }
   }
   return failures == 0;
@@ -222,12 +306,14 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     return false;
   }
   std::printf("LU M_sparse complete\n");
+  LanczosForm op = lanczos_form(fac, rows, M, fac.K.method == FactorMethod::sparse);
+  if (!prepare_start(op)) return false;
   if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
 
   std::vector<double> Q;
   TNT::Array2D<double> T(m, m, 0.0);
   double beta_last = 0.0;
-  const int steps = lanczos_steps(m, fac, Q, T, beta_last, progress);
+  const int steps = lanczos_steps(m, op, Q, T, beta_last, n, progress);
   if (steps < 0) return false;
   if (steps < requested) {
     std::printf("Error: the Lanczos space closed after %d steps, fewer than the %d modes "
@@ -279,7 +365,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const std::vector<int> order = sorted_mode_order(f);
   const std::vector<int> stored(order.begin(), order.begin() + requested);
   std::vector<double> Phi;
-  if (!ritz_modes(Q, V, m, stored, fac, Phi)) return false;
+  if (!ritz_modes(Q, V, m, stored, n, op, Phi)) return false;
   std::printf("Calculate mode_vec from Tmat\n");
   n_freq = stored_first(f, stored);
   scatter_modes(Phi, n, requested, free_list);

@@ -1,6 +1,7 @@
 // Natural frequencies and mode shapes by shift-and-invert Lanczos on W^T (K - sigma M)^-1 W with
 // M = W W^T: a short block inverse iteration places the shift, then m steps with full
-// reorthogonalisation build the projected matrix T.
+// reorthogonalisation build the projected matrix T. With the sparse factor the steps run on
+// (K - sigma M)^-1 M in the mass inner product, the same process with q = W^T p.
 #pragma once
 
 #include <vector>

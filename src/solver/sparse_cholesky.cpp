@@ -45,7 +45,8 @@ bool openblas_runs_on_openmp() {
 // team, which libgomp runs on the calling thread, caps CHOLMOD's own OpenMP teams (compiled in
 // at 4 threads) at the same count: teams of another size between the BLAS calls make libgomp
 // end and start pool threads at every supernode, and on fewer than 4 cores they spin against
-// the BLAS (2 threads on 2 cores factorised 6 times slower than one thread).
+// the BLAS (2 threads on 2 cores factorised 6 times slower than one thread). Never called from
+// inside a parallel region, where a teams region may not stand.
 template <class Call>
 void on_blas_team(const Call& call) {
   const int saved = omp_get_max_threads();
@@ -67,6 +68,7 @@ struct SparseCholesky {
   std::vector<int> source;      // compressed-row position of each value of A
   cholmod_factor* L = nullptr;  // supernodal LL^T
   cholmod_factor* ldl = nullptr;  // simplicial LDL^T in the same ordering, made when needed
+  cholmod_factor* mass = nullptr;  // supernodal LL^T of a mass matrix in the same ordering
   bool use_ldl = false;
   // Solution and workspace kept from one solution to the next (a Lanczos run solves hundreds
   // of times with one factor).
@@ -78,6 +80,7 @@ struct SparseCholesky {
 void SparseCholeskyDeleter::operator()(SparseCholesky* s) const {
   if (s->L != nullptr) cholmod_l_free_factor(&s->L, &s->c);
   if (s->ldl != nullptr) cholmod_l_free_factor(&s->ldl, &s->c);
+  if (s->mass != nullptr) cholmod_l_free_factor(&s->mass, &s->c);
   if (s->A != nullptr) cholmod_l_free_sparse(&s->A, &s->c);
   for (cholmod_dense** d : {&s->X, &s->Y, &s->E})
     if (*d != nullptr) cholmod_l_free_dense(d, &s->c);
@@ -323,88 +326,53 @@ std::vector<double> sparse_pivots(const SparseCholesky& s) {
   return d;
 }
 
-bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, SparseTriangle& W) {
-  fill_values(s, A);
-  cholmod_factor* L = cholmod_l_copy_factor(s.L, &s.c);
-  if (L == nullptr) return false;
-  on_blas_team([&] { cholmod_l_factorize(s.A, L, &s.c); });
-  if (s.c.status != CHOLMOD_OK) {
-    const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
-    if (s.c.status == CHOLMOD_NOT_POSDEF && L->minor < L->n)
-      std::printf("[M] is not positive define at %ldth row\n", static_cast<long>(perm[L->minor]));
-    else
-      std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
-    cholmod_l_free_factor(&L, &s.c);
-    return false;
-  }
-  W.n = static_cast<int>(L->n);
-  W.perm.assign(static_cast<const SuiteSparse_long*>(L->Perm),
-                static_cast<const SuiteSparse_long*>(L->Perm) + L->n);
-  cholmod_sparse* Ls = cholmod_l_factor_to_sparse(L, &s.c);
-  cholmod_l_free_factor(&L, &s.c);
-  if (Ls == nullptr) return false;
-  cholmod_l_sort(Ls, &s.c);
-  const auto* p = static_cast<const SuiteSparse_long*>(Ls->p);
-  const auto* idx = static_cast<const SuiteSparse_long*>(Ls->i);
-  const auto* x = static_cast<const double*>(Ls->x);
-  W.col_start.assign(p, p + W.n + 1);
-  W.row.assign(idx, idx + p[W.n]);
-  W.value.assign(x, x + p[W.n]);
-  cholmod_l_free_sparse(&Ls, &s.c);
-  return true;
+bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M) {
+  sparse_release_mass(s);
+  fill_values(s, M);
+  s.mass = cholmod_l_copy_factor(s.L, &s.c);
+  if (s.mass == nullptr) return false;
+  on_blas_team([&] { cholmod_l_factorize(s.A, s.mass, &s.c); });
+  if (s.c.status == CHOLMOD_OK) return true;
+  const auto* perm = static_cast<const SuiteSparse_long*>(s.mass->Perm);
+  if (s.c.status == CHOLMOD_NOT_POSDEF && s.mass->minor < s.mass->n)
+    std::printf("[M] is not positive define at %ldth row\n", static_cast<long>(perm[s.mass->minor]));
+  else
+    std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
+  sparse_release_mass(s);
+  return false;
 }
 
-// Column ranges of W x, each scattered into its own partial vector; the partial vectors are
-// then added in range order, so the sums do not depend on the thread count.
-constexpr int W_MULT_PARTS = 8;
-
-// W = P^T L: (W x)(perm[k]) = (L x)(k). The columns are cut into ranges of equal entry counts.
-void sparse_W_mult(const SparseTriangle& W, double* y, const double* x, int threads) {
-  const long long total = W.col_start[W.n];
-  std::vector<int> cut(W_MULT_PARTS + 1, W.n);
-  cut[0] = 0;
-  for (int p = 1, j = 0; p < W_MULT_PARTS; p++) {
-    while (j < W.n && W.col_start[j] < total * p / W_MULT_PARTS) j++;
-    cut[p] = j;
-  }
-  std::vector<std::vector<double>> z(W_MULT_PARTS);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-  for (int p = 0; p < W_MULT_PARTS; p++) {
-    // Range p reaches rows from its first column on.
-    z[p].assign(W.n - cut[p], 0.0);
-    double* zp = z[p].data() - cut[p];
-    for (int j = cut[p]; j < cut[p + 1]; j++) {
-      const double xj = x[j];
-      for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) zp[W.row[k]] += W.value[k] * xj;
-    }
-  }
-#pragma omp parallel for num_threads(threads) schedule(static)
-  for (int k = 0; k < W.n; k++) {
-    double s = 0.0;
-    for (int p = 0; p < W_MULT_PARTS && cut[p] <= k; p++) s += z[p][k - cut[p]];
-    y[W.perm[k]] = s;
-  }
+bool sparse_mass_Wt_solve(SparseCholesky& s, double* x, const double* y) {
+  const size_t n = s.mass->n;
+  if (n == 0) return true;
+  cholmod_dense b;
+  std::memset(&b, 0, sizeof b);
+  b.nrow = n;
+  b.ncol = 1;
+  b.nzmax = n;
+  b.d = n;
+  b.x = const_cast<double*>(y);
+  b.xtype = CHOLMOD_REAL;
+  b.dtype = CHOLMOD_DOUBLE;
+  // L_M^T z = y in the factor's ordering, then x = P^T z back in the equations' numbering.
+  cholmod_dense* z = nullptr;
+  cholmod_dense* solved = nullptr;
+  on_blas_team([&] {
+    z = cholmod_l_solve(CHOLMOD_Lt, s.mass, &b, &s.c);
+    solved = z != nullptr ? cholmod_l_solve(CHOLMOD_Pt, s.mass, z, &s.c) : nullptr;
+  });
+  const bool ok = solved != nullptr;
+  if (ok)
+    std::memcpy(x, solved->x, sizeof(double) * n);
+  else
+    std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
+  if (z != nullptr) cholmod_l_free_dense(&z, &s.c);
+  if (solved != nullptr) cholmod_l_free_dense(&solved, &s.c);
+  return ok;
 }
 
-// W^T x = L^T (P x), (P x)(k) = x(perm[k]); column j of L is row j of L^T, one sum per thread.
-void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int threads) {
-#pragma omp parallel for num_threads(threads) schedule(static, 1024)
-  for (int j = 0; j < W.n; j++) {
-    double s = 0.0;
-    for (long long k = W.col_start[j]; k < W.col_start[j + 1]; k++) s += W.value[k] * x[W.perm[W.row[k]]];
-    y[j] += s;
-  }
-}
-
-// L^T z = y from the last column up, then x = P^T z.
-void sparse_Wt_solve(const SparseTriangle& W, double* x, const double* y) {
-  std::vector<double> z(W.n);
-  for (int j = W.n - 1; j >= 0; j--) {
-    double s = y[j];
-    for (long long k = W.col_start[j] + 1; k < W.col_start[j + 1]; k++) s -= W.value[k] * z[W.row[k]];
-    z[j] = s / W.value[W.col_start[j]];
-  }
-  for (int k = 0; k < W.n; k++) x[W.perm[k]] = z[k];
+void sparse_release_mass(SparseCholesky& s) {
+  if (s.mass != nullptr) cholmod_l_free_factor(&s.mass, &s.c);
 }
 
 std::string loaded_blas(int threads) {

@@ -58,26 +58,18 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q);
 // Pivot d of every equation in the compressed-row numbering: L(j,j)^2 of LL^T, or D(j) of LDL^T.
 std::vector<double> sparse_pivots(const SparseCholesky& s);
 
-// M = W W^T with W = P^T L: the Cholesky factor of the mass matrix in compressed columns for the
-// products and solutions with W and W^T. They are read-only and may run on several threads.
-struct SparseTriangle {
-  int n = 0;
-  std::vector<long long> col_start;  // n + 1
-  std::vector<int> row;              // ascending in each column, the diagonal first
-  std::vector<double> value;
-  std::vector<int> perm;             // row k of L belongs to equation perm[k]
-};
+// M = W W^T with W = P^T L_M: the supernodal Cholesky factor of a positive definite matrix M
+// (values of the analysed pattern) in the ordering of the analysis, kept beside the factor of A
+// until sparse_release_mass. False (with a message naming the equation) when M is not positive
+// definite.
+bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M);
 
-// Factorises a positive definite A (values of the analysed pattern) into W; false (with a message naming the equation) when A is
-// not positive definite.
-bool sparse_triangle_factor(SparseCholesky& s, const std::vector<double>& A, SparseTriangle& W);
+// Solves W^T x = y, that is x = P^T L_M^-T y, with the mass factor; x and y may not overlap.
+// Calls on one factor may not run at the same time.
+bool sparse_mass_Wt_solve(SparseCholesky& s, double* x, const double* y);
 
-// y = W x, on `threads` threads (the same bits for any count).
-void sparse_W_mult(const SparseTriangle& W, double* y, const double* x, int threads);
-// y += W^T x, on `threads` threads (the same bits for any count).
-void sparse_Wt_mult_add(const SparseTriangle& W, double* y, const double* x, int threads);
-// Solves W^T x = y; x and y may not overlap.
-void sparse_Wt_solve(const SparseTriangle& W, double* x, const double* y);
+// Frees the mass factor (its memory is that of a second factor).
+void sparse_release_mass(SparseCholesky& s);
 
 // The BLAS library the process calls (its file and, for OpenBLAS, its configuration and
 // threads). The factorisations and solutions this thread makes afterwards run the BLAS and

@@ -65,12 +65,12 @@ struct DriverRun {
   std::string log;
 };
 
-DriverRun run_driver(const Combination& c, int analysis, int method, int threads) {
+DriverRun run_driver(const Combination& c, int analysis, int method, int threads, int modes = 5) {
   quarzel_test::static_settings(1e6, c.ordering);
   std::strcpy(SOLVER, c.solver);
   ana_type = analysis;
   eigen_method = method;
-  mode_num = 5;
+  mode_num = modes;
   iteration = 100;
   C_EIGEN_SHIFT = 0.001;
   N_THREADS = threads;
@@ -141,24 +141,93 @@ TEST_P(SolverTable, FrequenciesOfBothEigenMethodsAgree) {
   }
 }
 
+// Mode k of the last run (by ascending frequency), mass-divided, over all DOFs.
+std::vector<double> sorted_mode(int k) {
+  const auto block = mode_vec.begin() + static_cast<size_t>(mode_order[k]) * fn_free;
+  return std::vector<double>(block, block + fn_free);
+}
+
+// Largest entry of |s a - b| against the largest of |b|, s = +-1 the sign that fits.
+double mode_difference(const std::vector<double>& a, const std::vector<double>& b) {
+  double ab = 0.0, diff = 0.0, size = 0.0;
+  for (size_t i = 0; i < a.size(); i++) ab += a[i] * b[i];
+  const double sign = ab < 0 ? -1.0 : 1.0;
+  for (size_t i = 0; i < a.size(); i++) {
+    diff = std::max(diff, std::fabs(sign * a[i] - b[i]));
+    size = std::max(size, std::fabs(b[i]));
+  }
+  return diff / size;
+}
+
 // The shifted stiffness of a free block is indefinite (its six rigid-body modes lie below the
-// shift): the sparse path refactorises it as LDL^T and finds the skyline's elastic frequencies.
+// shift): the sparse path refactorises it as LDL^T and finds the skyline's elastic frequencies,
+// and with the Lanczos method the skyline's elastic modes (same node numbering, sign aside).
 TEST(SparseSolver, FreeModelUsesLdlAndAgrees) {
+  const int modes = 10;
   for (int method : {2, 3}) {
     std::vector<std::vector<double>> freq;
+    std::vector<std::vector<std::vector<double>>> shapes;
     for (const char* solver : {"SKYLINE", "SPARSE"}) {
       quarzel_test::ScopedWorkDir dir;
       quarzel_test::make_free_block();
-      const DriverRun r = run_driver({solver, "LMAX"}, 0, method, 2);
+      const DriverRun r = run_driver({solver, "LMAX"}, 0, method, 2, modes);
       ASSERT_TRUE(r.ok) << r.log;
+      ASSERT_EQ(mode_num, modes);
       if (std::strcmp(solver, "SPARSE") == 0) {
         EXPECT_NE(r.log.find("LDL^T in the same ordering"), std::string::npos);
       }
       freq.emplace_back();
-      for (int k = 0; k < mode_num; k++) freq.back().push_back(n_freq[mode_order[k]]);
+      shapes.emplace_back();
+      for (int k = 0; k < mode_num; k++) {
+        freq.back().push_back(n_freq[mode_order[k]]);
+        shapes.back().push_back(sorted_mode(k));
+      }
     }
-    for (int k = 6; k < mode_num; k++)
-      EXPECT_NEAR(freq[1][k], freq[0][k], 1e-10 * freq[0][k]) << "method " << method << " mode " << k;
+    // The Lanczos shift stays at 0.1 Hz below elastic modes of some 1500 Hz: the rigid-body
+    // modes' theta = -1/sigma outweighs the elastic ones by (1500 / 0.1)^2 in T, and the elastic
+    // Ritz values of either path sit 1e-10 from the subspace frequencies (measured 3e-12 to 3e-10).
+    const double tolerance = method == 3 ? 1e-9 : 1e-10;
+    for (int k = 6; k < modes; k++) {
+      EXPECT_NEAR(freq[1][k], freq[0][k], tolerance * freq[0][k]) << "method " << method << " mode " << k;
+      if (method == 3) {
+        EXPECT_LT(mode_difference(shapes[1][k], shapes[0][k]), 10 * tolerance) << "mode " << k;
+      }
+    }
+  }
+}
+
+// A clamped block of unequal sides (no two bending modes alike): the Lanczos modes of the sparse
+// path, which steps in the mass inner product, are those of the skyline path, which steps on
+// W^T K_s^-1 W, for hexahedra and 10-node tetrahedra.
+TEST(SparseSolver, LanczosModesOfBothPathsAgree) {
+  for (int element_type : {0, 2}) {
+    std::vector<std::vector<double>> freq;
+    std::vector<std::vector<std::vector<double>>> shapes;
+    for (const char* solver : {"SKYLINE", "SPARSE"}) {
+      quarzel_test::ScopedWorkDir dir;
+      quarzel_test::BlockModel m;
+      m.nx = 3;
+      m.ny = 2;
+      m.nz = 6;
+      m.Lx = 1.0;
+      m.Ly = 0.7;
+      m.Lz = 2.5;
+      m.element_type = element_type;
+      quarzel_test::make_block_model(m);
+      quarzel_test::add_plane_support(2, 0.0);
+      const DriverRun r = run_driver({solver, "LMAX"}, 0, 3, 2, 6);
+      ASSERT_TRUE(r.ok) << r.log;
+      freq.emplace_back();
+      shapes.emplace_back();
+      for (int k = 0; k < mode_num; k++) {
+        freq.back().push_back(n_freq[mode_order[k]]);
+        shapes.back().push_back(sorted_mode(k));
+      }
+    }
+    for (size_t k = 0; k < freq[0].size(); k++) {
+      EXPECT_NEAR(freq[1][k], freq[0][k], 1e-10 * freq[0][k]) << element_type << " mode " << k;
+      EXPECT_LT(mode_difference(shapes[1][k], shapes[0][k]), 1e-10) << element_type << " mode " << k;
+    }
   }
 }
 

@@ -150,19 +150,48 @@ struct BarModel {
   std::vector<double> exact;  // all 3N frequencies, ascending
 };
 
-inline BarModel make_bar_model(int N, int modes, int iterations) {
+// With `lumped` the mass is diagonal instead (m per node, m / 2 at the free ends) and exact is
+// left empty.
+inline BarModel make_bar_model(int N, int modes, int iterations, bool lumped = false) {
   static const double kc[3] = {1.0e6, 2.3e6, 5.1e6};
   const double m = 0.01;
   BarModel b;
   std::vector<double> Kd, Md;
   three_bar_dense(N, kc, m, Kd, Md);
+  if (lumped) {
+    const int n = 3 * N;
+    std::fill(Md.begin(), Md.end(), 0.0);
+    for (int i = 0; i < n; i++) Md[static_cast<size_t>(i) * n + i] = i < n - 3 ? m : m / 2;
+  }
   rotate_nodes(Kd, 3 * N);
   rotate_nodes(Md, 3 * N);
   b.p = from_dense(Kd, Md, 3 * N);
   b.free_list.resize(b.p.n);
   for (int i = 0; i < b.p.n; i++) b.free_list[i] = i + 3;
-  b.exact = bar_frequencies(N, kc, m);
+  if (!lumped) b.exact = bar_frequencies(N, kc, m);
   set_eigen_globals(b.p.n, b.p.n + 3, 6, modes, iterations, 1);
+  return b;
+}
+
+// 3 n uncoupled masses m on springs of four stiffnesses taken in turn (DOF i on k[i mod 4]),
+// supported like the bars: four distinct frequencies, each n - 1 or n times over. The Lanczos
+// vectors from the uniform start vector are equal on the DOFs of one stiffness in any rounding,
+// so the Krylov space closes after four steps; exact holds the four frequencies.
+inline BarModel make_spring_model(int n, int modes, int iterations) {
+  static const double k[4] = {1.0e6, 2.3e6, 5.1e6, 7.7e6};
+  const double m = 0.01;
+  const int dofs = 3 * n;
+  std::vector<double> Kd(static_cast<size_t>(dofs) * dofs, 0.0), Md(Kd.size(), 0.0);
+  for (int i = 0; i < dofs; i++) {
+    Kd[static_cast<size_t>(i) * dofs + i] = k[i % 4];
+    Md[static_cast<size_t>(i) * dofs + i] = m;
+  }
+  BarModel b;
+  b.p = from_dense(Kd, Md, dofs);
+  b.free_list.resize(dofs);
+  for (int i = 0; i < dofs; i++) b.free_list[i] = i + 3;
+  for (double kj : k) b.exact.push_back(std::sqrt(kj / m) / (2 * M_PI));
+  set_eigen_globals(dofs, dofs + 3, 1, modes, iterations, 1);
   return b;
 }
 

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include "common/scoped_work_dir.h"
+#include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/lanczos.h"
 #include "solver/subspace_iteration.h"
@@ -277,6 +280,136 @@ TEST(Lanczos, IndefiniteMassStopsWithoutResults) {
   EXPECT_EQ(out.find("Lanczos Start:"), std::string::npos);
   EXPECT_EQ(n_freq, std::vector<double>(1, 42.0));
   EXPECT_EQ(mode_num, 3);
+}
+
+
+struct PathCase {
+  const char* name;
+  bool springs;    // make_spring_model: the space closes after four steps
+  bool free_flag;  // bc_num = 0: eight estimation vectors, the shift from the seventh
+  bool lumped;     // a diagonal mass: both W are diag(sqrt(m)) up to the sparse ordering
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+// The console from "Lanczos Start:" on with every number replaced by '#'.
+std::string step_lines(const std::string& out) {
+  return std::regex_replace(section(out, "Lanczos Start:", "\x01"), std::regex("[-+0-9.e]+"), "#");
+}
+
+class LanczosPaths : public testing::TestWithParam<PathCase> {};
+
+// The skyline factor runs the steps on W^T K_s^-1 W, the sparse one in the mass inner product
+// with the W = P^T L of its own ordering (a consistent mass gives another W, so another start
+// vector W^-T q_0 and another T, with the same converged Ritz values). The requested frequencies
+// and modes agree to 1e-10 relative (the modes up to their sign; a frequency of the springs has
+// many modes, but the Krylov space holds one), the console lines of the steps are the same lines
+// in the same order, a space that closes early closes at the same step, and 1 and 3 threads
+// agree.
+TEST_P(LanczosPaths, SkylineAndSparseAgree) {
+  const PathCase c = GetParam();
+  quarzel_test::ScopedWorkDir dir;
+  const int modes = c.springs ? 3 : 5;
+  struct Run {
+    std::vector<double> f, ritz;
+    std::vector<std::vector<double>> phi;
+    std::string out;
+  };
+  std::vector<Run> runs;
+  for (const char* solver : {"SKYLINE", "SPARSE", "SPARSE"}) {
+    eigen_test::BarModel b = c.springs ? eigen_test::make_spring_model(8, modes, 100)
+                                       : eigen_test::make_bar_model(c.lumped ? 40 : 20, modes, 100,
+                                                                    c.lumped);
+    if (c.free_flag) bc_num = 0;
+    N_THREADS = runs.size() == 2 ? 3 : 1;
+    std::strcpy(SOLVER, solver);
+    std::vector<double> modal_mass;
+    Run r;
+    const bool ok = run_method(LANCZOS, b, modal_mass, &r.out);
+    std::strcpy(SOLVER, "SKYLINE");
+    ASSERT_TRUE(ok) << r.out;
+    EXPECT_EQ(r.out.find("Solver: SPARSE") != std::string::npos, runs.size() > 0);
+    r.ritz = n_freq;
+    const std::vector<int> order = ascending(n_freq);
+    for (int k = 0; k < modes; k++) {
+      r.f.push_back(n_freq[order[k]]);
+      r.phi.push_back(eigen_test::free_mode(b, order[k]));
+      if (!b.exact.empty()) {
+        EXPECT_NEAR(r.f[k], b.exact[k], 1e-9 * b.exact[k]) << solver << " mode " << k;
+      }
+      EXPECT_LT(eigen_test::relative_residual(b.p, r.phi[k], r.f[k]), 1e-8) << solver << " mode " << k;
+    }
+    EXPECT_EQ(r.out.find("Lanczos space closed after 4 steps") != std::string::npos, c.springs);
+    EXPECT_EQ(mode_num, c.springs ? 4 : c.lumped ? 100 : 60);
+    runs.push_back(r);
+  }
+  const Run &sky = runs[0], &sparse = runs[1];
+  EXPECT_EQ(step_lines(sparse.out), step_lines(sky.out));
+  // Own kernels give the same bits on any thread count; a threaded BLAS under the sparse solution
+  // may reorder its sums, within 1e-12.
+  for (int k = 0; k < modes; k++) {
+    EXPECT_NEAR(runs[2].f[k], sparse.f[k], 1e-12 * sparse.f[k]) << "mode " << k;
+    double diff = 0.0, size = 0.0;
+    for (size_t i = 0; i < sparse.phi[k].size(); i++) {
+      diff = std::max(diff, std::fabs(runs[2].phi[k][i] - sparse.phi[k][i]));
+      size = std::max(size, std::fabs(sparse.phi[k][i]));
+    }
+    EXPECT_LE(diff, 1e-12 * size) << "mode " << k;
+  }
+  // With the same W (a diagonal mass, the uniform q_0 being blind to the ordering) T itself is
+  // the same: so are all its Ritz values, also those far from converged.
+  if (c.lumped || c.springs) {
+    ASSERT_EQ(sparse.ritz.size(), sky.ritz.size());
+    for (size_t k = 0; k < sky.ritz.size(); k++)
+      EXPECT_NEAR(sparse.ritz[k], sky.ritz[k], 1e-10 * sky.ritz[k]) << "Ritz value " << k;
+  }
+  for (int k = 0; k < modes; k++) {
+    EXPECT_NEAR(sparse.f[k], sky.f[k], 1e-10 * sky.f[k]) << "mode " << k;
+    const double sign = eigen_test::dot(sparse.phi[k], sky.phi[k]) < 0 ? -1.0 : 1.0;
+    double diff = 0.0, size = 0.0;
+    for (int i = 0; i < static_cast<int>(sky.phi[k].size()); i++) {
+      diff = std::max(diff, std::fabs(sign * sparse.phi[k][i] - sky.phi[k][i]));
+      size = std::max(size, std::fabs(sky.phi[k][i]));
+    }
+    EXPECT_LT(diff, 1e-10 * size) << "mode " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LanczosPaths,
+                         testing::Values(PathCase{"bars_supported", false, false, false},
+                                         PathCase{"bars_free_flag", false, true, false},
+                                         PathCase{"bars_lumped_same_T", false, false, true},
+                                         PathCase{"springs_space_closes_early", true, false, false}),
+                         [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+
+// The mass products of the sparse Lanczos steps share the rows out among the threads: any count
+// gives the bits of the one-thread product (20000 rows: ten blocks of rows to share).
+TEST(EigenCommon, RowParallelProductGivesTheSerialBits) {
+  const int n = 20000;
+  CompressedRows rows;
+  std::vector<double> A, x(n);
+  for (int r = 0; r < n; r++) {
+    rows.row_start.push_back(static_cast<int>(rows.cols.size()));
+    // Ascending columns r - 7 (r mod 3), r and r + 5 + (r mod 11) where they exist (the first is
+    // r itself when r mod 3 = 0 and is then left out).
+    const int cols[3] = {r - 7 * (r % 3), r, r + 5 + r % 11};
+    for (int k = 0; k < 3; k++) {
+      const int c = cols[k];
+      if (c < 0 || c >= n || (k == 0 && c == r)) continue;
+      rows.cols.push_back(c);
+      A.push_back(std::sin(0.37 * static_cast<double>(rows.cols.size())) + (c == r ? 3.0 : 0.0));
+    }
+    rows.row_len.push_back(static_cast<int>(rows.cols.size()) - rows.row_start[r]);
+    x[r] = std::cos(0.011 * r) - 0.2;
+  }
+  std::vector<double> serial(n);
+  sparse_mult(serial.data(), rows, A, x.data(), n);
+  for (int threads : {1, 3, 4}) {
+    std::vector<double> y(n, -1.0);
+    sparse_mult_rows(y.data(), rows, A, x.data(), n, threads);
+    EXPECT_EQ(y, serial) << threads << " threads";
+  }
 }
 
 }  // namespace

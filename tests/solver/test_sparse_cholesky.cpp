@@ -1,6 +1,6 @@
 // The sparse Cholesky path against an independent dense elimination: solutions of positive
-// definite and indefinite matrices, the failure on a singular one, and the mass factor W with
-// W W^T = M and its products and solution.
+// definite and indefinite matrices, the failure on a singular one, and the solution with the
+// mass factor W (M = W W^T).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,40 +95,33 @@ TEST(SparseCholesky, SingularMatrixNamesItsEquation) {
   EXPECT_TRUE(r.bad_row == 0 || r.bad_row == 1) << r.bad_row;
 }
 
-// W W^T x = M x; W_mult is the transpose of Wt_mult_add; Wt_solve undoes Wt_mult_add; both
-// products give the same bits on 1 and 3 threads.
-TEST(SparseCholesky, MassFactorProductsAndSolve) {
+// x = W^-T y with M = W W^T keeps every inner product: x_a^T M x_b = y_a . y_b for any y_a, y_b
+// (with M from the dense matrix, not from the factor). This is what makes the Lanczos start vector
+// W^-T q_0 the image of q_0 in the mass inner product.
+TEST(SparseCholesky, MassFactorSolveKeepsInnerProducts) {
   const DenseMatrix M = quarzel_test::node_banded_spd(30, 4, 0.6, 5u);
   Analysed a = analyse(M);
   ASSERT_NE(a.s, nullptr);
-  SparseTriangle W;
-  ASSERT_TRUE(sparse_triangle_factor(*a.s, a.values, W));
+  ASSERT_TRUE(sparse_mass_factor(*a.s, a.values));
   const int n = M.n;
-  std::vector<double> x(n), z(n), Wtx(n, 0.0), WWtx(n), Wx(n), Wtz(n, 0.0), back(n);
+  std::vector<std::vector<double>> y(3, std::vector<double>(n)), x(3, std::vector<double>(n));
   for (int i = 0; i < n; i++) {
-    x[i] = std::cos(0.21 * i) - 0.3;
-    z[i] = std::sin(0.53 * i);
+    y[0][i] = 1.0;
+    y[1][i] = std::cos(0.21 * i) - 0.3;
+    y[2][i] = std::sin(0.53 * i);
   }
-  sparse_Wt_mult_add(W, Wtx.data(), x.data(), 1);
-  sparse_W_mult(W, WWtx.data(), Wtx.data(), 1);
-  const std::vector<double> Mx = column(M, x);
-  EXPECT_LT(quarzel_test::max_abs_diff(WWtx, Mx), 1e-12 * largest(Mx));
-
-  sparse_W_mult(W, Wx.data(), x.data(), 1);
-  std::vector<double> Wx_threads(n), Wtz_threads(n, 0.0);
-  sparse_W_mult(W, Wx_threads.data(), x.data(), 3);
-  EXPECT_EQ(Wx_threads, Wx);
-  sparse_Wt_mult_add(W, Wtz.data(), z.data(), 1);
-  sparse_Wt_mult_add(W, Wtz_threads.data(), z.data(), 3);
-  EXPECT_EQ(Wtz_threads, Wtz);
-  double lhs = 0.0, rhs = 0.0;
-  for (int i = 0; i < n; i++) {
-    lhs += Wx[i] * z[i];
-    rhs += x[i] * Wtz[i];
-  }
-  EXPECT_NEAR(lhs, rhs, 1e-12 * std::fabs(lhs));
-  sparse_Wt_solve(W, back.data(), Wtz.data());
-  EXPECT_LT(quarzel_test::max_abs_diff(back, z), 1e-12 * largest(z));
+  for (int k = 0; k < 3; k++) ASSERT_TRUE(sparse_mass_Wt_solve(*a.s, x[k].data(), y[k].data()));
+  for (int k = 0; k < 3; k++)
+    for (int l = 0; l <= k; l++) {
+      const std::vector<double> Mx = column(M, x[l]);
+      double xMx = 0.0, yy = 0.0;
+      for (int i = 0; i < n; i++) {
+        xMx += x[k][i] * Mx[i];
+        yy += y[k][i] * y[l][i];
+      }
+      EXPECT_NEAR(xMx, yy, 1e-12 * n) << k << ", " << l;
+    }
+  sparse_release_mass(*a.s);
 }
 
 TEST(SparseCholesky, MassNotPositiveDefiniteIsReported) {
@@ -136,9 +129,8 @@ TEST(SparseCholesky, MassNotPositiveDefiniteIsReported) {
   M.at(4, 4) = -1.0;
   Analysed a = analyse(M);
   ASSERT_NE(a.s, nullptr);
-  SparseTriangle W;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(sparse_triangle_factor(*a.s, a.values, W));
+  EXPECT_FALSE(sparse_mass_factor(*a.s, a.values));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("[M] is not positive define at"),
             std::string::npos);
 }
