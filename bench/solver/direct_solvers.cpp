@@ -9,8 +9,8 @@
 //                        [--threads=1] [--eigen] [--modes=10] [--agreement]
 // --agreement factorises and solves the sparse model again on one thread and prints the largest
 // displacement difference, relative to the largest displacement.
-// The models compared: beams 10x10x100 (36.7k DOF), 14x14x140 (95k), 20x20x200
-// (266k); cubes 20x20x20 (27.8k), 30x30x30 (89k).
+// The models compared (free DOF): beams 10x10x100 (36 300), 14x14x140 (94 500), 20x20x200
+// (264 600); cubes 20x20x20 (26 460), 30x30x30 (86 490).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
