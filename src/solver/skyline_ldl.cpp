@@ -143,11 +143,13 @@ bool factor_check_point(const AnalysisProgress* progress, const SkylineBlocks& b
 // while a tile passes over them.
 constexpr int GROUP_ROWS = 2 * PANEL_ROWS;
 
-// The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, the
-// sums s(i,c) of its own columns (SLICE_ROWS per row), the pivot sums and one column of g and L.
+// The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, its
+// own rows as tiles of their L before the slice, the sums s(i,c) of its own columns (SLICE_ROWS
+// per row), the pivot sums and one column of g and L.
 struct SliceState {
   std::deque<RowTile> tiles;
   std::vector<RowPanel> panels;
+  std::vector<RowTile> own;
   std::vector<double> sums, dsum, g, l;
 };
 
@@ -158,13 +160,16 @@ std::pair<int, int> group_panels(const SliceState& s, int gi) {
 }
 
 // Rows r0 ... end - 1 get every g before r0, their L before r0 and the partial pivot sums
-// dsum(i) = sum_{m < r0} g(m) L(i,m): each group of panels passes over every tile in reach.
-// Meanwhile one thread appends the finished rows before r0 to the window's first block file.
+// dsum(i) = sum_{m < r0} g(m) L(i,m): each group of panels passes over every tile in reach, then
+// packs its rows' L as one of the slice's own tiles (a group is as tall as a tile). Meanwhile one
+// thread appends the finished rows before r0 to the window's first block file.
 void eliminate_before_slice(const FactorView& r, SliceState& s, FactorWindow& window,
                             const SkylineBlocks& blocks, int r0, int end, int threads,
                             const std::vector<double>& D) {
   const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
+  static_assert(GROUP_ROWS == TILE_ROWS, "a group packs one own tile");
   s.panels.assign((end - r0 + PANEL_ROWS - 1) / PANEL_ROWS, RowPanel{});
+  s.own.assign(groups, RowTile{});
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
   for (int task = 0; task <= groups; task++) {
     if (task == 0) {
@@ -194,23 +199,22 @@ void eliminate_before_slice(const FactorView& r, SliceState& s, FactorWindow& wi
         s.dsum[i - r0] = sum;
       }
     }
+    const int c0 = r0 + gi * TILE_ROWS;
+    s.own[gi] = pack_tile(r, c0, std::min(TILE_ROWS, end - c0), r0);
   }
 }
 
-// s(i,c) over m < r0 for the slice's own columns c < i, from the panels and the slice's rows.
-void slice_sums_before(const FactorView& r, SliceState& s, int r0, int end, int threads) {
-  std::vector<RowTile> own((end - r0 + TILE_ROWS - 1) / TILE_ROWS);
+// s(i,c) over m < r0 for the slice's own columns c < i, from the panels and the own tiles. Group
+// gi needs tiles 0 ... gi, so the groups are taken from the last: the longest first, the short
+// ones fill the end.
+void slice_sums_before(SliceState& s, int r0, int threads) {
+  const int groups = static_cast<int>(s.own.size());
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int t = 0; t < static_cast<int>(own.size()); t++) {
-    const int c0 = r0 + t * TILE_ROWS;
-    own[t] = pack_tile(r, c0, std::min(TILE_ROWS, end - c0), r0);
-  }
-  const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int gi = 0; gi < groups; gi++) {
+  for (int task = 0; task < groups; task++) {
+    const int gi = groups - 1 - task;
     const auto [p0, p1] = group_panels(s, gi);
-    for (const RowTile& t : own)
-      for (int pi = p0; pi < p1; pi++) slice_prefix_sums(s.panels[pi], t, r0, s.sums);
+    for (int t = 0; t <= gi; t++)
+      for (int pi = p0; pi < p1; pi++) slice_prefix_sums(s.panels[pi], s.own[t], r0, s.sums);
   }
 }
 
@@ -223,7 +227,7 @@ LdlResult factor_slice(const FactorView& r, SliceState& s, FactorWindow& window,
   s.dsum.assign(m, 0.0);
   s.sums.assign(static_cast<size_t>(m) * SLICE_ROWS, 0.0);
   eliminate_before_slice(r, s, window, blocks, r0, end, threads, D);
-  slice_sums_before(r, s, r0, end, threads);
+  slice_sums_before(s, r0, threads);
   s.g.assign(m, 0.0);
   s.l.assign(m, 0.0);
   for (int k = r0; k < end; k++) {
