@@ -144,85 +144,23 @@ void release_block(BlockSource& source) {
   source.mapped_bytes = 0;
 }
 
-MappedBlock::~MappedBlock() {
-  if (values == nullptr) return;
-  munmap(values, bytes);
-  std::remove(temporary.c_str());
-}
-
-namespace {
-
-// Block 0's temporary file reserved for its n values and mapped into w; false (nothing mapped,
-// no file left) when the file cannot be created, reserved or mapped.
-bool map_only_block(FactorWindow& w, const FactorFiles& files, long long n) {
-  MappedBlock& m = w.mapped;
-  m.temporary = files.file_name(0) + ".new";
-  m.bytes = static_cast<size_t>(n) * sizeof(double);
-  const int fd = open(m.temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  void* address = MAP_FAILED;
-  if (posix_fallocate(fd, 0, static_cast<off_t>(m.bytes)) == 0)
-    address = mmap(nullptr, m.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  if (address == MAP_FAILED) {
-    std::remove(m.temporary.c_str());
-    return false;
-  }
-  m.values = static_cast<double*>(address);
-  return true;
-}
-
-// The pages of the mapped block brought in ahead, 2 MB at a time on the threads: one by one as
-// the rows first touch them they cost several times more. A kernel without the request leaves
-// them to be faulted in as they come.
-void populate_on_threads(MappedBlock& m, int threads) {
-  const long long chunk = 1 << 21, bytes = static_cast<long long>(m.bytes);
-  char* const start = reinterpret_cast<char*>(m.values);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (long long c = 0; c < (bytes + chunk - 1) / chunk; c++)
-    madvise(start + c * chunk, static_cast<size_t>(std::min(chunk, bytes - c * chunk)),
-            MADV_POPULATE_WRITE);
-}
-
-// The mapped block under its name, printing as write_block does.
-bool close_mapped_block(const FactorFiles& files, MappedBlock& m) {
-  const std::string name = files.file_name(0);
-  std::printf("    %s, n=%lld,", name.c_str(), static_cast<long long>(m.bytes / sizeof(double)));
-  munmap(m.values, m.bytes);
-  m.values = nullptr;
-  if (std::rename(m.temporary.c_str(), name.c_str()) != 0) {
-    std::printf("\nError: cannot write the %s %s\n", files.noun, name.c_str());
-    std::remove(m.temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-void open_window(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
-                 int threads) {
+void open_window(FactorWindow& w, const SkylineBlocks& blocks, int threads) {
   long long largest_pair = 0;
   for (int b = 0; b < blocks.count; b++) largest_pair = std::max(largest_pair, pair_size(blocks, b));
-  w.size = static_cast<size_t>(largest_pair);
-  w.b = 0;
-  w.base = 0;
-  if (blocks.count == 1 && largest_pair > 0 && map_only_block(w, files, largest_pair)) {
-    populate_on_threads(w.mapped, threads);
-    return;
-  }
   // Zeroed on the threads: the kernel's first touch of a large factor is no serial pass either.
+  w.size = static_cast<size_t>(largest_pair);
   w.buf.reset(new double[std::max<size_t>(w.size, 1)]);
   const long long chunk = 1 << 16;
   const long long chunks = (largest_pair + chunk - 1) / chunk;
 #pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
   for (long long c = 0; c < chunks; c++)
     std::fill(w.buf.get() + c * chunk, w.buf.get() + std::min(largest_pair, (c + 1) * chunk), 0.0);
+  w.b = 0;
+  w.base = 0;
 }
 
 void stream_first_block(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
                         long long end_pos) {
-  if (w.mapped.values != nullptr) return;
   if (w.stream.b != w.b) open_block_stream(files, w.b, w.stream);
   append_to_stream(w.stream, w.data(), std::min(end_pos, blocks.start_pos[w.b + 1]) - w.base);
 }
@@ -235,7 +173,6 @@ namespace {
 
 // The window's first block into its file, from the stream when one was begun.
 bool write_first_block(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks) {
-  if (w.mapped.values != nullptr) return close_mapped_block(files, w.mapped);
   if (w.stream.b != w.b) return write_block(files, blocks, w.b, w.data());
   return close_block_stream(files, blocks, w.stream, w.data());
 }

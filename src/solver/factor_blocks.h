@@ -71,38 +71,20 @@ const double* load_block(const FactorFiles& files, const SkylineBlocks& blocks, 
                          BlockSource& source);
 void release_block(BlockSource& source);
 
-// A factor in one block computed in place in its file, mapped shared: the rows land in the
-// kernel's cached pages of the file, so that the factor is neither zeroed by us nor copied into
-// the file afterwards (both took a quarter of a one-thread factorisation of 3 GB). The file is
-// reserved in full first, so that a full disk shows when it is opened and not as a fault while
-// the rows are stored; it gets its name when the factor is complete.
-struct MappedBlock {
-  double* values = nullptr;
-  size_t bytes = 0;
-  std::string temporary;
-  MappedBlock() = default;
-  MappedBlock(const MappedBlock&) = delete;
-  MappedBlock& operator=(const MappedBlock&) = delete;
-  ~MappedBlock();  // an unfinished factor leaves no file
-};
-
 // Blocks b and b + 1 of a factor being computed, zero where no row is stored yet; the first
 // value is skyline position `base`.
 struct FactorWindow {
   std::unique_ptr<double[]> buf;
-  MappedBlock mapped;  // instead of buf for a factor in one block, where the file can be reserved
   size_t size = 0;
   int b = 0;
   long long base = 0;
   BlockStream stream;  // of block b, when its finished rows are written as they come
-  double* data() { return mapped.values != nullptr ? mapped.values : buf.get(); }
-  double* row(const SkylineProfile& sky, int i) { return data() + (sky.ptr[i] - base); }
+  double* data() { return buf.get(); }
+  double* row(const SkylineProfile& sky, int i) { return buf.get() + (sky.ptr[i] - base); }
 };
 
-// A window over blocks 0 and 1, sized for the largest pair: block 0's file mapped when it is the
-// only block, else a buffer zeroed on `threads` threads.
-void open_window(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
-                 int threads = 1);
+// A window over blocks 0 and 1, sized for the largest pair and zeroed on `threads` threads.
+void open_window(FactorWindow& w, const SkylineBlocks& blocks, int threads = 1);
 
 // Appends the first block's values before skyline position end_pos to its file (see BlockStream).
 void stream_first_block(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,

@@ -60,7 +60,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   std::printf("  WW M_sparse\n");
   std::printf("    Ws_num=%lld\n", sky.Ls_num);
   FactorWindow window;
-  open_window(window, W_FILES, blocks);
+  open_window(window, blocks);
   std::vector<double> check(n, 0.0);
 
   bool positive = true;

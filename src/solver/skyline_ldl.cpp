@@ -369,7 +369,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("    Ls_num=%lld\n", sky.Ls_num);
   const int threads = std::max(N_THREADS, 1);
   FactorWindow window;
-  open_window(window, L_FILES, blocks, threads);
+  open_window(window, blocks, threads);
   std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
   D.assign(n, 0.0);
 
