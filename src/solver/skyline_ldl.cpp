@@ -162,22 +162,15 @@ std::pair<int, int> group_panels(const SliceState& s, int gi) {
 
 // Rows r0 ... end - 1 get every g before r0, their L before r0 and the partial pivot sums
 // dsum(i) = sum_{m < r0} g(m) L(i,m): each group of panels passes over every tile in reach, then
-// packs its rows' L as one of the slice's own tiles (a group is as tall as a tile). Meanwhile one
-// thread appends the finished rows before r0 to the window's first block file.
-void eliminate_before_slice(const FactorView& r, SliceState& s, FactorWindow& window,
-                            const SkylineBlocks& blocks, int r0, int end, int threads,
+// packs its rows' L as one of the slice's own tiles (a group is as tall as a tile).
+void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
                             const std::vector<double>& D) {
   const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
   static_assert(GROUP_ROWS == TILE_ROWS, "a group packs one own tile");
   s.panels.assign((end - r0 + PANEL_ROWS - 1) / PANEL_ROWS, RowPanel{});
   s.own.assign(groups, RowTile{});
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int task = 0; task <= groups; task++) {
-    if (task == 0) {
-      stream_first_block(window, L_FILES, blocks, r.sky.ptr[r0]);
-      continue;
-    }
-    const int gi = task - 1;
+  for (int gi = 0; gi < groups; gi++) {
     const auto [p0, p1] = group_panels(s, gi);
     for (int pi = p0; pi < p1; pi++) {
       const int i0 = r0 + pi * PANEL_ROWS, count = std::min(PANEL_ROWS, end - i0);
@@ -328,13 +321,12 @@ void below_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1,
 
 // The slice: everything before it on the threads, then its own columns sub-slice by sub-slice,
 // and its rows packed as tiles for the slices after it.
-LdlResult factor_slice(const FactorView& r, SliceState& s, FactorWindow& window,
-                       const SkylineBlocks& blocks, int r0, int end, int threads,
+LdlResult factor_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
                        std::vector<double>& D, double pivot_tolerance) {
   const int m = end - r0;
   s.dsum.assign(m, 0.0);
   s.sums.assign(static_cast<size_t>(m) * SLICE_ROWS, 0.0);
-  eliminate_before_slice(r, s, window, blocks, r0, end, threads, D);
+  eliminate_before_slice(r, s, r0, end, threads, D);
   slice_sums_before(s, r0, threads);
   s.g.assign(m, 0.0);
   s.lt.assign(static_cast<size_t>(SUB_ROWS) * SUB_ROWS, 0.0);
@@ -384,18 +376,26 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
       }
     }
     // No later row reaches back into the first block: write it and slide the second to the front.
-    if (r0 == window_switch_row(window, blocks) && !advance_window(window, L_FILES, blocks, sky, r0))
-      return {false, -1, 0.0};
+    if (r0 == window_switch_row(window, blocks)) {
+      stop_writer(window);
+      if (!advance_window(window, L_FILES, blocks, sky, r0)) return {false, -1, 0.0};
+    }
+    // The rows before the slice are final: on several threads they go to the file meanwhile.
+    if (threads > 1)
+      stream_in_background(window, L_FILES, blocks, sky.ptr[r0]);
+    else
+      stream_first_block(window, L_FILES, blocks, sky.ptr[r0]);
     const int switch_row = window_switch_row(window, blocks);
     const int end = std::min({n, r0 + SLICE_ROWS, switch_row > r0 ? switch_row : n});
     const FactorView r{K, rows, sky, window.data(), window.base};
     while (!s.tiles.empty() && s.tiles.front().c0 + s.tiles.front().width <= r0 - sky.max_height)
       s.tiles.pop_front();
-    const LdlResult slice = factor_slice(r, s, window, blocks, r0, end, threads, D, pivot_tolerance);
+    const LdlResult slice = factor_slice(r, s, r0, end, threads, D, pivot_tolerance);
     if (!slice.ok) return slice;
     r0 = end;
   }
   std::printf("\n");
+  stop_writer(window);
   if (!write_window(window, L_FILES, blocks)) return {false, -1, 0.0};
   std::printf("\n");
   std::printf("   LDL K_sparse complete\n");
