@@ -360,6 +360,9 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("  LDL K_sparse\n");
   std::printf("    Ls_num=%lld\n", sky.Ls_num);
   const int threads = std::max(N_THREADS, 1);
+  // On several threads one of them writes the finished rows (see BlockWriter) and the others
+  // compute: a writer sharing a core with the team stalls every barrier it preempts.
+  const int compute_threads = threads > 1 ? threads - 1 : 1;
   FactorWindow window;
   open_window(window, blocks, threads);
   std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
@@ -390,7 +393,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
     const FactorView r{K, rows, sky, window.data(), window.base};
     while (!s.tiles.empty() && s.tiles.front().c0 + s.tiles.front().width <= r0 - sky.max_height)
       s.tiles.pop_front();
-    const LdlResult slice = factor_slice(r, s, r0, end, threads, D, pivot_tolerance);
+    const LdlResult slice = factor_slice(r, s, r0, end, compute_threads, D, pivot_tolerance);
     if (!slice.ok) return slice;
     r0 = end;
   }
