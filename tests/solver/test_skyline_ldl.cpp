@@ -314,12 +314,15 @@ std::vector<double> factor_values(const Factored& f) {
 
 // The factorisation on 2 to 5 threads writes the one-thread bits, with the factor whole and
 // cut into blocks (whose switch rows fall inside the slices the threads share), on rows coupled
-// node by node (groups of three rows) and on a profile of single rows; a solution on the
+// node by node (groups of three rows), on a profile of single rows and on one whose tall rows
+// reach back over several slices from inside a slice's later sub-slices; a solution on the
 // threads gives the bits of the plain row-by-row substitution.
 TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
   const int saved = N_THREADS;
   for (const DenseMatrix& A : {quarzel_test::node_banded_spd(360, 40, 0.6, 3u),
-                               quarzel_test::banded_spd(1100, 90, 0.4, 8u)}) {
+                               quarzel_test::banded_spd(1100, 90, 0.4, 8u),
+                               quarzel_test::banded_spd(1500, 25, 0.5, 9u,
+                                                        {390, 421, 455, 700, 1100, 1310}, 300)}) {
     for (double memory : {1e6, 0.0}) {
       std::vector<double> one_thread;
       for (int threads : {1, 2, 3, 4, 5}) {
@@ -444,6 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
                      0.0},
         TextbookCase{"tall_columns",
                      quarzel_test::banded_spd(700, 30, 0.5, 23u, {240, 241, 500, 699}, 200), 1e9},
+        TextbookCase{"tall_columns_many_blocks",
+                     quarzel_test::banded_spd(700, 30, 0.5, 26u, {200, 233, 265, 500, 699}, 200), 0.0},
         TextbookCase{"shifted_indefinite",
                      shifted(quarzel_test::node_banded_spd(250, 40, 0.5, 24u), 30.0), 0.0}),
     [](const testing::TestParamInfo<TextbookCase>& info) { return std::string(info.param.name); });
