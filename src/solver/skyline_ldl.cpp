@@ -145,7 +145,7 @@ constexpr int GROUP_ROWS = 2 * PANEL_ROWS;
 
 // The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, its
 // own rows as tiles of their L before the slice, the sums s(i,c) of its own columns (SLICE_ROWS
-// per row), the pivot sums and one column of g and L.
+// per row), the pivot sums and one column of g.
 struct SliceState {
   std::deque<RowTile> tiles;
   std::vector<RowPanel> panels;
@@ -255,7 +255,8 @@ LdlResult factor_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, i
       lt[i - j0] = l;
     }
     for (int i = k + 2; i < j1; i++)
-      if (s.g[i - r0] != 0.0) axpy_plus(&slice_sum(s, r0, i, k + 1), s.g[i - r0], lt + (k + 1 - j0), i - k - 1);
+      if (s.g[i - r0] != 0.0)
+        axpy_plus(&slice_sum(s, r0, i, k + 1), s.g[i - r0], lt + (k + 1 - j0), i - k - 1);
   }
   return {};
 }
@@ -266,8 +267,9 @@ LdlResult factor_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, i
 void row_in_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1, int i,
                       const std::vector<double>& D) {
   const int first = r.first(i);
-  double* gp = &s.gp[(static_cast<size_t>(i - r0) / PANEL_ROWS * SUB_ROWS) * PANEL_ROWS + (i - r0) % PANEL_ROWS];
-  double* lp = &s.lp[(static_cast<size_t>(i - r0) / TILE_ROWS * SUB_ROWS) * TILE_ROWS + (i - r0) % TILE_ROWS];
+  const size_t at = static_cast<size_t>(i - r0);
+  double* gp = &s.gp[at / PANEL_ROWS * SUB_ROWS * PANEL_ROWS + at % PANEL_ROWS];
+  double* lp = &s.lp[at / TILE_ROWS * SUB_ROWS * TILE_ROWS + at % TILE_ROWS];
   for (int k = j0; k < j1; k++) {
     double g = 0.0, l = 0.0;
     if (first <= k) {
@@ -277,7 +279,8 @@ void row_in_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1
       s.dsum[i - r0] += g * l;
       entry = l;
       if (k + 1 < j1 && g != 0.0)
-        axpy_plus(&slice_sum(s, r0, i, k + 1), g, &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS + (k + 1 - j0)], j1 - k - 1);
+        axpy_plus(&slice_sum(s, r0, i, k + 1), g,
+                  &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS + (k + 1 - j0)], j1 - k - 1);
     }
     gp[(k - j0) * PANEL_ROWS] = g;
     lp[(k - j0) * TILE_ROWS] = l;
@@ -293,10 +296,12 @@ void panel_below_sub_slice(SliceState& s, int r0, int j0, int j1, int end, int p
     const double* b = &s.lp[static_cast<size_t>(c0 - r0) / TILE_ROWS * SUB_ROWS * TILE_ROWS];
     double acc[PANEL_ROWS * TILE_ROWS] = {};
     for (int q = 0; q < count; q++)
-      for (int t = 0; t < TILE_ROWS && c0 + t < i0 + q; t++) acc[q * TILE_ROWS + t] = slice_sum(s, r0, i0 + q, c0 + t);
+      for (int t = 0; t < TILE_ROWS && c0 + t < i0 + q; t++)
+        acc[q * TILE_ROWS + t] = slice_sum(s, r0, i0 + q, c0 + t);
     tile_product_add(a, b, w, acc);
     for (int q = 0; q < count; q++)
-      for (int t = 0; t < TILE_ROWS && c0 + t < i0 + q; t++) slice_sum(s, r0, i0 + q, c0 + t) = acc[q * TILE_ROWS + t];
+      for (int t = 0; t < TILE_ROWS && c0 + t < i0 + q; t++)
+        slice_sum(s, r0, i0 + q, c0 + t) = acc[q * TILE_ROWS + t];
   }
 }
 
@@ -315,7 +320,8 @@ void below_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1,
         row_in_sub_slice(r, s, r0, j0, j1, i, D);
     // The lower panels reach more columns: they are taken first.
 #pragma omp for schedule(dynamic, 1)
-    for (int task = p0; task < p1; task++) panel_below_sub_slice(s, r0, j0, j1, end, p1 - 1 - task + p0);
+    for (int task = p0; task < p1; task++)
+      panel_below_sub_slice(s, r0, j0, j1, end, p1 - 1 - task + p0);
   }
 }
 
