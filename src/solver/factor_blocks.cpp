@@ -165,6 +165,63 @@ void stream_first_block(FactorWindow& w, const FactorFiles& files, const Skyline
   append_to_stream(w.stream, w.data(), std::min(end_pos, blocks.start_pos[w.b + 1]) - w.base);
 }
 
+BlockWriter::~BlockWriter() {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    stop = true;
+  }
+  wake.notify_one();
+  if (thread.joinable()) thread.join();
+}
+
+namespace {
+
+// The writer thread: appends up to the latest final position until told to stop, then the rest
+// that was final by then.
+void write_in_background(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks) {
+  BlockWriter& bw = w.writer;
+  std::unique_lock<std::mutex> hold(bw.lock);
+  for (long long done = -1;;) {
+    bw.wake.wait(hold, [&] { return bw.stop || bw.final_pos != done; });
+    const long long upto = bw.final_pos;
+    const bool last = bw.stop;
+    hold.unlock();
+    stream_first_block(w, files, blocks, upto);
+    done = upto;
+    if (last) return;
+    hold.lock();
+  }
+}
+
+}  // namespace
+
+void stream_in_background(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
+                          long long end_pos) {
+  BlockWriter& bw = w.writer;
+  if (!bw.thread.joinable()) {
+    bw.stop = false;
+    bw.final_pos = end_pos;
+    bw.thread = std::thread(write_in_background, std::ref(w), files, std::cref(blocks));
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> hold(bw.lock);
+    bw.final_pos = end_pos;
+  }
+  bw.wake.notify_one();
+}
+
+void stop_writer(FactorWindow& w) {
+  BlockWriter& bw = w.writer;
+  if (!bw.thread.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> hold(bw.lock);
+    bw.stop = true;
+  }
+  bw.wake.notify_one();
+  bw.thread.join();
+}
+
 int window_switch_row(const FactorWindow& w, const SkylineBlocks& blocks) {
   return w.b + 1 < blocks.count ? blocks.start_row[w.b + 1] + blocks.band : -1;
 }

@@ -3,9 +3,12 @@
 // products and solutions over the rows one block at a time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "solver/skyline.h"
@@ -71,6 +74,21 @@ const double* load_block(const FactorFiles& files, const SkylineBlocks& blocks, 
                          BlockSource& source);
 void release_block(BlockSource& source);
 
+// A thread of its own that appends the window's final values to the first block's file while
+// the factorisation goes on: the writing (a second per GB, more when the kernel is short of free
+// pages) then lags the rows as it may, instead of holding up the rows of the next slice.
+struct BlockWriter {
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable wake;
+  long long final_pos = 0;  // skyline position before which the window's values are final
+  bool stop = false;
+  BlockWriter() = default;
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+  ~BlockWriter();  // stops and joins the thread
+};
+
 // Blocks b and b + 1 of a factor being computed, zero where no row is stored yet; the first
 // value is skyline position `base`.
 struct FactorWindow {
@@ -79,6 +97,7 @@ struct FactorWindow {
   int b = 0;
   long long base = 0;
   BlockStream stream;  // of block b, when its finished rows are written as they come
+  BlockWriter writer;  // last, so that it stops before the stream and the buffer go
   double* data() { return buf.get(); }
   double* row(const SkylineProfile& sky, int i) { return buf.get() + (sky.ptr[i] - base); }
 };
@@ -89,6 +108,13 @@ void open_window(FactorWindow& w, const SkylineBlocks& blocks, int threads = 1);
 // Appends the first block's values before skyline position end_pos to its file (see BlockStream).
 void stream_first_block(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
                         long long end_pos);
+
+// The values before skyline position end_pos are final: the writer thread appends those of the
+// first block to its file, started on the first call for the block. stop_writer waits for it and
+// ends it (before the window's values move or the file is closed).
+void stream_in_background(FactorWindow& w, const FactorFiles& files, const SkylineBlocks& blocks,
+                          long long end_pos);
+void stop_writer(FactorWindow& w);
 
 // The row at which no later row reaches back into the window's first block any more; -1 when
 // the window holds the last block.

@@ -143,12 +143,15 @@ bool factor_check_point(const AnalysisProgress* progress, const SkylineBlocks& b
 // while a tile passes over them.
 constexpr int GROUP_ROWS = 2 * PANEL_ROWS;
 
-// The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, the
-// sums s(i,c) of its own columns (SLICE_ROWS per row), the pivot sums and one column of g and L.
+// The finished rows a slice can reach, as tiles, and the work space of a slice: its panels, its
+// own rows as tiles of their L before the slice, the sums s(i,c) of its own columns (SLICE_ROWS
+// per row), the pivot sums and one column of g.
 struct SliceState {
   std::deque<RowTile> tiles;
   std::vector<RowPanel> panels;
-  std::vector<double> sums, dsum, g, l;
+  std::vector<RowTile> own;
+  std::vector<double> sums, dsum, g;
+  std::vector<double> lt, gp, lp;  // of a sub-slice, see factor_sub_slice and row_in_sub_slice
 };
 
 // The panels p0 ... p1 - 1 of group gi.
@@ -158,20 +161,16 @@ std::pair<int, int> group_panels(const SliceState& s, int gi) {
 }
 
 // Rows r0 ... end - 1 get every g before r0, their L before r0 and the partial pivot sums
-// dsum(i) = sum_{m < r0} g(m) L(i,m): each group of panels passes over every tile in reach.
-// Meanwhile one thread appends the finished rows before r0 to the window's first block file.
-void eliminate_before_slice(const FactorView& r, SliceState& s, FactorWindow& window,
-                            const SkylineBlocks& blocks, int r0, int end, int threads,
+// dsum(i) = sum_{m < r0} g(m) L(i,m): each group of panels passes over every tile in reach, then
+// packs its rows' L as one of the slice's own tiles (a group is as tall as a tile).
+void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
                             const std::vector<double>& D) {
   const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
+  static_assert(GROUP_ROWS == TILE_ROWS, "a group packs one own tile");
   s.panels.assign((end - r0 + PANEL_ROWS - 1) / PANEL_ROWS, RowPanel{});
+  s.own.assign(groups, RowTile{});
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int task = 0; task <= groups; task++) {
-    if (task == 0) {
-      stream_first_block(window, L_FILES, blocks, r.sky.ptr[r0]);
-      continue;
-    }
-    const int gi = task - 1;
+  for (int gi = 0; gi < groups; gi++) {
     const auto [p0, p1] = group_panels(s, gi);
     for (int pi = p0; pi < p1; pi++) {
       const int i0 = r0 + pi * PANEL_ROWS, count = std::min(PANEL_ROWS, end - i0);
@@ -194,39 +193,43 @@ void eliminate_before_slice(const FactorView& r, SliceState& s, FactorWindow& wi
         s.dsum[i - r0] = sum;
       }
     }
+    const int c0 = r0 + gi * TILE_ROWS;
+    s.own[gi] = pack_tile(r, c0, std::min(TILE_ROWS, end - c0), r0);
   }
 }
 
-// s(i,c) over m < r0 for the slice's own columns c < i, from the panels and the slice's rows.
-void slice_sums_before(const FactorView& r, SliceState& s, int r0, int end, int threads) {
-  std::vector<RowTile> own((end - r0 + TILE_ROWS - 1) / TILE_ROWS);
+// s(i,c) over m < r0 for the slice's own columns c < i, from the panels and the own tiles. Group
+// gi needs tiles 0 ... gi, so the groups are taken from the last: the longest first, the short
+// ones fill the end.
+void slice_sums_before(SliceState& s, int r0, int threads) {
+  const int groups = static_cast<int>(s.own.size());
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int t = 0; t < static_cast<int>(own.size()); t++) {
-    const int c0 = r0 + t * TILE_ROWS;
-    own[t] = pack_tile(r, c0, std::min(TILE_ROWS, end - c0), r0);
-  }
-  const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int gi = 0; gi < groups; gi++) {
+  for (int task = 0; task < groups; task++) {
+    const int gi = groups - 1 - task;
     const auto [p0, p1] = group_panels(s, gi);
-    for (const RowTile& t : own)
-      for (int pi = p0; pi < p1; pi++) slice_prefix_sums(s.panels[pi], t, r0, s.sums);
+    for (int t = 0; t <= gi; t++)
+      for (int pi = p0; pi < p1; pi++) slice_prefix_sums(s.panels[pi], s.own[t], r0, s.sums);
   }
 }
 
-// The slice column by column: at column k row k has all its g and gets its pivot, the rows below
-// get g(k) and L(k), and g(i,k) L(c,k) is added to the sums of the columns c between k and i.
-LdlResult factor_slice(const FactorView& r, SliceState& s, FactorWindow& window,
-                       const SkylineBlocks& blocks, int r0, int end, int threads,
-                       std::vector<double>& D, double pivot_tolerance) {
-  const int m = end - r0;
-  s.dsum.assign(m, 0.0);
-  s.sums.assign(static_cast<size_t>(m) * SLICE_ROWS, 0.0);
-  eliminate_before_slice(r, s, window, blocks, r0, end, threads, D);
-  slice_sums_before(r, s, r0, end, threads);
-  s.g.assign(m, 0.0);
-  s.l.assign(m, 0.0);
-  for (int k = r0; k < end; k++) {
+// The slice is factorised in sub-slices of SUB_ROWS rows: the columns of a sub-slice one by one
+// for its own rows (short, on one thread), then for the rows below it on the threads, first their
+// g and L in its columns, then their sums over its columns with the register tile. Each sum
+// s(i,c) still takes its terms g(i,k) L(c,k) one at a time in ascending k, so the cuts change no
+// bit; what was one thread's walk through the slice's columns is mostly tile products now.
+constexpr int SUB_ROWS = 32;
+static_assert(SLICE_ROWS % SUB_ROWS == 0 && SUB_ROWS % TILE_ROWS == 0, "sub-slices of whole tiles");
+
+double& slice_sum(SliceState& s, int r0, int i, int c) {
+  return s.sums[static_cast<size_t>(i - r0) * SLICE_ROWS + (c - r0)];
+}
+
+// Columns j0 ... j1 - 1 for the rows j0 ... j1 - 1: at column k row k has all its g and gets
+// its pivot, the rows below get g(k) and L(k), and g(i,k) L(c,k) is added to the sums of the
+// columns c between k and i. L(c,k) of the sub-slice is kept in s.lt by columns k.
+LdlResult factor_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1,
+                           std::vector<double>& D, double pivot_tolerance) {
+  for (int k = j0; k < j1; k++) {
     if (k > 0) std::printf("  %d/%d\r", k, r.sky.rows);
     D[k] = r.diagonal(k) - s.dsum[k - r0];
     r.row(k)[r.sky.height[k] - 1] = 1.0;
@@ -237,23 +240,109 @@ LdlResult factor_slice(const FactorView& r, SliceState& s, FactorWindow& window,
       return {false, k, D[k]};
     }
     if (D[k] < 0) std::printf("Warning   D[%d]:%.3e\n", k, D[k]);
-    for (int i = k + 1; i < end; i++) {
+    double* lt = &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS];
+    for (int i = k + 1; i < j1; i++) {
       const int first = r.first(i);
       double g = 0.0, l = 0.0;
       if (first <= k) {
         double& entry = r.row(i)[k - first];
-        g = entry - s.sums[static_cast<size_t>(i - r0) * SLICE_ROWS + (k - r0)];
+        g = entry - slice_sum(s, r0, i, k);
         l = g / D[k];
         s.dsum[i - r0] += g * l;
         entry = l;
       }
       s.g[i - r0] = g;
-      s.l[i - r0] = l;
+      lt[i - j0] = l;
     }
-    for (int i = k + 2; i < end; i++)
+    for (int i = k + 2; i < j1; i++)
       if (s.g[i - r0] != 0.0)
-        axpy_plus(&s.sums[static_cast<size_t>(i - r0) * SLICE_ROWS + (k + 1 - r0)], s.g[i - r0],
-                  &s.l[k + 1 - r0], i - k - 1);
+        axpy_plus(&slice_sum(s, r0, i, k + 1), s.g[i - r0], lt + (k + 1 - j0), i - k - 1);
+  }
+  return {};
+}
+
+// Row i below the sub-slice in its columns j0 ... j1 - 1: g, L and the pivot sum, and the sums
+// of the sub-slice's later columns. g(i,k) goes to its panel's place in s.gp, L(i,k) to its
+// tile's place in s.lp, both by k, for the tile products.
+void row_in_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1, int i,
+                      const std::vector<double>& D) {
+  const int first = r.first(i);
+  const size_t at = static_cast<size_t>(i - r0);
+  double* gp = &s.gp[at / PANEL_ROWS * SUB_ROWS * PANEL_ROWS + at % PANEL_ROWS];
+  double* lp = &s.lp[at / TILE_ROWS * SUB_ROWS * TILE_ROWS + at % TILE_ROWS];
+  for (int k = j0; k < j1; k++) {
+    double g = 0.0, l = 0.0;
+    if (first <= k) {
+      double& entry = r.row(i)[k - first];
+      g = entry - slice_sum(s, r0, i, k);
+      l = g / D[k];
+      s.dsum[i - r0] += g * l;
+      entry = l;
+      if (k + 1 < j1 && g != 0.0)
+        axpy_plus(&slice_sum(s, r0, i, k + 1), g,
+                  &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS + (k + 1 - j0)], j1 - k - 1);
+    }
+    gp[(k - j0) * PANEL_ROWS] = g;
+    lp[(k - j0) * TILE_ROWS] = l;
+  }
+}
+
+// The sums s(i,c) of the rows i of panel pi over the sub-slice's columns, for the columns c from
+// j1 to i - 1: one tile product per eight columns, started from the sums so far.
+void panel_below_sub_slice(SliceState& s, int r0, int j0, int j1, int end, int pi) {
+  const int i0 = r0 + pi * PANEL_ROWS, count = std::min(PANEL_ROWS, end - i0), w = j1 - j0;
+  const double* a = &s.gp[static_cast<size_t>(pi) * SUB_ROWS * PANEL_ROWS];
+  for (int c0 = j1; c0 < i0 + count - 1; c0 += TILE_ROWS) {
+    const double* b = &s.lp[static_cast<size_t>(c0 - r0) / TILE_ROWS * SUB_ROWS * TILE_ROWS];
+    double acc[PANEL_ROWS * TILE_ROWS] = {};
+    for (int q = 0; q < count; q++)
+      for (int t = 0; t < TILE_ROWS && c0 + t < i0 + q; t++)
+        acc[q * TILE_ROWS + t] = slice_sum(s, r0, i0 + q, c0 + t);
+    tile_product_add(a, b, w, acc);
+    for (int q = 0; q < count; q++)
+      for (int t = 0; t < TILE_ROWS && c0 + t < i0 + q; t++)
+        slice_sum(s, r0, i0 + q, c0 + t) = acc[q * TILE_ROWS + t];
+  }
+}
+
+// The rows j1 ... end - 1 of the slice in the sub-slice's columns, on the threads: first each
+// row's g and L there (the sub-slice's L is final), then, once all of them are known, the sums
+// of the later columns.
+void below_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1, int end,
+                     int threads, const std::vector<double>& D) {
+  const int groups = (end - j1 + GROUP_ROWS - 1) / GROUP_ROWS;
+  const int p0 = (j1 - r0) / PANEL_ROWS, p1 = (end - r0 + PANEL_ROWS - 1) / PANEL_ROWS;
+#pragma omp parallel num_threads(threads) if (threads > 1)
+  {
+#pragma omp for schedule(dynamic, 1)
+    for (int gi = 0; gi < groups; gi++)
+      for (int i = j1 + gi * GROUP_ROWS; i < std::min(end, j1 + (gi + 1) * GROUP_ROWS); i++)
+        row_in_sub_slice(r, s, r0, j0, j1, i, D);
+    // The lower panels reach more columns: they are taken first.
+#pragma omp for schedule(dynamic, 1)
+    for (int task = p0; task < p1; task++)
+      panel_below_sub_slice(s, r0, j0, j1, end, p1 - 1 - task + p0);
+  }
+}
+
+// The slice: everything before it on the threads, then its own columns sub-slice by sub-slice,
+// and its rows packed as tiles for the slices after it.
+LdlResult factor_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
+                       std::vector<double>& D, double pivot_tolerance) {
+  const int m = end - r0;
+  s.dsum.assign(m, 0.0);
+  s.sums.assign(static_cast<size_t>(m) * SLICE_ROWS, 0.0);
+  eliminate_before_slice(r, s, r0, end, threads, D);
+  slice_sums_before(s, r0, threads);
+  s.g.assign(m, 0.0);
+  s.lt.assign(static_cast<size_t>(SUB_ROWS) * SUB_ROWS, 0.0);
+  s.gp.assign(static_cast<size_t>((m + PANEL_ROWS - 1) / PANEL_ROWS) * SUB_ROWS * PANEL_ROWS, 0.0);
+  s.lp.assign(static_cast<size_t>((m + TILE_ROWS - 1) / TILE_ROWS) * SUB_ROWS * TILE_ROWS, 0.0);
+  for (int j0 = r0; j0 < end; j0 += SUB_ROWS) {
+    const int j1 = std::min(j0 + SUB_ROWS, end);
+    const LdlResult sub = factor_sub_slice(r, s, r0, j0, j1, D, pivot_tolerance);
+    if (!sub.ok) return sub;
+    if (j1 < end) below_sub_slice(r, s, r0, j0, j1, end, threads, D);
   }
   const int first_tile = static_cast<int>(s.tiles.size());
   s.tiles.resize(s.tiles.size() + (m + TILE_ROWS - 1) / TILE_ROWS);
@@ -277,6 +366,9 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("  LDL K_sparse\n");
   std::printf("    Ls_num=%lld\n", sky.Ls_num);
   const int threads = std::max(N_THREADS, 1);
+  // On several threads one of them writes the finished rows (see BlockWriter) and the others
+  // compute: a writer sharing a core with the team stalls every barrier it preempts.
+  const int compute_threads = threads > 1 ? threads - 1 : 1;
   FactorWindow window;
   open_window(window, blocks, threads);
   std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
@@ -293,18 +385,26 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
       }
     }
     // No later row reaches back into the first block: write it and slide the second to the front.
-    if (r0 == window_switch_row(window, blocks) && !advance_window(window, L_FILES, blocks, sky, r0))
-      return {false, -1, 0.0};
+    if (r0 == window_switch_row(window, blocks)) {
+      stop_writer(window);
+      if (!advance_window(window, L_FILES, blocks, sky, r0)) return {false, -1, 0.0};
+    }
+    // The rows before the slice are final: on several threads they go to the file meanwhile.
+    if (threads > 1)
+      stream_in_background(window, L_FILES, blocks, sky.ptr[r0]);
+    else
+      stream_first_block(window, L_FILES, blocks, sky.ptr[r0]);
     const int switch_row = window_switch_row(window, blocks);
     const int end = std::min({n, r0 + SLICE_ROWS, switch_row > r0 ? switch_row : n});
     const FactorView r{K, rows, sky, window.data(), window.base};
     while (!s.tiles.empty() && s.tiles.front().c0 + s.tiles.front().width <= r0 - sky.max_height)
       s.tiles.pop_front();
-    const LdlResult slice = factor_slice(r, s, window, blocks, r0, end, threads, D, pivot_tolerance);
+    const LdlResult slice = factor_slice(r, s, r0, end, compute_threads, D, pivot_tolerance);
     if (!slice.ok) return slice;
     r0 = end;
   }
   std::printf("\n");
+  stop_writer(window);
   if (!write_window(window, L_FILES, blocks)) return {false, -1, 0.0};
   std::printf("\n");
   std::printf("   LDL K_sparse complete\n");

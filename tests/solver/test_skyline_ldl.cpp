@@ -448,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextbookCase{"tall_columns",
                      quarzel_test::banded_spd(700, 30, 0.5, 23u, {240, 241, 500, 699}, 200), 1e9},
         TextbookCase{"tall_columns_many_blocks",
-                     quarzel_test::banded_spd(700, 30, 0.5, 26u, {200, 233, 265, 500, 699}, 200), 0.0},
+                     quarzel_test::banded_spd(1400, 30, 0.5, 26u, {200, 233, 265, 500, 1001, 1399}, 200),
+                     0.0},
         TextbookCase{"shifted_indefinite",
                      shifted(quarzel_test::node_banded_spd(250, 40, 0.5, 24u), 30.0), 0.0}),
     [](const testing::TestParamInfo<TextbookCase>& info) { return std::string(info.param.name); });
