@@ -56,7 +56,7 @@ void run_solver(const Options& o, const std::string& solver) {
   const double choose = quiet_seconds([&] {
     skyline_profile(f.sky, bar.rows, fn);
     divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
-    choose_factor_method(f, bar.rows, fn, 1);
+    choose_factor_method(f, bar.rows, fn, FactorUse{});
   });
   const bool sparse = f.method == FactorMethod::sparse;
   const double flops = sparse ? f.estimate.flops : skyline_flops(f.sky);

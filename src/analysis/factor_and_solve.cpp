@@ -32,7 +32,7 @@ bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
   divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
   std::printf("[L] division:%d\n", f.blocks.count);
   std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(f.sky));
-  choose_factor_method(f, rows, fn, 1);
+  choose_factor_method(f, rows, fn, FactorUse{});
   if (f.method == FactorMethod::skyline && !factor_files_fit_on_disk(factor_memory_mb(f.sky)))
     return false;
   std::printf("LU K_sparse\n");

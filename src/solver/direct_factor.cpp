@@ -13,16 +13,27 @@ namespace quarzel {
 
 namespace {
 
-// Factorisation speeds on one core in GFLOP/s, measured with bench_direct_solvers on beams and
-// cubes of 3e4 to 1e5 DOF: the skyline inner products run at 7 to 12 whatever the shape; the
-// supernodal updates at 11 to 16 on slender models (small supernodes) and up to 24 on compact
-// ones (large dense fronts). The lower ends are taken.
-constexpr double SKYLINE_GFLOPS = 10.0;
-constexpr double SPARSE_GFLOPS = 14.0;
+// Speeds measured with bench_direct_solvers on beams and cubes of 6e3 to 2.6e5 DOF. On one core
+// the skyline tiles run at 21 to 41 GFLOP/s, the supernodal updates at 26 to 50 (the more, the
+// larger the fronts); the lower ends of the large models are taken. Five threads factorise 1.6 to
+// 3.9 times faster with the skyline tiles and 0.9 to 2.2 times with the sparse BLAS (which gains
+// little on small fronts): per thread beyond the first, 0.4 and 0.2 of a core. No more than five
+// threads were measured, so none are counted beyond them. A solution passes twice over the
+// factor at the speed of memory: 1.0 ns a skyline value, 0.7 ns a supernodal one, on any number
+// of threads.
+constexpr double SKYLINE_GFLOPS = 25.0;
+constexpr double SPARSE_GFLOPS = 35.0;
+constexpr double SKYLINE_THREAD_GAIN = 0.4;
+constexpr double SPARSE_THREAD_GAIN = 0.2;
+constexpr int MEASURED_THREADS = 5;
+constexpr double SKYLINE_SOLVE_NS = 1.0;
+constexpr double SPARSE_SOLVE_NS = 0.7;
 
-// A skyline factorisation estimated below this many seconds is taken without the sparse analysis,
-// which costs 0.2 to 1 s on 3e4 to 1e5 DOF and cannot win more than the factorisation takes.
-constexpr double SKYLINE_CLEARLY_FAST = 1.0;
+// The symbolic analysis (METIS ordering and supernodes) takes 2.9 to 4.1 microseconds an
+// equation. AUTO spends it only when the skyline solver's estimate is several times larger:
+// otherwise the analysis costs about what the sparse solver could save.
+constexpr double ANALYSIS_SECONDS_PER_ROW = 3.5e-6;
+constexpr double ANALYSIS_WORTH = 4.0;
 
 // The sparse solver's BLAS takes the threads of the parallel loops.
 int blas_threads() { return std::max(N_THREADS, 1); }
@@ -37,17 +48,18 @@ void print_sparse_choice(const SparseEstimate& e) {
 
 }  // namespace
 
-double estimated_seconds(FactorMethod method, double flops) {
-  return flops / ((method == FactorMethod::skyline ? SKYLINE_GFLOPS : SPARSE_GFLOPS) * 1e9);
+double estimated_seconds(FactorMethod method, const FactorCost& cost, const FactorUse& use,
+                         int threads) {
+  const bool skyline = method == FactorMethod::skyline;
+  const int counted = std::min(std::max(threads, 1), MEASURED_THREADS) - 1;
+  const double speed = (skyline ? SKYLINE_GFLOPS : SPARSE_GFLOPS) * 1e9 *
+                       (1.0 + (skyline ? SKYLINE_THREAD_GAIN : SPARSE_THREAD_GAIN) * counted);
+  const double solve = cost.entries * (skyline ? SKYLINE_SOLVE_NS : SPARSE_SOLVE_NS) * 1e-9;
+  return cost.flops / speed + use.solves * solve;
 }
 
-bool sparse_analysis_worthwhile(double skyline_flops) {
-  return estimated_seconds(FactorMethod::skyline, skyline_flops) >= SKYLINE_CLEARLY_FAST;
-}
-
-bool sparse_is_faster(double skyline_flops, double sparse_flops) {
-  return estimated_seconds(FactorMethod::sparse, sparse_flops) <
-         estimated_seconds(FactorMethod::skyline, skyline_flops);
+bool sparse_analysis_worthwhile(double skyline_seconds, int n) {
+  return skyline_seconds > ANALYSIS_WORTH * ANALYSIS_SECONDS_PER_ROW * n;
 }
 
 double skyline_flops(const SkylineProfile& sky) {
@@ -60,7 +72,7 @@ double skyline_flops(const SkylineProfile& sky) {
   return flops;
 }
 
-void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, int factors) {
+void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, const FactorUse& use) {
   f.method = FactorMethod::skyline;
   f.sparse.reset();
   const bool sparse = std::strcmp(SOLVER, "SPARSE") == 0;
@@ -69,10 +81,11 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
     std::printf("Solver: SKYLINE\n");
     return;
   }
-  const double sky_flops = automatic ? skyline_flops(f.sky) : 0.0;
-  const double sky_seconds = estimated_seconds(FactorMethod::skyline, sky_flops);
-  if (automatic && !sparse_analysis_worthwhile(sky_flops)) {
-    std::printf("Solver AUTO: skyline %.3e flops %.1f[MB] about %.3f[s]: SKYLINE\n", sky_flops,
+  const int threads = std::max(N_THREADS, 1);
+  const FactorCost sky{automatic ? skyline_flops(f.sky) : 0.0, static_cast<double>(f.sky.Ls_num)};
+  const double sky_seconds = estimated_seconds(FactorMethod::skyline, sky, use, threads);
+  if (automatic && !sparse_analysis_worthwhile(sky_seconds, n)) {
+    std::printf("Solver AUTO: skyline %.3e flops %.1f[MB] about %.3f[s]: SKYLINE\n", sky.flops,
                 factor_memory_mb(f.sky), sky_seconds);
     std::printf("Solver: SKYLINE\n");
     return;
@@ -83,19 +96,20 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, in
     std::printf("Solver: SKYLINE (the sparse analysis failed)\n");
     return;
   }
-  if (factors * e.megabytes > MEMORY_SIZE) {
+  if (use.factors * e.megabytes > MEMORY_SIZE) {
     std::printf("Sparse factor %.1f[MB] x %d does not fit MEMORY_SIZE=%.0f[MB]: the skyline solver "
-                "is used\n", e.megabytes, factors, MEMORY_SIZE);
+                "is used\n", e.megabytes, use.factors, MEMORY_SIZE);
     f.sparse.reset();
     std::printf("Solver: SKYLINE\n");
     return;
   }
   if (automatic) {
-    const bool take_sparse = sparse_is_faster(sky_flops, e.flops);
+    const double sparse_seconds =
+        estimated_seconds(FactorMethod::sparse, {e.flops, e.entries}, use, threads);
+    const bool take_sparse = sparse_seconds < sky_seconds;
     std::printf("Solver AUTO: skyline %.3e flops %.1f[MB] about %.3f[s], sparse %.3e flops %.1f[MB] "
-                "about %.3f[s]: %s\n", sky_flops, factor_memory_mb(f.sky), sky_seconds, e.flops,
-                e.megabytes, estimated_seconds(FactorMethod::sparse, e.flops),
-                take_sparse ? "SPARSE" : "SKYLINE");
+                "about %.3f[s]: %s\n", sky.flops, factor_memory_mb(f.sky), sky_seconds, e.flops,
+                e.megabytes, sparse_seconds, take_sparse ? "SPARSE" : "SKYLINE");
     if (!take_sparse) {
       f.sparse.reset();
       std::printf("Solver: SKYLINE\n");

@@ -30,23 +30,39 @@ struct DirectFactor {
 // every inner product, plus the scaling of each row by D.
 double skyline_flops(const SkylineProfile& sky);
 
-// Seconds a factorisation of `flops` operations takes on one core by the given solver.
-double estimated_seconds(FactorMethod method, double flops);
+// What a run asks of its factor: `factors` factors of the pattern held at once (two for the
+// Lanczos method, which also factorises the mass) and about `solves` solutions with each.
+struct FactorUse {
+  int factors = 1;
+  int solves = 1;
+};
 
-// AUTO analyses the sparse factor only when the skyline one would take a second or more: below
-// that the analysis costs about what it could save.
-bool sparse_analysis_worthwhile(double skyline_flops);
+// Solutions an eigen run makes with one factor: 100 Lanczos steps, each with the passes over W
+// that the skyline form adds, or ten-odd subspace iterations of 16 vectors.
+constexpr int EIGEN_SOLVES = 200;
 
-// AUTO takes the sparse solver when its estimated factorisation is the shorter one.
-bool sparse_is_faster(double skyline_flops, double sparse_flops);
+// What a factor costs: its factorisation's operations and its stored values (each solution
+// passes over them twice).
+struct FactorCost {
+  double flops = 0;
+  double entries = 0;
+};
+
+// Estimated seconds of the factorisation and the solutions of `use` by the given solver on
+// `threads` threads.
+double estimated_seconds(FactorMethod method, const FactorCost& cost, const FactorUse& use,
+                         int threads);
+
+// AUTO analyses the sparse factor of n equations only when the skyline solver's estimate is
+// several times what the analysis takes.
+bool sparse_analysis_worthwhile(double skyline_seconds, int n);
 
 // Picks the solver for the first n compressed rows by SOLVER, once f.sky and f.blocks are set:
-// "SPARSE" the sparse solver, "AUTO" the one whose factorisation the estimates show faster
-// (the skyline without analysis when it is clearly fast),
-// anything else the skyline. `factors` sparse factors of the pattern must fit MEMORY_SIZE (two
-// for the Lanczos method, which also factorises the mass), or the skyline solver is used.
+// "SPARSE" the sparse solver, "AUTO" the one the estimates show faster for `use` on N_THREADS
+// threads (the skyline without analysis when it is clearly fast), anything else the skyline.
+// use.factors sparse factors of the pattern must fit MEMORY_SIZE, or the skyline solver is used.
 // Prints the estimates, the choice and the BLAS the sparse solver runs on.
-void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, int factors);
+void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, const FactorUse& use);
 
 // Factorises A (values of the compressed rows, n = f.rows()) with the chosen solver. A pivot that
 // is zero, not finite or |d| <= pivot_tolerance |A(i,i)| stops it; bad_row is then that equation.

@@ -68,7 +68,8 @@ void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model) {
   }
 }
 
-void eigen_profile(const CompressedRows& rows, int n, bool print_size, int factors, DirectFactor& f) {
+void eigen_profile(const CompressedRows& rows, int n, bool print_size, const FactorUse& use,
+                   DirectFactor& f) {
   SkylineProfile& sky = f.sky;
   SkylineBlocks& blocks = f.blocks;
   skyline_profile(sky, rows, n);
@@ -80,7 +81,7 @@ void eigen_profile(const CompressedRows& rows, int n, bool print_size, int facto
   for (int b = 0; b < blocks.count; b++)
     std::printf("   division[%d]:%lld, %lld, %d, %d\n", b, blocks.start_pos[b],
                 blocks.start_pos[b + 1], blocks.start_row[b], blocks.start_row[b + 1]);
-  choose_factor_method(f, rows, n, factors);
+  choose_factor_method(f, rows, n, use);
 }
 
 std::string eigen_iteration_phase(int k) {

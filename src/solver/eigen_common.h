@@ -42,8 +42,9 @@ void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model);
 
 // Skyline profile and block division of the first n rows with their printed figures
 // ("s_L:%d" first when print_size is set, as the Lanczos method does), and the choice of the
-// solver (`factors` sparse factors must fit in memory, see choose_factor_method).
-void eigen_profile(const CompressedRows& rows, int n, bool print_size, int factors, DirectFactor& f);
+// solver for `use` (see choose_factor_method).
+void eigen_profile(const CompressedRows& rows, int n, bool print_size, const FactorUse& use,
+                   DirectFactor& f);
 
 // Factorises K - sigma M with the shift lines; false when the factor cannot be made (zero or
 // non-finite pivot, file error) or (without a message) when progress asks to stop.

@@ -296,7 +296,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
 
   Factors fac;
   fac.sigma = sigma0;
-  eigen_profile(rows, n, true, 2, fac.K);
+  eigen_profile(rows, n, true, {2, EIGEN_SOLVES}, fac.K);
   if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return false;
   std::printf("LU M_sparse\n");
   if (!factor_mass(fac.W, M, rows, fac.K, progress)) {

@@ -42,7 +42,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   set_start_vectors(X, n, q, free_model);
 
   DirectFactor fac;
-  eigen_profile(rows, n, false, 1, fac);
+  eigen_profile(rows, n, false, {1, EIGEN_SOLVES}, fac);
   double sigma = sigma0;
   if (!factor_shifted(rows, K, M, sigma, false, fac, progress)) return false;
 

@@ -14,6 +14,7 @@
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "solver/direct_factor.h"
 #include "test_static_models.h"
 
 namespace {
@@ -319,6 +320,41 @@ TEST(SparseSolver, AutoChoosesByTheEstimates) {
     u.push_back(displacements_by_position());
   }
   EXPECT_LT(largest_difference(u[1], u[0]), 1e-10 * largest_value(u[0]));
+}
+
+// AUTO's estimates against the solver measured faster (bench_direct_solvers and whole eigen runs
+// on this program's hexahedral beams and cubes, factor operations and stored values from the
+// skyline profile and the sparse symbolic analysis): static runs on small slender models and on
+// threads favour the skyline tiles, compact models and eigen runs (hundreds of solutions) the
+// supernodal factor.
+TEST(SparseSolver, AutoEstimatesPickTheSolverMeasuredFaster) {
+  struct Measured {
+    const char* model;
+    FactorCost skyline, sparse;
+    int rows;
+    FactorUse use;
+    int threads;
+    bool sparse_faster;
+  };
+  const FactorUse statics{}, lanczos{2, EIGEN_SOLVES};
+  const FactorCost beam36_sky{5.925e9, 1.461e7}, beam36_sparse{7.617e9, 1.666e7};
+  for (const Measured& m : {
+           Measured{"beam 36k static, 0.26 s against 0.36 s", beam36_sky, beam36_sparse, 36300, statics, 1, false},
+           Measured{"beam 36k Lanczos, 5.3 s against 3.1 s", beam36_sky, beam36_sparse, 36300, lanczos, 1, true},
+           Measured{"beam 95k static on 5 threads, 0.69 s against 1.26 s", {5.044e10, 6.886e7},
+                    {5.109e10, 5.112e7}, 94500, statics, 5, false},
+           Measured{"cube 20^3 static on 5 threads, 0.45 s against 0.33 s", {4.888e10, 3.541e7},
+                    {1.252e10, 1.378e7}, 26460, statics, 5, true},
+           Measured{"cube 30^3 static, 25.9 s against 3.2 s", {7.463e11, 2.514e8}, {1.382e11, 7.241e7},
+                    86490, statics, 1, true},
+           Measured{"beam 266k static on 5 threads, 5.4 s against 4.9 s", {5.189e11, 3.699e8},
+                    {4.053e11, 2.228e8}, 264600, statics, 5, true}}) {
+    const double sky = estimated_seconds(FactorMethod::skyline, m.skyline, m.use, m.threads);
+    const bool takes_sparse =
+        sparse_analysis_worthwhile(sky, m.rows) &&
+        estimated_seconds(FactorMethod::sparse, m.sparse, m.use, m.threads) < sky;
+    EXPECT_EQ(takes_sparse, m.sparse_faster) << m.model;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
