@@ -224,6 +224,21 @@ double& slice_sum(SliceState& s, int r0, int i, int c) {
   return s.sums[static_cast<size_t>(i - r0) * SLICE_ROWS + (c - r0)];
 }
 
+// g(i,k) of row i in slice column k, zero outside the profile; l is set to L(i,k) = g / D(k),
+// which replaces K(i,k) in the row, and g L(i,k) goes to the pivot sum of row i.
+double eliminate_entry(const FactorView& r, SliceState& s, int r0, int i, int k,
+                       const std::vector<double>& D, double& l) {
+  const int first = r.first(i);
+  l = 0.0;
+  if (first > k) return 0.0;
+  double& entry = r.row(i)[k - first];
+  const double g = entry - slice_sum(s, r0, i, k);
+  l = g / D[k];
+  s.dsum[i - r0] += g * l;
+  entry = l;
+  return g;
+}
+
 // Columns j0 ... j1 - 1 for the rows j0 ... j1 - 1: at column k row k has all its g and gets
 // its pivot, the rows below get g(k) and L(k), and g(i,k) L(c,k) is added to the sums of the
 // columns c between k and i. L(c,k) of the sub-slice is kept in s.lt by columns k.
@@ -242,16 +257,8 @@ LdlResult factor_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, i
     if (D[k] < 0) std::printf("Warning   D[%d]:%.3e\n", k, D[k]);
     double* lt = &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS];
     for (int i = k + 1; i < j1; i++) {
-      const int first = r.first(i);
-      double g = 0.0, l = 0.0;
-      if (first <= k) {
-        double& entry = r.row(i)[k - first];
-        g = entry - slice_sum(s, r0, i, k);
-        l = g / D[k];
-        s.dsum[i - r0] += g * l;
-        entry = l;
-      }
-      s.g[i - r0] = g;
+      double l = 0.0;
+      s.g[i - r0] = eliminate_entry(r, s, r0, i, k, D, l);
       lt[i - j0] = l;
     }
     for (int i = k + 2; i < j1; i++)
@@ -266,22 +273,15 @@ LdlResult factor_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, i
 // tile's place in s.lp, both by k, for the tile products.
 void row_in_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1, int i,
                       const std::vector<double>& D) {
-  const int first = r.first(i);
   const size_t at = static_cast<size_t>(i - r0);
   double* gp = &s.gp[at / PANEL_ROWS * SUB_ROWS * PANEL_ROWS + at % PANEL_ROWS];
   double* lp = &s.lp[at / TILE_ROWS * SUB_ROWS * TILE_ROWS + at % TILE_ROWS];
   for (int k = j0; k < j1; k++) {
-    double g = 0.0, l = 0.0;
-    if (first <= k) {
-      double& entry = r.row(i)[k - first];
-      g = entry - slice_sum(s, r0, i, k);
-      l = g / D[k];
-      s.dsum[i - r0] += g * l;
-      entry = l;
-      if (k + 1 < j1 && g != 0.0)
-        axpy_plus(&slice_sum(s, r0, i, k + 1), g,
-                  &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS + (k + 1 - j0)], j1 - k - 1);
-    }
+    double l = 0.0;
+    const double g = eliminate_entry(r, s, r0, i, k, D, l);
+    if (k + 1 < j1 && g != 0.0)
+      axpy_plus(&slice_sum(s, r0, i, k + 1), g,
+                &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS + (k + 1 - j0)], j1 - k - 1);
     gp[(k - j0) * PANEL_ROWS] = g;
     lp[(k - j0) * TILE_ROWS] = l;
   }
