@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "solver/sparse_cholesky.h"
@@ -39,6 +40,22 @@ TEST(BlasThreads, OpenMpBuildOfOpenBlasIsLoaded) {
 // A dense matrix is one supernode of 600 columns, which the BLAS cuts among its threads: the
 // solutions on 1, 2 and 4 threads agree to 1e-12 relative and with a dense elimination, and
 // the default team is the same after each factorisation and solution as before.
+// The sparse solution of the dense matrix's system on `threads` BLAS threads, from the calling
+// thread; the console lines of the analysis are swallowed.
+std::vector<double> threaded_solution(const CompressedRows& rows, const std::vector<double>& values,
+                                      const std::vector<double>& b, int threads) {
+  loaded_blas(threads);
+  SparseEstimate estimate;
+  SparseCholeskyPtr s = sparse_analyse(rows, static_cast<int>(b.size()), estimate);
+  std::vector<double> x;
+  if (s != nullptr && sparse_factorise(*s, values, 0.0).ok) {
+    x.resize(b.size());
+    if (!sparse_solve(*s, x.data(), b.data(), 1)) x.clear();
+  }
+  loaded_blas(1);
+  return x;
+}
+
 TEST(BlasThreads, ThreadedFactorAgreesWithOneThread) {
   const DenseMatrix A = quarzel_test::node_banded_spd(200, 200, 1.0, 7u);
   std::vector<double> values;
@@ -73,6 +90,26 @@ TEST(BlasThreads, ThreadedFactorAgreesWithOneThread) {
     std::printf("    1 and %d threads differ by %.2e relative\n", threads, diff / size);
   }
   loaded_blas(1);
+}
+
+// The window runs its analyses on a worker thread of its own, outside any OpenMP team: there the
+// threaded factorisation gives the main thread's solution to 1e-12 as well.
+TEST(BlasThreads, WorkerThreadFactorAgreesWithTheMainThread) {
+  const DenseMatrix A = quarzel_test::node_banded_spd(200, 200, 1.0, 7u);
+  std::vector<double> values;
+  const CompressedRows rows = quarzel_test::rows_from_dense(A, values);
+  std::vector<double> b(A.n);
+  for (int i = 0; i < A.n; i++) b[i] = std::sin(0.07 * i) - 0.2;
+  testing::internal::CaptureStdout();
+  const std::vector<double> main_thread = threaded_solution(rows, values, b, 1);
+  std::vector<double> worker;
+  std::thread([&] { worker = threaded_solution(rows, values, b, 4); }).join();
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(main_thread.size(), b.size());
+  ASSERT_EQ(worker.size(), b.size());
+  double size = 0.0;
+  for (double v : main_thread) size = std::max(size, std::fabs(v));
+  EXPECT_LE(quarzel_test::max_abs_diff(worker, main_thread), 1e-12 * size);
 }
 
 }  // namespace
