@@ -90,6 +90,20 @@ void SparseCholeskyDeleter::operator()(SparseCholesky* s) const {
 
 namespace {
 
+// q columns of n values (column-major) as a CHOLMOD right-hand side, without a copy.
+cholmod_dense dense_view(const double* x, size_t n, int q) {
+  cholmod_dense b;
+  std::memset(&b, 0, sizeof b);
+  b.nrow = n;
+  b.ncol = q;
+  b.nzmax = n * q;
+  b.d = n;
+  b.x = const_cast<double*>(x);
+  b.xtype = CHOLMOD_REAL;
+  b.dtype = CHOLMOD_DOUBLE;
+  return b;
+}
+
 // The upper triangle of the first n compressed rows as a CHOLMOD pattern (values filled later).
 bool make_pattern(SparseCholesky& s, const CompressedRows& rows, int n) {
   size_t nnz = 0;
@@ -296,15 +310,7 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   cholmod_factor* L = s.use_ldl ? s.ldl : s.L;
   const size_t n = L->n;
   if (n == 0 || q <= 0) return true;  // nothing to solve; CHOLMOD rejects an empty right-hand side
-  cholmod_dense b;
-  std::memset(&b, 0, sizeof b);
-  b.nrow = n;
-  b.ncol = q;
-  b.nzmax = n * q;
-  b.d = n;
-  b.x = const_cast<double*>(B);
-  b.xtype = CHOLMOD_REAL;
-  b.dtype = CHOLMOD_DOUBLE;
+  cholmod_dense b = dense_view(B, n, q);
   int ok = 0;
   on_blas_team(
       [&] { ok = cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c); });
@@ -345,15 +351,7 @@ bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M) {
 bool sparse_mass_Wt_solve(SparseCholesky& s, double* x, const double* y) {
   const size_t n = s.mass->n;
   if (n == 0) return true;
-  cholmod_dense b;
-  std::memset(&b, 0, sizeof b);
-  b.nrow = n;
-  b.ncol = 1;
-  b.nzmax = n;
-  b.d = n;
-  b.x = const_cast<double*>(y);
-  b.xtype = CHOLMOD_REAL;
-  b.dtype = CHOLMOD_DOUBLE;
+  cholmod_dense b = dense_view(y, n, 1);
   // L_M^T z = y in the factor's ordering, then x = P^T z back in the equations' numbering.
   cholmod_dense* z = nullptr;
   cholmod_dense* solved = nullptr;

@@ -69,16 +69,10 @@ TEST(BlasThreads, ThreadedFactorAgreesWithOneThread) {
   const int team = default_team();
   std::vector<double> one_thread;
   for (int threads : {1, 2, 4}) {
-    loaded_blas(threads);
-    SparseEstimate estimate;
     testing::internal::CaptureStdout();
-    SparseCholeskyPtr s = sparse_analyse(rows, A.n, estimate);
-    ASSERT_NE(s, nullptr);
-    const SparseFactorResult r = sparse_factorise(*s, values, 0.0);
+    const std::vector<double> x = threaded_solution(rows, values, b, threads);
     testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(r.ok);
-    std::vector<double> x(A.n);
-    ASSERT_TRUE(sparse_solve(*s, x.data(), b.data(), 1));
+    ASSERT_EQ(x.size(), b.size()) << threads << " threads";
     EXPECT_EQ(default_team(), team) << threads << " threads";
     EXPECT_LT(quarzel_test::max_abs_diff(x, exact), 1e-10 * size) << threads << " threads";
     if (one_thread.empty()) {
@@ -89,7 +83,6 @@ TEST(BlasThreads, ThreadedFactorAgreesWithOneThread) {
     EXPECT_LE(diff, 1e-12 * size) << threads << " threads";
     std::printf("    1 and %d threads differ by %.2e relative\n", threads, diff / size);
   }
-  loaded_blas(1);
 }
 
 // The window runs its analyses on a worker thread of its own, outside any OpenMP team: there the
