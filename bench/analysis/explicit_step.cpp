@@ -29,7 +29,9 @@ namespace {
 constexpr int kNx = 100, kNy = 50, kNz = 20;
 constexpr double kCell = 0.01;
 
-int node_id(int i, int j, int k) { return i + (kNx + 1) * (j + (kNy + 1) * k) + 1; }
+int node_id(int i, int j, int k) {
+  return i + (kNx + 1) * (j + (kNy + 1) * k) + 1;
+}
 
 void install_block() {
   static const int natural[8][3] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 1, 1},
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
   for (int t : {1, 2, 4})
     if (t <= all) counts.push_back(t);
   if (all > 4) counts.push_back(all);
-  std::fprintf(stderr, "explicit step, %d hexahedra, %d steps per thread count\n", kNx * kNy * kNz, steps);
+  std::fprintf(stderr, "explicit step, %d hexahedra, %d steps per thread count\n", kNx * kNy * kNz,
+               steps);
   std::vector<double> reference;
   double one_thread = 0.0;
   for (int threads : counts) {
@@ -120,8 +123,8 @@ int main(int argc, char** argv) {
       explicit_steps(3, 3 + steps, &stop);
       step_time = seconds_since(t0) / steps;
     }
-    const bool same = reference.empty() ||
-                      std::memcmp(reference.data(), node_cur.data(), node_cur.size() * sizeof(double)) == 0;
+    const bool same = reference.empty() || std::memcmp(reference.data(), node_cur.data(),
+                                                       node_cur.size() * sizeof(double)) == 0;
     if (reference.empty()) {
       reference = node_cur;
       one_thread = step_time;

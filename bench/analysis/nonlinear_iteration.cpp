@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/nonlinear_kernels.h"
 #include "analysis/factor_and_solve.h"
+#include "analysis/nonlinear_kernels.h"
 #include "solver/clamped_bar.h"
 #include "solver/quiet_seconds.h"
 

@@ -1,11 +1,12 @@
 // Throughput of the expression evaluator: explicit dynamics evaluates every time-dependent
 // record once per time step, so one evaluation must cost microseconds at most.
+#include "model/expression.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "model/expression.h"
 #include "model/model_store.h"
 
 namespace {

@@ -15,26 +15,39 @@ namespace {
 
 std::string write_cube_mesh(int n) {
   const std::string path = (std::filesystem::temp_directory_path() /
-                            ("quarzel_bench_cube_" + std::to_string(n) + ".vol")).string();
+                            ("quarzel_bench_cube_" + std::to_string(n) + ".vol"))
+                               .string();
   std::FILE* f = std::fopen(path.c_str(), "w");
   auto node = [n](int i, int j, int k) { return 1 + i + (n + 1) * (j + (n + 1) * k); };
-  static const int split[5][4] = {{0, 1, 3, 4}, {1, 2, 3, 6}, {1, 4, 5, 6}, {3, 4, 6, 7}, {1, 3, 4, 6}};
-  std::fprintf(f, "mesh3d\ndimension\n3\ngeomtype\n0\n\n# surfnr bcnr domin domout np p1 p2 p3\n"
-                  "surfaceelements\n0\n\n#  matnr np p1 p2 p3 p4\nvolumeelements\n%d\n", 5 * n * n * n);
+  static const int split[5][4] = {
+      {0, 1, 3, 4}, {1, 2, 3, 6}, {1, 4, 5, 6}, {3, 4, 6, 7}, {1, 3, 4, 6}};
+  std::fprintf(f,
+               "mesh3d\ndimension\n3\ngeomtype\n0\n\n# surfnr bcnr domin domout np p1 p2 p3\n"
+               "surfaceelements\n0\n\n#  matnr np p1 p2 p3 p4\nvolumeelements\n%d\n",
+               5 * n * n * n);
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) {
-        const int c[8] = {node(i, j, k),         node(i + 1, j, k),         node(i + 1, j + 1, k),
-                          node(i, j + 1, k),     node(i, j, k + 1),         node(i + 1, j, k + 1),
-                          node(i + 1, j + 1, k + 1), node(i, j + 1, k + 1)};
-        for (const auto& t : split) std::fprintf(f, "1 4 %d %d %d %d\n", c[t[0]], c[t[1]], c[t[2]], c[t[3]]);
+        const int c[8] = {node(i, j, k),
+                          node(i + 1, j, k),
+                          node(i + 1, j + 1, k),
+                          node(i, j + 1, k),
+                          node(i, j, k + 1),
+                          node(i + 1, j, k + 1),
+                          node(i + 1, j + 1, k + 1),
+                          node(i, j + 1, k + 1)};
+        for (const auto& t : split)
+          std::fprintf(f, "1 4 %d %d %d %d\n", c[t[0]], c[t[1]], c[t[2]], c[t[3]]);
       }
-  std::fprintf(f, "\n# surfid 0 p1 p2 trignum1 trignum2 domin/surfnr1 domout/surfnr2 ednr1 dist1 "
-                  "ednr2 dist2\nedgesegmentsgi2\n0\n\n#  X Y Z\npoints\n%d\n", (n + 1) * (n + 1) * (n + 1));
+  std::fprintf(f,
+               "\n# surfid 0 p1 p2 trignum1 trignum2 domin/surfnr1 domout/surfnr2 ednr1 dist1 "
+               "ednr2 dist2\nedgesegmentsgi2\n0\n\n#  X Y Z\npoints\n%d\n",
+               (n + 1) * (n + 1) * (n + 1));
   for (int k = 0; k <= n; ++k)
     for (int j = 0; j <= n; ++j)
       for (int i = 0; i <= n; ++i)
-        std::fprintf(f, "    %.16f      %.16f      %.16f\n", double(i) / n, double(j) / n, double(k) / n);
+        std::fprintf(f, "    %.16f      %.16f      %.16f\n", double(i) / n, double(j) / n,
+                     double(k) / n);
   std::fprintf(f, "\nendmesh\n");
   std::fclose(f);
   return path;

@@ -30,7 +30,8 @@ struct ClampedBar {
 };
 
 // Writes the model file `file_name` (in the working directory, with a log/ folder) for a block of
-// nx x ny x nz hexahedra, 0.1 m each, clamped at z = 0 and pulled sideways on its top, and loads it.
+// nx x ny x nz hexahedra, 0.1 m each, clamped at z = 0 and pulled sideways on its top, and loads
+// it.
 inline void load_clamped_block(const std::string& file_name, int nx, int ny, int nz) {
   using namespace quarzel;
   std::filesystem::create_directories("log");
@@ -41,14 +42,17 @@ inline void load_clamped_block(const std::string& file_name, int nx, int ny, int
       << "part_info bar blue STEEL RECT " << x << " " << y << " " << z << " " << nx << " " << ny
       << " " << nz << " 0 0 0 0 0 0 %\n"
       << "boundary_condition base xy inf 0 0 0 0 0 0 %\n"
-      << "apply_force tip area x 1000 -1 " << x + 1 << " -1 " << y + 1 << " " << z << " " << z << " %\nEND\n";
+      << "apply_force tip area x 1000 -1 " << x + 1 << " -1 " << y + 1 << " " << z << " " << z
+      << " %\nEND\n";
   }
   copy_text(model_file_name, file_name.c_str(), "model file name");
   load_model();
 }
 
 // The 1 x 1 m bar of 10 x 10 x nz elements.
-inline void load_clamped_bar(const std::string& file_name, int nz) { load_clamped_block(file_name, 10, 10, nz); }
+inline void load_clamped_bar(const std::string& file_name, int nz) {
+  load_clamped_block(file_name, 10, 10, nz);
+}
 
 // Node order (LMAX unless told) and the free-DOF list of the supports.
 inline void number_clamped_bar(ClampedBar& bar, const char* ordering = "LMAX") {

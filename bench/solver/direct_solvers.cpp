@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "clamped_bar.h"
-#include "quiet_seconds.h"
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "quiet_seconds.h"
 #include "solver/direct_factor.h"
 #include "solver/eigen_common.h"
 #include "solver/lanczos.h"
@@ -60,16 +60,18 @@ void run_solver(const Options& o, const std::string& solver) {
   });
   const bool sparse = f.method == FactorMethod::sparse;
   const double flops = sparse ? f.estimate.flops : skyline_flops(f.sky);
-  const double factor = quiet_seconds([&] { factor_direct(f, bar.K, bar.rows, STATIC_PIVOT_TOLERANCE); });
+  const double factor =
+      quiet_seconds([&] { factor_direct(f, bar.K, bar.rows, STATIC_PIVOT_TOLERANCE); });
   std::vector<double> u(fn);
   const double solve = quiet_seconds([&] { solve_direct(f, u.data(), bar.F.data()); });
   double largest = 0;
   for (double v : u) largest = std::max(largest, std::fabs(v));
-  std::printf("%-7s -> %-7s DOF %7d  prepare %7.3f s  analyse %6.3f s  factor %8.3f s %6.2f GFLOP/s "
-              "(%.3e flops, %8.1f MB)  solve %6.3f s  |u| %.9e\n",
-              solver.c_str(), sparse ? "SPARSE" : "SKYLINE", fn, prepare, choose, factor,
-              flops / factor / 1e9, flops, sparse ? f.estimate.megabytes : factor_memory_mb(f.sky),
-              solve, largest);
+  std::printf(
+      "%-7s -> %-7s DOF %7d  prepare %7.3f s  analyse %6.3f s  factor %8.3f s %6.2f GFLOP/s "
+      "(%.3e flops, %8.1f MB)  solve %6.3f s  |u| %.9e\n",
+      solver.c_str(), sparse ? "SPARSE" : "SKYLINE", fn, prepare, choose, factor,
+      flops / factor / 1e9, flops, sparse ? f.estimate.megabytes : factor_memory_mb(f.sky), solve,
+      largest);
   if (o.agreement && sparse) {
     std::vector<double> u1(fn);
     loaded_blas(1);
@@ -112,12 +114,18 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
-    if (a.rfind("--block=", 0) == 0) std::sscanf(a.c_str() + 8, "%dx%dx%d", &o.nx, &o.ny, &o.nz);
-    else if (a.rfind("--ordering=", 0) == 0) o.ordering = a.substr(11);
-    else if (a.rfind("--threads=", 0) == 0) o.threads = std::atoi(a.c_str() + 10);
-    else if (a.rfind("--modes=", 0) == 0) o.modes = std::atoi(a.c_str() + 8);
-    else if (a == "--eigen") o.eigen = true;
-    else if (a == "--agreement") o.agreement = true;
+    if (a.rfind("--block=", 0) == 0)
+      std::sscanf(a.c_str() + 8, "%dx%dx%d", &o.nx, &o.ny, &o.nz);
+    else if (a.rfind("--ordering=", 0) == 0)
+      o.ordering = a.substr(11);
+    else if (a.rfind("--threads=", 0) == 0)
+      o.threads = std::atoi(a.c_str() + 10);
+    else if (a.rfind("--modes=", 0) == 0)
+      o.modes = std::atoi(a.c_str() + 8);
+    else if (a == "--eigen")
+      o.eigen = true;
+    else if (a == "--agreement")
+      o.agreement = true;
     else if (a.rfind("--solvers=", 0) == 0) {
       o.solvers.clear();
       std::stringstream list(a.substr(10));

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "clamped_bar.h"
-#include "quiet_seconds.h"
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "quiet_seconds.h"
 #include "solver/compressed_rows.h"
 #include "solver/direct_factor.h"
 #include "solver/eigen_common.h"
@@ -88,7 +88,8 @@ void BM_Static(benchmark::State& s) {
 }
 void BM_Subspace(benchmark::State& s) {
   for (auto _ : s)
-    s.SetIterationTime(g.subspace_seconds = quiet_seconds([] { eigen_run(false, g.subspace_freq); }));
+    s.SetIterationTime(g.subspace_seconds =
+                           quiet_seconds([] { eigen_run(false, g.subspace_freq); }));
   s.counters["x_static"] = g.subspace_seconds / g.static_seconds;
 }
 void BM_Lanczos(benchmark::State& s) {
@@ -117,11 +118,16 @@ int main(int argc, char** argv) {
   std::vector<char*> rest;
   g_threads = omp_get_max_threads();
   for (int i = 0; i < argc; i++) {
-    if (std::strncmp(argv[i], "--nz=", 5) == 0) g_nz = std::atoi(argv[i] + 5);
-    else if (std::strncmp(argv[i], "--modes=", 8) == 0) g_modes = std::atoi(argv[i] + 8);
-    else if (std::strncmp(argv[i], "--memory=", 9) == 0) g_memory = std::atof(argv[i] + 9);
-    else if (std::strncmp(argv[i], "--threads=", 10) == 0) g_threads = std::atoi(argv[i] + 10);
-    else rest.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--nz=", 5) == 0)
+      g_nz = std::atoi(argv[i] + 5);
+    else if (std::strncmp(argv[i], "--modes=", 8) == 0)
+      g_modes = std::atoi(argv[i] + 8);
+    else if (std::strncmp(argv[i], "--memory=", 9) == 0)
+      g_memory = std::atof(argv[i] + 9);
+    else if (std::strncmp(argv[i], "--threads=", 10) == 0)
+      g_threads = std::atoi(argv[i] + 10);
+    else
+      rest.push_back(argv[i]);
   }
   FREE_HD_SIZE = 1e9;
   const int all = omp_get_max_threads();
@@ -131,14 +137,22 @@ int main(int argc, char** argv) {
                    benchmark::RegisterBenchmark("lanczos_modes", BM_Lanczos)})
     bm->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   benchmark::RegisterBenchmark("vector_solves_16", BM_VectorSolves)
-      ->Arg(1)->Arg(2)->Arg(4)->Arg(all)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+      ->Arg(1)
+      ->Arg(2)
+      ->Arg(4)
+      ->Arg(all)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond);
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
   benchmark::RunSpecifiedBenchmarks();
 
-  std::printf("\nDOF %d, diag_num %d, Ls_num %lld (mean height %.0f), %d block(s), %d modes, "
-              "%d threads for the eigen runs\n", fn, diag_num, g.f.sky.Ls_num,
-              static_cast<double>(g.f.sky.Ls_num) / std::max(fn, 1), g.f.blocks.count, g_modes, g_threads);
+  std::printf(
+      "\nDOF %d, diag_num %d, Ls_num %lld (mean height %.0f), %d block(s), %d modes, "
+      "%d threads for the eigen runs\n",
+      fn, diag_num, g.f.sky.Ls_num, static_cast<double>(g.f.sky.Ls_num) / std::max(fn, 1),
+      g.f.blocks.count, g_modes, g_threads);
   std::printf("  static factor + solve %8.3f s\n", g.static_seconds);
   std::printf("  subspace iteration    %8.3f s  = %.2f x static (goal <= 4)\n", g.subspace_seconds,
               g.subspace_seconds / g.static_seconds);
@@ -148,7 +162,8 @@ int main(int argc, char** argv) {
   std::vector<double> lf = g.lanczos_freq;
   std::sort(lf.begin(), lf.end());
   for (size_t k = 0; k < lowest; k++)
-    std::printf("  mode %zu: subspace %.6f Hz, Lanczos %.6f Hz\n", k + 1, g.subspace_freq[k], lf[k]);
+    std::printf("  mode %zu: subspace %.6f Hz, Lanczos %.6f Hz\n", k + 1, g.subspace_freq[k],
+                lf[k]);
   double one = 0;
   for (auto& [threads, s] : g.solve_seconds) {
     if (threads == 1) one = s;

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "clamped_bar.h"
-#include "quiet_seconds.h"
 #include "fem/stress_recovery.h"
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "quiet_seconds.h"
 #include "solver/compressed_rows.h"
 #include "solver/direct_factor.h"
 #include "solver/skyline.h"
@@ -51,9 +51,13 @@ void stage(benchmark::State& state, const char* name, void (*work)()) {
   }
 }
 
-void load() { quarzel_bench::load_clamped_bar("bench_bar.txt", g_nz); }
+void load() {
+  quarzel_bench::load_clamped_bar("bench_bar.txt", g_nz);
+}
 
-void numbering() { quarzel_bench::number_clamped_bar(g); }
+void numbering() {
+  quarzel_bench::number_clamped_bar(g);
+}
 
 void assembly() {
   quarzel_bench::assemble_clamped_bar(g);
@@ -95,7 +99,8 @@ void cholmod_factorisation() {
   c.supernodal = CHOLMOD_SUPERNODAL;
   size_t nnz = 0;
   for (int j = 0; j < n; j++)
-    for (int k = g.rows.row_start[j]; k < g.rows.row_start[j] + g.rows.row_len[j]; k++) nnz += g.rows.cols[k] <= j;
+    for (int k = g.rows.row_start[j]; k < g.rows.row_start[j] + g.rows.row_len[j]; k++)
+      nnz += g.rows.cols[k] <= j;
   cholmod_sparse* A = cholmod_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &c);
   int* p = static_cast<int*>(A->p);
   int* idx = static_cast<int*>(A->i);
@@ -120,9 +125,15 @@ void cholmod_factorisation() {
   cholmod_finish(&c);
 }
 
-void BM_Load(benchmark::State& s) { stage(s, "load", load); }
-void BM_Numbering(benchmark::State& s) { stage(s, "numbering", numbering); }
-void BM_Assembly(benchmark::State& s) { stage(s, "assembly", assembly); }
+void BM_Load(benchmark::State& s) {
+  stage(s, "load", load);
+}
+void BM_Numbering(benchmark::State& s) {
+  stage(s, "numbering", numbering);
+}
+void BM_Assembly(benchmark::State& s) {
+  stage(s, "assembly", assembly);
+}
 void BM_SkylineLDL(benchmark::State& s) {
   stage(s, "factorisation", factorisation);
   g.flops = skyline_flops(g.sky);
@@ -130,8 +141,12 @@ void BM_SkylineLDL(benchmark::State& s) {
   s.counters["blocks"] = g.blocks.count;
   s.counters["GFLOP/s"] = g.flops / g.skyline_seconds / 1e9;
 }
-void BM_Solution(benchmark::State& s) { stage(s, "solution", solution); }
-void BM_Recovery(benchmark::State& s) { stage(s, "recovery", recovery); }
+void BM_Solution(benchmark::State& s) {
+  stage(s, "solution", solution);
+}
+void BM_Recovery(benchmark::State& s) {
+  stage(s, "recovery", recovery);
+}
 void BM_CholmodSupernodal(benchmark::State& s) {
   stage(s, "cholmod", cholmod_factorisation);
   s.counters["GFLOP/s"] = g.flops / g.cholmod_seconds / 1e9;
@@ -142,14 +157,19 @@ void BM_CholmodSupernodal(benchmark::State& s) {
 int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; i++) {
-    if (std::strncmp(argv[i], "--nz=", 5) == 0) g_nz = std::atoi(argv[i] + 5);
-    else if (std::strncmp(argv[i], "--memory=", 9) == 0) g_memory = std::atof(argv[i] + 9);
-    else if (std::strcmp(argv[i], "--no-cholmod") == 0) g_cholmod = false;
-    else rest.push_back(argv[i]);
+    if (std::strncmp(argv[i], "--nz=", 5) == 0)
+      g_nz = std::atoi(argv[i] + 5);
+    else if (std::strncmp(argv[i], "--memory=", 9) == 0)
+      g_memory = std::atof(argv[i] + 9);
+    else if (std::strcmp(argv[i], "--no-cholmod") == 0)
+      g_cholmod = false;
+    else
+      rest.push_back(argv[i]);
   }
   FREE_HD_SIZE = 1e9;
   DIV_MEMORY_SIZE = 1;
-  for (auto* bm : {benchmark::RegisterBenchmark("load", BM_Load), benchmark::RegisterBenchmark("numbering", BM_Numbering),
+  for (auto* bm : {benchmark::RegisterBenchmark("load", BM_Load),
+                   benchmark::RegisterBenchmark("numbering", BM_Numbering),
                    benchmark::RegisterBenchmark("assembly", BM_Assembly),
                    benchmark::RegisterBenchmark("skyline_ldl", BM_SkylineLDL),
                    benchmark::RegisterBenchmark("solution", BM_Solution),
@@ -157,17 +177,19 @@ int main(int argc, char** argv) {
     bm->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
   if (g_cholmod)
     benchmark::RegisterBenchmark("cholmod_supernodal_natural", BM_CholmodSupernodal)
-        ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nDOF %d, diag_num %d, largest height %d, Ls_num %lld, %d block(s), %.3e flops\n", fn,
-              diag_num, g.sky.max_height, g.sky.Ls_num, g.blocks.count, g.flops);
+  std::printf("\nDOF %d, diag_num %d, largest height %d, Ls_num %lld, %d block(s), %.3e flops\n",
+              fn, diag_num, g.sky.max_height, g.sky.Ls_num, g.blocks.count, g.flops);
   for (auto& [name, s] : g.stages) std::printf("  %-14s %8.3f s\n", name.c_str(), s);
   std::printf("skyline LDL %.2f GFLOP/s", g.flops / g.skyline_seconds / 1e9);
   if (g_cholmod && g.cholmod_seconds > 0)
-    std::printf(", CHOLMOD supernodal %.2f GFLOP/s, skyline / CHOLMOD speed = %.2f", g.flops / g.cholmod_seconds / 1e9,
-                g.cholmod_seconds / g.skyline_seconds);
+    std::printf(", CHOLMOD supernodal %.2f GFLOP/s, skyline / CHOLMOD speed = %.2f",
+                g.flops / g.cholmod_seconds / 1e9, g.cholmod_seconds / g.skyline_seconds);
   std::printf("\n");
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,5 @@
-// The eigen branch of the linear driver: natural frequencies and mode shapes of K phi = omega^2 M phi
-// by subspace iteration (eigen_method 2) or the Lanczos method (eigen_method 3).
+// The eigen branch of the linear driver: natural frequencies and mode shapes of K phi = omega^2 M
+// phi by subspace iteration (eigen_method 2) or the Lanczos method (eigen_method 3).
 #pragma once
 
 #include <vector>

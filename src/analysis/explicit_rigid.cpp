@@ -40,9 +40,10 @@ bool rigid_numbering(ExplicitState& s, const std::vector<double>& m_free,
     r.start = rn.range[2 * e];
     r.count = rn.range[2 * e + 1];
     if (r.count < 2 || rn.node[r.start] == rn.node[r.start + 1]) {
-      std::printf("Error: %s: rigid element %d (%s) holds %d free nodes; it needs two distinct "
-                  "ones for its translation and rotation masters\n", model_file_name, e,
-                  rigid_element[e].name, r.count);
+      std::printf(
+          "Error: %s: rigid element %d (%s) holds %d free nodes; it needs two distinct "
+          "ones for its translation and rotation masters\n",
+          model_file_name, e, rigid_element[e].name, r.count);
       return false;
     }
     role[rn.node[r.start]] = 2 * e;
@@ -50,7 +51,8 @@ bool rigid_numbering(ExplicitState& s, const std::vector<double>& m_free,
   }
   std::printf("Rigid Transformaion\n");
   std::printf("   fn_r=%d, fn_fix=%d, fn_free=%d\n",
-              3 * (point_num - static_cast<int>(rn.node.size())) + 6 * rigid_element_num, fn, fn_free);
+              3 * (point_num - static_cast<int>(rn.node.size())) + 6 * rigid_element_num, fn,
+              fn_free);
   std::printf("   node_num for rigid transform : %d\n", static_cast<int>(rn.node.size()));
   s.run.full_of.clear();
   s.run.run_of.assign(fn_free, -1);
@@ -93,7 +95,8 @@ bool rigid_numbering(ExplicitState& s, const std::vector<double>& m_free,
         kt[c] += k3[c];
       }
       double d[3];
-      for (int c = 0; c < 3; c++) d[c] = node_xyz[3 * static_cast<size_t>(n) + c] - rigid_element[e].point[c];
+      for (int c = 0; c < 3; c++)
+        d[c] = node_xyz[3 * static_cast<size_t>(n) + c] - rigid_element[e].point[c];
       // Arms to the first power: a, b, c are the distances from the x, y and z axes.
       const double a = std::sqrt(d[1] * d[1] + d[2] * d[2]);
       const double b = std::sqrt(d[0] * d[0] + d[2] * d[2]);
@@ -141,7 +144,8 @@ void condense_forces(const ExplicitState& s, const std::vector<double>& full,
     }
     // The master nodes' own entries were gathered above as if they were plain DOFs.
     for (int k = 0; k < 3; k++) {
-      const double own_t = full[s.run.full_of[r.master[k]]], own_r = full[s.run.full_of[r.master[3 + k]]];
+      const double own_t = full[s.run.full_of[r.master[k]]],
+                   own_r = full[s.run.full_of[r.master[3 + k]]];
       run[r.master[k]] += f[k] - own_t;
       run[r.master[3 + k]] += moment[k] - own_r;
     }
@@ -198,7 +202,8 @@ void set_rigid_node_velocities(ExplicitState& s) {
     for (int k = 0; k < 6; k++) r.vel[k] = s.v[r.master[k]];
     for (int j = r.start; j < r.start + r.count; j++) {
       const size_t n = s.rigid_nodes.node[j];
-      const double d[3] = {node_cur[3 * n] - c[0], node_cur[3 * n + 1] - c[1], node_cur[3 * n + 2] - c[2]};
+      const double d[3] = {node_cur[3 * n] - c[0], node_cur[3 * n + 1] - c[1],
+                           node_cur[3 * n + 2] - c[2]};
       const double* w = r.vel + 3;
       s.v_full[3 * n] = r.vel[0] + w[1] * d[2] - w[2] * d[1];
       s.v_full[3 * n + 1] = r.vel[1] + w[2] * d[0] - w[0] * d[2];
@@ -210,8 +215,8 @@ void set_rigid_node_velocities(ExplicitState& s) {
 void print_master_velocities(const ExplicitState& s) {
   for (const RigidBodyState& r : s.rigid) {
     const double* v = s.v_new.data();
-    std::printf("Vr:%.3e,%.3e,%.3e,%.3e,%.3e,%.3e\n", v[r.master[0]], v[r.master[1]], v[r.master[2]],
-                v[r.master[3]], v[r.master[4]], v[r.master[5]]);
+    std::printf("Vr:%.3e,%.3e,%.3e,%.3e,%.3e,%.3e\n", v[r.master[0]], v[r.master[1]],
+                v[r.master[2]], v[r.master[3]], v[r.master[4]], v[r.master[5]]);
   }
 }
 

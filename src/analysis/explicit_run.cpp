@@ -13,10 +13,10 @@
 #include "fem/force_vector.h"
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
-#include "results/disp_file.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/settings.h"
+#include "results/disp_file.h"
 
 namespace quarzel {
 
@@ -38,7 +38,8 @@ void external_force(ExplicitState& s) {
   condense_forces(s, s.F_full, s.F, false);
   if (gravity_axis >= 0 && gravity_axis <= 2)
     for (size_t j = 0; 3 * j + gravity_axis < s.F.size(); j++)
-      if (!is_rotation_master(s, 3 * j)) s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
+      if (!is_rotation_master(s, 3 * j))
+        s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
   if (rigid_element_num > 0) add_rigid_loads(s);
   if (rigid_wall_num > 0) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
@@ -61,11 +62,14 @@ void internal_force(ExplicitState& s) {
   if (s.forces_ready)
     gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
   else if (element_type == 0)
-    cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
+    cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
+                s.Q_full.data());
   else if (element_type == 1)
-    cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
+    cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
+                s.Q_full.data());
   else if (element_type == 2)
-    cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
+    cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
+                 s.Q_full.data());
   condense_forces(s, s.Q_full, s.Q, false);
 }
 
@@ -75,7 +79,8 @@ void advance_motion(ExplicitState& s) {
   const int n = static_cast<int>(s.v.size());
 #pragma omp parallel for schedule(static) num_threads(loop_threads(n))
   for (int i = 0; i < n; i++)
-    s.v_new[i] = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
+    s.v_new[i] =
+        ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
   if (rigid_element_num > 0) print_master_velocities(s);
@@ -152,7 +157,8 @@ void store_frame(int k) {
   store_step_stress(k, analysis_fields);
   double* mises = &node_stress[5 * static_cast<size_t>(fn_free) * k];
   for (int n = 0; n < point_num; n++)
-    mises[3 * static_cast<size_t>(n)] = mises_stress(&analysis_fields.node_sig[6 * static_cast<size_t>(n)]);
+    mises[3 * static_cast<size_t>(n)] =
+        mises_stress(&analysis_fields.node_sig[6 * static_cast<size_t>(n)]);
   store_step_displacement(k);
 }
 
@@ -170,7 +176,8 @@ bool report_non_finite(const ExplicitState& s) {
       const int p = p_ele_part_id[e];
       const double* x = &node_xyz[3 * static_cast<size_t>(n)];
       std::printf("Ele=%d,%d; part=%d[%s], coord:%.3e, %.3e, %.3e\n", e, a, p,
-                  p >= 0 && p < static_cast<int>(part.size()) ? part[p].name : "", x[0], x[1], x[2]);
+                  p >= 0 && p < static_cast<int>(part.size()) ? part[p].name : "", x[0], x[1],
+                  x[2]);
       std::printf("         :%.3e,%.3e,%.3e\n", du[0], du[1], du[2]);
       found = true;
       break;
@@ -221,7 +228,9 @@ void explicit_finish() {
   ExplicitState& s = explicit_state;
   if (!s.active) return;
   const double seconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.start).count() / 1000;
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.start)
+          .count() /
+      1000;
   std::printf("\n");
   std::printf("Explicit Analysis Time:  %lf[s]\n", seconds);
   fn = fn_free;
@@ -244,8 +253,10 @@ bool explicit_run(const AnalysisProgress* progress) {
   }
   explicit_finish();
   if (stop == 1)
-    std::printf("Error: %s: the explicit run stopped at time %e: a displacement increment is not "
-                "a finite number (see the Ele= lines above)\n", model_file_name, time);
+    std::printf(
+        "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
+        "a finite number (see the Ele= lines above)\n",
+        model_file_name, time);
   return stop == 0;
 }
 

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "analysis/explicit_run.h"
 #include "analysis/explicit_rigid.h"
+#include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "analysis/mesh_check.h"
 #include "analysis/node_results.h"
@@ -35,15 +35,18 @@ bool time_settings_usable() {
     return false;
   }
   if (output_frequency <= 0) {
-    std::printf("Error: %s: output_frequency=%d; frames are stored every output_frequency steps, "
-                "which must be at least 1\n", model_file_name, output_frequency);
+    std::printf(
+        "Error: %s: output_frequency=%d; frames are stored every output_frequency steps, "
+        "which must be at least 1\n",
+        model_file_name, output_frequency);
     return false;
   }
   const double steps = 1.0000001 * end_time / d_time;
   if (!(steps >= 0.0) || steps > INT_MAX / 2) {
-    std::printf("Error: %s: end_time=%e with d_time=%e gives %e time steps; end_time must be zero "
-                "or positive and the count must stay below %d\n", model_file_name, end_time,
-                d_time, steps, INT_MAX / 2);
+    std::printf(
+        "Error: %s: end_time=%e with d_time=%e gives %e time steps; end_time must be zero "
+        "or positive and the count must stay below %d\n",
+        model_file_name, end_time, d_time, steps, INT_MAX / 2);
     return false;
   }
   return true;
@@ -76,12 +79,15 @@ void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
     mats.G[m] = material[m].G;
     mats.Sy[m] = material[m].Sy;
     if (plastic_analysis == 1 && material[m].G == 0.0 && material[m].Sy == 0.0)
-      std::printf("Warning: material %d (%s) has no MATERIAL_EXTRA_INFO (G = Sy = 0): with "
-                  "Plastic on it stays elastic\n", m + 1, material[m].name);
+      std::printf(
+          "Warning: material %d (%s) has no MATERIAL_EXTRA_INFO (G = Sy = 0): with "
+          "Plastic on it stays elastic\n",
+          m + 1, material[m].name);
   }
   if (plastic_analysis == 1 && element_type == 1)
-    std::printf("Warning: 4-node tetrahedra have no plastic update: with Plastic on this model "
-                "stays elastic\n");
+    std::printf(
+        "Warning: 4-node tetrahedra have no plastic update: with Plastic on this model "
+        "stays elastic\n");
 }
 
 // Assembled [K] and [M] rows of the unsupported model, reduced to the lumped and diagonal data.
@@ -153,9 +159,10 @@ bool every_dof_has_inertia(const ExplicitState& s) {
   for (size_t i = 0; i < s.m.size(); i++)
     if (!(s.m[i] / d_time + s.c[i] / 2 > 0.0)) {
       const int dof = s.run.full_of[i];
-      std::printf("Error: %s: DOF %zu (node %d, direction %c) has lumped mass %e and damping %e; "
-                  "the velocity update would divide by zero. Give every material a density\n",
-                  model_file_name, i, dof / 3 + 1, "xyz"[dof % 3], s.m[i], s.c[i]);
+      std::printf(
+          "Error: %s: DOF %zu (node %d, direction %c) has lumped mass %e and damping %e; "
+          "the velocity update would divide by zero. Give every material a density\n",
+          model_file_name, i, dof / 3 + 1, "xyz"[dof % 3], s.m[i], s.c[i]);
       return false;
     }
   return true;
@@ -172,9 +179,10 @@ void warn_unstable_step(const ExplicitState& s) {
       worst = i;
     }
   if (d_time > limit)
-    std::printf("Warning: d_time=%.3e exceeds the stable step %.3e of DOF %zu (node %d): the "
-                "central differences will blow up; take d_time below about %.3e\n", d_time, limit,
-                worst, s.run.full_of[worst] / 3 + 1, 0.5 * limit);
+    std::printf(
+        "Warning: d_time=%.3e exceeds the stable step %.3e of DOF %zu (node %d): the "
+        "central differences will blow up; take d_time below about %.3e\n",
+        d_time, limit, worst, s.run.full_of[worst] / 3 + 1, 0.5 * limit);
 }
 
 void set_time_counts(ExplicitState& s) {
@@ -193,7 +201,8 @@ void allocate_state(ExplicitState& s) {
   const size_t nr = s.m.size(), nf = fn_free;
   const size_t ips = static_cast<size_t>(element_num) * s.npt;
   for (auto* vec : {&s.F, &s.Q, &s.u, &s.v, &s.v_new, &s.du}) vec->assign(nr, 0.0);
-  for (auto* vec : {&s.F_full, &s.v_full, &s.Q_full, &s.du_full, &s.contact_full}) vec->assign(nf, 0.0);
+  for (auto* vec : {&s.F_full, &s.v_full, &s.Q_full, &s.du_full, &s.contact_full})
+    vec->assign(nf, 0.0);
   reset_analysis_state();
   s.increments.reset();
   s.gp_mises_prev.assign(ips, 0.0);
@@ -208,7 +217,8 @@ void allocate_state(ExplicitState& s) {
 void set_initial_velocities(ExplicitState& s) {
   resolve_velocity_records(initial_velocity, initial_velocity_num, s.run, s.rigid, s.initial_nodes);
   for (int i = 0; i < initial_velocity_num; i++)
-    std::printf(" INITIAL_VELOCITY[%d]: %d, %d\n", i, s.initial_nodes.start[i], s.initial_nodes.count[i]);
+    std::printf(" INITIAL_VELOCITY[%d]: %d, %d\n", i, s.initial_nodes.start[i],
+                s.initial_nodes.count[i]);
   apply_velocity_records(initial_velocity, initial_velocity_num, node_xyz.data(), s.v.data(), s.run,
                          s.rigid, s.initial_nodes);
   int still = 0;
@@ -283,7 +293,8 @@ bool explicit_setup() {
   std::printf("Force Vector\n");
   s.F_free.assign(fn, 0.0);
   make_force_vector_time(s.F_free.data(), s.free_list.data());
-  if (rigid_element_num > 0 && !rigid_numbering(s, std::vector<double>(s.m), std::vector<double>(s.k))) {
+  if (rigid_element_num > 0 &&
+      !rigid_numbering(s, std::vector<double>(s.m), std::vector<double>(s.k))) {
     fn = fn_free;
     return false;
   }

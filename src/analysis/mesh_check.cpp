@@ -9,7 +9,8 @@ namespace quarzel {
 
 bool mesh_is_usable(int npe) {
   if (element_num <= 0 || point_num <= 0) {
-    std::printf("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num, point_num);
+    std::printf("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num,
+                point_num);
     return false;
   }
   if (ele_node.size() < static_cast<size_t>(element_num) * npe ||

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/factor_and_solve.h"
 #include "analysis/mesh_check.h"
 #include "analysis/node_results.h"
 #include "analysis/nonlinear_history.h"
 #include "analysis/nonlinear_kernels.h"
-#include "analysis/factor_and_solve.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/force_vector.h"

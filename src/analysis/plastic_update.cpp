@@ -184,7 +184,9 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
 #pragma omp for schedule(static)
     for (int e = 0; e < topo.element_num; e++) {
       const int m = topo.material_of[e];
-      double (*f)[3] = forces ? reinterpret_cast<double (*)[3]>(forces + 3 * n * static_cast<size_t>(e)) : nullptr;
+      double(*f)[3] = forces
+                          ? reinterpret_cast<double(*)[3]>(forces + 3 * n * static_cast<size_t>(e))
+                          : nullptr;
       if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, 0.0);
       if (!mat.load(mats, m)) continue;
       const size_t first = points * static_cast<size_t>(e);
@@ -304,11 +306,12 @@ void cal_QF_by_gradients(const ElementTopology& topo, const double* node_cur,
     ElementGradients eg;
 #pragma omp for schedule(static)
     for (int e = 0; e < topo.element_num; e++) {
-      double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 3 * n * static_cast<size_t>(e));
+      double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 3 * n * static_cast<size_t>(e));
       const bool usable = element_gradients(e, node_cur, eg);
       for (int i = 0; i < n; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
       for (int p = 0; usable && p < points; p++)
-        add_BT_stress(eg.g[p], n, gp_stress + 6 * (points * static_cast<size_t>(e) + p), eg.w[p], f);
+        add_BT_stress(eg.g[p], n, gp_stress + 6 * (points * static_cast<size_t>(e) + p), eg.w[p],
+                      f);
     }
   }
   gather_forces(topo, scratch, Q);
@@ -328,13 +331,14 @@ void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const dou
 
 void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
                  double* scratch, double* Q) {
-#pragma omp parallel for schedule(dynamic, topo.element_num / loop_threads(topo.element_num) + 1) num_threads(loop_threads(topo.element_num))
+#pragma omp parallel for schedule(dynamic, topo.element_num / loop_threads(topo.element_num) + 1) \
+    num_threads(loop_threads(topo.element_num))
   for (int e = 0; e < topo.element_num; e++) {
     int corner[4];
     tet_corners(topo, e, corner);
     double V, b[4], c[4], d[4], g[4][3];
     tet4_gradients(node_cur, corner, &V, b, c, d, g);
-    double (*f)[3] = reinterpret_cast<double (*)[3]>(scratch + 12 * static_cast<size_t>(e));
+    double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 12 * static_cast<size_t>(e));
     for (int i = 0; i < 4; i++) f[i][0] = f[i][1] = f[i][2] = 0.0;
     add_BT_stress(g, 4, gp_stress + 6 * static_cast<size_t>(e), V, f);
   }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "analysis/eigen_stage.h"
-#include "analysis/mesh_check.h"
 #include "analysis/factor_and_solve.h"
+#include "analysis/mesh_check.h"
 #include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
@@ -66,12 +66,13 @@ void build_reduced_system(ReducedSystem& s, int npe) {
   s.K.assign(entries, 0.0);
   s.M.assign(entries, 0.0);
   std::printf(" Calculate K,M sparse\n");
-  calculate_KM_sparse(s.rows.row_len.data(), s.rows.row_start.data(), s.rows.cols.data(), s.K.data(),
-                      s.M.data(), s.Dmat, npe);
+  calculate_KM_sparse(s.rows.row_len.data(), s.rows.row_start.data(), s.rows.cols.data(),
+                      s.K.data(), s.M.data(), s.Dmat, npe);
   print_assembly_figures(s, entries);
   if (bc_num > 0) {
     std::printf(" Eliminate fix index\n");
-    eliminate_fix_index(entries, s.rows.row_len, s.rows.row_start, s.rows.cols, s.K, s.M, s.dof_map);
+    eliminate_fix_index(entries, s.rows.row_len, s.rows.row_start, s.rows.cols, s.K, s.M,
+                        s.dof_map);
     find_diag_index(s.rows.diag_pos, s.rows.row_len, s.rows.row_start, s.rows.cols, fn);
     std::printf(" Eliminate fix index Complete\n");
   }
@@ -102,7 +103,8 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   std::printf("Strain Analysis Complete\n");
   mode_order.resize(6);
   std::iota(mode_order.begin(), mode_order.end(), 0);
-  // A static run has no frequencies; the six result sets carry zeros so every table has mode_num rows.
+  // A static run has no frequencies; the six result sets carry zeros so every table has mode_num
+  // rows.
   n_freq.assign(6, 0.0);
 }
 

@@ -70,8 +70,9 @@ bool check_velocity_records(const char* section, const std::vector<VelocityCondi
     else if (r.target < 1 || r.target > 3)
       problem = "its target is none of area, rigid_element, part";
     else if (r.target == 1 && r.dir >= 3)
-      problem = "a box (\"area\") of nodes takes translations only; give a rotation to a part or a "
-                "rigid element";
+      problem =
+          "a box (\"area\") of nodes takes translations only; give a rotation to a part or a "
+          "rigid element";
     else if (r.target == 2 && rigid_element_num <= 0)
       problem = "the model has no rigid element";
     if (problem) {
@@ -95,7 +96,8 @@ void resolve_velocity_records(const std::vector<VelocityCondition>& records, int
     if (records[i].target != 1) continue;
     for (int k = 0; k < triples; k++) {
       const int node = run.full_of[3 * k] / 3;
-      if (in_box(&node_xyz[3 * static_cast<size_t>(node)], records[i].area) && !is_master(3 * k, rigid))
+      if (in_box(&node_xyz[3 * static_cast<size_t>(node)], records[i].area) &&
+          !is_master(3 * k, rigid))
         out.triples.push_back(k);
     }
     out.count[i] = static_cast<int>(out.triples.size()) - out.start[i];

@@ -35,7 +35,8 @@ void plane_force(const RigidWall& w, const double o[3], int b, int c, const doub
   f[a] += N - 2.0 * zeta * std::sqrt(k_d[a] * m[a]) * v[a];
   const double speed = std::sqrt(v[b] * v[b] + v[c] * v[c]);
   if (speed == 0.0) return;
-  for (int j : {b, c}) f[j] += -sign_above(v[j], 1e-5) * (std::fabs(v[j]) / speed) * mu * std::fabs(N);
+  for (int j : {b, c})
+    f[j] += -sign_above(v[j], 1e-5) * (std::fabs(v[j]) / speed) * mu * std::fabs(N);
 }
 
 // Cylinder of radius R along axis a from the (moved) axis point over the length L: radial spring
@@ -53,8 +54,10 @@ void cylinder_force(const RigidWall& w, const double o[3], int b, int c, const d
   const double mu = w.param[1], zeta = w.param[2], k = w.param[3];
   const double radial = (R - r) * k / r;
   const double N = std::fabs(r - R) * k;
-  f[b] += radial * db - 2.0 * zeta * m[b] * v[b] - sign_above(v[b], 1e-10) * std::fabs(dc / r) * mu * N;
-  f[c] += radial * dc - 2.0 * zeta * m[c] * v[c] - sign_above(v[c], 1e-10) * std::fabs(db / r) * mu * N;
+  f[b] +=
+      radial * db - 2.0 * zeta * m[b] * v[b] - sign_above(v[b], 1e-10) * std::fabs(dc / r) * mu * N;
+  f[c] +=
+      radial * dc - 2.0 * zeta * m[c] * v[c] - sign_above(v[c], 1e-10) * std::fabs(db / r) * mu * N;
 }
 
 }  // namespace
@@ -64,8 +67,10 @@ bool check_rigid_walls() {
   for (int i = 0; i < rigid_wall_num; i++) {
     const RigidWall& w = rigid_wall[i];
     if (w.axis < 0 || w.axis > 2) {
-      std::printf("Error: rigid wall %d (%s): axis \"%s\" is not x, y or z; a wall needs the normal "
-                  "axis of a plane or the axis of a cylinder\n", i, w.name, w.axis_name);
+      std::printf(
+          "Error: rigid wall %d (%s): axis \"%s\" is not x, y or z; a wall needs the normal "
+          "axis of a plane or the axis of a cylinder\n",
+          i, w.name, w.axis_name);
       ok = false;
     }
     if (w.wall_type != 1 && w.wall_type != 2) {

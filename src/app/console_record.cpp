@@ -14,14 +14,22 @@ namespace {
 
 // The lines with which the drivers open their phases, and the phase each one starts.
 const std::pair<const char*, const char*> kPhaseMarks[] = {
-    {"element_type=", "numbering"},          {"Make [K],[M]", "assembly"},
-    {"Force Vector", "load_vector"},         {"Rigid Transformaion", "rigid_condensation"},
-    {"Static Analysis Start", "profile"},    {"LU K_sparse complete", "solution"},
-    {"LU K_sparse", "factorisation"},        {"Strain Analysis Complete", "result_file"},
-    {"Strain Analysis", "recovery"},         {"Eigen Analysis Start", "eigen_solution"},
-    {"Sorting Eigen Values", "result_file"},  {"########## Iteration:", "tangent_assembly"},
-    {"NLstatic Analysis Time:", "result_file"}, {"Set [K],[M]", "assembly"},
-    {"time_num =", "explicit_setup"},         {"########## Time:", "time_steps"},
+    {"element_type=", "numbering"},
+    {"Make [K],[M]", "assembly"},
+    {"Force Vector", "load_vector"},
+    {"Rigid Transformaion", "rigid_condensation"},
+    {"Static Analysis Start", "profile"},
+    {"LU K_sparse complete", "solution"},
+    {"LU K_sparse", "factorisation"},
+    {"Strain Analysis Complete", "result_file"},
+    {"Strain Analysis", "recovery"},
+    {"Eigen Analysis Start", "eigen_solution"},
+    {"Sorting Eigen Values", "result_file"},
+    {"########## Iteration:", "tangent_assembly"},
+    {"NLstatic Analysis Time:", "result_file"},
+    {"Set [K],[M]", "assembly"},
+    {"time_num =", "explicit_setup"},
+    {"########## Time:", "time_steps"},
     {"Explicit Analysis Time:", "result_file"},
 };
 const char* const kErrorStarts[] = {"Error", "ERROR", "Warning:HD"};

@@ -98,9 +98,8 @@ bool write_run_summary(const std::string& file, const RunOutcome& outcome) {
     std::fflush(stdout);
     return true;
   }
-  return write_file_safely(file, [&text](std::FILE* out) {
-    std::fwrite(text.data(), 1, text.size(), out);
-  });
+  return write_file_safely(
+      file, [&text](std::FILE* out) { std::fwrite(text.data(), 1, text.size(), out); });
 }
 
 }  // namespace quarzel

@@ -1,6 +1,5 @@
 #include "app/window_main.h"
 
-
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
@@ -25,7 +24,9 @@ namespace {
 
 // QApplication adopts the user's locale for the C library too; the readers' "%lf" must keep
 // reading "0.1" as a number under a decimal-comma locale.
-void keep_c_numeric_locale() { std::setlocale(LC_NUMERIC, "C"); }
+void keep_c_numeric_locale() {
+  std::setlocale(LC_NUMERIC, "C");
+}
 
 bool display_ready(const char* what) {
   std::string why;

@@ -1,9 +1,8 @@
 #include "fem/node_rcm.h"
 
+#include <algorithm>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/cuthill_mckee_ordering.hpp>
-
-#include <algorithm>
 
 #include "model/model_store.h"
 

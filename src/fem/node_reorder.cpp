@@ -52,7 +52,8 @@ void reference_point(double ref[3]) {
 // their nodes, so a run that fails after the renumbering still shows them on the right nodes.
 void renumber_stored_results(const std::vector<int>& new_number) {
   const size_t block = 3 * static_cast<size_t>(point_num);
-  const size_t blocks = std::min(static_cast<size_t>(std::max(mode_num, 0)), mode_vec.size() / block);
+  const size_t blocks =
+      std::min(static_cast<size_t>(std::max(mode_num, 0)), mode_vec.size() / block);
   std::vector<double> old_block(block);
   for (size_t m = 0; m < blocks; m++) {
     double* values = &mode_vec[m * block];

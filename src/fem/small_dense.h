@@ -2,8 +2,8 @@
 // strain-displacement columns of one shape function, 3 x 3 inverses and inverses by LU.
 #pragma once
 
-#include <jama_lu.h>
 #include <tnt_array2d.h>
+#include <jama_lu.h>
 
 #include "fem/dmat.h"
 

@@ -36,13 +36,17 @@ bool take(TokenCursor& in, Record& record, int n) {
   return true;
 }
 
-void pad(Record& record, int n) { record.insert(record.end(), n, "0.0"); }
+void pad(Record& record, int n) {
+  record.insert(record.end(), n, "0.0");
+}
 
 // The record readers get the record's first token and read the rest, inserting the "0.0"
 // placeholders of the shorter layouts so that every record has its full field count.
 using RecordReader = bool (*)(TokenCursor&, Record&);
 
-bool read_material_extra(TokenCursor& in, Record& r) { return take(in, r, 3); }
+bool read_material_extra(TokenCursor& in, Record& r) {
+  return take(in, r, 3);
+}
 
 // 17 fields; a cylinder wall gives 16 tokens, its sixth region value (token 13) is implied.
 bool read_rigid_wall(TokenCursor& in, Record& r) {
@@ -197,12 +201,15 @@ void build_rigid_walls(const std::vector<Record>& records, const std::string& fi
     if (w.axis < 0) warn_word(file, "RIGID_WALL", i, "axis", r[2]);
     w.side = side_code(r[3]);
     if (w.side == 0) warn_word(file, "RIGID_WALL", i, "side", r[3]);
-    for (int k = 0; k < 4; ++k) w.param[k] = evaluate_into(w.param_expr[k], r[4 + k], "RIGID_WALL parameter");
-    for (int k = 0; k < 6; ++k) w.region[k] = evaluate_into(w.region_expr[k], r[8 + k], "RIGID_WALL region");
+    for (int k = 0; k < 4; ++k)
+      w.param[k] = evaluate_into(w.param_expr[k], r[4 + k], "RIGID_WALL parameter");
+    for (int k = 0; k < 6; ++k)
+      w.region[k] = evaluate_into(w.region_expr[k], r[8 + k], "RIGID_WALL region");
     for (int k = 0; k < 3; ++k) copy_text(w.motion_expr[k], r[14 + k].c_str(), "RIGID_WALL motion");
     std::printf(" %d: %s, %s, %s\n", w.id, w.name, w.wall_type_name, w.axis_name);
     std::printf("    %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e]\n", w.param_expr[0], w.param[0],
-                w.param_expr[1], w.param[1], w.param_expr[2], w.param[2], w.param_expr[3], w.param[3]);
+                w.param_expr[1], w.param[1], w.param_expr[2], w.param[2], w.param_expr[3],
+                w.param[3]);
     std::printf("    %.3e, %.3e, %.3e, %.3e, %.3e, %.3e\n", w.region[0], w.region[1], w.region[2],
                 w.region[3], w.region[4], w.region[5]);
     std::printf("    %s, %s, %s\n", w.motion_expr[0], w.motion_expr[1], w.motion_expr[2]);
@@ -241,22 +248,24 @@ VelocityCondition velocity_record(const Record& r, int id, const char* section,
 void build_initial_velocities(const std::vector<Record>& records, const std::string& file) {
   initial_velocity.clear();
   for (std::size_t i = 0; i < records.size(); ++i)
-    initial_velocity.push_back(velocity_record(records[i], static_cast<int>(i), "INITIAL_VELOCITY", file));
+    initial_velocity.push_back(
+        velocity_record(records[i], static_cast<int>(i), "INITIAL_VELOCITY", file));
   initial_velocity_num = static_cast<int>(records.size());
   std::printf(" INITIAL_VELOCITY\n");
   for (const VelocityCondition& v : initial_velocity) {
     std::printf(" %d: %s, %s, %s, %s[%.3e]\n", v.id, v.name, v.dir_name, v.target_name,
                 v.value_expr, v.value);
-    std::printf("     %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e]\n",
-                v.area_expr[0], v.area[0], v.area_expr[1], v.area[1], v.area_expr[2], v.area[2],
-                v.area_expr[3], v.area[3], v.area_expr[4], v.area[4], v.area_expr[5], v.area[5]);
+    std::printf("     %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e]\n", v.area_expr[0],
+                v.area[0], v.area_expr[1], v.area[1], v.area_expr[2], v.area[2], v.area_expr[3],
+                v.area[3], v.area_expr[4], v.area[4], v.area_expr[5], v.area[5]);
   }
 }
 
 void build_velocity_inputs(const std::vector<Record>& records, const std::string& file) {
   velocity_input.clear();
   for (std::size_t i = 0; i < records.size(); ++i)
-    velocity_input.push_back(velocity_record(records[i], static_cast<int>(i), "VELOCITY_INPUT", file));
+    velocity_input.push_back(
+        velocity_record(records[i], static_cast<int>(i), "VELOCITY_INPUT", file));
   velocity_input_num = static_cast<int>(records.size());
   std::printf(" VELOCITY_INPUT\n");
   for (const VelocityCondition& v : velocity_input) {
@@ -285,11 +294,14 @@ void build_element_contacts(const std::vector<Record>& records, const std::strin
     copy_text(c.region_name, r[2].c_str(), "ELEMENT_CONTACT region");
     c.region_kind = contact_region_code(r[2]);
     if (c.region_kind == 0) warn_word(file, "ELEMENT_CONTACT", i, "region", r[2]);
-    for (int k = 0; k < 4; ++k) c.param[k] = evaluate_into(c.param_expr[k], r[3 + k], "ELEMENT_CONTACT parameter");
-    for (int k = 0; k < 7; ++k) c.region[k] = evaluate_into(c.region_expr[k], r[7 + k], "ELEMENT_CONTACT region");
+    for (int k = 0; k < 4; ++k)
+      c.param[k] = evaluate_into(c.param_expr[k], r[3 + k], "ELEMENT_CONTACT parameter");
+    for (int k = 0; k < 7; ++k)
+      c.region[k] = evaluate_into(c.region_expr[k], r[7 + k], "ELEMENT_CONTACT region");
     std::printf(" %d: %s, %s[%d],  %s[%d], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e]\n", c.id, c.name,
                 c.scope_name, c.scope, c.region_name, c.region_kind, c.param_expr[0], c.param[0],
-                c.param_expr[1], c.param[1], c.param_expr[2], c.param[2], c.param_expr[3], c.param[3]);
+                c.param_expr[1], c.param[1], c.param_expr[2], c.param[2], c.param_expr[3],
+                c.param[3]);
     std::printf("     %.3e, %.3e, %.3e, %.3e, %.3e, %.3e, %.3e\n", c.region[0], c.region[1],
                 c.region[2], c.region[3], c.region[4], c.region[5], c.region[6]);
   }
@@ -298,7 +310,8 @@ void build_element_contacts(const std::vector<Record>& records, const std::strin
 // A plain number after a scalar keyword; a token that is no number is left to be read next.
 bool read_scalar(TokenCursor& in, const std::string& file, const char* keyword, double& value) {
   if (read_number_prefix(in, value)) return true;
-  std::printf("  %s: %s is not followed by a number; it keeps %.3e\n", file.c_str(), keyword, value);
+  std::printf("  %s: %s is not followed by a number; it keeps %.3e\n", file.c_str(), keyword,
+              value);
   return false;
 }
 

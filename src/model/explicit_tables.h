@@ -21,7 +21,7 @@ struct RigidWall {
   text64 param_expr[4];
   double param[4];  // layer thickness, friction coefficient, damping ratio, penalty stiffness
   text256 region_expr[6];
-  double region[6];  // plane: lo/hi x, y, z; cylinder: axis point x, y, z, radius, length, 0
+  double region[6];        // plane: lo/hi x, y, z; cylinder: axis point x, y, z, radius, length, 0
   text256 motion_expr[3];  // wall displacement along x, y, z as expressions of time
 };
 
@@ -32,7 +32,7 @@ struct VelocityCondition {
   text64 dir_name;
   int dir;  // 0..5: x, y, z, rx, ry, rz; -1 unknown
   text64 target_name;
-  int target;  // 1 "area", 2 "rigid_element", 3 "part"; 0 unknown
+  int target;            // 1 "area", 2 "rigid_element", 3 "part"; 0 unknown
   text64 target_object;  // rigid element or part name (targets 2 and 3); "" for an area
   text256 value_expr;    // velocity; a function of time for VELOCITY_INPUT
   double value;

@@ -6,11 +6,12 @@
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #include <boost/spirit/include/classic_core.hpp>
 #pragma GCC diagnostic pop
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ double parameter_value(const std::string& name) {
   return value;
 }
 
-double sign_of(double x) { return x != 0.0 ? x / std::fabs(x) : 0.0; }
+double sign_of(double x) {
+  return x != 0.0 ? x / std::fabs(x) : 0.0;
+}
 
 double switch_of(double a, double b, double c, double d) {
   if (a > 0.0) return b;
@@ -106,15 +109,33 @@ struct do_switch {
   }
 };
 
-double add(double a, double b) { return a + b; }
-double subtract(double a, double b) { return a - b; }
-double multiply(double a, double b) { return a * b; }
-double divide(double a, double b) { return a / b; }
-double power(double a, double b) { return std::pow(a, b); }
-double sine(double x) { return std::sin(x); }
-double cosine(double x) { return std::cos(x); }
-double arc_sine(double x) { return std::asin(x); }
-double arc_cosine(double x) { return std::acos(x); }
+double add(double a, double b) {
+  return a + b;
+}
+double subtract(double a, double b) {
+  return a - b;
+}
+double multiply(double a, double b) {
+  return a * b;
+}
+double divide(double a, double b) {
+  return a / b;
+}
+double power(double a, double b) {
+  return std::pow(a, b);
+}
+double sine(double x) {
+  return std::sin(x);
+}
+double cosine(double x) {
+  return std::cos(x);
+}
+double arc_sine(double x) {
+  return std::asin(x);
+}
+double arc_cosine(double x) {
+  return std::acos(x);
+}
 
 // "^" sits with "*" and "/" and, like them, associates to the left: 2^3^2 is 64. There is no
 // unary sign; a sign belongs to a number literal only.
@@ -132,19 +153,18 @@ struct calculator : public sp::grammar<calculator> {
       const auto name_char = sp::alnum_p[push_char()] | ch_p('_')[push_char()];
       const auto identifier = sp::lexeme_d[sp::alpha_p[push_char()] >> *name_char];
 
-      expression = term >> *((ch_p('+') >> term)[binary<add>()] |
-                             (ch_p('-') >> term)[binary<subtract>()]);
-      term = factor >> *((ch_p('*') >> factor)[binary<multiply>()] |
-                         (ch_p('/') >> factor)[binary<divide>()] |
-                         (ch_p('^') >> factor)[binary<power>()]);
+      expression =
+          term >> *((ch_p('+') >> term)[binary<add>()] | (ch_p('-') >> term)[binary<subtract>()]);
+      term = factor >>
+             *((ch_p('*') >> factor)[binary<multiply>()] | (ch_p('/') >> factor)[binary<divide>()] |
+               (ch_p('^') >> factor)[binary<power>()]);
       factor = number[push_number()] | group | function | identifier[look_up()];
       group = ch_p('(') >> expression >> ch_p(')');
-      function = str_p("time")[push_time()] | (str_p("sin") >> group)[unary<sine>()] |
-                 (str_p("cos") >> group)[unary<cosine>()] |
-                 (str_p("asin") >> group)[unary<arc_sine>()] |
-                 (str_p("acos") >> group)[unary<arc_cosine>()] |
-                 (str_p("sgn") >> group)[unary<sign_of>()] |
-                 (str_p("SWITCH") >> arguments4)[do_switch()];
+      function =
+          str_p("time")[push_time()] | (str_p("sin") >> group)[unary<sine>()] |
+          (str_p("cos") >> group)[unary<cosine>()] | (str_p("asin") >> group)[unary<arc_sine>()] |
+          (str_p("acos") >> group)[unary<arc_cosine>()] |
+          (str_p("sgn") >> group)[unary<sign_of>()] | (str_p("SWITCH") >> arguments4)[do_switch()];
       arguments4 = ch_p('(') >> expression >> ch_p(',') >> expression >> ch_p(',') >> expression >>
                    ch_p(',') >> expression >> ch_p(')');
     }
@@ -175,8 +195,9 @@ int nesting_depth(const char* text) {
 
 double evaluate(const char* text) {
   if (nesting_depth(text) > kMaxNesting) {
-    std::printf("  WARNING: expression \"%.40s...\" nests parentheses deeper than %d levels; 0.0 used\n",
-                text, kMaxNesting);
+    std::printf(
+        "  WARNING: expression \"%.40s...\" nests parentheses deeper than %d levels; 0.0 used\n",
+        text, kMaxNesting);
     return 0.0;
   }
   // The whole text is parsed in place: no fixed buffer, so a long expression is neither cut

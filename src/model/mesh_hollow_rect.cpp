@@ -31,8 +31,7 @@ void mesh_hollow_rect(const double size[6], const int div[6], PartMesh& mesh) {
         dt, db, dh);
   } else if (divided &&
              mesh_counts_fit(
-                 ((db + 1.0) * (dh + 1.0) - (db - 2.0 * dt - 1) * (dh - 2.0 * dt - 1)) *
-                     (dl + 1.0),
+                 ((db + 1.0) * (dh + 1.0) - (db - 2.0 * dt - 1) * (dh - 2.0 * dt - 1)) * (dl + 1.0),
                  (1.0 * db * dh - (db - 2.0 * dt) * (dh - 2.0 * dt)) * dl, "HOLLOWRECT")) {
     Section section;
     Ring outer = add_rect_ring(section, b / 2, h / 2, db, dh);

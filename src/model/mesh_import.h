@@ -20,9 +20,9 @@ struct VolFile {
   std::vector<int> surface_start;  // per surface element: its first entry in surface_node
   std::vector<int> surface_np;     // per surface element: its node count
   std::vector<int> surface_node;
-  int npe = 0;                   // nodes per volume element: 4 or 10
+  int npe = 0;  // nodes per volume element: 4 or 10
   int Nelem = 0;
-  std::vector<int> ele_node;     // npe per element
+  std::vector<int> ele_node;  // npe per element
   int Nnode = 0;
   std::vector<double> node_xyz;  // 3 per point, as written (not scaled)
 };

@@ -216,9 +216,10 @@ bool mesh_and_join_part(int i, NodeIndex& index) {
     clear_part_mesh(part_mesh);
     part_mesh.node_xyz.shrink_to_fit();
     part_mesh.ele_node.shrink_to_fit();
-    std::printf("ERROR: %s: part %s: not enough memory to build its mesh; the model is not "
-                "loaded\n",
-                model_file_name, p.name);
+    std::printf(
+        "ERROR: %s: part %s: not enough memory to build its mesh; the model is not "
+        "loaded\n",
+        model_file_name, p.name);
     return false;
   }
   return true;

@@ -63,9 +63,9 @@ void keep_half(PartMesh& mesh, bool also_x);
 // Names the part being meshed ("file: part name") in the meshers' warnings.
 void name_meshed_part(const char* file, const char* part);
 
-// False (with a message naming the part and type) when a mesh of that many nodes and elements cannot be
-// stored in the model's int-indexed arrays. The counts come as doubles so that products of
-// divisions up to the largest int never overflow while they are formed.
+// False (with a message naming the part and type) when a mesh of that many nodes and elements
+// cannot be stored in the model's int-indexed arrays. The counts come as doubles so that products
+// of divisions up to the largest int never overflow while they are formed.
 bool mesh_counts_fit(double nodes, double elements, const char* type);
 
 }  // namespace quarzel

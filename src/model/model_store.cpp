@@ -73,9 +73,12 @@ const int tet10_face_tri[4][4][3] = {
 
 int nodes_per_element() {
   switch (element_type) {
-    case 1: return 4;
-    case 2: return 10;
-    default: return 8;
+    case 1:
+      return 4;
+    case 2:
+      return 10;
+    default:
+      return 8;
   }
 }
 

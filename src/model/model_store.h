@@ -118,8 +118,8 @@ struct RigidCombine {
 extern int point_num;
 extern int element_num;
 extern int fn;
-extern int fn_free;   // DOF count of the unsupported model, 3 * point_num during an analysis
-extern int diag_num;  // band measure of the current node numbering
+extern int fn_free;       // DOF count of the unsupported model, 3 * point_num during an analysis
+extern int diag_num;      // band measure of the current node numbering
 extern int element_type;  // 0 hexa8, 1 tetra4, 2 tetra10
 extern int part_num;
 extern int part_num_o;
@@ -140,7 +140,7 @@ extern text256 model_file_name;
 extern char ver_name[16];
 
 // Run-mode values (set by the analysis commands, read by drivers and view).
-extern int ana_type;  // 0 eigen, 1 linear static, 2 nonlinear static, 3 explicit
+extern int ana_type;      // 0 eigen, 1 linear static, 2 nonlinear static, 3 explicit
 extern int eigen_method;  // 2 subspace, 3 Lanczos
 extern int realtime_mode;
 extern int ti_current;
@@ -152,18 +152,18 @@ extern text256 result_file_name;
 extern int result_file_given;
 
 // Node and element arrays.
-extern std::vector<double> node_xyz;      // 3 * point_num
-extern std::vector<int> ele_node;         // npe * element_num, 1-based node numbers
-extern std::vector<int> p_ele_part_id;    // element_num
-extern std::vector<int> part_ele_end;     // part_num
-extern std::vector<double> node_n_dir;    // 3 * point_num, components -1, 0, +1
-extern std::vector<double> part_origin;   // 3 * part_num
-extern std::vector<double> part_euler;    // 3 * part_num
+extern std::vector<double> node_xyz;     // 3 * point_num
+extern std::vector<int> ele_node;        // npe * element_num, 1-based node numbers
+extern std::vector<int> p_ele_part_id;   // element_num
+extern std::vector<int> part_ele_end;    // part_num
+extern std::vector<double> node_n_dir;   // 3 * point_num, components -1, 0, +1
+extern std::vector<double> part_origin;  // 3 * part_num
+extern std::vector<double> part_euler;   // 3 * part_num
 
 // Result arrays.
-extern std::vector<double> n_freq;        // mode_num
-extern std::vector<int> mode_order;       // mode_num
-extern std::vector<double> mode_vec;      // fn * mode_num
+extern std::vector<double> n_freq;    // mode_num
+extern std::vector<int> mode_order;   // mode_num
+extern std::vector<double> mode_vec;  // fn * mode_num
 extern std::vector<double> node_stress;
 
 // Record tables.

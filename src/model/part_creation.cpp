@@ -306,7 +306,8 @@ bool part_geometry_is_finite(const char* file_name) {
     if (type && is_mesh_file_type(type->code))
       ok &= field_is_finite(file_name, p, "unit", p.unit, p.unit_scale);
     for (int k = 0; k < 3; ++k) {
-      ok &= field_is_finite(file_name, p, std::string("origin ") + kAxes[k], p.origin_expr[k], p.origin[k]);
+      ok &= field_is_finite(file_name, p, std::string("origin ") + kAxes[k], p.origin_expr[k],
+                            p.origin[k]);
       ok &= field_is_finite(file_name, p, std::string("Euler angle ") + std::to_string(k + 1),
                             p.euler_expr[k], p.euler_ang[k]);
     }

@@ -129,8 +129,7 @@ enum Entry {
 
 constexpr const char* kKeys[kEntryCount] = {
     "MEMORY_SIZE",   "FREE_HD_SIZE",    "VIEW_FOVY", "VIEW_C_zNear", "VIEW_C_zFar", "ORDERING_TYPE",
-    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS",
-    "SOLVER"};
+    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS",   "SOLVER"};
 
 int entry_of_key(const std::string& label) {
   for (int e = 0; e < kEntryCount; ++e)
@@ -155,13 +154,14 @@ void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
     const int entry = keyed >= 0 ? keyed : place;
     ++place;
     if (entry >= kEntryCount) {
-      std::printf("  WARNING: %s: line %d: \"%s\" is no setting; the line is ignored\n", kSettingFile,
-                  number, line.label.c_str());
+      std::printf("  WARNING: %s: line %d: \"%s\" is no setting; the line is ignored\n",
+                  kSettingFile, number, line.label.c_str());
       continue;
     }
     if (entries[entry].line != 0)
-      std::printf("  WARNING: %s: line %d: %s is given again (first on line %d); this line is used\n",
-                  kSettingFile, number, kKeys[entry], entries[entry].line);
+      std::printf(
+          "  WARNING: %s: line %d: %s is given again (first on line %d); this line is used\n",
+          kSettingFile, number, kKeys[entry], entries[entry].line);
     if (!line.rest.empty())
       std::printf("  WARNING: %s: line %d: the text after the value of %s is ignored\n",
                   kSettingFile, number, kKeys[entry]);

@@ -26,7 +26,8 @@ struct StlWalk {
 bool is_keyword(const std::string& token, const char* keyword) {
   std::size_t i = 0;
   for (; keyword[i] != '\0'; ++i)
-    if (i >= token.size() || std::tolower(static_cast<unsigned char>(token[i])) != keyword[i]) return false;
+    if (i >= token.size() || std::tolower(static_cast<unsigned char>(token[i])) != keyword[i])
+      return false;
   return i == token.size();
 }
 
@@ -39,7 +40,9 @@ bool ends(StlWalk& w) {
   return fail(w, "the file ends in facet " + std::to_string(w.facet + 1) + " without \"endsolid\"");
 }
 
-bool next(StlWalk& w) { return next_token(w.in, w.token) || ends(w); }
+bool next(StlWalk& w) {
+  return next_token(w.in, w.token) || ends(w);
+}
 
 bool expect(StlWalk& w, const char* keyword) {
   if (!next(w)) return false;
@@ -112,7 +115,8 @@ bool read_stl(int part_index) {
       int a = 0;
       for (int v = 0; v < 3; ++v) {
         const double* x = &xyz[9 * f + 3 * v];
-        const int n = add_local_node(part_mesh, x[0] * p.unit_scale, x[1] * p.unit_scale, x[2] * p.unit_scale);
+        const int n = add_local_node(part_mesh, x[0] * p.unit_scale, x[1] * p.unit_scale,
+                                     x[2] * p.unit_scale);
         if (v == 0) a = n;
       }
       const int element[8] = {a, a + 1, a + 2, a, a, a, a, a};

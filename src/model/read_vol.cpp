@@ -101,7 +101,8 @@ bool read_volume_elements(VolWalk& w, VolFile& vol) {
     int np = 0;
     if (!skip(w, 1, "the volume elements") || !read_int(w, np, "volume element", e)) return false;
     if (np != 4 && np != 10)
-      return fail(w, "volume element %d has %d nodes; only 4- and 10-node tetrahedra are read", e + 1, np);
+      return fail(w, "volume element %d has %d nodes; only 4- and 10-node tetrahedra are read",
+                  e + 1, np);
     if (e == 0) vol.npe = np;
     if (np != vol.npe)
       return fail(w, "volume element %d has %d nodes, the first one %d", e + 1, np, vol.npe);
@@ -138,8 +139,8 @@ bool check_node_numbers(VolWalk& w, const VolFile& vol) {
   for (std::size_t i = 0; i < vol.ele_node.size(); ++i) {
     const int n = vol.ele_node[i];
     if (n < 1 || n > vol.Nnode)
-      return fail(w, "volume element %d refers to point %d of %d", static_cast<int>(i) / vol.npe + 1, n,
-                  vol.Nnode);
+      return fail(w, "volume element %d refers to point %d of %d",
+                  static_cast<int>(i) / vol.npe + 1, n, vol.Nnode);
   }
   for (std::size_t s = 0; s < vol.surface_np.size(); ++s) {
     for (int k = 0; k < vol.surface_np[s]; ++k) {
@@ -160,8 +161,8 @@ bool walk(VolWalk& w, VolFile& vol) {
   return skip(w, 2, "the header") && skip_header(w, 10, "surfaceelements") &&
          read_surface_elements(w, vol) && skip_header(w, 8, "volumeelements") &&
          read_volume_elements(w, vol) && skip_header(w, 14, "edgesegmentsgi2") &&
-         skip_edge_segments(w) && skip_header(w, 5, "points") &&
-         read_points(w, vol) && check_node_numbers(w, vol);
+         skip_edge_segments(w) && skip_header(w, 5, "points") && read_points(w, vol) &&
+         check_node_numbers(w, vol);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace quarzel {
 
 namespace {
 
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool is_blank(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 void skip_blanks(TokenCursor& cursor) {
   while (cursor.pos < cursor.text.size() && is_blank(cursor.text[cursor.pos])) ++cursor.pos;
@@ -72,9 +74,17 @@ bool skip_tokens(TokenCursor& cursor, long long n) {
   return true;
 }
 
-bool read_number_prefix(TokenCursor& cursor, double& value) { return read_prefix(cursor, value); }
-bool read_int_prefix(TokenCursor& cursor, int& value) { return read_prefix(cursor, value); }
-bool parse_double(const std::string& token, double& value) { return parse_whole(token, value); }
-bool parse_int(const std::string& token, int& value) { return parse_whole(token, value); }
+bool read_number_prefix(TokenCursor& cursor, double& value) {
+  return read_prefix(cursor, value);
+}
+bool read_int_prefix(TokenCursor& cursor, int& value) {
+  return read_prefix(cursor, value);
+}
+bool parse_double(const std::string& token, double& value) {
+  return parse_whole(token, value);
+}
+bool parse_int(const std::string& token, int& value) {
+  return parse_whole(token, value);
+}
 
 }  // namespace quarzel

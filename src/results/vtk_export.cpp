@@ -237,8 +237,10 @@ bool mesh_is_consistent() {
 
 bool write_collection(const std::string& path, const std::vector<VtkFrame>& frames) {
   return write_file_safely(path, [&](std::FILE* out) {
-    std::fputs("<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"0.1\" "
-               "byte_order=\"LittleEndian\">\n<Collection>\n", out);
+    std::fputs(
+        "<?xml version=\"1.0\"?>\n<VTKFile type=\"Collection\" version=\"0.1\" "
+        "byte_order=\"LittleEndian\">\n<Collection>\n",
+        out);
     for (const VtkFrame& f : frames)
       std::fprintf(out, "<DataSet timestep=\"%.17g\" part=\"0\" file=\"%s\"/>\n", f.timestep,
                    xml_escaped(f.file).c_str());

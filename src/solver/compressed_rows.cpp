@@ -11,7 +11,8 @@ NodeElementIndex make_node_element_index(int nodes_per_element) {
   NodeElementIndex index;
   index.node_first.assign(point_num + 1, 0);
   for (int e = 0; e < element_num; e++)
-    for (int j = 0; j < nodes_per_element; j++) index.node_first[ele_node[e * nodes_per_element + j]]++;
+    for (int j = 0; j < nodes_per_element; j++)
+      index.node_first[ele_node[e * nodes_per_element + j]]++;
   for (int n = 0; n < point_num; n++) index.node_first[n + 1] += index.node_first[n];
   index.element_of.assign(index.node_first[point_num], 0);
   std::vector<int> fill(index.node_first.begin(), index.node_first.end() - 1);
@@ -56,7 +57,8 @@ void neighbour_nodes(int n, const NodeElementIndex& index, int nodes_per_element
 
 }  // namespace
 
-int count_KM_entries(std::vector<int>& row_len, std::vector<int>& row_start, int nodes_per_element) {
+int count_KM_entries(std::vector<int>& row_len, std::vector<int>& row_start,
+                     int nodes_per_element) {
   NodeElementIndex index = make_node_element_index(nodes_per_element);
   int max_overlap = 0;
   for (int n = 0; n < point_num; n++)

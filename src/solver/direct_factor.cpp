@@ -1,5 +1,4 @@
 #include "solver/direct_factor.h"
-#include "solver/sturm_check.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +6,7 @@
 
 #include "model/settings.h"
 #include "solver/mass_factor.h"
+#include "solver/sturm_check.h"
 #include "solver/wall_clock.h"
 
 namespace quarzel {
@@ -36,13 +36,16 @@ constexpr double ANALYSIS_SECONDS_PER_ROW = 3.5e-6;
 constexpr double ANALYSIS_WORTH = 4.0;
 
 // The sparse solver's BLAS takes the threads of the parallel loops.
-int blas_threads() { return std::max(N_THREADS, 1); }
+int blas_threads() {
+  return std::max(N_THREADS, 1);
+}
 
 void print_sparse_choice(const SparseEstimate& e) {
-  std::printf("Solver: SPARSE (CHOLMOD supernodal Cholesky), ordering=%s, fill=%.2f, "
-              "factor=%.0f entries, %.1f[MB]\n",
-              e.ordering.c_str(), e.matrix_entries > 0 ? e.entries / e.matrix_entries : 0.0,
-              e.entries, e.megabytes);
+  std::printf(
+      "Solver: SPARSE (CHOLMOD supernodal Cholesky), ordering=%s, fill=%.2f, "
+      "factor=%.0f entries, %.1f[MB]\n",
+      e.ordering.c_str(), e.matrix_entries > 0 ? e.entries / e.matrix_entries : 0.0, e.entries,
+      e.megabytes);
   std::printf("BLAS: %s\n", loaded_blas(blas_threads()).c_str());
 }
 
@@ -72,7 +75,8 @@ double skyline_flops(const SkylineProfile& sky) {
   return flops;
 }
 
-void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, const FactorUse& use) {
+void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n,
+                          const FactorUse& use) {
   f.method = FactorMethod::skyline;
   f.sparse.reset();
   const bool sparse = std::strcmp(SOLVER, "SPARSE") == 0;
@@ -97,8 +101,10 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, co
     return;
   }
   if (use.factors * e.megabytes > MEMORY_SIZE) {
-    std::printf("Sparse factor %.1f[MB] x %d does not fit MEMORY_SIZE=%.0f[MB]: the skyline solver "
-                "is used\n", e.megabytes, use.factors, MEMORY_SIZE);
+    std::printf(
+        "Sparse factor %.1f[MB] x %d does not fit MEMORY_SIZE=%.0f[MB]: the skyline solver "
+        "is used\n",
+        e.megabytes, use.factors, MEMORY_SIZE);
     f.sparse.reset();
     std::printf("Solver: SKYLINE\n");
     return;
@@ -107,9 +113,11 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, co
     const double sparse_seconds =
         estimated_seconds(FactorMethod::sparse, {e.flops, e.entries}, use, threads);
     const bool take_sparse = sparse_seconds < sky_seconds;
-    std::printf("Solver AUTO: skyline %.3e flops %.1f[MB] about %.3f[s], sparse %.3e flops %.1f[MB] "
-                "about %.3f[s]: %s\n", sky.flops, factor_memory_mb(f.sky), sky_seconds, e.flops,
-                e.megabytes, sparse_seconds, take_sparse ? "SPARSE" : "SKYLINE");
+    std::printf(
+        "Solver AUTO: skyline %.3e flops %.1f[MB] about %.3f[s], sparse %.3e flops %.1f[MB] "
+        "about %.3f[s]: %s\n",
+        sky.flops, factor_memory_mb(f.sky), sky_seconds, e.flops, e.megabytes, sparse_seconds,
+        take_sparse ? "SPARSE" : "SKYLINE");
     if (!take_sparse) {
       f.sparse.reset();
       std::printf("Solver: SKYLINE\n");
@@ -134,9 +142,10 @@ LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const Com
   const SparseFactorResult r = sparse_factorise(*f.sparse, A, pivot_tolerance);
   if (!r.ok) {
     if (r.bad_row >= 0)
-      std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
-                  "%.3e: the structure is not supported or is a mechanism\n", r.bad_row, r.pivot,
-                  r.diagonal);
+      std::printf(
+          "\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
+          "%.3e: the structure is not supported or is a mechanism\n",
+          r.bad_row, r.pivot, r.diagonal);
     return {false, r.bad_row, r.pivot};
   }
   f.negative_pivots = r.negative_pivots;

@@ -17,9 +17,9 @@ enum class FactorMethod { skyline, sparse };
 
 struct DirectFactor {
   FactorMethod method = FactorMethod::skyline;
-  SkylineProfile sky;      // always built: the printed figures and the choice need it
+  SkylineProfile sky;  // always built: the printed figures and the choice need it
   SkylineBlocks blocks;
-  std::vector<double> D;   // pivots of the skyline factor
+  std::vector<double> D;    // pivots of the skyline factor
   int negative_pivots = 0;  // of the last factorisation, either solver: the Sturm count
   SparseCholeskyPtr sparse;
   SparseEstimate estimate;  // of the sparse factor, when it was analysed

@@ -18,7 +18,9 @@
 
 namespace quarzel {
 
-double rayleigh_frequency(double k, double m) { return std::sqrt(std::fabs(k) / m) / (2.0 * EIGEN_PI); }
+double rayleigh_frequency(double k, double m) {
+  return std::sqrt(std::fabs(k) / m) / (2.0 * EIGEN_PI);
+}
 
 std::vector<int> sorted_mode_order(const std::vector<double>& freq) {
   std::vector<int> order(freq.size());
@@ -37,7 +39,8 @@ long long compressed_entry_count(const CompressedRows& rows, int n) {
 
 namespace {
 
-double row_product(const CompressedRows& rows, const std::vector<double>& A, const double* x, int r) {
+double row_product(const CompressedRows& rows, const std::vector<double>& A, const double* x,
+                   int r) {
   double s = 0.0;
   const int end = rows.row_start[r] + rows.row_len[r];
   for (int k = rows.row_start[r]; k < end; k++) s += A[k] * x[rows.cols[k]];
@@ -92,7 +95,8 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, double sigma, bool print_frequency,
                     DirectFactor& f, const AnalysisProgress* progress) {
   std::printf("Shift K sparse\n");
-  if (print_frequency) std::printf("  Shift frequency=%e[Hz]\n", std::sqrt(sigma) / (2.0 * EIGEN_PI));
+  if (print_frequency)
+    std::printf("  Shift frequency=%e[Hz]\n", std::sqrt(sigma) / (2.0 * EIGEN_PI));
   const long long entries = compressed_entry_count(rows, f.rows());
   std::vector<double> Ks(static_cast<size_t>(entries));
   for (long long k = 0; k < entries; k++) Ks[k] = K[k] - sigma * M[k];
@@ -113,14 +117,18 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
 double moved_shift(double f_ref, double current, bool free_model) {
   const double sigma = std::pow(2.0 * EIGEN_PI * C_EIGEN_SHIFT * f_ref, 2);
   if (free_model && !(sigma > 0)) {
-    std::printf("Warning: a zero shift would put the factor on the rigid-body modes of a model "
-                "without supports; the shift stays at %e[Hz]\n", std::sqrt(current) / (2.0 * EIGEN_PI));
+    std::printf(
+        "Warning: a zero shift would put the factor on the rigid-body modes of a model "
+        "without supports; the shift stays at %e[Hz]\n",
+        std::sqrt(current) / (2.0 * EIGEN_PI));
     return current;
   }
   return sigma;
 }
 
-int eigen_threads(int tasks) { return std::max(std::min(N_THREADS, tasks), 1); }
+int eigen_threads(int tasks) {
+  return std::max(std::min(N_THREADS, tasks), 1);
+}
 
 namespace {
 
@@ -131,7 +139,8 @@ std::vector<double> apply_to_columns(const CompressedRows& rows, const std::vect
   const int threads = eigen_threads(q);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
   for (int j = 0; j < q; j++)
-    sparse_mult(AX.data() + static_cast<size_t>(j) * n, rows, A, X.data() + static_cast<size_t>(j) * n, n);
+    sparse_mult(AX.data() + static_cast<size_t>(j) * n, rows, A,
+                X.data() + static_cast<size_t>(j) * n, n);
   return AX;
 }
 
@@ -143,8 +152,8 @@ bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
   return solve_direct_columns(f, Xbar.data(), MX.data(), q);
 }
 
-void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,
-              int q, int n, const CompressedRows& rows, const std::vector<double>& K,
+void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X, int q,
+              int n, const CompressedRows& rows, const std::vector<double>& K,
               const std::vector<double>& M) {
   const int threads = eigen_threads(q);
   kd.assign(q, 0.0);
@@ -166,8 +175,10 @@ void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vecto
 bool modal_masses_positive(const std::vector<double>& md, int q) {
   for (int j = 0; j < q; j++)
     if (!(md[j] > 0)) {
-      std::printf("Error: the mass matrix is not positive definite (x^T M x = %e for vector %d); "
-                  "the eigen analysis stops\n", md[j], j);
+      std::printf(
+          "Error: the mass matrix is not positive definite (x^T M x = %e for vector %d); "
+          "the eigen analysis stops\n",
+          md[j], j);
       return false;
     }
   return true;
@@ -223,8 +234,9 @@ bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
   // Mq = L L^T; the symmetric C = L^-1 Kq L^-T has the Ritz values, y = L^-T v the coefficients.
   const JAMA::Cholesky<double> chol(Mq);
   if (!chol.is_spd()) {
-    std::printf("Error: the mass matrix is not positive definite on the iteration vectors; the "
-                "eigen analysis stops\n");
+    std::printf(
+        "Error: the mass matrix is not positive definite on the iteration vectors; the "
+        "eigen analysis stops\n");
     return false;
   }
   const TNT::Array2D<double> L = chol.getL();
@@ -245,8 +257,9 @@ bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
     for (int j = i; j < q; j++) {
       C[i][j] = C[j][i] = 0.5 * (C[i][j] + C[j][i]);
       if (!std::isfinite(C[i][j])) {
-        std::printf("Error: the reduced stiffness of the iteration vectors is not finite; the "
-                    "eigen analysis stops\n");
+        std::printf(
+            "Error: the reduced stiffness of the iteration vectors is not finite; the "
+            "eigen analysis stops\n");
         return false;
       }
     }
@@ -271,7 +284,8 @@ bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
   return true;
 }
 
-void scatter_modes(const std::vector<double>& X, int n, int count, const std::vector<int>& free_list) {
+void scatter_modes(const std::vector<double>& X, int n, int count,
+                   const std::vector<int>& free_list) {
   mode_vec.assign(static_cast<size_t>(fn_free) * count, 0.0);
   for (int j = 0; j < count; j++)
     for (int i = 0; i < n; i++)

@@ -70,8 +70,8 @@ bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
                  const CompressedRows& rows, const std::vector<double>& M, DirectFactor& f);
 
 // kd(j) = x_j^T K x_j and md(j) = x_j^T M x_j for the first q columns of X (n rows), in parallel.
-void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X,
-              int q, int n, const CompressedRows& rows, const std::vector<double>& K,
+void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X, int q,
+              int n, const CompressedRows& rows, const std::vector<double>& K,
               const std::vector<double>& M);
 
 // True when every md(j), j < q, is positive; otherwise prints that the mass is not positive
@@ -97,7 +97,8 @@ bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
 
 // mode_vec = count blocks of fn_free zeros with column j of X (n rows, free numbering) scattered
 // into block j through free_list.
-void scatter_modes(const std::vector<double>& X, int n, int count, const std::vector<int>& free_list);
+void scatter_modes(const std::vector<double>& X, int n, int count,
+                   const std::vector<int>& free_list);
 
 // For each of the count modes in mode_vec: m = phi^T M phi over the free DOFs, stored in
 // modal_mass, and the mode divided by m (so that afterwards phi^T M phi = 1 / m).

@@ -1,13 +1,13 @@
 #include "solver/factor_blocks.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 // The factor files hold the doubles exactly as they lie in memory.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "factor files are little-endian");
@@ -73,7 +73,8 @@ bool close_block_stream(const FactorFiles& files, const SkylineBlocks& blocks, B
   return true;
 }
 
-bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values) {
+bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b,
+                 const double* values) {
   BlockStream stream;
   open_block_stream(files, b, stream);
   return close_block_stream(files, blocks, stream, values);
@@ -146,7 +147,8 @@ void release_block(BlockSource& source) {
 
 void open_window(FactorWindow& w, const SkylineBlocks& blocks, int threads) {
   long long largest_pair = 0;
-  for (int b = 0; b < blocks.count; b++) largest_pair = std::max(largest_pair, pair_size(blocks, b));
+  for (int b = 0; b < blocks.count; b++)
+    largest_pair = std::max(largest_pair, pair_size(blocks, b));
   // Zeroed on the threads: the kernel's first touch of a large factor is no serial pass either.
   w.size = static_cast<size_t>(largest_pair);
   w.buf.reset(new double[std::max<size_t>(w.size, 1)]);

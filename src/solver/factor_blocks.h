@@ -28,7 +28,8 @@ long long block_size(const SkylineBlocks& blocks, int b);
 long long pair_size(const SkylineBlocks& blocks, int b);
 
 // Writes block b from `values` (raw doubles as they lie in memory), printing "    %s, n=%d,".
-bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b, const double* values);
+bool write_block(const FactorFiles& files, const SkylineBlocks& blocks, int b,
+                 const double* values);
 
 // Block b's file written in parts while the factorisation goes on, so that writing overlaps the
 // computation: the values up to a position are appended as soon as they are final, and the file

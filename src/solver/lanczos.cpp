@@ -1,7 +1,7 @@
 #include "solver/lanczos.h"
 
-#include <jama_eig.h>
 #include <tnt_array2d.h>
+#include <jama_eig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +25,9 @@ namespace {
 // genuine residual can be many orders smaller than the image.)
 constexpr double KRYLOV_EXHAUSTED = 1e-14;
 
-// When the residual has lost more than this part of the length of y, its rounding error is no longer
-// small against it: one more pass of orthogonalisation restores the orthogonality of the next
-// vector (the second pass corrects only the vector; T keeps the first-pass coefficients).
+// When the residual has lost more than this part of the length of y, its rounding error is no
+// longer small against it: one more pass of orthogonalisation restores the orthogonality of the
+// next vector (the second pass corrects only the vector; T keeps the first-pass coefficients).
 constexpr double REORTHOGONALISE_AGAIN = 0.7071067811865476;
 
 // Rows of a vector that one thread updates at a time in project_out: long enough to stream, short
@@ -43,12 +43,14 @@ void project_out(std::vector<double>& r, const std::vector<double>& g, const std
                  int count, int n, Coefficients&& c) {
   const double* q = Q.data();
 #pragma omp parallel for num_threads(eigen_threads(count)) schedule(dynamic, 4)
-  for (int i = 0; i < count; i++) c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, g.data(), n);
+  for (int i = 0; i < count; i++)
+    c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, g.data(), n);
   const int chunks = (n + PROJECT_CHUNK - 1) / PROJECT_CHUNK;
 #pragma omp parallel for num_threads(eigen_threads(chunks)) schedule(static, 1)
   for (int k = 0; k < chunks; k++) {
     const int a = k * PROJECT_CHUNK, len = std::min(PROJECT_CHUNK, n - a);
-    for (int i = 0; i < count; i++) axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
+    for (int i = 0; i < count; i++)
+      axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
   }
 }
 
@@ -111,8 +113,16 @@ struct LanczosForm {
 LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::vector<double>& M,
                          bool m_form) {
   const int n = fac.K.rows();
-  return {fac, rows, M, m_form, n, std::max(N_THREADS, 1), std::vector<double>(m_form ? 0 : n),
-          std::vector<double>(n), std::vector<double>(m_form ? n : 0), {}};
+  return {fac,
+          rows,
+          M,
+          m_form,
+          n,
+          std::max(N_THREADS, 1),
+          std::vector<double>(m_form ? 0 : n),
+          std::vector<double>(n),
+          std::vector<double>(m_form ? n : 0),
+          {}};
 }
 
 // The M form's first vector p_0 = W^-T q_0 (q_0 = 1/sqrt(n) everywhere), made as soon as the
@@ -240,8 +250,7 @@ void print_T(const TNT::Array2D<double>& T, int m) {
 // Mode s from Q v_s for each stored mode s (column s of V), in parallel over the modes; Phi is
 // n x stored.size().
 bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int m,
-                const std::vector<int>& stored, int n, LanczosForm& op,
-                std::vector<double>& Phi) {
+                const std::vector<int>& stored, int n, LanczosForm& op, std::vector<double>& Phi) {
   const int count = static_cast<int>(stored.size());
   Phi.assign(static_cast<size_t>(n) * count, 0.0);
   int failures = 0;
@@ -301,8 +310,9 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   std::printf("LU M_sparse\n");
   if (!factor_mass(fac.W, M, rows, fac.K, progress)) {
     if (cancel_requested(progress)) return false;
-    std::printf("Error: the mass matrix is not positive definite (or its factor could not be "
-                "written); the eigen analysis stops without results\n");
+    std::printf(
+        "Error: the mass matrix is not positive definite (or its factor could not be "
+        "written); the eigen analysis stops without results\n");
     return false;
   }
   std::printf("LU M_sparse complete\n");
@@ -316,8 +326,10 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const int steps = lanczos_steps(m, op, Q, T, beta_last, n, progress);
   if (steps < 0) return false;
   if (steps < requested) {
-    std::printf("Error: the Lanczos space closed after %d steps, fewer than the %d modes "
-                "requested\n", steps, requested);
+    std::printf(
+        "Error: the Lanczos space closed after %d steps, fewer than the %d modes "
+        "requested\n",
+        steps, requested);
     return false;
   }
   if (steps < m) {
@@ -331,8 +343,10 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   for (int r = 0; r < m; r++)
     for (int c = 0; c < m; c++)
       if (!std::isfinite(T[r][c])) {
-        std::printf("Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
-                    "stops\n", r, c);
+        std::printf(
+            "Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
+            "stops\n",
+            r, c);
         return false;
       }
   JAMA::Eigenvalue<double> eig(T);

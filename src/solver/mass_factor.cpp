@@ -133,7 +133,8 @@ bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
     for (int c = 0; c < chunks; c++) {
       const int a = lo + c * TARGET_CHUNK, b = std::min(a + TARGET_CHUNK, r1);
       // Rows from b + max_height on start beyond the range.
-      const int last = static_cast<int>(std::min<long long>(r1, static_cast<long long>(b) + sky.max_height));
+      const int last =
+          static_cast<int>(std::min<long long>(r1, static_cast<long long>(b) + sky.max_height));
       // Two rows at a time (see axpy_pair_minus); row i + 1 alone reaches one entry further
       // while the range has not ended.
       const auto row = [&](int i, int from) {

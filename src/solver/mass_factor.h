@@ -31,7 +31,8 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
 bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks);
 
 // y(j) += W(i,j) x(i) over every stored (i, j), that is y += W^T x; the caller zeroes y first.
-bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks);
+bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
+                 const SkylineBlocks& blocks);
 
 // Solves W^T x = y; x and y may not overlap.
 bool Wt_solve(double* x, const double* y, const SkylineProfile& sky, const SkylineBlocks& blocks);

@@ -66,7 +66,8 @@ RowTile pack_tile(const FactorView& r, int c0, int width, int end) {
   t.v.assign(static_cast<size_t>(std::max(end - t.lo, 0)) * TILE_ROWS, 0.0);
   for (int j = 0; j < width; j++) {
     const int c = c0 + j, first = r.first(c);
-    for (int k = first; k < std::min(c, end); k++) t.v[static_cast<size_t>(k - t.lo) * TILE_ROWS + j] = r.row(c)[k - first];
+    for (int k = first; k < std::min(c, end); k++)
+      t.v[static_cast<size_t>(k - t.lo) * TILE_ROWS + j] = r.row(c)[k - first];
   }
   return t;
 }
@@ -84,7 +85,8 @@ RowPanel pack_panel(const FactorView& r, int i0, int count, int r0) {
   p.v.assign(static_cast<size_t>(r0 - p.lo) * PANEL_ROWS, 0.0);
   for (int t = 0; t < count; t++) {
     const int i = i0 + t, first = r.first(i);
-    for (int k = first; k < r0; k++) p.v[static_cast<size_t>(k - p.lo) * PANEL_ROWS + t] = r.row(i)[k - first];
+    for (int k = first; k < r0; k++)
+      p.v[static_cast<size_t>(k - p.lo) * PANEL_ROWS + t] = r.row(i)[k - first];
   }
   return p;
 }
@@ -122,7 +124,8 @@ void slice_prefix_sums(RowPanel& p, const RowTile& t, int r0, std::vector<double
   if (kb < r0) tile_product_add(p.at(kb), t.at(kb), r0 - kb, acc);
   for (int q = 0; q < p.count; q++)
     for (int j = 0; j < t.width && t.c0 + j < p.i0 + q; j++)
-      sums[static_cast<size_t>(p.i0 + q - r0) * SLICE_ROWS + (t.c0 + j - r0)] = acc[q * TILE_ROWS + j];
+      sums[static_cast<size_t>(p.i0 + q - r0) * SLICE_ROWS + (t.c0 + j - r0)] =
+          acc[q * TILE_ROWS + j];
 }
 
 // Rows between two progress reports and cancel checks: a few milliseconds of a large factor.
@@ -249,9 +252,10 @@ LdlResult factor_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, i
     D[k] = r.diagonal(k) - s.dsum[k - r0];
     r.row(k)[r.sky.height[k] - 1] = 1.0;
     if (bad_pivot(D[k], r.diagonal(k), pivot_tolerance)) {
-      std::printf("\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the "
-                  "diagonal %.3e: the structure is not supported or is a mechanism\n", k, D[k],
-                  r.diagonal(k));
+      std::printf(
+          "\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the "
+          "diagonal %.3e: the structure is not supported or is a mechanism\n",
+          k, D[k], r.diagonal(k));
       return {false, k, D[k]};
     }
     if (D[k] < 0) std::printf("Warning   D[%d]:%.3e\n", k, D[k]);
@@ -318,7 +322,7 @@ void below_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1,
     for (int gi = 0; gi < groups; gi++)
       for (int i = j1 + gi * GROUP_ROWS; i < std::min(end, j1 + (gi + 1) * GROUP_ROWS); i++)
         row_in_sub_slice(r, s, r0, j0, j1, i, D);
-    // The lower panels reach more columns: they are taken first.
+        // The lower panels reach more columns: they are taken first.
 #pragma omp for schedule(dynamic, 1)
     for (int task = p0; task < p1; task++)
       panel_below_sub_slice(s, r0, j0, j1, end, p1 - 1 - task + p0);

@@ -22,7 +22,9 @@ void skyline_profile(SkylineProfile& sky, const CompressedRows& rows, int row_co
   }
 }
 
-double factor_memory_mb(const SkylineProfile& sky) { return static_cast<double>(sky.Ls_num) * 8.0 / 1000000.0; }
+double factor_memory_mb(const SkylineProfile& sky) {
+  return static_cast<double>(sky.Ls_num) * 8.0 / 1000000.0;
+}
 
 std::string ltemp_file_name(int b) {
   char name[64];

@@ -65,9 +65,9 @@ void on_blas_team(const Call& call) {
 struct SparseCholesky {
   cholmod_common c;
   cholmod_sparse* A = nullptr;
-  std::vector<int> source;      // compressed-row position of each value of A
-  cholmod_factor* L = nullptr;  // supernodal LL^T
-  cholmod_factor* ldl = nullptr;  // simplicial LDL^T in the same ordering, made when needed
+  std::vector<int> source;         // compressed-row position of each value of A
+  cholmod_factor* L = nullptr;     // supernodal LL^T
+  cholmod_factor* ldl = nullptr;   // simplicial LDL^T in the same ordering, made when needed
   cholmod_factor* mass = nullptr;  // supernodal LL^T of a mass matrix in the same ordering
   bool use_ldl = false;
   // Solution and workspace kept from one solution to the next (a Lanczos run solves hundreds
@@ -108,7 +108,9 @@ cholmod_dense dense_view(const double* x, size_t n, int q) {
 bool make_pattern(SparseCholesky& s, const CompressedRows& rows, int n) {
   size_t nnz = 0;
   for (int j = 0; j < n; j++)
-    for (int k = rows.row_start[j]; k < rows.row_start[j] + rows.row_len[j] && rows.cols[k] <= j; k++) nnz++;
+    for (int k = rows.row_start[j]; k < rows.row_start[j] + rows.row_len[j] && rows.cols[k] <= j;
+         k++)
+      nnz++;
   s.A = cholmod_l_allocate_sparse(n, n, nnz, 1, 1, 1, CHOLMOD_REAL, &s.c);
   if (s.A == nullptr) return false;
   auto* p = static_cast<SuiteSparse_long*>(s.A->p);
@@ -117,7 +119,8 @@ bool make_pattern(SparseCholesky& s, const CompressedRows& rows, int n) {
   size_t at = 0;
   for (int j = 0; j < n; j++) {
     p[j] = static_cast<SuiteSparse_long>(at);
-    for (int k = rows.row_start[j]; k < rows.row_start[j] + rows.row_len[j] && rows.cols[k] <= j; k++) {
+    for (int k = rows.row_start[j]; k < rows.row_start[j] + rows.row_len[j] && rows.cols[k] <= j;
+         k++) {
       idx[at] = rows.cols[k];
       s.source[at++] = k;
     }
@@ -181,7 +184,8 @@ std::vector<double> permuted_pivots(const cholmod_factor* L) {
   return d;
 }
 
-SparseFactorResult check_pivots(const SparseCholesky& s, const cholmod_factor* L, double tolerance) {
+SparseFactorResult check_pivots(const SparseCholesky& s, const cholmod_factor* L,
+                                double tolerance) {
   SparseFactorResult r;
   const std::vector<double> d = permuted_pivots(L);
   const auto* perm = static_cast<const SuiteSparse_long*>(L->Perm);
@@ -269,7 +273,8 @@ SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstima
     s->L = cholmod_l_analyze(s->A, &s->c);
   }
   if (s->L == nullptr || s->c.status < CHOLMOD_OK) {
-    std::printf("Error: the symbolic analysis of the sparse factor failed (status %d)\n", s->c.status);
+    std::printf("Error: the symbolic analysis of the sparse factor failed (status %d)\n",
+                s->c.status);
     return nullptr;
   }
   estimate.entries = s->c.lnz;
@@ -341,7 +346,8 @@ bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M) {
   if (s.c.status == CHOLMOD_OK) return true;
   const auto* perm = static_cast<const SuiteSparse_long*>(s.mass->Perm);
   if (s.c.status == CHOLMOD_NOT_POSDEF && s.mass->minor < s.mass->n)
-    std::printf("[M] is not positive define at %ldth row\n", static_cast<long>(perm[s.mass->minor]));
+    std::printf("[M] is not positive define at %ldth row\n",
+                static_cast<long>(perm[s.mass->minor]));
   else
     std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
   sparse_release_mass(s);

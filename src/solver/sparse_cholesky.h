@@ -23,9 +23,9 @@ using SparseCholeskyPtr = std::unique_ptr<SparseCholesky, SparseCholeskyDeleter>
 // factor and the floating-point operations of its factorisation.
 struct SparseEstimate {
   std::string ordering;
-  double entries = 0;      // nonzeros of L
+  double entries = 0;         // nonzeros of L
   double matrix_entries = 0;  // nonzeros of the lower triangle of A
-  double megabytes = 0;    // storage of the supernodal factor, 8 bytes a value
+  double megabytes = 0;       // storage of the supernodal factor, 8 bytes a value
   double flops = 0;
 };
 

@@ -33,8 +33,10 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   const int q = requested + 6;
   const int n = fn;
   if (requested < 1 || q > n) {
-    std::printf("Error: subspace iteration of %d modes needs %d vectors, but the model has %d free "
-                "DOFs\n", requested, q, n);
+    std::printf(
+        "Error: subspace iteration of %d modes needs %d vectors, but the model has %d free "
+        "DOFs\n",
+        requested, q, n);
     return false;
   }
   const bool free_model = bc_num == 0;

@@ -25,7 +25,6 @@ const std::vector<float>& deformed_positions(const FrameSetup& fs) {
   return pos;
 }
 
-
 GLenum face_mode(const MeshFaces& faces) {
   return faces.corners == 4 ? GL_QUADS : GL_TRIANGLES;
 }
@@ -115,7 +114,9 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
 
 }  // namespace
 
-bool element_faces_opaque() { return model_trans >= 1.0f || contour_type == contour_part_color; }
+bool element_faces_opaque() {
+  return model_trans >= 1.0f || contour_type == contour_part_color;
+}
 
 void draw_nodes() {
   const size_t n = std::min(static_cast<size_t>(std::max(point_num, 0)), node_xyz.size() / 3);

@@ -5,8 +5,8 @@
 #include <GL/glu.h>
 
 #include <QMouseEvent>
-#include <QThread>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QWheelEvent>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +16,8 @@
 #include "model/startup_defaults.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_draw.h"
-#include "viewer/view_fit.h"
 #include "viewer/realtime_step.h"
+#include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
 namespace quarzel {

@@ -2,9 +2,11 @@
 // stepping a run one step at a time so that a test can look at its state between steps.
 #pragma once
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,7 +21,6 @@
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/settings.h"
-#include <gtest/gtest.h>
 #include "test_static_models.h"
 
 namespace quarzel_test {
@@ -89,13 +90,16 @@ inline void plastic_material(double G, double Sy) {
 // A box force of total `value` (an expression) along dir on the nodes in box.
 inline void add_box_force(int dir, const char* value, const std::array<double, 6>& box) {
   add_area_force(dir, 0.0, box);
-  std::snprintf(quarzel::force.back().value_expr, sizeof quarzel::force.back().value_expr, "%s", value);
+  std::snprintf(quarzel::force.back().value_expr, sizeof quarzel::force.back().value_expr, "%s",
+                value);
 }
 
 // The run's console, quiet.
 struct QuietRun {
   QuietRun() { testing::internal::CaptureStdout(); }
-  std::string log() { return done ? text : (done = true, text = testing::internal::GetCapturedStdout()); }
+  std::string log() {
+    return done ? text : (done = true, text = testing::internal::GetCapturedStdout());
+  }
   ~QuietRun() { log(); }
   bool done = false;
   std::string text;

@@ -51,7 +51,8 @@ EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads =
   return r;
 }
 
-// Square steel cantilever, 1 m x 1 m and 20 m long along z, 2 x 2 elements across, clamped at z = 0.
+// Square steel cantilever, 1 m x 1 m and 20 m long along z, 2 x 2 elements across, clamped at z =
+// 0.
 void make_cantilever(int nz) {
   quarzel_test::BlockModel m;
   m.nx = m.ny = 2;
@@ -78,7 +79,8 @@ double timoshenko_cantilever(double beta_L) {
 // The first two bending pairs approach the beam values as the mesh is refined along the length;
 // the error halves at least with each doubling and is below 0.6% on 40 elements.
 TEST(EigenAnalysis, CantileverBendingConvergesToBeamTheory) {
-  const double f_beam[2] = {timoshenko_cantilever(1.8751040687), timoshenko_cantilever(4.6940911330)};
+  const double f_beam[2] = {timoshenko_cantilever(1.8751040687),
+                            timoshenko_cantilever(4.6940911330)};
   for (Method method : {SUBSPACE, LANCZOS}) {
     double previous_error[2] = {1e300, 1e300};
     for (int nz : {10, 20, 40}) {
@@ -178,7 +180,9 @@ struct AgreeCase {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AgreeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EigenMethodsAgree : public testing::TestWithParam<AgreeCase> {};
 
@@ -221,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Models, EigenMethodsAgree,
                          testing::Values(AgreeCase{"cantilever", false, 6, 0},
                                          AgreeCase{"free_block", true, 10, 0},
                                          AgreeCase{"free_block_tetra10", true, 10, 2}),
-                         [](const testing::TestParamInfo<AgreeCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<AgreeCase>& info) {
+                           return info.param.name;
+                         });
 
 // A free model asking for six modes or fewer wants rigid-body modes only: both methods deliver
 // them near 0 Hz, and the subspace iteration stops on its first elastic estimate instead of
@@ -277,7 +283,8 @@ TEST(EigenStage, IndexLinesStoredOrderAndThreads) {
       for (size_t k = 0; k < mode_order.size(); k++) EXPECT_EQ(mode_order[k], static_cast<int>(k));
       const std::string lines = r.out.substr(r.out.find("Sorting Eigen Values\n"));
       size_t index_lines = 0;
-      for (size_t at = lines.find("index:"); at != std::string::npos; at = lines.find("index:", at + 1))
+      for (size_t at = lines.find("index:"); at != std::string::npos;
+           at = lines.find("index:", at + 1))
         index_lines++;
       EXPECT_EQ(index_lines, 5u) << lines;
       for (int k = 1; k <= 5; k++) {
@@ -368,7 +375,8 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
       std::vector<double> f(n_freq.begin(), n_freq.begin() + 9);
       if (reference.empty()) reference = f;
       for (int k = 0; k < 6; k++) EXPECT_LT(f[k], 1.0) << method << ":" << k;
-      for (int k = 6; k < 9; k++) EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << method << ":" << k;
+      for (int k = 6; k < 9; k++)
+        EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << method << ":" << k;
     }
   }
 }

@@ -78,7 +78,8 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
       loop_grain = 8;  // every loop of this small model on its three threads
       quarzel_test::plastic_material(m.E / 2.6, 1e8);
       quarzel_test::add_velocity_input(quarzel_test::box_velocity(0, "-2", {0, 0, -1, 1, -1, 1}));
-      quarzel_test::add_initial_velocity(quarzel_test::box_velocity(2, "1", {0.15, 1, -1, 1, -1, 1}));
+      quarzel_test::add_initial_velocity(
+          quarzel_test::box_velocity(2, "1", {0.15, 1, -1, 1, -1, 1}));
       quarzel_test::add_plane_wall(0, 0.3, -1, 0.01, 0.3, 0.1, 1e9, "-5*time");
       QuietRun quiet;
       ASSERT_TRUE(explicit_run()) << type;
@@ -88,8 +89,11 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
     }
     loop_grain = 1024;
     ASSERT_EQ(frames[0].size(), frames[1].size());
-    EXPECT_EQ(0, std::memcmp(frames[0].data(), frames[1].data(), frames[0].size() * sizeof(double))) << type;
-    EXPECT_EQ(0, std::memcmp(stresses[0].data(), stresses[1].data(), stresses[0].size() * sizeof(double))) << type;
+    EXPECT_EQ(0, std::memcmp(frames[0].data(), frames[1].data(), frames[0].size() * sizeof(double)))
+        << type;
+    EXPECT_EQ(
+        0, std::memcmp(stresses[0].data(), stresses[1].data(), stresses[0].size() * sizeof(double)))
+        << type;
     double moved = 0.0;
     for (double u : frames[0]) moved = std::max(moved, std::fabs(u));
     EXPECT_GT(moved, 1e-6) << type;

@@ -40,9 +40,15 @@ double mean_ux(int k, double at) {
 // Strain energy 1/2 u . Q of the current state (small strains, so Q = K u).
 double strain_energy(ExplicitState& s) {
   std::vector<double> Q(fn_free, 0.0);
-  if (element_type == 0) cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), Q.data());
-  if (element_type == 1) cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), Q.data());
-  if (element_type == 2) cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(), Q.data());
+  if (element_type == 0)
+    cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
+                Q.data());
+  if (element_type == 1)
+    cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
+                Q.data());
+  if (element_type == 2)
+    cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
+                 Q.data());
   double U = 0.0;
   for (int p = 0; p < fn_free; p++) U += 0.5 * (node_cur[p] - node_xyz[p]) * Q[p];
   return U;
@@ -167,12 +173,14 @@ TEST(ExplicitPlasticity, StressOfAStretchedBarLevelsOffAtSy) {
   quiet.log();
   auto mean_sxx = [](int k) {
     double s = 0.0;
-    for (int n = 0; n < point_num; n++) s += node_stress[(5 * static_cast<size_t>(k) + 1) * fn_free + 3 * n];
+    for (int n = 0; n < point_num; n++)
+      s += node_stress[(5 * static_cast<size_t>(k) + 1) * fn_free + 3 * n];
     return s / point_num;
   };
   const double rate = 0.5;  // strain per second
   const double dt_frame = 20 * 5e-6;
-  const int elastic = static_cast<int>(0.5 * Sy / m.E / rate / dt_frame);  // at half the yield strain
+  const int elastic =
+      static_cast<int>(0.5 * Sy / m.E / rate / dt_frame);  // at half the yield strain
   EXPECT_NEAR(mean_sxx(elastic), m.E * rate * elastic * dt_frame, 0.05 * Sy);
   for (int k = mode_num * 3 / 4; k < mode_num; k++) EXPECT_NEAR(mean_sxx(k), Sy, 0.02 * Sy) << k;
 }
@@ -204,7 +212,8 @@ TEST(ExplicitRigidWall, DroppedBlockFallsFreelyThenStopsOnTheWall) {
     const double t = k * 10 * dt;
     double bottom = 1.0;
     for (int n = 0; n < point_num; n++)
-      bottom = std::min(bottom, node_xyz[3 * n + 2] + mode_vec[static_cast<size_t>(k) * fn_free + 3 * n + 2]);
+      bottom = std::min(
+          bottom, node_xyz[3 * n + 2] + mode_vec[static_cast<size_t>(k) * fn_free + 3 * n + 2]);
     if (t < 0.9 * t_contact) {
       // Central differences from rest give g t (t + dt) / 2: within 1 % of g t^2 / 2 once
       // t > 100 dt, and the whole block falls as one.
@@ -254,7 +263,8 @@ TEST(ExplicitRigidElement, RigidForceDrivesTheMomentumAndTheNodesMoveTogether) {
   explicit_steps(1, s.time_num, &stop);
   double p = 0.0;
   for (size_t i = 0; i < s.v.size(); i++)
-    if (s.run.full_of[i] % 3 == 0 && i != static_cast<size_t>(s.rigid[0].master[3])) p += s.m[i] * s.v[i];
+    if (s.run.full_of[i] % 3 == 0 && i != static_cast<size_t>(s.rigid[0].master[3]))
+      p += s.m[i] * s.v[i];
   const std::vector<int> rigid_nodes = s.rigid_nodes.node;
   const int run_dofs = static_cast<int>(s.v.size());
   explicit_finish();
@@ -270,7 +280,8 @@ TEST(ExplicitRigidElement, RigidForceDrivesTheMomentumAndTheNodesMoveTogether) {
   EXPECT_NEAR(p, 1000 * 100 * dt, 1e-6 * 1000 * 100 * dt);
   ASSERT_EQ(rigid_nodes.size(), 8u);
   const double* last = &mode_vec[static_cast<size_t>(mode_num - 1) * fn_free];
-  for (int n : rigid_nodes) EXPECT_NEAR(last[3 * n], last[3 * rigid_nodes[0]], 1e-6 * last[3 * rigid_nodes[0]]);
+  for (int n : rigid_nodes)
+    EXPECT_NEAR(last[3 * n], last[3 * rigid_nodes[0]], 1e-6 * last[3 * rigid_nodes[0]]);
   EXPECT_GT(last[3 * rigid_nodes[0]], 0.0);
 }
 

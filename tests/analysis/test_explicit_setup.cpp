@@ -18,7 +18,9 @@ using quarzel_test::QuietRun;
 
 int count_steps(const std::string& log) {
   int n = 0;
-  for (size_t at = log.find("########## Time:"); at != std::string::npos; at = log.find("########## Time:", at + 1)) n++;
+  for (size_t at = log.find("########## Time:"); at != std::string::npos;
+       at = log.find("########## Time:", at + 1))
+    n++;
   return n;
 }
 
@@ -45,11 +47,11 @@ TEST(ExplicitSetup, TimeAndFrameCountsKeepTheLastStep) {
   EXPECT_DOUBLE_EQ(end_time, 1.0);
   EXPECT_EQ(fn, fn_free);
   size_t at = 0;
-  for (const char* line : {"element_type=0\n", "diag_num=", "Set [K],[M]\n", "Mass total=",
-                           "Diag Mass total=", "Modified Diag Mass total=", "Mass check\n", "vk=",
-                           "K,M sparse complete\n", "Force Vector\n", "time_num = 1001\n",
-                           "out_time_num = 11\n", "Memory Size = ", "  c_ = ",
-                           "INITIAL_VELOCITY set\n", "Explicit Analysis Time:  "}) {
+  for (const char* line :
+       {"element_type=0\n", "diag_num=", "Set [K],[M]\n", "Mass total=", "Diag Mass total=",
+        "Modified Diag Mass total=", "Mass check\n", "vk=", "K,M sparse complete\n",
+        "Force Vector\n", "time_num = 1001\n", "out_time_num = 11\n",
+        "Memory Size = ", "  c_ = ", "INITIAL_VELOCITY set\n", "Explicit Analysis Time:  "}) {
     const size_t next = log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line;
     at = next + 1;
@@ -71,7 +73,8 @@ TEST(ExplicitSetup, LumpedMassKeepsTheConsistentTotal) {
     QuietRun quiet;
     const bool ok = explicit_setup();
     double total[3] = {};
-    for (size_t i = 0; i < explicit_state.m.size(); i++) total[explicit_state.run.full_of[i] % 3] += explicit_state.m[i];
+    for (size_t i = 0; i < explicit_state.m.size(); i++)
+      total[explicit_state.run.full_of[i] % 3] += explicit_state.m[i];
     const int steps = explicit_state.time_num;
     explicit_finish();
     quiet.log();
@@ -94,14 +97,19 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
       {"zero output_frequency", [] { output_frequency = 0; }, "output_frequency=0;"},
       {"negative end_time", [] { end_time = -1.0; }, "end_time must be zero or positive"},
       {"endless run", [] { end_time = 1e9; }, "the count must stay below"},
-      {"wall about r", [] {
+      {"wall about r",
+       [] {
          quarzel_test::add_plane_wall(2, 0.0, 1, 0.1, 0, 0, 1e6);
          rigid_wall[0].axis = 3;
          std::strcpy(rigid_wall[0].axis_name, "r");
-       }, "axis \"r\" is not x, y or z"},
-      {"rotation of a box", [] {
-         quarzel_test::add_initial_velocity(quarzel_test::box_velocity(4, "1", {-1, 9, -1, 9, -1, 9}));
-       }, "takes translations only"},
+       },
+       "axis \"r\" is not x, y or z"},
+      {"rotation of a box",
+       [] {
+         quarzel_test::add_initial_velocity(
+             quarzel_test::box_velocity(4, "1", {-1, 9, -1, 9, -1, 9}));
+       },
+       "takes translations only"},
       {"no density", [] { material[0].p = 0.0; }, "has lumped mass 0.000000e+00 and damping"},
   };
   for (const Case& c : cases) {
@@ -133,7 +141,8 @@ TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunThatBlowsUpFails) {
   const bool ok = explicit_run();
   const std::string log = quiet.log();
   EXPECT_FALSE(ok);
-  EXPECT_NE(log.find("Warning: d_time=1.000e-02 exceeds the stable step"), std::string::npos) << log;
+  EXPECT_NE(log.find("Warning: d_time=1.000e-02 exceeds the stable step"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("Ele="), std::string::npos);
   EXPECT_LT(log.find("Ele="), log.find("Explicit Analysis Time:"));
   EXPECT_NE(log.find("the explicit run stopped at time"), std::string::npos);

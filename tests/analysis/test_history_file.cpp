@@ -34,8 +34,8 @@ StoreResults store_results() {
 }
 
 // The file holds the values to the digits it prints them with.
-void expect_same_to_print_precision(const std::vector<double>& read, const std::vector<double>& held,
-                                    const char* what) {
+void expect_same_to_print_precision(const std::vector<double>& read,
+                                    const std::vector<double>& held, const char* what) {
   ASSERT_EQ(read.size(), held.size()) << what;
   for (std::size_t i = 0; i < held.size(); i++)
     ASSERT_NEAR(read[i], held[i], 1e-5 * std::fabs(held[i])) << what << " " << i;

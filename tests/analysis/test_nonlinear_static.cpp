@@ -1,10 +1,10 @@
 // The nonlinear static driver against independent references: the linear solution of the same
 // trilinear mesh for a small load (assembled here from the textbook element), the elastica of
 // a cantilever under a large end load, and the behaviour the log and the files must show.
-#include <gtest/gtest.h>
-#include <jama_lu.h>
 #include <tnt_array1d.h>
 #include <tnt_array2d.h>
+#include <jama_lu.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // rigid motions, the von Mises surface, hydrostatic states, unloading, rotation of the stress.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -69,10 +69,15 @@ struct OneBlock {
     for (size_t i = 0; i < gp_stress.size(); i++) gp_stress[i] = state[i % 6];
     for (size_t i = 0; i < node_state.size(); i++) node_state[i] = state[i % 6];
     const StressIncrements out{sig.data(), eps.data(), nsig.data(), neps.data()};
-    if (element_type == 0) update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out, nullptr);
+    if (element_type == 0)
+      update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out,
+                         nullptr);
     if (element_type == 1)
-      update_stress_tet4(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), node_state.data(), scratch.data(), out);
-    if (element_type == 2) update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out, nullptr);
+      update_stress_tet4(topo, mats, du.data(), node_xyz.data(), gp_stress.data(),
+                         node_state.data(), scratch.data(), out);
+    if (element_type == 2)
+      update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(),
+                          out, nullptr);
   }
   double D(int i, int j) const { return Dmat[i][j][0]; }
 };
@@ -109,8 +114,10 @@ TEST_P(EveryType, ElasticIncrementIsDTimesStrain) {
   for (size_t i = 0; i < b.eps.size(); i++) EXPECT_NEAR(b.eps[i], e[i % 6], 1e-16);
   // Every type also turns the state by the spin of the increment (a few 1e-6 of it).
   const double tol = 2e-6 * 1e7;
-  for (size_t i = 0; i < b.sig.size(); i++) EXPECT_NEAR(b.sig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
-  for (size_t i = 0; i < b.nsig.size(); i++) EXPECT_NEAR(b.nsig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
+  for (size_t i = 0; i < b.sig.size(); i++)
+    EXPECT_NEAR(b.sig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
+  for (size_t i = 0; i < b.nsig.size(); i++)
+    EXPECT_NEAR(b.nsig[i], s[i % 6], tol + 1e-9 * std::fabs(s[i % 6]));
 }
 
 INSTANTIATE_TEST_SUITE_P(ElementTypes, EveryType, ::testing::Values(0, 1, 2));
@@ -246,12 +253,14 @@ TEST_P(EveryType, RigidlyTurnedStressTurnsWithTheBlock) {
     b.update(state, gp);
     for (int j = 0; j < 6; j++) state[j] += b.sig[j];
   }
-  const double shear = sigma0 * std::sin(angle) * std::cos(angle), split = sigma0 * std::cos(2 * angle);
+  const double shear = sigma0 * std::sin(angle) * std::cos(angle),
+               split = sigma0 * std::cos(2 * angle);
   EXPECT_NEAR(state[3], shear, 2e-3 * sigma0);
   EXPECT_NEAR(state[0] - state[1], split, 2e-3 * sigma0);
   // The last step's increments at every point and node are those of a turning stress.
   for (size_t i = 0; i < b.sig.size(); i += 6) EXPECT_NEAR(b.sig[i + 3], b.sig[3], 1e-6 * sigma0);
-  for (size_t i = 0; i < b.nsig.size(); i += 6) EXPECT_NEAR(b.nsig[i + 3], b.sig[3], 1e-3 * std::fabs(b.sig[3]));
+  for (size_t i = 0; i < b.nsig.size(); i += 6)
+    EXPECT_NEAR(b.nsig[i + 3], b.sig[3], 1e-3 * std::fabs(b.sig[3]));
 }
 
 // A small rigid rotation theta about an axis turns a uniaxial stress sigma0 with the material:
@@ -298,9 +307,11 @@ TEST(PlasticUpdate, ForcesOfTheUpdateMatchTheInternalForce) {
     std::vector<double> forces(3 * npe * static_cast<size_t>(element_num)), scratch(forces.size());
     const StressIncrements out{b.sig.data(), b.eps.data(), b.nsig.data(), b.neps.data()};
     if (type == 0)
-      update_stress_hex8(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(), out, forces.data());
+      update_stress_hex8(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(),
+                         out, forces.data());
     else
-      update_stress_tet10(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(), out, forces.data());
+      update_stress_tet10(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(),
+                          out, forces.data());
     for (size_t i = 0; i < gp.size(); i++) gp[i] += b.sig[i];
     std::vector<double> Q1(fn, 0.0), Q2(fn, 0.0);
     gather_forces(b.topo, forces.data(), Q1.data());

@@ -189,7 +189,8 @@ TEST(SparseSolver, FreeModelUsesLdlAndAgrees) {
     // Ritz values of either path sit 1e-10 from the subspace frequencies (measured 3e-12 to 3e-10).
     const double tolerance = method == 3 ? 1e-9 : 1e-10;
     for (int k = 6; k < modes; k++) {
-      EXPECT_NEAR(freq[1][k], freq[0][k], tolerance * freq[0][k]) << "method " << method << " mode " << k;
+      EXPECT_NEAR(freq[1][k], freq[0][k], tolerance * freq[0][k])
+          << "method " << method << " mode " << k;
       if (method == 3) {
         EXPECT_LT(mode_difference(shapes[1][k], shapes[0][k]), 10 * tolerance) << "mode " << k;
       }
@@ -227,7 +228,8 @@ TEST(SparseSolver, LanczosModesOfBothPathsAgree) {
     }
     for (size_t k = 0; k < freq[0].size(); k++) {
       EXPECT_NEAR(freq[1][k], freq[0][k], 1e-10 * freq[0][k]) << element_type << " mode " << k;
-      EXPECT_LT(mode_difference(shapes[1][k], shapes[0][k]), 1e-10) << element_type << " mode " << k;
+      EXPECT_LT(mode_difference(shapes[1][k], shapes[0][k]), 1e-10)
+          << element_type << " mode " << k;
     }
   }
 }
@@ -285,8 +287,9 @@ TEST(SparseSolver, ThreadCountAgreesTo1e12) {
       const std::string line = r.log.substr(blas, r.log.find('\n', blas) - blas);
       EXPECT_NE(line.find("USE_OPENMP"), std::string::npos) << line;
       EXPECT_NE(line.find(", " + std::to_string(threads) + " threads)"), std::string::npos) << line;
-      results.push_back(analysis == 1 ? std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free)
-                                      : std::vector<double>(n_freq.begin(), n_freq.begin() + mode_num));
+      results.push_back(analysis == 1
+                            ? std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free)
+                            : std::vector<double>(n_freq.begin(), n_freq.begin() + mode_num));
     }
     double diff = 0.0, size = 0.0;
     for (size_t k = 0; k < results[0].size(); k++) {
@@ -294,8 +297,8 @@ TEST(SparseSolver, ThreadCountAgreesTo1e12) {
       size = std::max(size, std::fabs(results[0][k]));
     }
     EXPECT_LE(diff, 1e-12 * size) << (analysis == 1 ? "static" : "Lanczos");
-    std::printf("    %s: 1 and 4 threads differ by %.2e relative\n", analysis == 1 ? "static" : "Lanczos",
-                diff / size);
+    std::printf("    %s: 1 and 4 threads differ by %.2e relative\n",
+                analysis == 1 ? "static" : "Lanczos", diff / size);
   }
 }
 
@@ -338,17 +341,38 @@ TEST(SparseSolver, AutoEstimatesPickTheSolverMeasuredFaster) {
   };
   const FactorUse statics{}, lanczos{2, EIGEN_SOLVES};
   const FactorCost beam36_sky{5.925e9, 1.461e7}, beam36_sparse{7.617e9, 1.666e7};
-  for (const Measured& m : {
-           Measured{"beam 36k static, 0.26 s against 0.36 s", beam36_sky, beam36_sparse, 36300, statics, 1, false},
-           Measured{"beam 36k Lanczos, 5.3 s against 3.1 s", beam36_sky, beam36_sparse, 36300, lanczos, 1, true},
-           Measured{"beam 95k static on 5 threads, 0.69 s against 1.26 s", {5.044e10, 6.886e7},
-                    {5.109e10, 5.112e7}, 94500, statics, 5, false},
-           Measured{"cube 20^3 static on 5 threads, 0.45 s against 0.33 s", {4.888e10, 3.541e7},
-                    {1.252e10, 1.378e7}, 26460, statics, 5, true},
-           Measured{"cube 30^3 static, 25.9 s against 3.2 s", {7.463e11, 2.514e8}, {1.382e11, 7.241e7},
-                    86490, statics, 1, true},
-           Measured{"beam 266k static on 5 threads, 5.4 s against 4.9 s", {5.189e11, 3.699e8},
-                    {4.053e11, 2.228e8}, 264600, statics, 5, true}}) {
+  for (const Measured& m : {Measured{"beam 36k static, 0.26 s against 0.36 s", beam36_sky,
+                                     beam36_sparse, 36300, statics, 1, false},
+                            Measured{"beam 36k Lanczos, 5.3 s against 3.1 s", beam36_sky,
+                                     beam36_sparse, 36300, lanczos, 1, true},
+                            Measured{"beam 95k static on 5 threads, 0.69 s against 1.26 s",
+                                     {5.044e10, 6.886e7},
+                                     {5.109e10, 5.112e7},
+                                     94500,
+                                     statics,
+                                     5,
+                                     false},
+                            Measured{"cube 20^3 static on 5 threads, 0.45 s against 0.33 s",
+                                     {4.888e10, 3.541e7},
+                                     {1.252e10, 1.378e7},
+                                     26460,
+                                     statics,
+                                     5,
+                                     true},
+                            Measured{"cube 30^3 static, 25.9 s against 3.2 s",
+                                     {7.463e11, 2.514e8},
+                                     {1.382e11, 7.241e7},
+                                     86490,
+                                     statics,
+                                     1,
+                                     true},
+                            Measured{"beam 266k static on 5 threads, 5.4 s against 4.9 s",
+                                     {5.189e11, 3.699e8},
+                                     {4.053e11, 2.228e8},
+                                     264600,
+                                     statics,
+                                     5,
+                                     true}}) {
     const double sky = estimated_seconds(FactorMethod::skyline, m.skyline, m.use, m.threads);
     const bool takes_sparse =
         sparse_analysis_worthwhile(sky, m.rows) &&

@@ -68,9 +68,10 @@ TEST(StaticAnalysis, ConsoleOrderAndResultLayout) {
   AnalysisRun r = run_static();
   ASSERT_TRUE(r.ok) << r.log;
   size_t at = 0;
-  for (const char* line : {"element_type=0\n", "diag_num=", "Boundary Condition\n", "Make [K],[M]\n",
-                           "K,M sparse complete\n", "Force Vector\n", "Static Analysis Start\n",
-                           "LU K_sparse\n", "Strain Analysis\n", "Strain Analysis Complete\n"}) {
+  for (const char* line :
+       {"element_type=0\n", "diag_num=", "Boundary Condition\n", "Make [K],[M]\n",
+        "K,M sparse complete\n", "Force Vector\n", "Static Analysis Start\n", "LU K_sparse\n",
+        "Strain Analysis\n", "Strain Analysis Complete\n"}) {
     size_t next = r.log.find(line, at);
     ASSERT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n" << r.log;
     at = next + 1;
@@ -91,8 +92,9 @@ TEST(StaticAnalysis, ConsoleOrderAndResultLayout) {
   EXPECT_LT(mean_tip(2, 4.0), 0.0);
 }
 
-// A bar pulled by F over its end face: sigma_x = F / A at every node and u = F L / (E A) at the end.
-// With nu = 0 the clamped end does not restrain any contraction, so the field is exactly uniform.
+// A bar pulled by F over its end face: sigma_x = F / A at every node and u = F L / (E A) at the
+// end. With nu = 0 the clamped end does not restrain any contraction, so the field is exactly
+// uniform.
 TEST(StaticAnalysis, AxialBarCarriesForceOverArea) {
   quarzel_test::ScopedWorkDir dir;
   quarzel_test::static_settings();
@@ -129,7 +131,8 @@ TEST(StaticAnalysis, CantileverConvergesToTimoshenkoDeflection) {
   quarzel_test::ScopedWorkDir dir;
   quarzel_test::static_settings();
   const double L = 10.0, b = 1.0, h = 1.0, P = -1000.0, E = 2.1e11, nu = 0.3;
-  const double I = b * h * h * h / 12, G = E / (2 * (1 + nu)), kappa = 10 * (1 + nu) / (12 + 11 * nu);
+  const double I = b * h * h * h / 12, G = E / (2 * (1 + nu)),
+               kappa = 10 * (1 + nu) / (12 + 11 * nu);
   const double timoshenko = P * L * L * L / (3 * E * I) + P * L / (kappa * G * b * h);
   double previous_error = 1.0;
   for (int k : {1, 2, 4}) {
@@ -179,7 +182,8 @@ TEST(StaticAnalysis, SlenderCantileverIsNotTakenForAMechanism) {
   const double L = 500.0, P = -10.0, E = 2.1e11, I = 1.0 / 12;
   cantilever(500, 1, 1, L, 1.0, 1.0, P);
   AnalysisRun r = run_static();
-  ASSERT_TRUE(r.ok) << r.log.substr(r.log.find("Error") == std::string::npos ? 0 : r.log.find("Error"), 300);
+  ASSERT_TRUE(r.ok) << r.log.substr(
+      r.log.find("Error") == std::string::npos ? 0 : r.log.find("Error"), 300);
   EXPECT_NEAR(mean_tip(2, L) / (P * L * L * L / (3 * E * I)), 1.0, 0.02);
 }
 
@@ -222,7 +226,9 @@ struct FailureCase {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StaticAnalysisFailure : public testing::TestWithParam<FailureCase> {};
 
@@ -338,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
                       cantilever(2, 1, 1, 2.0, 1.0, 1.0, 100.0, 1);
                       const int* corner = &quarzel::ele_node[0];
                       for (int a = 0; a < 3; a++)
-                        quarzel::node_xyz[3 * (corner[3] - 1) + a] = quarzel::node_xyz[3 * (corner[0] - 1) + a];
+                        quarzel::node_xyz[3 * (corner[3] - 1) + a] =
+                            quarzel::node_xyz[3 * (corner[0] - 1) + a];
                     },
                     "elements are inverted or folded"},
         FailureCase{"node_out_of_range",

@@ -54,7 +54,8 @@ inline void add_node(const double* x) {
 }
 
 // Tetrahedron volume sign of corners p0..p3.
-inline double signed_volume(const double* p0, const double* p1, const double* p2, const double* p3) {
+inline double signed_volume(const double* p0, const double* p1, const double* p2,
+                            const double* p3) {
   double a[3], b[3], c[3];
   for (int k = 0; k < 3; k++) {
     a[k] = p1[k] - p0[k];

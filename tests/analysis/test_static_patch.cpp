@@ -47,7 +47,8 @@ std::vector<double> end_face_loads() {
     int corner[3], k = 0;
     for (int j = 0; j < 4; j++)
       if (on_face(nodes[j] - 1) && k < 3) corner[k++] = j;
-    if (k < 3 || (on_face(nodes[0] - 1) + on_face(nodes[1] - 1) + on_face(nodes[2] - 1) + on_face(nodes[3] - 1)) != 3)
+    if (k < 3 || (on_face(nodes[0] - 1) + on_face(nodes[1] - 1) + on_face(nodes[2] - 1) +
+                  on_face(nodes[3] - 1)) != 3)
       continue;
     const int a = nodes[corner[0]] - 1, b = nodes[corner[1]] - 1, c = nodes[corner[2]] - 1;
     const double area = 0.5 * std::fabs((yz(b, 0) - yz(a, 0)) * (yz(c, 1) - yz(a, 1)) -
@@ -74,7 +75,9 @@ struct PatchCase {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PatchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StaticPatch : public testing::TestWithParam<PatchCase> {};
 
@@ -140,13 +143,11 @@ TEST_P(StaticPatch, UniformTensionIsExactAtEveryNode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Elements, StaticPatch,
-                         testing::Values(PatchCase{"hexa8_skewed", 0, false}, PatchCase{"hexa8_distorted", 0, true},
-                                         PatchCase{"tetra4_distorted", 1, true},
-                                         PatchCase{"tetra10_distorted", 2, true},
-                                         PatchCase{"tetra10_skewed", 2, false}),
-                         [](const testing::TestParamInfo<PatchCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Elements, StaticPatch,
+    testing::Values(PatchCase{"hexa8_skewed", 0, false}, PatchCase{"hexa8_distorted", 0, true},
+                    PatchCase{"tetra4_distorted", 1, true}, PatchCase{"tetra10_distorted", 2, true},
+                    PatchCase{"tetra10_skewed", 2, false}),
+    [](const testing::TestParamInfo<PatchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,7 +35,9 @@ struct WatchingProgress {
       phases.push_back(phase);
       fractions.push_back(fraction);
     };
-    progress.cancelled = [this] { return !stop_at.empty() && !phases.empty() && phases.back() == stop_at; };
+    progress.cancelled = [this] {
+      return !stop_at.empty() && !phases.empty() && phases.back() == stop_at;
+    };
   }
   bool saw(const std::string& phase) const {
     return std::find(phases.begin(), phases.end(), phase) != phases.end();

@@ -1,9 +1,8 @@
-#include "app/analysis_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/analysis_commands.h"
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
 #include "model/read_setting_file.h"
@@ -19,7 +18,8 @@ class AnalysisCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories("setting");
-    std::filesystem::copy_file(quarzel_test::source_path("setting/setting.txt"), "setting/setting.txt");
+    std::filesystem::copy_file(quarzel_test::source_path("setting/setting.txt"),
+                               "setting/setting.txt");
     testing::internal::CaptureStdout();
     ASSERT_TRUE(quarzel::read_setting_file());
     quarzel::set_startup_defaults();

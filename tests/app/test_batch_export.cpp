@@ -151,9 +151,10 @@ TEST(BatchExport, NonlinearStepsReadBackAndTheirPhasesAreTimed) {
   for (int step = 1; step <= 3; step++)
     for (const char* name : {"tangent_assembly", "factorisation", "solution"}) {
       const auto& phases = s.at("phases");
-      EXPECT_TRUE(std::any_of(phases.begin(), phases.end(), [&](const json& p) {
-        return p.at("name") == name && p.value("step", 0) == step;
-      })) << name << " of step " << step;
+      EXPECT_TRUE(std::any_of(
+          phases.begin(), phases.end(),
+          [&](const json& p) { return p.at("name") == name && p.value("step", 0) == step; }))
+          << name << " of step " << step;
     }
   EXPECT_EQ(s.at("phases").back().at("name"), "vtk_export");
 }
@@ -187,9 +188,9 @@ TEST(BatchExport, ExplicitFramesReadBackAtTheirTimes) {
   EXPECT_GT(largest_displacement(1), 0.0);  // the bar moved
   std::vector<std::string> names;
   for (const json& p : s.at("phases")) names.push_back(p.at("name"));
-  const std::vector<std::string> expected = {"load",         "analysis",       "numbering",
-                                             "assembly",     "load_vector",    "explicit_setup",
-                                             "time_steps",   "result_file",    "vtk_export"};
+  const std::vector<std::string> expected = {"load",       "analysis",    "numbering",
+                                             "assembly",   "load_vector", "explicit_setup",
+                                             "time_steps", "result_file", "vtk_export"};
   EXPECT_EQ(names, expected);
 }
 

@@ -176,8 +176,9 @@ TEST(BatchRun, FailedRunKeepsThePreviousResult) {
   for (const char* analysis : {"static", "eigen-lanczos", "eigen-subspace"}) {
     const ProgramRun run = run_quarzel({"--batch", analysis, "data/cantilever.txt"});
     EXPECT_EQ(run.status, 1) << analysis << run.out;
-    EXPECT_NE(run.out.find("Warning:HD空き容量が足りません。終了します。\nError: the factor files need"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("Warning:HD空き容量が足りません。終了します。\nError: the factor files need"),
+        std::string::npos)
         << analysis << run.out;
     EXPECT_EQ(text_of("log/result_cantilever.txt"), good) << analysis;
   }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/scoped_work_dir.h"
 #include "app/program_run.h"
+#include "common/scoped_work_dir.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ std::vector<std::string> phase_names(const json& s) {
     sum += p.at("seconds").get<double>();
   }
   // The phases run back to back from the first one's start to the end of the run.
-  const double first_start = s.at("phases").empty() ? 0.0 : s.at("phases")[0].at("start").get<double>();
+  const double first_start =
+      s.at("phases").empty() ? 0.0 : s.at("phases")[0].at("start").get<double>();
   EXPECT_NEAR(sum, s.at("total_seconds").get<double>() - first_start, 1e-6);
   return names;
 }

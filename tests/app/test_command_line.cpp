@@ -1,11 +1,10 @@
-#include "app/command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/analysis_commands.h"
+#include "app/command_line.h"
 
 namespace {
 
@@ -35,10 +34,22 @@ TEST(CommandLine, ValidLines) {
       {{"--batch", "eigen-lanczos", "a.txt"}, RunMode::batch, "eigen-lanczos", "a.txt", ""},
       {{"--batch", "nonlinear", "a.txt"}, RunMode::batch, "nonlinear", "a.txt", ""},
       {{"--batch", "explicit"}, RunMode::batch, "explicit", "", ""},
-      {{"--batch", "check", "a.txt", "--snapshot", "v.png"}, RunMode::batch, "check", "a.txt", "v.png"},
-      {{"--batch", "check", "--snapshot", "v.png", "a.txt"}, RunMode::batch, "check", "a.txt", "v.png"},
+      {{"--batch", "check", "a.txt", "--snapshot", "v.png"},
+       RunMode::batch,
+       "check",
+       "a.txt",
+       "v.png"},
+      {{"--batch", "check", "--snapshot", "v.png", "a.txt"},
+       RunMode::batch,
+       "check",
+       "a.txt",
+       "v.png"},
       {{"--batch", "static", "--snapshot", "v.png"}, RunMode::batch, "static", "", "v.png"},
-      {{"--batch", "static", std::string(255, 'm')}, RunMode::batch, "static", std::string(255, 'm'), ""},
+      {{"--batch", "static", std::string(255, 'm')},
+       RunMode::batch,
+       "static",
+       std::string(255, 'm'),
+       ""},
       {{"--help"}, RunMode::help, "", "", ""},
       {{"-h"}, RunMode::help, "", "", ""},
       {{"--batch", "bogus", "--help"}, RunMode::help, "", "", ""},
@@ -70,7 +81,8 @@ TEST(CommandLine, UsageErrors) {
       {{"a.txt", "b.txt"}, "more than one model file: a.txt and b.txt"},
       {{"--batch", "static", "--snapshot"}, "--snapshot needs a file name"},
       {{"--batch", "static", "--snapshot", ""}, "--snapshot needs a file name"},
-      {{"--batch", "static", "--snapshot", "a.png", "--snapshot", "b.png"}, "--snapshot given twice"},
+      {{"--batch", "static", "--snapshot", "a.png", "--snapshot", "b.png"},
+       "--snapshot given twice"},
       {{"--snapshot", "a.png"}, "--snapshot needs --batch"},
       {{"a.txt", "--batch", "static"}, "unknown option --batch"},
       {{"--bogus"}, "unknown option --bogus"},
@@ -112,7 +124,8 @@ TEST(CommandLine, HelpListsEveryAnalysis) {
   testing::internal::CaptureStdout();
   quarzel::print_help();
   const std::string help = testing::internal::GetCapturedStdout();
-  for (const char* name : {"static", "eigen-subspace", "eigen-lanczos", "nonlinear", "explicit", "check"})
+  for (const char* name :
+       {"static", "eigen-subspace", "eigen-lanczos", "nonlinear", "explicit", "check"})
     EXPECT_NE(help.find(std::string("  ") + name + " "), std::string::npos) << name;
   EXPECT_NE(help.find("--batch ANALYSIS [MODEL] [--snapshot FILE.png]"), std::string::npos);
   EXPECT_NE(help.find("data/buckle_pipe_plastic2_v207.txt"), std::string::npos);

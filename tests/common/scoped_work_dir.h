@@ -2,10 +2,11 @@
 // write result and factor files under relative paths never share them.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace quarzel_test {
 
@@ -47,6 +48,8 @@ class InSourceTree {
 };
 
 // Path of a file in the source tree, e.g. source_path("data/rect_block.txt").
-inline std::string source_path(const std::string& rel) { return std::string(QUARZEL_SOURCE_DIR) + "/" + rel; }
+inline std::string source_path(const std::string& rel) {
+  return std::string(QUARZEL_SOURCE_DIR) + "/" + rel;
+}
 
 }  // namespace quarzel_test

@@ -2,9 +2,9 @@
 // an independent isotropic law, shared by the finite-element tests.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <jama_lu.h>
 #include <tnt_array2d.h>
+#include <jama_lu.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The condensed consistent mass with the stiffness: the first bending frequency of a slender
 // clamped beam against Euler-Bernoulli, omega_1 = 1.8751^2 sqrt(E I / (rho A L^4)).
-#include <gtest/gtest.h>
 #include <jama_eig.h>
 #include <jama_lu.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>

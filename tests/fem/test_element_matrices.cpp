@@ -1,7 +1,7 @@
 // Element stiffness and mass against rigid-body motions, eigenvalues, symmetry and the exact
 // mass of the element; tetrahedron geometry against the defining identities.
-#include <gtest/gtest.h>
 #include <jama_eig.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>

@@ -110,10 +110,13 @@ TEST(ReorderNodeNumbers, StoredResultsFollowTheirNodes) {
   // Two stored result sets whose value at each node is a function of its position.
   mode_num = 2;
   mode_vec.assign(2 * 3 * static_cast<size_t>(point_num), 0.0);
-  auto field = [](int m, const double* x, int a) { return (m + 1) * (x[0] + 10 * x[1] + 100 * x[2]) + a; };
+  auto field = [](int m, const double* x, int a) {
+    return (m + 1) * (x[0] + 10 * x[1] + 100 * x[2]) + a;
+  };
   for (int m = 0; m < 2; m++)
     for (int n = 0; n < point_num; n++)
-      for (int a = 0; a < 3; a++) mode_vec[3 * (m * point_num + n) + a] = field(m, &node_xyz[3 * n], a);
+      for (int a = 0; a < 3; a++)
+        mode_vec[3 * (m * point_num + n) + a] = field(m, &node_xyz[3 * n], a);
   testing::internal::CaptureStdout();
   reorder_node_numbers(8, "LX");
   testing::internal::GetCapturedStdout();
@@ -238,6 +241,7 @@ TEST(OrderingPolicy, RcmRenumbersTheNodeGraph) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Ordering: min_direc=RCM\n"), std::string::npos) << out;
     EXPECT_EQ(element_geometry(8), before);
-    EXPECT_LE(band, c.band_at_most > 0 ? c.band_at_most : 2 * scrambled / 3) << "scrambled " << scrambled;
+    EXPECT_LE(band, c.band_at_most > 0 ? c.band_at_most : 2 * scrambled / 3)
+        << "scrambled " << scrambled;
   }
 }

@@ -1,17 +1,15 @@
-#include "model/analysis_info.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "common/scoped_work_dir.h"
+#include "model/analysis_info.h"
 #include "model/model_store.h"
 
 using namespace quarzel;
@@ -142,8 +140,8 @@ TEST_F(AnalysisInfo, ValuesArePlainNumbersNotExpressions) {
 TEST_F(AnalysisInfo, NumberFormsOfTheScalars) {
   struct Case {
     const char* text;
-    double d_time;     // from 7 before
-    int out_freq;      // from 3 before
+    double d_time;  // from 7 before
+    int out_freq;   // from 3 before
     bool end_time_read;
   };
   const Case cases[] = {
@@ -153,7 +151,7 @@ TEST_F(AnalysisInfo, NumberFormsOfTheScalars) {
       {"d_time -1E-2 end_time 1", -1e-2, 3, true},
       {"d_time 1e-3x end_time 1", 1e-3, 3, false},  // the rest "x" ends the reading
       {"d_time 1,5 end_time 1", 1.0, 3, false},
-      {"d_time +-1 end_time 1", 7.0, 3, false},     // no number: "+-1" ends the reading
+      {"d_time +-1 end_time 1", 7.0, 3, false},  // no number: "+-1" ends the reading
       {"output_frequency 25 end_time 1", 7.0, 25, true},
       {"output_frequency +25 end_time 1", 7.0, 25, true},
       {"output_frequency 40.5 end_time 1", 7.0, 40, false},
@@ -176,7 +174,7 @@ TEST_F(AnalysisInfo, GravityAndSwitchWords) {
     const char* word;
     int axis, sign;
   };
-  const Case gravity[] = {{"+x", 0, 1}, {"-x", 0, -1}, {"+y", 1, 1}, {"-y", 1, -1},
+  const Case gravity[] = {{"+x", 0, 1}, {"-x", 0, -1}, {"+y", 1, 1},   {"-y", 1, -1},
                           {"+z", 2, 1}, {"-z", 2, -1}, {"off", -1, 0}, {"down", 1, -1}};
   for (const Case& c : gravity) {
     gravity_axis = 1;
@@ -206,13 +204,13 @@ TEST_F(AnalysisInfo, WhatEndsOrSkipsTheReading) {
   };
   const Case cases[] = {
       {"a explicit d_time 1 end_time 2 END", 1, 2},
-      {"a explicit d_time 1 end_time 2", 1, 2},                 // no terminating token
-      {"a explicit d_time 1 %comment end_time 2 END", 1, 2},    // comments are skipped
-      {"a explicit d_timestep 1 end_time_s 2 END", 1, 2},       // keywords are prefixes
-      {"a explicit d_time 1 Endtime 2 end_time 3", 1, 7},       // a misspelt keyword ends it
-      {"a implicit d_time 1 end_time 2", 7, 7},                 // not an explicit file
-      {"a explicit d_time", 7, 7},                              // no value before the end
-      {"a explicit d_time abc end_time 2", 7, 7},               // no number: abc ends it
+      {"a explicit d_time 1 end_time 2", 1, 2},               // no terminating token
+      {"a explicit d_time 1 %comment end_time 2 END", 1, 2},  // comments are skipped
+      {"a explicit d_timestep 1 end_time_s 2 END", 1, 2},     // keywords are prefixes
+      {"a explicit d_time 1 Endtime 2 end_time 3", 1, 7},     // a misspelt keyword ends it
+      {"a implicit d_time 1 end_time 2", 7, 7},               // not an explicit file
+      {"a explicit d_time", 7, 7},                            // no value before the end
+      {"a explicit d_time abc end_time 2", 7, 7},             // no number: abc ends it
       {"", 7, 7},
   };
   for (const Case& c : cases) {
@@ -243,7 +241,8 @@ TEST_F(AnalysisInfo, MaterialExtraInfoGoesToTheFirstMaterialOfThatName) {
       << out;
 }
 
-// A constant nested tens of thousands of levels deep ends as 0.0 with a warning, not with the stack.
+// A constant nested tens of thousands of levels deep ends as 0.0 with a warning, not with the
+// stack.
 TEST_F(AnalysisInfo, DeeplyNestedConstantIsZero) {
   const std::string deep = std::string(30000, '(') + "1" + std::string(30000, ')');
   const std::string out =
@@ -267,7 +266,8 @@ TEST_F(AnalysisInfo, PipeDeviceAndHugeFileAreRefused) {
   } cases[] = {
       {"pipe.txt", "ERROR: pipe.ana: not a regular file"},
       {"zero.txt", "ERROR: zero.ana: not a regular file"},
-      {"huge.txt", "ERROR: huge.ana: the file is larger than 64 MB; it is not read\nFILE OPEN ERROR\n"},
+      {"huge.txt",
+       "ERROR: huge.ana: the file is larger than 64 MB; it is not read\nFILE OPEN ERROR\n"},
   };
   for (const auto& c : cases) {
     std::strcpy(model_file_name, c.model);
@@ -397,8 +397,10 @@ TEST_F(AnalysisInfo, ElementContactAreaAndRoundRegions) {
 }
 
 TEST_F(AnalysisInfo, ASectionReadAgainReplacesItsTable) {
-  load("a explicit RIGID_WALL w1 plane x - 1 0 0 1 0 0 0 1 0 1 0 0 0 "
-       "w2 plane y + 1 0 0 1 0 0 0 1 0 1 0 0 0 % RIGID_WALL w3 plane z + 1 0 0 1 0 0 0 1 0 1 0 0 0 % END");
+  load(
+      "a explicit RIGID_WALL w1 plane x - 1 0 0 1 0 0 0 1 0 1 0 0 0 "
+      "w2 plane y + 1 0 0 1 0 0 0 1 0 1 0 0 0 % RIGID_WALL w3 plane z + 1 0 0 1 0 0 0 1 0 1 0 0 0 "
+      "% END");
   ASSERT_EQ(rigid_wall_num, 1);
   ASSERT_EQ(rigid_wall.size(), 1u);
   EXPECT_STREQ(rigid_wall[0].name, "w3");
@@ -406,11 +408,12 @@ TEST_F(AnalysisInfo, ASectionReadAgainReplacesItsTable) {
 }
 
 TEST_F(AnalysisInfo, EndOfFileInsideASectionKeepsTheCompleteRecords) {
-  const std::string out = load(
-      "a explicit\nINITIAL_VELOCITY\npush z area -2.5 0 1 0 1 0.9 1.1\nhalf x area 1 0 1\n");
+  const std::string out =
+      load("a explicit\nINITIAL_VELOCITY\npush z area -2.5 0 1 0 1 0.9 1.1\nhalf x area 1 0 1\n");
   ASSERT_EQ(initial_velocity_num, 1);
   EXPECT_STREQ(initial_velocity[0].name, "push");
-  EXPECT_NE(out.find("model.ana: the file ends inside record 1 of INITIAL_VELOCITY"), std::string::npos)
+  EXPECT_NE(out.find("model.ana: the file ends inside record 1 of INITIAL_VELOCITY"),
+            std::string::npos)
       << out;
   EXPECT_DOUBLE_EQ(quarzel::time, 0.0);
   load("a explicit\nELEMENT_CONTACT\n");

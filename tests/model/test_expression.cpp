@@ -1,5 +1,3 @@
-#include "model/expression.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/expression.h"
 #include "model/model_store.h"
 
 namespace {
@@ -201,13 +200,8 @@ TEST_F(Expression, ParameterLookup) {
 // alternative that failed later stay on the stack, and the top one is the result.
 TEST_F(Expression, PartialParses) {
   const Case cases[] = {
-      {"2*(3+", 0, 3.0},
-      {"2+", 0, 2.0},
-      {"(1+2", 0, 3.0},
-      {"1 2", 0, 1.0},
-      {"4)", 0, 4.0},
-      {"mm mm", 0, 0.001},
-      {"7;8", 0, 7.0},
+      {"2*(3+", 0, 3.0}, {"2+", 0, 2.0},      {"(1+2", 0, 3.0}, {"1 2", 0, 1.0},
+      {"4)", 0, 4.0},    {"mm mm", 0, 0.001}, {"7;8", 0, 7.0},
   };
   for (const Case& c : cases) {
     std::string out;

@@ -236,8 +236,7 @@ TEST(JoinIndex, NonFiniteCoordinatesNeverMatch) {
 // coarse grid of groups must not count its cells (an empty box gives a negative extent).
 TEST(JoinIndex, APartWithNothingToMatchFindsNoPairs) {
   const double inf = INFINITY, nan = NAN;
-  const std::vector<std::vector<double>> locals = {
-      {}, {nan, 0, 0}, {inf, -inf, 0, 0, nan, 0}};
+  const std::vector<std::vector<double>> locals = {{}, {nan, 0, 0}, {inf, -inf, 0, 0, nan, 0}};
   std::mt19937 rng(3);
   const std::vector<double> model = clustered_points(rng, 120, 1e-5, 0.3);
   for (int group_size : {0, 40}) {

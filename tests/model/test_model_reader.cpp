@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,8 +65,10 @@ TEST_F(ModelReader, NonFiniteGeometryIsRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {"blk blue STEEL RECT 1/0 1 1 1 1 1 0 0 0 0 0 0", "part blk: size 1 \"1/0\" is not a finite number (inf)"},
-      {"blk blue STEEL RECT 1 0^(0-1) 1 1 1 1 0 0 0 0 0 0", "part blk: size 2 \"0^(0-1)\" is not a finite number"},
+      {"blk blue STEEL RECT 1/0 1 1 1 1 1 0 0 0 0 0 0",
+       "part blk: size 1 \"1/0\" is not a finite number (inf)"},
+      {"blk blue STEEL RECT 1 0^(0-1) 1 1 1 1 0 0 0 0 0 0",
+       "part blk: size 2 \"0^(0-1)\" is not a finite number"},
       {"blk blue STEEL RECT 1 1 0/0 1 1 1 0 0 0 0 0 0", "part blk: size 3 \"0/0\""},
       {"blk blue STEEL RECT 1 1 1 1 1 1 0 1/0 0 0 0 0", "part blk: origin y \"1/0\""},
       {"blk blue STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0/0", "part blk: Euler angle 3 \"0/0\""},
@@ -238,7 +239,8 @@ TEST_F(ModelReader, MaterialSectionWithoutRecordsKeepsThePreviousTable) {
   const Case cases[] = {
       {"", "material_info %\n", {"STEEL"}},
       {"", "material_info A 1 2 % B 1 2 0.3 %\n", {"STEEL"}},
-      {"material_info ALU 2700 7e10 0.33 CU 8900 1.2e11 0.34 %\nEND\n", "material_info %\n",
+      {"material_info ALU 2700 7e10 0.33 CU 8900 1.2e11 0.34 %\nEND\n",
+       "material_info %\n",
        {"ALU", "CU"}},
   };
   for (const Case& c : cases) {
@@ -247,9 +249,9 @@ TEST_F(ModelReader, MaterialSectionWithoutRecordsKeepsThePreviousTable) {
       ASSERT_TRUE(load_model_text("before.txt", c.before).ok);
     }
     const std::string part_material = c.names.back();
-    const auto r = load_model_text(
-        "empty.txt", std::string(c.section) + "part_info blk red " + part_material +
-                         " RECT 1 1 1 1 1 1 0 0 0 0 0 0 %\nEND\n");
+    const auto r =
+        load_model_text("empty.txt", std::string(c.section) + "part_info blk red " + part_material +
+                                         " RECT 1 1 1 1 1 1 0 0 0 0 0 0 %\nEND\n");
     ASSERT_TRUE(r.ok) << c.section;
     ASSERT_EQ(material_num, static_cast<int>(c.names.size())) << c.section;
     ASSERT_EQ(material.size(), c.names.size()) << c.section;
@@ -257,8 +259,10 @@ TEST_F(ModelReader, MaterialSectionWithoutRecordsKeepsThePreviousTable) {
     EXPECT_TRUE(contains(r.out,
                          "WARNING: empty.txt: the material_info section defines no material; the "
                          "previous " +
-                             std::to_string(c.names.size()) + " material(s) are kept\n"
-                             "material_num=" + std::to_string(c.names.size()) + "\n"))
+                             std::to_string(c.names.size()) +
+                             " material(s) are kept\n"
+                             "material_num=" +
+                             std::to_string(c.names.size()) + "\n"))
         << r.out;
     ASSERT_EQ(part_num, 1);
     EXPECT_EQ(part[0].material_id, static_cast<int>(c.names.size()) - 1) << c.section;
@@ -326,7 +330,8 @@ TEST_F(ModelReader, PartWarningsStandOnTheirOwnLines) {
       {"b red STEEL RECT 1 1 1 2000 2000 2000 0 0 0 0 0 0", "RECT:Nelem1=0, Nnode1=0",
        "WARNING: w.txt: part b (RECT): the divisions give too many nodes or elements; the part "
        "gets no elements"},
-      {"c red STEEL CYLI 1 1 40000 40000 0 0 0 0 0 0", "CYLI:dr=40000,dl=40000,R=1.000000e+00,L=1.000000e+00",
+      {"c red STEEL CYLI 1 1 40000 40000 0 0 0 0 0 0",
+       "CYLI:dr=40000,dl=40000,R=1.000000e+00,L=1.000000e+00",
        "WARNING: w.txt: part c (CYLI): the divisions give too many nodes or elements; the part "
        "gets no elements"},
       // Divisions at the largest int: rounding db up to even must not wrap it to a small value.
@@ -341,8 +346,7 @@ TEST_F(ModelReader, PartWarningsStandOnTheirOwnLines) {
   };
   for (const Case& c : cases) {
     reset_store();
-    const auto r = load_model_text(
-        "w.txt", std::string("part_info\n") + c.record + "\n%\nEND\n");
+    const auto r = load_model_text("w.txt", std::string("part_info\n") + c.record + "\n%\nEND\n");
     ASSERT_TRUE(r.ok) << c.record;
     EXPECT_EQ(element_num, 0) << c.record;
     EXPECT_TRUE(has_line(r.out, c.echo)) << r.out;

@@ -81,7 +81,8 @@ double enclosed_volume() {
     const double* b = &part_mesh.node_xyz[3 * (n[1] - 1)];
     const double* c = &part_mesh.node_xyz[3 * (n[2] - 1)];
     v += (a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
-          a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+          a[2] * (b[0] * c[1] - b[1] * c[0])) /
+         6.0;
   }
   return v;
 }
@@ -102,7 +103,8 @@ TEST(ReadStl, CubeFacetsBecomeDegenerateElementsWithNodesOfTheirOwn) {
   for (int e = 0; e < 12; ++e) {
     const int a = 3 * e + 1;
     const std::vector<int> expected = {a, a + 1, a + 2, a, a, a, a, a};
-    EXPECT_EQ(std::vector<int>(part_mesh.ele_node.begin() + 8 * e, part_mesh.ele_node.begin() + 8 * e + 8),
+    EXPECT_EQ(std::vector<int>(part_mesh.ele_node.begin() + 8 * e,
+                               part_mesh.ele_node.begin() + 8 * e + 8),
               expected);
   }
   for (int n = 0; n < 36; ++n)
@@ -133,7 +135,8 @@ TEST(ReadStl, LayoutsOfOtherExportersAreRead) {
       {"solid\n" + facet + facet + "endsolid\n", 2},  // no name
       {"solid part made in a CAD program\n" + facet + "endsolid part made in a CAD program\n", 1},
       {"SOLID X\nFACET NORMAL 0 0 1 OUTER LOOP VERTEX 0 0 0 VERTEX 1 0 0 VERTEX 0 1 0 ENDLOOP "
-       "ENDFACET\nENDSOLID X\n", 1},
+       "ENDFACET\nENDSOLID X\n",
+       1},
       {"solid x " + facet.substr(0, facet.size() - 1) + " endsolid x", 1},  // one line
       {"solid empty\nendsolid empty\n", 0},
       {"solid x\r\n" + facet.substr(0, facet.size() - 1) + "\r\nendsolid x\r\n", 1},
@@ -157,7 +160,8 @@ TEST(ReadStl, MissingFileGivesAnEmptyPart) {
   EXPECT_EQ(part_mesh.Nnode1, 0);
 }
 
-// A FIFO would block the open until a writer came and a device never ends: both are refused at once.
+// A FIFO would block the open until a writer came and a device never ends: both are refused at
+// once.
 TEST(ReadStl, PipeOrDeviceGivesAnEmptyPartAtOnce) {
   quarzel_test::ScopedWorkDir dir;
   ASSERT_EQ(mkfifo("pipe.stl", 0600), 0);
@@ -165,9 +169,10 @@ TEST(ReadStl, PipeOrDeviceGivesAnEmptyPartAtOnce) {
     set_stl_part(path, 1.0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(read_stl(0));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              std::string("STL:ERROR: ") + path +
-                  ": not a regular file (a folder, pipe or device); it is not read\nFILE OPEN ERROR\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        std::string("STL:ERROR: ") + path +
+            ": not a regular file (a folder, pipe or device); it is not read\nFILE OPEN ERROR\n");
     EXPECT_EQ(part_mesh.Nelem1, 0);
   }
 }
@@ -207,7 +212,8 @@ TEST(ReadStl, TruncatedAndCorruptedCopiesAreRejected) {
   } cases[] = {
       {"", "empty file"},
       {std::string(80, '\0') + "\x0c\x00\x00\x00", "binary STL"},
-      {"solid binary_exporter_header" + std::string(60, ' ') + "\x0c\x01\x02\x03\xff", "binary STL named solid"},
+      {"solid binary_exporter_header" + std::string(60, ' ') + "\x0c\x01\x02\x03\xff",
+       "binary STL named solid"},
       {replaced("vertex 0 1 0", "vertx 0 1 0"), "misspelt vertex"},
       {replaced("vertex 0 1 0", "vertex 0 1"), "vertex with two coordinates"},
       {replaced("vertex 0 1 0", "vertex 0 abc 0"), "coordinate that is no number"},

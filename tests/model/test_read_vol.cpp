@@ -90,7 +90,8 @@ double tet_volume(const std::array<double, 3>& a, const std::array<double, 3>& b
                   const std::array<double, 3>& c, const std::array<double, 3>& d) {
   const auto u = sub(b, a), v = sub(c, a), w = sub(d, a);
   return ((u[1] * v[2] - u[2] * v[1]) * w[0] + (u[2] * v[0] - u[0] * v[2]) * w[1] +
-          (u[0] * v[1] - u[1] * v[0]) * w[2]) / 6.0;
+          (u[0] * v[1] - u[1] * v[0]) * w[2]) /
+         6.0;
 }
 
 double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
@@ -126,9 +127,9 @@ TEST(ReadVol, NetgenMeshesBecomePositiveTetrahedraOfTheModelNumbering) {
     ASSERT_TRUE(read_vol(0));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "VOL:FILE OPEN !!\n  surface element sgi:" + std::to_string(file.surface_count) +
-                       "\n  Nelem:" + std::to_string(file.elements.size()) + "\n  element_type:" +
-                       std::to_string(m.npe == 4 ? 1 : 2) + "\n  Nnode:" +
-                       std::to_string(file.points.size()) + "\nFILE CLOSE !!\n");
+                       "\n  Nelem:" + std::to_string(file.elements.size()) +
+                       "\n  element_type:" + std::to_string(m.npe == 4 ? 1 : 2) +
+                       "\n  Nnode:" + std::to_string(file.points.size()) + "\nFILE CLOSE !!\n");
     EXPECT_EQ(element_type, m.npe == 4 ? 1 : 2);
     ASSERT_EQ(part_mesh.npe, m.npe);
     ASSERT_EQ(part_mesh.Nelem1, static_cast<int>(file.elements.size()));
@@ -145,8 +146,8 @@ TEST(ReadVol, NetgenMeshesBecomePositiveTetrahedraOfTheModelNumbering) {
       ASSERT_EQ(nodes[1], f[2]);
       ASSERT_EQ(nodes[2], f[1]);
       ASSERT_EQ(nodes[3], f[3]);
-      const double v = tet_volume(local_node(nodes[0]), local_node(nodes[1]),
-                                  local_node(nodes[2]), local_node(nodes[3]));
+      const double v = tet_volume(local_node(nodes[0]), local_node(nodes[1]), local_node(nodes[2]),
+                                  local_node(nodes[3]));
       ASSERT_GT(v, 0.0) << "element " << e;
       total += v;
       for (int k = 0; m.npe == 10 && k < 6; ++k) {
@@ -190,7 +191,8 @@ TEST(ReadVol, SurfaceElementsOfEverySurfaceNumberAreRead) {
     for (int c = 0; c < 3; ++c) {
       for (double side : {0.0, 1.0}) {
         int count = 0;
-        for (int k = 0; k < 3; ++k) count += file.points[vol.surface_node[3 * s + k] - 1][c] == side;
+        for (int k = 0; k < 3; ++k)
+          count += file.points[vol.surface_node[3 * s + k] - 1][c] == side;
         on_face += count == 3;
       }
     }
@@ -216,9 +218,10 @@ TEST(ReadVol, PipeOrDeviceGivesAnEmptyPartAtOnce) {
     set_import_part(path, 1.0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(read_vol(0));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              std::string("VOL:ERROR: ") + path +
-                  ": not a regular file (a folder, pipe or device); it is not read\nFILE OPEN ERROR\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        std::string("VOL:ERROR: ") + path +
+            ": not a regular file (a folder, pipe or device); it is not read\nFILE OPEN ERROR\n");
     EXPECT_EQ(part_mesh.Nelem1, 0);
   }
 }
@@ -276,9 +279,11 @@ TEST(ReadVol, EveryTruncatedCopyIsRejected) {
   quarzel_test::ScopedWorkDir dir;
   for (const char* fixture : {"tests/fixtures/cube_tet4.vol", "tests/fixtures/cube_tet10.vol"}) {
     const std::vector<std::string> lines = file_lines(source_path(fixture));
-    const int last_point = line_of(lines, "points") + 1 + std::stoi(lines[line_of(lines, "points") + 1]);
+    const int last_point =
+        line_of(lines, "points") + 1 + std::stoi(lines[line_of(lines, "points") + 1]);
     for (int cut = 0; cut <= last_point; ++cut) {
-      expect_rejected(joined(lines, cut), std::string(fixture) + " cut before line " + std::to_string(cut + 1));
+      expect_rejected(joined(lines, cut),
+                      std::string(fixture) + " cut before line " + std::to_string(cut + 1));
       if (cut < last_point)
         expect_rejected(joined(lines, cut) + lines[cut].substr(0, lines[cut].size() / 2),
                         std::string(fixture) + " cut inside line " + std::to_string(cut + 1));
@@ -367,7 +372,10 @@ TEST(ReadVol, BundledCylinderModelLoadsAsTenNodeTetrahedra) {
   const double box[6] = {-0.01, -0.01, 0.0, 0.01, 0.01, 0.1};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(size_info[k], box[k], k % 3 == 2 ? 1e-15 : 1e-6) << k;
   double total = 0.0;
-  auto node = [](int n) { return std::array<double, 3>{node_xyz[3 * (n - 1)], node_xyz[3 * (n - 1) + 1], node_xyz[3 * (n - 1) + 2]}; };
+  auto node = [](int n) {
+    return std::array<double, 3>{node_xyz[3 * (n - 1)], node_xyz[3 * (n - 1) + 1],
+                                 node_xyz[3 * (n - 1) + 2]};
+  };
   for (int e = 0; e < element_num; ++e) {
     const int* n = &ele_node[10 * e];
     const double v = tet_volume(node(n[0]), node(n[1]), node(n[2]), node(n[3]));
@@ -401,7 +409,8 @@ TEST(ReadVol, ModelLoadGoesOnWithoutAnUnreadableMeshPart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     std::ofstream("model.txt") << "material_info STEEL 7800 2.06e11 0.3 %\npart_info\n"
-                               << "imported white STEEL " << c.type << " " << c.file << " m 0 0 0 0 0 0\n"
+                               << "imported white STEEL " << c.type << " " << c.file
+                               << " m 0 0 0 0 0 0\n"
                                << "blk red STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n%\nEND\n";
     std::strcpy(model_file_name, "model.txt");
     testing::internal::CaptureStdout();

@@ -1,5 +1,3 @@
-#include "model/read_setting_file.h"
-
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
+#include "model/read_setting_file.h"
 #include "model/settings.h"
 
 namespace {
@@ -23,17 +22,18 @@ using quarzel_test::ScopedWorkDir;
 const std::vector<std::string> kLabels = {
     "MEMORY_SIZE",   "FREE_HD_SIZE",    "VIEW_FOVY", "VIEW_C_zNear", "VIEW_C_zFar", "ORDERING_TYPE",
     "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS"};
-const std::vector<std::string> kValues = {"1000", "10000", "30",    "0.1",   "100", "LMAX",
-                                          "0.001", "4",    "go_on", "0.001", "MAX"};
+const std::vector<std::string> kValues = {"1000",  "10000", "30",    "0.1",   "100", "LMAX",
+                                          "0.001", "4",     "go_on", "0.001", "MAX"};
 
 // The echo of kValues with N_THREADS lines left off.
 const std::vector<std::string> kEcho = {
-    "SETTING FILE OPEN !!",       "  MEMORY_SIZE=      1000[MB]", "  FREE_HD_SIZE=     10000[MB]",
-    "  VIEW_FOVY:3.0e+01",        "  VIEW_C_zNear:1.000e-01",     "  VIEW_C_zFar:1.000e+02",
-    "  ORDERING_TYPE:LMAX",       "  C_EIGEN_SHIFT:1.000e-03",    "  DIV_MEMORY_SIZE:4",
-    "  NL_STATIC:go_on[1]",       "  NL_CONV:1.000e-03"};
+    "SETTING FILE OPEN !!", "  MEMORY_SIZE=      1000[MB]", "  FREE_HD_SIZE=     10000[MB]",
+    "  VIEW_FOVY:3.0e+01",  "  VIEW_C_zNear:1.000e-01",     "  VIEW_C_zFar:1.000e+02",
+    "  ORDERING_TYPE:LMAX", "  C_EIGEN_SHIFT:1.000e-03",    "  DIV_MEMORY_SIZE:4",
+    "  NL_STATIC:go_on[1]", "  NL_CONV:1.000e-03"};
 
-std::string settings_text(const std::vector<std::string>& labels, const std::vector<std::string>& values) {
+std::string settings_text(const std::vector<std::string>& labels,
+                          const std::vector<std::string>& values) {
   std::string text;
   for (std::size_t i = 0; i < labels.size() && i < values.size(); ++i)
     text += labels[i] + " " + values[i] + "\n";
@@ -123,8 +123,8 @@ TEST_F(Settings, EchoLinesAndValues) {
   for (std::size_t i = 0; i < kLabels.size(); ++i) relabelled.push_back("key" + std::to_string(i));
 
   const EchoCase cases[] = {
-      {"MAX", settings_text(kLabels, kValues), echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}),
-       8, 1, "LMAX"},
+      {"MAX", settings_text(kLabels, kValues),
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
       {"64 is capped at the team", settings_text(kLabels, with_value(10, "64")),
        echo_with(0, kEcho[0], {"  N_THREADS:64", "  N_THREADS:8"}), 8, 1, "LMAX"},
       {"an expression", settings_text(kLabels, with_value(10, "2*2")),
@@ -145,12 +145,14 @@ TEST_F(Settings, EchoLinesAndValues) {
        echo_with(9, "  NL_STATIC:stop[0]", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 0, "LMAX"},
       {"relabelled keys", settings_text(relabelled, kValues),
        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
-      {"keys in any order", settings_text({kLabels.rbegin(), kLabels.rend()}, {kValues.rbegin(), kValues.rend()}),
+      {"keys in any order",
+       settings_text({kLabels.rbegin(), kLabels.rend()}, {kValues.rbegin(), kValues.rend()}),
        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
       {"CRLF line ends and blank lines", "\r\n" + settings_text(kLabels, kValues) + "\r\n",
        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
       {"seven characters fit", settings_text(kLabels, with_value(5, "LMAXIMU")),
-       echo_with(6, "  ORDERING_TYPE:LMAXIMU", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAXIMU"},
+       echo_with(6, "  ORDERING_TYPE:LMAXIMU", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1,
+       "LMAXIMU"},
   };
   for (const EchoCase& c : cases) {
     ScopedWorkDir dir;
@@ -166,8 +168,8 @@ TEST_F(Settings, EchoLinesAndValues) {
 
 TEST_F(Settings, NumbersAreStored) {
   ScopedWorkDir dir;
-  read(settings_text(kLabels, {"24000", "200000", "45", "0.5", "250", "LX", "0.25", "3", "stop", "1e-6",
-                               "2"}));
+  read(settings_text(
+      kLabels, {"24000", "200000", "45", "0.5", "250", "LX", "0.25", "3", "stop", "1e-6", "2"}));
   EXPECT_EQ(quarzel::MEMORY_SIZE, 24000.0);
   EXPECT_EQ(quarzel::FREE_HD_SIZE, 200000.0);
   EXPECT_EQ(quarzel::VIEW_FOVY, 45.0);
@@ -189,10 +191,17 @@ TEST_F(Settings, EarlyEndOfFile) {
       "SETTING FILE OPEN !!",
       "  WARNING: setting/setting.txt has no line for NL_CONV; the start-up value is kept",
       "  WARNING: setting/setting.txt has no line for N_THREADS; the start-up value is kept",
-      "  MEMORY_SIZE=      1000[MB]", "  FREE_HD_SIZE=     10000[MB]",
-      "  VIEW_FOVY:3.0e+01",      "  VIEW_C_zNear:1.000e-01",     "  VIEW_C_zFar:1.000e+02",
-      "  ORDERING_TYPE:LMAX",     "  C_EIGEN_SHIFT:1.000e-03",    "  DIV_MEMORY_SIZE:4",
-      "  NL_STATIC:go_on[1]",     "  NL_CONV:0.000e+00",          "  N_THREADS:0",
+      "  MEMORY_SIZE=      1000[MB]",
+      "  FREE_HD_SIZE=     10000[MB]",
+      "  VIEW_FOVY:3.0e+01",
+      "  VIEW_C_zNear:1.000e-01",
+      "  VIEW_C_zFar:1.000e+02",
+      "  ORDERING_TYPE:LMAX",
+      "  C_EIGEN_SHIFT:1.000e-03",
+      "  DIV_MEMORY_SIZE:4",
+      "  NL_STATIC:go_on[1]",
+      "  NL_CONV:0.000e+00",
+      "  N_THREADS:0",
       "  N_THREADS:1"};
   std::vector<std::string> first_nine(kValues.begin(), kValues.begin() + 9);
   EXPECT_EQ(read(settings_text(kLabels, first_nine)), after_nl_static);
@@ -202,7 +211,8 @@ TEST_F(Settings, EarlyEndOfFile) {
   reset_settings();
   const std::vector<std::string> two = read("MEMORY_SIZE 2000\nFREE_HD_SIZE 3000\n");
   ASSERT_EQ(two.size(), 1u + 9u + 12u);
-  EXPECT_EQ(two[1], "  WARNING: setting/setting.txt has no line for VIEW_FOVY; the start-up value is kept");
+  EXPECT_EQ(two[1],
+            "  WARNING: setting/setting.txt has no line for VIEW_FOVY; the start-up value is kept");
   EXPECT_EQ(two[10], "  MEMORY_SIZE=      2000[MB]");
   EXPECT_EQ(two[11], "  FREE_HD_SIZE=      3000[MB]");
   EXPECT_EQ(two[15], "  ORDERING_TYPE:");
@@ -245,9 +255,11 @@ TEST_F(Settings, BadValueStaysOnItsLine) {
     // The warning comes just before the echo of its setting; every other echo is as written.
     ASSERT_GE(lines.size(), 2 + c.entry) << c.value;
     EXPECT_EQ(lines[1 + c.entry], std::string("  WARNING: setting/setting.txt: ") + c.warning +
-                                      "; the start-up value is kept") << c.value;
+                                      "; the start-up value is kept")
+        << c.value;
     lines.erase(lines.begin() + 1 + c.entry);
-    const std::vector<std::string> expected = echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"});
+    const std::vector<std::string> expected =
+        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"});
     ASSERT_EQ(lines.size(), expected.size()) << c.value;
     lines[1 + c.entry] = expected[1 + c.entry];  // the bad setting's own echo shows its start value
     EXPECT_EQ(lines, expected) << c.value;
@@ -261,9 +273,12 @@ TEST_F(Settings, BadValueStaysOnItsLine) {
   EXPECT_EQ(quarzel::FREE_HD_SIZE, 0.0) << "a NaN would switch the disk check off";
 
   reset_settings();
-  const std::vector<std::string> lines = read("MEMORY_SIZE lots 5 FREE_HD_SIZE 7\nFREE_HD_SIZE 9\n");
+  const std::vector<std::string> lines =
+      read("MEMORY_SIZE lots 5 FREE_HD_SIZE 7\nFREE_HD_SIZE 9\n");
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "  WARNING: setting/setting.txt: line 1: the text after the value of MEMORY_SIZE is ignored");
+  EXPECT_EQ(
+      lines[1],
+      "  WARNING: setting/setting.txt: line 1: the text after the value of MEMORY_SIZE is ignored");
   EXPECT_EQ(quarzel::MEMORY_SIZE, 0.0);
   EXPECT_EQ(quarzel::FREE_HD_SIZE, 9.0);
 }
@@ -299,7 +314,8 @@ TEST_F(Settings, SolverIsAnOptionalLastEntry) {
       {"SOLVER AUTO\n", {"  SOLVER:AUTO"}, "AUTO"},
       {"SOLVER SKYLINE\n", {"  SOLVER:SKYLINE"}, "SKYLINE"},
       {"SOLVER sparse\n",
-       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE or AUTO; "
+       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE or "
+        "AUTO; "
         "ignored",
         "  SOLVER:SKYLINE"},
        "SKYLINE"},
@@ -351,7 +367,8 @@ TEST_F(Settings, MissingFileFails) {
 TEST_F(Settings, BundledFile) {
   ScopedWorkDir dir;
   std::filesystem::create_directory("setting");
-  std::filesystem::copy_file(quarzel_test::source_path("setting/setting.txt"), "setting/setting.txt");
+  std::filesystem::copy_file(quarzel_test::source_path("setting/setting.txt"),
+                             "setting/setting.txt");
   testing::internal::CaptureStdout();
   ASSERT_TRUE(quarzel::read_setting_file());
   const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());

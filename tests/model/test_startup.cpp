@@ -1,5 +1,3 @@
-#include "model/startup_defaults.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "model/expression.h"
 #include "model/model_store.h"
 #include "model/read_setting_file.h"
+#include "model/startup_defaults.h"
 
 namespace {
 

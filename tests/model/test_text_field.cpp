@@ -12,8 +12,11 @@ TEST(CopyText, FitsOrIsCutSafely) {
     std::string token;
     bool fits;
   };
-  const Case cases[] = {{"", true}, {"STEEL", true}, {std::string(63, 'a'), true},
-                        {std::string(64, 'b'), false}, {std::string(300, 'c'), false}};
+  const Case cases[] = {{"", true},
+                        {"STEEL", true},
+                        {std::string(63, 'a'), true},
+                        {std::string(64, 'b'), false},
+                        {std::string(300, 'c'), false}};
   for (const Case& c : cases) {
     char field[64];
     std::memset(field, 'x', sizeof field);

@@ -241,7 +241,8 @@ TEST(VtkExport, ACollectionThatCannotBeWrittenWholeKeepsThePreviousOne) {
   ASSERT_TRUE(write_vtk_results("modes"));
   testing::internal::GetCapturedStdout();
   std::ifstream in("modes/model.pvd");
-  const std::string previous((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string previous((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   set_modes(100);
   const bool failed = quarzel_test::with_file_size_limit(5000, [] {
     const bool grids_fit = std::filesystem::file_size("modes/model_0.vtu") < 5000;

@@ -93,7 +93,8 @@ inline std::vector<Grid> read_back(const std::string& pvd, bool mesh_only, bool&
 inline std::vector<double> slots(const double* block, int components) {
   std::vector<double> v;
   for (int n = 0; n < quarzel::point_num; n++)
-    for (int s = 0; s < components; s++) v.push_back(block[s / 3 * 3 * quarzel::point_num + 3 * n + s % 3]);
+    for (int s = 0; s < components; s++)
+      v.push_back(block[s / 3 * 3 * quarzel::point_num + 3 * n + s % 3]);
   return v;
 }
 

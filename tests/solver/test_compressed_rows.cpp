@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "model/model_store.h"
@@ -103,7 +103,7 @@ Rows build_rows(int npe = 8) {
 struct GridCase {
   int nx, ny, nz;
   unsigned seed;
-  int entries;        // expected total
+  int entries;  // expected total
   int max_overlap;
 };
 
@@ -125,7 +125,8 @@ TEST_P(CompressedRowsGrid, RowsHoldEveryNeighbourDofAscending) {
   }
   EXPECT_EQ(r.entries, total);
   EXPECT_NE(r.log.find("  [K],[M] element num=" + std::to_string(total) + "\n"), std::string::npos);
-  EXPECT_NE(r.log.find("  max_overlap_num=" + std::to_string(c.max_overlap) + "\n"), std::string::npos);
+  EXPECT_NE(r.log.find("  max_overlap_num=" + std::to_string(c.max_overlap) + "\n"),
+            std::string::npos);
   for (int n = 0; n < point_num; n++) {
     std::vector<int> expected = reference_columns(n, 8);
     for (int d = 0; d < 3; d++) {
@@ -146,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Meshes, CompressedRowsGrid,
                                          GridCase{3, 4, 2, 0, -1, 8}, GridCase{3, 3, 3, 99, -1, 8}),
                          [](const testing::TestParamInfo<GridCase>& info) {
                            const GridCase& c = info.param;
-                           return "grid_" + std::to_string(c.nx) + "x" + std::to_string(c.ny) + "x" +
-                                  std::to_string(c.nz) + "_seed_" + std::to_string(c.seed);
+                           return "grid_" + std::to_string(c.nx) + "x" + std::to_string(c.ny) +
+                                  "x" + std::to_string(c.nz) + "_seed_" + std::to_string(c.seed);
                          });
 
 // Tetrahedra reach fewer neighbours than their cell: the rows follow the element lists exactly.
@@ -186,7 +187,8 @@ TEST(CompressedRowsEliminate, FixedNodesVanishAndColumnsStayAscending) {
       K[k] = 1000.0 * row + r.rows.cols[k];
       M[k] = -K[k];
     }
-  const std::vector<int> old_cols = r.rows.cols, old_start = r.rows.row_start, old_len = r.rows.row_len;
+  const std::vector<int> old_cols = r.rows.cols, old_start = r.rows.row_start,
+                         old_len = r.rows.row_len;
   int entries = r.entries;
   eliminate_fix_index(entries, r.rows.row_len, r.rows.row_start, r.rows.cols, K, M, dof_map);
   int expected_entries = 0;

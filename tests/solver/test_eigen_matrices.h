@@ -82,14 +82,18 @@ inline void three_bar_dense(int N, const double kc[3], double m, std::vector<dou
   }
 }
 
-// K <- T^T K T with T block diagonal, one fixed rotation R per node (no zero entry): the spectrum stays that of the
-// decoupled bars, but every DOF now couples the three of them (as the DOFs of a solid do).
+// K <- T^T K T with T block diagonal, one fixed rotation R per node (no zero entry): the spectrum
+// stays that of the decoupled bars, but every DOF now couples the three of them (as the DOFs of a
+// solid do).
 inline void rotate_nodes(std::vector<double>& A, int n) {
   // Euler angles z-x-z with no zero entry in R, so that every DOF reaches all three bars.
   const double a = 0.4, b = 0.9, g = 1.3;
-  const double Rz1[3][3] = {{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}};
-  const double Rx[3][3] = {{1, 0, 0}, {0, std::cos(b), -std::sin(b)}, {0, std::sin(b), std::cos(b)}};
-  const double Rz2[3][3] = {{std::cos(g), -std::sin(g), 0}, {std::sin(g), std::cos(g), 0}, {0, 0, 1}};
+  const double Rz1[3][3] = {
+      {std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}};
+  const double Rx[3][3] = {
+      {1, 0, 0}, {0, std::cos(b), -std::sin(b)}, {0, std::sin(b), std::cos(b)}};
+  const double Rz2[3][3] = {
+      {std::cos(g), -std::sin(g), 0}, {std::sin(g), std::cos(g), 0}, {0, 0, 1}};
   double P[3][3] = {}, R[3][3] = {};
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++)
@@ -142,8 +146,9 @@ inline void set_eigen_globals(int n, int n_total, int band, int modes, int itera
 
 namespace eigen_test {
 
-// The three bars as an eigen problem, DOFs rotated per node so that they couple: node 0 clamped, so the model has n + 3 DOFs of which the
-// first three are supported; free_list maps free index i to DOF i + 3.
+// The three bars as an eigen problem, DOFs rotated per node so that they couple: node 0 clamped, so
+// the model has n + 3 DOFs of which the first three are supported; free_list maps free index i to
+// DOF i + 3.
 struct BarModel {
   SparsePair p;
   std::vector<int> free_list;

@@ -26,11 +26,10 @@ enum Method { SUBSPACE = 2, LANCZOS = 3 };
 bool run_method(Method method, const eigen_test::BarModel& b, std::vector<double>& modal_mass,
                 std::string* out = nullptr) {
   testing::internal::CaptureStdout();
-  const bool ok = method == SUBSPACE
-                      ? subspace_iteration(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT,
-                                           modal_mass)
-                      : lanczos_method(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT,
-                                       modal_mass);
+  const bool ok =
+      method == SUBSPACE
+          ? subspace_iteration(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT, modal_mass)
+          : lanczos_method(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT, modal_mass);
   const std::string text = testing::internal::GetCapturedStdout();
   if (out != nullptr) *out = text;
   return ok;
@@ -57,7 +56,9 @@ struct SolverCase {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SolverCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EigenSolverCases : public testing::TestWithParam<SolverCase> {};
 
@@ -99,16 +100,18 @@ TEST_P(EigenSolverCases, LowestModesMatchClosedFormAndAreMassNormalised) {
     for (int d = 0; d < 3; d++) EXPECT_EQ(mode_vec[static_cast<size_t>(j) * fn_free + d], 0.0);
   }
   EXPECT_LT(worst_residual, 1e-3);
-  std::printf("    largest relative residual of the lowest %d modes: %.3e\n", modes, worst_residual);
+  std::printf("    largest relative residual of the lowest %d modes: %.3e\n", modes,
+              worst_residual);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, EigenSolverCases,
-    testing::Values(SolverCase{"subspace_one_block", SUBSPACE, false, 1},
-                    SolverCase{"subspace_blocks_threads", SUBSPACE, true, 3},
-                    SolverCase{"lanczos_one_block", LANCZOS, false, 1},
-                    SolverCase{"lanczos_blocks_threads", LANCZOS, true, 3}),
-    [](const testing::TestParamInfo<SolverCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Methods, EigenSolverCases,
+                         testing::Values(SolverCase{"subspace_one_block", SUBSPACE, false, 1},
+                                         SolverCase{"subspace_blocks_threads", SUBSPACE, true, 3},
+                                         SolverCase{"lanczos_one_block", LANCZOS, false, 1},
+                                         SolverCase{"lanczos_blocks_threads", LANCZOS, true, 3}),
+                         [](const testing::TestParamInfo<SolverCase>& info) {
+                           return info.param.name;
+                         });
 
 // The per-vector loops give the one-thread result bit for bit.
 TEST(EigenSolvers, ThreadCountDoesNotChangeTheResult) {
@@ -282,7 +285,6 @@ TEST(Lanczos, IndefiniteMassStopsWithoutResults) {
   EXPECT_EQ(mode_num, 3);
 }
 
-
 struct PathCase {
   const char* name;
   bool springs;    // make_spring_model: the space closes after four steps
@@ -290,7 +292,9 @@ struct PathCase {
   bool lumped;     // a diagonal mass: both W are diag(sqrt(m)) up to the sparse ordering
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // The console from "Lanczos Start:" on with every number replaced by '#'.
 std::string step_lines(const std::string& out) {
@@ -317,9 +321,9 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
   };
   std::vector<Run> runs;
   for (const char* solver : {"SKYLINE", "SPARSE", "SPARSE"}) {
-    eigen_test::BarModel b = c.springs ? eigen_test::make_spring_model(8, modes, 100)
-                                       : eigen_test::make_bar_model(c.lumped ? 40 : 20, modes, 100,
-                                                                    c.lumped);
+    eigen_test::BarModel b =
+        c.springs ? eigen_test::make_spring_model(8, modes, 100)
+                  : eigen_test::make_bar_model(c.lumped ? 40 : 20, modes, 100, c.lumped);
     if (c.free_flag) bc_num = 0;
     N_THREADS = runs.size() == 2 ? 3 : 1;
     std::strcpy(SOLVER, solver);
@@ -337,7 +341,8 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
       if (!b.exact.empty()) {
         EXPECT_NEAR(r.f[k], b.exact[k], 1e-9 * b.exact[k]) << solver << " mode " << k;
       }
-      EXPECT_LT(eigen_test::relative_residual(b.p, r.phi[k], r.f[k]), 1e-8) << solver << " mode " << k;
+      EXPECT_LT(eigen_test::relative_residual(b.p, r.phi[k], r.f[k]), 1e-8)
+          << solver << " mode " << k;
     }
     EXPECT_EQ(r.out.find("Lanczos space closed after 4 steps") != std::string::npos, c.springs);
     EXPECT_EQ(mode_num, c.springs ? 4 : c.lumped ? 100 : 60);
@@ -375,13 +380,13 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, LanczosPaths,
-                         testing::Values(PathCase{"bars_supported", false, false, false},
-                                         PathCase{"bars_free_flag", false, true, false},
-                                         PathCase{"bars_lumped_same_T", false, false, true},
-                                         PathCase{"springs_space_closes_early", true, false, false}),
-                         [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
-
+INSTANTIATE_TEST_SUITE_P(
+    Models, LanczosPaths,
+    testing::Values(PathCase{"bars_supported", false, false, false},
+                    PathCase{"bars_free_flag", false, true, false},
+                    PathCase{"bars_lumped_same_T", false, false, true},
+                    PathCase{"springs_space_closes_early", true, false, false}),
+    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
 // The mass products of the sparse Lanczos steps share the rows out among the threads: any count
 // gives the bits of the one-thread product (20000 rows: ten blocks of rows to share).

@@ -1,7 +1,6 @@
 // Writing factor block files.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +12,9 @@
 
 namespace {
 
-std::string block_file_name(int b) { return "log/Block_" + std::to_string(b) + ".txt"; }
+std::string block_file_name(int b) {
+  return "log/Block_" + std::to_string(b) + ".txt";
+}
 
 TEST(FactorBlocks, RewritingABlockLeavesAnOpenCopyWhole) {
   quarzel_test::ScopedWorkDir dir;
@@ -32,7 +33,8 @@ TEST(FactorBlocks, RewritingABlockLeavesAnOpenCopyWhole) {
   testing::internal::GetCapturedStdout();
 
   std::vector<double> seen(1000, 0.0);
-  EXPECT_EQ(pread(fd, seen.data(), 1000 * sizeof(double), 0), 1000 * static_cast<ssize_t>(sizeof(double)));
+  EXPECT_EQ(pread(fd, seen.data(), 1000 * sizeof(double), 0),
+            1000 * static_cast<ssize_t>(sizeof(double)));
   close(fd);
   EXPECT_EQ(seen, first);
   EXPECT_EQ(std::filesystem::file_size(block_file_name(0)), 1000 * sizeof(double));
@@ -40,7 +42,8 @@ TEST(FactorBlocks, RewritingABlockLeavesAnOpenCopyWhole) {
 }
 
 // A model whose every DOF is supported has an empty factor: its block is an empty file, written
-// from an empty vector whose data() is null (passing it on is undefined, caught in the sanitizer build).
+// from an empty vector whose data() is null (passing it on is undefined, caught in the sanitizer
+// build).
 TEST(FactorBlocks, EmptyBlockIsAnEmptyFile) {
   quarzel_test::ScopedWorkDir dir;
   const quarzel::FactorFiles files{block_file_name, "factor file"};

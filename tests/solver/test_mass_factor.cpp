@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
 #include <tnt_array1d.h>
 #include <tnt_array2d.h>
 #include <tnt_math_utils.h>
 #include <jama_cholesky.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
@@ -70,7 +70,9 @@ struct MassCase {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const MassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MassCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MassFactorCases : public testing::TestWithParam<MassCase> {};
 
@@ -123,13 +125,14 @@ TEST_P(MassFactorCases, EqualsInCoreCholeskyAndWritesEveryBlock) {
       EXPECT_NEAR(W[i * c.n + j], L[i][j], 1e-12 * std::fabs(L[i][i])) << i << "," << j;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Profiles, MassFactorCases,
-    testing::Values(MassCase{"one_block", 60, 9, false, false},
-                    MassCase{"several_blocks", 200, 8, true, false},
-                    MassCase{"diagonal", 40, 0, false, true},
-                    MassCase{"diagonal_blocks", 80, 0, true, true}),
-    [](const testing::TestParamInfo<MassCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Profiles, MassFactorCases,
+                         testing::Values(MassCase{"one_block", 60, 9, false, false},
+                                         MassCase{"several_blocks", 200, 8, true, false},
+                                         MassCase{"diagonal", 40, 0, false, true},
+                                         MassCase{"diagonal_blocks", 80, 0, true, true}),
+                         [](const testing::TestParamInfo<MassCase>& info) {
+                           return info.param.name;
+                         });
 
 // Wt_solve undoes Wt_mult_add, and W_mult is the transpose of Wt_mult_add: (W x) . z = x . (W^T z);
 // the two row passes give the bits of one update per row.
@@ -201,7 +204,9 @@ struct ScaledMass {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const ScaledMass& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScaledMass& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MassFactorScales : public testing::TestWithParam<ScaledMass> {};
 
@@ -231,7 +236,9 @@ TEST_P(MassFactorScales, FinalCheckIsRelativeToTheDiagonal) {
 INSTANTIATE_TEST_SUITE_P(Units, MassFactorScales,
                          testing::Values(ScaledMass{"unit", 1.0}, ScaledMass{"large", 1e12},
                                          ScaledMass{"small", 1e-12}),
-                         [](const testing::TestParamInfo<ScaledMass>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ScaledMass>& info) {
+                           return info.param.name;
+                         });
 
 TEST(MassFactor, MissingFactorFileIsAnErrorNotGarbage) {
   quarzel_test::ScopedWorkDir dir;

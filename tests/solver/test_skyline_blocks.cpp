@@ -33,7 +33,9 @@ struct DivisionCase {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const DivisionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DivisionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BlockDivision : public testing::TestWithParam<DivisionCase> {};
 
@@ -56,10 +58,16 @@ TEST_P(BlockDivision, BlocksStartEveryBandPlusTwelveRows) {
 INSTANTIATE_TEST_SUITE_P(
     Profiles, BlockDivision,
     testing::Values(
-        DivisionCase{"ten_blocks", 1000, 90, 0.1, 1, {0, 102, 204, 306, 408, 510, 612, 714, 816, 918, 1000}},
+        DivisionCase{
+            "ten_blocks", 1000, 90, 0.1, 1, {0, 102, 204, 306, 408, 510, 612, 714, 816, 918, 1000}},
         // 0.72 MB of factor: 1 MB holds it, 1 MB shared by two divisions does not.
         DivisionCase{"fits_in_memory", 1000, 90, 1.0, 1, {0, 1000}},
-        DivisionCase{"memory_shared", 1000, 90, 1.0, 2, {0, 102, 204, 306, 408, 510, 612, 714, 816, 918, 1000}},
+        DivisionCase{"memory_shared",
+                     1000,
+                     90,
+                     1.0,
+                     2,
+                     {0, 102, 204, 306, 408, 510, 612, 714, 816, 918, 1000}},
         // At most rows / diag_num blocks: the last one takes the rest.
         DivisionCase{"block_limit", 50, 20, 0.0, 1, {0, 32, 50}}),
     [](const testing::TestParamInfo<DivisionCase>& info) { return std::string(info.param.name); });

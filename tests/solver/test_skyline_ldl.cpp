@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <omp.h>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -92,12 +92,14 @@ struct LdlCase {
   const char* name;
   int n, band;
   double fill;
-  std::vector<int> tall;  // rows coupled to a column 80 rows back, far beyond the band
+  std::vector<int> tall;   // rows coupled to a column 80 rows back, far beyond the band
   bool node_rows = false;  // coupled in 3 x 3 node blocks (band and tall then count nodes, rows)
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const LdlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LdlCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SkylineLdl : public testing::TestWithParam<LdlCase> {};
 
@@ -137,7 +139,8 @@ TEST_P(SkylineLdl, ManyBlocksEqualOneBlockAndDenseSolution) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, SkylineLdl,
-    testing::Values(LdlCase{"dense_band", 400, 12, 1.0, {}}, LdlCase{"sparse_band", 700, 40, 0.3, {}},
+    testing::Values(LdlCase{"dense_band", 400, 12, 1.0, {}},
+                    LdlCase{"sparse_band", 700, 40, 0.3, {}},
                     LdlCase{"single_rows", 300, 2, 1.0, {}},
                     LdlCase{"tall_columns", 900, 15, 0.5, {150, 151, 420, 899}},
                     LdlCase{"node_rows", 600, 9, 0.4, {}, true}),
@@ -199,7 +202,8 @@ TEST(SkylineLdlFiles, BlockFilesHoldTheirRowsOfTheFactor) {
       EXPECT_EQ(v[cut.sky.ptr[i] + cut.sky.height[i] - 1 - cut.blocks.start_pos[b]], 1.0) << i;
   }
   Factored whole = factorise(A, band_of(A), 1e9);
-  EXPECT_EQ(std::filesystem::file_size("log/Ltemp_0.txt"), static_cast<uintmax_t>(8 * whole.sky.Ls_num));
+  EXPECT_EQ(std::filesystem::file_size("log/Ltemp_0.txt"),
+            static_cast<uintmax_t>(8 * whole.sky.Ls_num));
   // L D L^T = A: rebuild from the single file and compare.
   std::vector<double> L(whole.sky.Ls_num);
   FILE* f = std::fopen("log/Ltemp_0.txt", "rb");
@@ -249,7 +253,9 @@ struct SingularCase {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const SingularCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SingularCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SkylineLdlSingular : public testing::TestWithParam<SingularCase> {};
 
@@ -269,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // A free spring pair: rank one, the second pivot is zero up to rounding.
                     SingularCase{"floating_spring", {3, {1e9, -1e9, 0, -1e9, 1e9, 0, 0, 0, 1}}, 1},
                     SingularCase{"rounding_rank_defect",
-                                 {3, {3, 1, 2, 1, 1.0 / 3.0, 2.0 / 3.0, 2, 2.0 / 3.0, 4.0 / 3.0}}, 1},
+                                 {3, {3, 1, 2, 1, 1.0 / 3.0, 2.0 / 3.0, 2, 2.0 / 3.0, 4.0 / 3.0}},
+                                 1},
                     SingularCase{"nan_entry", {2, {1, nan, nan, 1}}, 1}),
     [](const testing::TestParamInfo<SingularCase>& info) { return std::string(info.param.name); });
 
@@ -281,7 +288,8 @@ TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
   ASSERT_TRUE(f.result.ok);
   ASSERT_GT(f.blocks.count, 3);
   const int rhs_count = 8;
-  std::vector<std::vector<double>> b(rhs_count), serial(rhs_count), parallel(rhs_count, std::vector<double>(A.n));
+  std::vector<std::vector<double>> b(rhs_count), serial(rhs_count),
+      parallel(rhs_count, std::vector<double>(A.n));
   for (int k = 0; k < rhs_count; k++) {
     b[k] = rhs(A.n, k);
     serial[k] = solve(f, b[k]);
@@ -319,10 +327,10 @@ std::vector<double> factor_values(const Factored& f) {
 // threads gives the bits of the plain row-by-row substitution.
 TEST(SkylineLdlConcurrency, FactorisationOnThreadsGivesTheOneThreadBits) {
   const int saved = N_THREADS;
-  for (const DenseMatrix& A : {quarzel_test::node_banded_spd(360, 40, 0.6, 3u),
-                               quarzel_test::banded_spd(1100, 90, 0.4, 8u),
-                               quarzel_test::banded_spd(1500, 25, 0.5, 9u,
-                                                        {390, 421, 455, 700, 1100, 1310}, 300)}) {
+  for (const DenseMatrix& A :
+       {quarzel_test::node_banded_spd(360, 40, 0.6, 3u),
+        quarzel_test::banded_spd(1100, 90, 0.4, 8u),
+        quarzel_test::banded_spd(1500, 25, 0.5, 9u, {390, 421, 455, 700, 1100, 1310}, 300)}) {
     for (double memory : {1e6, 0.0}) {
       std::vector<double> one_thread;
       for (int threads : {1, 2, 3, 4, 5}) {
@@ -447,9 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
                      0.0},
         TextbookCase{"tall_columns",
                      quarzel_test::banded_spd(700, 30, 0.5, 23u, {240, 241, 500, 699}, 200), 1e9},
-        TextbookCase{"tall_columns_many_blocks",
-                     quarzel_test::banded_spd(1400, 30, 0.5, 26u, {200, 233, 265, 500, 1001, 1399}, 200),
-                     0.0},
+        TextbookCase{
+            "tall_columns_many_blocks",
+            quarzel_test::banded_spd(1400, 30, 0.5, 26u, {200, 233, 265, 500, 1001, 1399}, 200),
+            0.0},
         TextbookCase{"shifted_indefinite",
                      shifted(quarzel_test::node_banded_spd(250, 40, 0.5, 24u), 30.0), 0.0}),
     [](const testing::TestParamInfo<TextbookCase>& info) { return std::string(info.param.name); });
@@ -488,7 +497,9 @@ struct DamagedFile {
 };
 
 // Parameters show by name in test listings and failure messages, never as raw bytes.
-void PrintTo(const DamagedFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamagedFile& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SkylineLdlDamagedFiles : public testing::TestWithParam<DamagedFile> {};
 

@@ -27,7 +27,8 @@ TEST(VectorKernels, GroupedDotsEqualSingleDots) {
     double out2[2], out3[3];
     dot2_partial_sums(two, b.data(), n, out2);
     dot3_partial_sums(three, b.data(), n, out3);
-    const double single[3] = {dot_partial_sums(a0.data(), b.data(), n), dot_partial_sums(a1.data(), b.data(), n),
+    const double single[3] = {dot_partial_sums(a0.data(), b.data(), n),
+                              dot_partial_sums(a1.data(), b.data(), n),
                               dot_partial_sums(a2.data(), b.data(), n)};
     for (int g = 0; g < 2; g++) EXPECT_EQ(out2[g], single[g]) << n;
     for (int g = 0; g < 3; g++) EXPECT_EQ(out3[g], single[g]) << n;

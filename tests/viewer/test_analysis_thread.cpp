@@ -54,10 +54,22 @@ struct StoreState {
 StoreState store_state() {
   std::vector<double> loads;
   for (const ApplyForce& f : quarzel::force) loads.push_back(f.value);
-  return {quarzel::node_xyz,   quarzel::mode_vec,   quarzel::node_n_dir, quarzel::node_cur,
-          loads,               quarzel::ele_node,   quarzel::mode_order, quarzel::point_num,
-          quarzel::fn,         quarzel::fn_free,    quarzel::diag_num,   quarzel::mode_num,
-          quarzel::ana_type,   quarzel::ti_current, quarzel::time,       quarzel::end_time};
+  return {quarzel::node_xyz,
+          quarzel::mode_vec,
+          quarzel::node_n_dir,
+          quarzel::node_cur,
+          loads,
+          quarzel::ele_node,
+          quarzel::mode_order,
+          quarzel::point_num,
+          quarzel::fn,
+          quarzel::fn_free,
+          quarzel::diag_num,
+          quarzel::mode_num,
+          quarzel::ana_type,
+          quarzel::ti_current,
+          quarzel::time,
+          quarzel::end_time};
 }
 
 bool any_history_file() {

@@ -47,8 +47,9 @@ class RealtimeTest : public QObject {
     QVERIFY(step_realtime_frame());
     QVERIFY(!step_realtime_frame());
     const std::string log = out.text();
-    QVERIFY2(log.find("  1/25##") != std::string::npos && log.find("  20/25##") != std::string::npos,
-             log.c_str());
+    QVERIFY2(
+        log.find("  1/25##") != std::string::npos && log.find("  20/25##") != std::string::npos,
+        log.c_str());
     QVERIFY(log.find("  21/25##") == std::string::npos);
     QCOMPARE(count(log, " ti_current = "), 2);
     QVERIFY(log.find(" ti_current = 3\n") != std::string::npos);
