@@ -185,7 +185,6 @@ class MainWindow : public QMainWindow {
   QElapsedTimer clock_;
   // What a cancelled analysis puts back.
   ModelStore before_;
-  std::string result_backup_;  // the previous run's result file, kept until the run is done
 };
 
 }  // namespace quarzel

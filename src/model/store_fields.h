@@ -7,6 +7,7 @@
 
 #include "model/explicit_records.h"
 #include "model/model_records.h"
+#include "model/startup_defaults.h"
 #include "model/stress_fields.h"
 
 namespace quarzel {
@@ -36,13 +37,13 @@ using real6 = double[6];
   X(int, rigid_force_num, 0)                                                                      \
   X(int, rigid_combine_num, 0)                                                                    \
   X(int, mode_num, 1)                                                                             \
-  X(int, iteration, 100)                                                                          \
+  X(int, iteration, default_iteration)                                                            \
   X(double, max_length, 1.0)                                                                      \
   X(real6, size_info, {0, 0, 0, 0, 0, 0}) /* min x, y, z, then max x, y, z */                     \
   X(real3, model_extent, {0, 0, 0})       /* max - min along x, y, z */                           \
   X(double, time, 0.0)                    /* analysis time, the variable `time` of expressions */ \
-  X(text256, model_file_name, "data/buckle_pipe_plastic2_v207.txt")                               \
-  X(text16, ver_name, "ver3.01")                                                                  \
+  X(text256, model_file_name, "")         /* set_start_store gives the default model */           \
+  X(text16, ver_name, "")                 /* and the version */                                   \
   /* Run-mode values (set by the analysis commands, read by drivers and view). */                 \
   X(int, ana_type, 0)     /* 0 eigen, 1 linear static, 2 nonlinear static, 3 explicit */          \
   X(int, eigen_method, 0) /* 2 subspace, 3 Lanczos */                                             \

@@ -1,16 +1,14 @@
-// The store a test starts from: the start values of every field (model/store_fields.h) with
-// the start-up model's material and parameter, whatever an earlier test in the same process
+// The store a test starts from: the start state of a fresh process (every field at its start
+// value, the default material and parameter), whatever an earlier test in the same process
 // left. The model reader keeps the tables of sections a file does not have, so a test that
 // reads a model after another has run must start from here.
 #pragma once
 
-#include "model/model_store.h"
 #include "model/startup_defaults.h"
 
 namespace quarzel_test {
 
 inline void reset_store() {
-  quarzel::model_store = quarzel::ModelStore();
   quarzel::set_start_store();
 }
 
