@@ -10,6 +10,7 @@ int gravity_axis = 0;
 int gravity_sign = 0;
 int plastic_analysis = 0;
 int element_contact = 0;
+int unstable_step_go_on = 0;
 
 int rigid_wall_num = 0;
 std::vector<RigidWall> rigid_wall;

@@ -62,6 +62,8 @@ extern int gravity_axis;      // 0, 1, 2 for x, y, z; -1 off
 extern int gravity_sign;      // +1 or -1; 0 off
 extern int plastic_analysis;  // 1 on, 0 off
 extern int element_contact;   // 1 on, 0 off
+// Set by every analysis information file and back to these defaults where it does not name them.
+extern int unstable_step_go_on;  // 1: "Unstable_step go_on" runs a step above the stable one
 
 extern int rigid_wall_num;
 extern std::vector<RigidWall> rigid_wall;

@@ -72,6 +72,7 @@ void visit_store(StoreSnapshot& s, Visit v) {
   v(s.gravity_sign, gravity_sign);
   v(s.plastic_analysis, plastic_analysis);
   v(s.element_contact, element_contact);
+  v(s.unstable_step_go_on, unstable_step_go_on);
   v(s.rigid_wall_num, rigid_wall_num);
   v(s.rigid_wall, rigid_wall);
   v(s.initial_velocity_num, initial_velocity_num);

@@ -71,6 +71,7 @@ struct StoreSnapshot {
   int gravity_sign;
   int plastic_analysis;
   int element_contact;
+  int unstable_step_go_on;
   int rigid_wall_num;
   std::vector<RigidWall> rigid_wall;
   int initial_velocity_num;

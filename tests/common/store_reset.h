@@ -14,6 +14,7 @@ inline void reset_explicit_tables() {
   using namespace quarzel;
   d_time = end_time = C_alfa = 0.0;
   output_frequency = gravity_axis = gravity_sign = plastic_analysis = element_contact = 0;
+  unstable_step_go_on = 0;
   rigid_wall_num = initial_velocity_num = velocity_input_num = element_contact_num = 0;
   rigid_wall.clear();
   initial_velocity.clear();
