@@ -76,9 +76,17 @@ void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
   mats.plastic = plastic_analysis;
   mats.G.assign(mats.material_num, 0.0);
   mats.Sy.assign(mats.material_num, 0.0);
+  mats.H.assign(mats.material_num, 0.0);
   for (int m = 0; m < mats.material_num; m++) {
     mats.G[m] = material[m].G;
     mats.Sy[m] = material[m].Sy;
+    // The third MATERIAL_EXTRA_INFO constant is the hardening modulus; softening is not modelled.
+    mats.H[m] = material[m].Sd > 0.0 ? material[m].Sd : 0.0;
+    if (plastic_analysis == 1 && material[m].Sd < 0.0)
+      std::printf(
+          "Warning: material %d (%s): hardening modulus H=%.3e is negative; softening is not "
+          "modelled, H = 0 is used\n",
+          m + 1, material[m].name, material[m].Sd);
     if (plastic_analysis == 1 && material[m].G == 0.0 && material[m].Sy == 0.0)
       std::printf(
           "Warning: material %d (%s) has no MATERIAL_EXTRA_INFO (G = Sy = 0): with "
@@ -249,6 +257,7 @@ void allocate_state(ExplicitState& s) {
   reset_analysis_state();
   s.increments.reset();
   s.gp_mises_prev.assign(ips, 0.0);
+  s.gp_plastic_strain.assign(ips, 0.0);
   s.scratch.assign(static_cast<size_t>(element_num) * std::max(3 * s.npe, 9), 0.0);
   allocate_step_results();
   const double doubles = 4.0 * nr + nf + 6.0 * point_num + 19.0 * ips +

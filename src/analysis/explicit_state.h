@@ -41,8 +41,9 @@ struct ExplicitState {
   // The stress lives in analysis_fields and the coordinates in node_cur (analysis_state.h);
   // the run adds the increments of every step to them.
   StressFields increments;
-  std::vector<double> gp_mises_prev;  // von Mises stress of every point at its last update
-  std::vector<double> scratch;        // per-element blocks of the element loops
+  std::vector<double> gp_mises_prev;      // von Mises stress of every point at its last update
+  std::vector<double> gp_plastic_strain;  // equivalent plastic strain of every point
+  std::vector<double> scratch;            // per-element blocks of the element loops
   int elements_without_material = 0;
   bool forces_ready = false;  // scratch holds the internal force of the current state
   std::vector<double> time_table;

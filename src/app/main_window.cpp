@@ -388,10 +388,6 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
     take_store_snapshot(before_);
     node_cur_before_ = node_cur;
     fields_before_ = analysis_fields;
-    // The driver rewrites the result file at its start: a cancelled run puts this one back.
-    const std::string result = result_file_path(model_file_name);
-    result_backup_ = result + ".before_run";
-    if (std::rename(result.c_str(), result_backup_.c_str()) != 0) result_backup_.clear();
   }
   last_phase_.clear();
   clock_.start();
@@ -411,16 +407,14 @@ void MainWindow::finishCommand() {
   const ConsoleLines seen = tee_.end();
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
-  const std::string result = result_file_path(model_file_name);
+  // The drivers write their files at the end of a run that produced results: a cancelled or
+  // refused run leaves the earlier ones as they were.
   if (command_kind_ == CommandKind::analysis) {
     if (cancelled) {
       restore_before_run();
-      if (!result_backup_.empty()) std::rename(result_backup_.c_str(), result.c_str());
     } else {
       drop_before_run();
-      if (!result_backup_.empty()) std::remove(result_backup_.c_str());
     }
-    result_backup_.clear();
   }
   gl_widget_->thaw();
   set_commands_enabled(true);

@@ -188,7 +188,6 @@ class MainWindow : public QMainWindow {
   StoreSnapshot before_;
   std::vector<double> node_cur_before_;
   StressFields fields_before_;
-  std::string result_backup_;  // the previous run's result file, kept until the run is done
 };
 
 }  // namespace quarzel

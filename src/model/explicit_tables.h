@@ -1,6 +1,6 @@
 // Scalars and tables that only the explicit dynamic analysis uses. They are filled by the
-// analysis information reader (load_analysis_info) and keep their values across model loads
-// until a later .ana file sets them again. All are zero / empty at process start.
+// analysis information reader (load_analysis_info), which keeps what a file does not set; a
+// model load (update_model) clears them first. All are zero / empty at process start.
 #pragma once
 
 #include <vector>
@@ -73,5 +73,8 @@ extern int velocity_input_num;
 extern std::vector<VelocityCondition> velocity_input;
 extern int element_contact_num;
 extern std::vector<ElementContact> element_contact_def;
+
+// Every scalar and table above back to its value at process start.
+void clear_explicit_tables();
 
 }  // namespace quarzel

@@ -1,5 +1,7 @@
 #include "model/model_store.h"
 
+#include "model/startup_defaults.h"
+
 namespace quarzel {
 
 int point_num = 1;
@@ -18,7 +20,7 @@ int rigid_element_num = 0;
 int rigid_force_num = 0;
 int rigid_combine_num = 0;
 int mode_num = 1;
-int iteration = 100;
+int iteration = default_iteration;
 double max_length = 1.0;
 double size_info[6] = {0, 0, 0, 0, 0, 0};
 double model_extent[3] = {0, 0, 0};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
 
@@ -65,6 +66,11 @@ void set_empty_model() {
   part.clear();
   part_o.clear();
   bc_num = force_num = rigid_element_num = rigid_force_num = rigid_combine_num = 0;
+  bc.clear();
+  force.clear();
+  rigid_element.clear();
+  rigid_force.clear();
+  rigid_combine.clear();
 }
 
 void set_start_store() {
@@ -74,6 +80,18 @@ void set_start_store() {
   set_default_material();
   set_default_parameter();
   copy_text(model_file_name, default_model_path, "model file name");
+}
+
+void set_load_start_state() {
+  text256 path;
+  copy_text(path, model_file_name, "model file name");
+  const int given = result_file_given;
+  set_start_store();
+  copy_text(model_file_name, path, "model file name");
+  result_file_given = given;
+  iteration = default_iteration;
+  time = 0.0;
+  clear_explicit_tables();
 }
 
 void set_startup_defaults() {

@@ -11,28 +11,14 @@
 namespace quarzel_test {
 
 inline void reset_explicit_tables() {
-  using namespace quarzel;
-  d_time = end_time = C_alfa = 0.0;
-  output_frequency = gravity_axis = gravity_sign = plastic_analysis = element_contact = 0;
-  unstable_step_go_on = 0;
-  rigid_wall_num = initial_velocity_num = velocity_input_num = element_contact_num = 0;
-  rigid_wall.clear();
-  initial_velocity.clear();
-  velocity_input.clear();
-  element_contact_def.clear();
+  quarzel::clear_explicit_tables();
 }
 
 inline void reset_store() {
   using namespace quarzel;
   set_start_store();
-  bc.clear();
-  force.clear();
-  rigid_element.clear();
-  rigid_force.clear();
-  rigid_combine.clear();
+  set_load_start_state();
   ana_type = 0;
-  iteration = 100;
-  reset_explicit_tables();
 }
 
 }  // namespace quarzel_test
