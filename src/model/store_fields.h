@@ -81,12 +81,13 @@ using real6 = double[6];
   /* loads until a later .ana file sets it again. */                                              \
   X(double, d_time, 0.0) /* time increment */                                                     \
   X(double, end_time, 0.0)                                                                        \
-  X(int, output_frequency, 0) /* time steps between output frames */                              \
-  X(double, C_alfa, 0.0)      /* damping factor */                                                \
-  X(int, gravity_axis, 0)     /* 0, 1, 2 for x, y, z; -1 off */                                   \
-  X(int, gravity_sign, 0)     /* +1 or -1; 0 off */                                               \
-  X(int, plastic_analysis, 0) /* 1 on, 0 off */                                                   \
-  X(int, element_contact, 0)  /* 1 on, 0 off */                                                   \
+  X(int, output_frequency, 0)    /* time steps between output frames */                           \
+  X(double, C_alfa, 0.0)         /* damping factor */                                             \
+  X(int, gravity_axis, 0)        /* 0, 1, 2 for x, y, z; -1 off */                                \
+  X(int, gravity_sign, 0)        /* +1 or -1; 0 off */                                            \
+  X(int, plastic_analysis, 0)    /* 1 on, 0 off */                                                \
+  X(int, element_contact, 0)     /* 1 on, 0 off */                                                \
+  X(int, unstable_step_go_on, 0) /* 1: "Unstable_step go_on" runs a step above the stable one */  \
   X(int, rigid_wall_num, 0)                                                                       \
   X(std::vector<RigidWall>, rigid_wall, {})                                                       \
   X(int, initial_velocity_num, 0)                                                                 \
