@@ -131,16 +131,12 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::restore_before_run() {
-  restore_store_snapshot(before_);
-  node_cur = std::move(node_cur_before_);
-  analysis_fields = std::move(fields_before_);
+  model_store = std::move(before_);
   drop_before_run();
 }
 
 void MainWindow::drop_before_run() {
-  before_ = StoreSnapshot();
-  node_cur_before_ = std::vector<double>();
-  fields_before_ = StressFields();
+  before_ = ModelStore();
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -387,9 +383,7 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
   cancel_button_->setVisible(kind == CommandKind::analysis);
   cancel_button_->setEnabled(true);
   if (kind == CommandKind::analysis) {
-    take_store_snapshot(before_);
-    node_cur_before_ = node_cur;
-    fields_before_ = analysis_fields;
+    before_ = model_store;
   }
   last_phase_.clear();
   clock_.start();
