@@ -51,7 +51,7 @@ double seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_record.start).count();
 }
 
-void take_line(const std::string& line) {
+void take_line(const std::string& line, bool) {
   for (const char* head : kErrorStarts)
     if (starts_with(line, head) && g_record.record.errors.size() < kMaxErrors)
       g_record.record.errors.push_back(line);

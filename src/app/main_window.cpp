@@ -17,7 +17,8 @@
 #include <cstdio>
 
 #include "app/analysis_commands.h"
-#include "app/console_tee.h"
+#include "app/log_severity.h"
+#include "app/messages_pane.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
@@ -90,7 +91,8 @@ QSpinBox* integer_box() {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
-    : QMainWindow(parent), startup_model_(startup_model) {
+    : QMainWindow(parent), startup_model_(startup_model), log_(new SessionLog(this)) {
+  log_->start();
   gl_widget_ = new GLWidget;
   scroll_area_ = new QScrollArea;
   scroll_area_->setWidget(gl_widget_);
@@ -126,7 +128,6 @@ MainWindow::~MainWindow() {
   cancel_requested_ = true;
   worker_->wait();
   delete worker_;
-  tee_.end();
   if (command_kind_ == CommandKind::analysis && !command_ok_) restore_before_run();
 }
 
@@ -271,12 +272,7 @@ void MainWindow::add_camera_actions() {
 }
 
 void MainWindow::create_messages_dock() {
-  messages_dock_ = new QDockWidget("Messages", this);
-  messages_dock_->setObjectName("messages");
-  messages_view_ = new QPlainTextEdit;
-  messages_view_->setReadOnly(true);
-  messages_view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  messages_dock_->setWidget(messages_view_);
+  messages_dock_ = new MessagesPane(log_, this);
   addDockWidget(Qt::BottomDockWidgetArea, messages_dock_);
   messages_dock_->hide();
   view_menu_->addAction(messages_dock_->toggleViewAction());
@@ -308,8 +304,9 @@ void MainWindow::create_status_bar() {
   status_message_ = new QLabel;
   message_count_ = new QToolButton;
   message_count_->setAutoRaise(true);
-  message_count_->setText("0 messages");
   connect(message_count_, &QToolButton::clicked, messages_dock_, &QWidget::show);
+  connect(log_, &SessionLog::linesAdded, this, &MainWindow::show_problem_count);
+  show_problem_count();
   statusBar()->addWidget(status_model_);
   statusBar()->addWidget(status_state_);
   statusBar()->addWidget(status_message_, 1);
@@ -318,26 +315,46 @@ void MainWindow::create_status_bar() {
   statusBar()->addPermanentWidget(message_count_);
 }
 
-void MainWindow::show_messages(const QStringList& lines) {
-  messages_ = lines;
-  messages_view_->setPlainText(lines.join('\n'));
-  message_count_->setText(
-      QString("%1 message%2").arg(lines.size()).arg(lines.size() == 1 ? "" : "s"));
-  status_message_->setText(lines.isEmpty() ? QString() : lines.last());
-  if (lines.isEmpty() || messages_dock_->isVisible()) return;
-  messages_dock_->show();
-  // A few lines high, once the dock is in the layout; the view keeps the rest.
-  QTimer::singleShot(0, this, [this] { resizeDocks({messages_dock_}, {110}, Qt::Vertical); });
+// The session's errors and warnings so far, on the button that opens the Messages pane.
+void MainWindow::show_problem_count() {
+  const long long errors = log_->count(Severity::error);
+  const long long warnings = log_->count(Severity::warning);
+  message_count_->setText(QString("%1 error%2, %3 warning%4")
+                              .arg(errors)
+                              .arg(errors == 1 ? "" : "s")
+                              .arg(warnings)
+                              .arg(warnings == 1 ? "" : "s"));
 }
 
-void MainWindow::show_failure(const QString& name, const QStringList& problems,
-                              const QString& last_line) {
+// The problems of the command that just ended: kept for the failure dialog, the first error
+// (or else the first warning) in the status bar, and the Messages pane opened when there are
+// any.
+void MainWindow::show_messages(const std::vector<LogLine>& problems) {
+  messages_.clear();
+  QString first_error, first_warning;
+  for (const LogLine& l : problems) {
+    const QString text = QString::fromLocal8Bit(l.text.c_str());
+    messages_ << text;
+    QString& first = l.severity == Severity::error ? first_error : first_warning;
+    if (first.isEmpty()) first = text;
+  }
+  status_message_->setText(first_error.isEmpty() ? first_warning : first_error);
+  if (problems.empty()) return;
+  const long long first = problems.front().number;
+  // A few lines high, once the dock is in the layout; the view keeps the rest.
+  if (!messages_dock_->isVisible()) {
+    messages_dock_->show();
+    resizeDocks({messages_dock_}, {110}, Qt::Vertical);
+  }
+  QTimer::singleShot(0, this, [this, first] { messages_dock_->showLine(first); });
+}
+
+void MainWindow::show_failure(const QString& title, const QString& what, const QString& last_line) {
   if (failure_dialog_) failure_dialog_->close();
-  QString text = name + " failed.";
-  const QStringList& detail = problems.isEmpty() ? QStringList{last_line} : problems;
+  QString text = what;
+  const QStringList detail = messages_.isEmpty() ? QStringList{last_line} : messages_;
   if (!detail.join("").isEmpty()) text += "\n\n" + detail.join('\n');
-  failure_dialog_ =
-      new QMessageBox(QMessageBox::Critical, "Analysis failed", text, QMessageBox::Ok, this);
+  failure_dialog_ = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
   failure_dialog_->setAttribute(Qt::WA_DeleteOnClose);
   connect(failure_dialog_, &QObject::destroyed, this, [this] { failure_dialog_ = nullptr; });
   failure_dialog_->setModal(false);
@@ -382,13 +399,12 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
   progress_bar_->show();
   cancel_button_->setVisible(kind == CommandKind::analysis);
   cancel_button_->setEnabled(true);
-  if (kind == CommandKind::analysis) {
-    before_ = model_store;
-  }
+  // A cancelled analysis and a load that failed put the store back as it was.
+  before_ = model_store;
   last_phase_.clear();
   clock_.start();
   elapsed_timer_->start(100);
-  tee_.begin();
+  command_first_line_ = first_line_of_command();
   worker_ = QThread::create([this, command] { command_ok_ = command(&progress_); });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
@@ -400,48 +416,94 @@ void MainWindow::finishCommand() {
   delete worker_;
   worker_ = nullptr;
   elapsed_timer_->stop();
-  const ConsoleLines seen = tee_.end();
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
-  // The drivers write their files at the end of a run that produced results: a cancelled or
-  // refused run leaves the earlier ones as they were.
-  if (command_kind_ == CommandKind::analysis) {
-    if (cancelled) {
-      restore_before_run();
-    } else {
-      drop_before_run();
-    }
-  }
   gl_widget_->thaw();
   set_commands_enabled(true);
   progress_bar_->hide();
   cancel_button_->hide();
-  QStringList problems;
-  for (const std::string& l : seen.problems) problems << QString::fromLocal8Bit(l.c_str());
-  show_messages(problems);
-  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
-  const QString name = command_name_;
   if (command_kind_ == CommandKind::load) {
-    const QString file = QString::fromLocal8Bit(model_file_name);
-    status_model_->setText(file);
-    setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
-    status_state_->setText(ok ? "loaded" : "load failed");
-    result_shown = 0;  // a loaded model has no result yet
-    gl_widget_->requestFit(view_direction_turn(ViewDirection::iso));
-  } else if (cancelled) {
-    status_state_->setText(name + " cancelled");
+    finish_load(ok);
   } else {
-    result_shown = ok ? 1 : 0;
-    // A load-step or time history opens on its last frame, the result of the run.
-    i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
-    show_anime_frame();
-    status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
-    if (!ok && !quit_after_command_) {
-      show_failure(name, problems, QString::fromLocal8Bit(seen.last.c_str()));
-    }
+    finish_analysis(ok, cancelled);
   }
   emit commandFinished(ok);
   if (quit_after_command_) close();
+}
+
+// A model that reported an error, or that has no part, is not loaded: the previous model stays
+// with its results, and the title keeps its name.
+void MainWindow::finish_load(bool read) {
+  const QString file = QString::fromLocal8Bit(model_file_name);
+  if (read && part_num <= 0)
+    std::printf("ERROR: %s: the file defines no part; it is not loaded\n", model_file_name);
+  log_->catch_up();
+  const std::vector<LogLine> problems = log_->problems_since(command_first_line_);
+  const bool errors = std::any_of(problems.begin(), problems.end(),
+                                  [](const LogLine& l) { return l.severity == Severity::error; });
+  show_messages(problems);
+  if (!read || errors || part_num <= 0) {
+    restore_before_run();
+    status_state_->setText("load failed: " + QFileInfo(file).fileName());
+    if (!quit_after_command_)
+      show_failure("Load failed", file + " could not be loaded.",
+                   QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
+    gl_widget_->update();
+    return;
+  }
+  drop_before_run();
+  status_model_->setText(file);
+  setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
+  status_state_->setText("loaded");
+  result_shown = 0;  // a loaded model has no result yet
+  i_anime = 1;
+  show_anime_frame();
+  gl_widget_->requestFit(view_direction_turn(ViewDirection::iso));
+}
+
+// The drivers write their files at the end of a run that produced results: a cancelled or
+// refused run leaves the earlier ones as they were.
+void MainWindow::finish_analysis(bool ok, bool cancelled) {
+  if (cancelled) {
+    restore_before_run();
+  } else {
+    drop_before_run();
+  }
+  log_->catch_up();
+  show_messages(log_->problems_since(command_first_line_));
+  const QString name = command_name_;
+  if (cancelled) {
+    status_state_->setText(name + " cancelled");
+    gl_widget_->update();
+    return;
+  }
+  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+  result_shown = ok ? 1 : 0;
+  // A load-step or time history opens on its last frame, the result of the run.
+  i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
+  show_anime_frame();
+  status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
+  if (!ok && !quit_after_command_)
+    show_failure("Analysis failed", name + " failed.",
+                 QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
+  gl_widget_->update();
+}
+
+long long MainWindow::first_line_of_command() {
+  log_->catch_up();
+  return log_->total();
+}
+
+// A command that ran on this thread: its outcome in the status bar, its problems in the
+// Messages pane, and a failure in a dialog.
+void MainWindow::finish_here(const QString& name, bool ok, const QString& done, long long from) {
+  log_->catch_up();
+  show_messages(log_->problems_since(from));
+  status_state_->setText(ok ? done : name + " failed");
+  if (!ok)
+    show_failure(name + " failed", name + " failed.",
+                 QString::fromLocal8Bit(log_->last_since(from).c_str()));
+  gl_widget_->update();
 }
 
 void MainWindow::cancelCommand() {
@@ -472,23 +534,47 @@ void MainWindow::openModelFile(const QString& name) {
   run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 
+// A file that is not read leaves the store, and with it the picture, as they were.
 void MainWindow::openResultFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
-  result_file_given = 1;
-  read_result_file();
-  result_shown = 1;
-  gl_widget_->requestFit();
+  if (name.isEmpty() || worker_) return;
+  const long long from = first_line_of_command();
+  bool ok = take_file_name(name, result_file_name);
+  if (ok) {
+    result_file_given = 1;
+    ok = read_result_file();
+  }
+  if (ok) {
+    result_shown = 1;
+    i_anime = 1;
+    show_anime_frame();
+    gl_widget_->requestFit();
+  }
+  finish_here("Open Result File", ok, "read " + QFileInfo(name).fileName(), from);
 }
 
+// A history opens on its last frame, as after the run that wrote it.
 void MainWindow::openDispFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
-  result_file_given = 1;
-  read_disp_file();
+  if (name.isEmpty() || worker_) return;
+  const long long from = first_line_of_command();
+  bool ok = take_file_name(name, result_file_name);
+  if (ok) {
+    result_file_given = 1;
+    ok = read_disp_file();
+  }
+  if (ok) {
+    result_shown = 1;
+    i_anime = ana_type == 2 || ana_type == 3 ? mode_num : 1;
+    show_anime_frame();
+  }
+  finish_here("Open Disp. File", ok,
+              QString("read %1 (%2 frames)").arg(QFileInfo(name).fileName()).arg(mode_num), from);
 }
 
 void MainWindow::exportVtk(const QString& folder) {
-  if (folder.isEmpty()) return;
-  write_vtk_results(folder.toLocal8Bit().constData());
+  if (folder.isEmpty() || worker_) return;
+  const long long from = first_line_of_command();
+  const bool ok = write_vtk_results(folder.toLocal8Bit().constData());
+  finish_here("Export VTK", ok, "exported to " + folder, from);
 }
 
 void MainWindow::showInputFileDialog() {
@@ -567,6 +653,7 @@ void MainWindow::resetView() {
 }
 
 bool MainWindow::saveImage(const QString& name) {
+  const long long from = first_line_of_command();
   const QImage image = gl_widget_->grabFramebuffer();
   const bool ok = write_png(image, name);
   const QByteArray local = name.toLocal8Bit();
@@ -575,7 +662,7 @@ bool MainWindow::saveImage(const QString& name) {
   } else {
     std::printf("ERROR: image: cannot write %s\n", local.constData());
   }
-  status_message_->setText(ok ? "saved " + name : "cannot write " + name);
+  finish_here("Save Image", ok, "saved " + name, from);
   return ok;
 }
 

@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,7 +25,8 @@
 #include <string>
 
 #include "analysis/analysis_state.h"
-#include "app/console_tee.h"
+#include "app/messages_pane.h"
+#include "app/session_log.h"
 #include "model/analysis_progress.h"
 #include "model/model_store.h"
 #include "viewer/gl_widget.h"
@@ -59,14 +59,16 @@ class MainWindow : public QMainWindow {
   // Writes the view as it is now to a PNG file; false when it could not be written.
   bool saveImage(const QString& name);
 
-  // The status bar's texts, the Messages list of the last load or analysis, and the dialog
-  // that the last failed analysis opened (null when none is open).
+  // The status bar's texts, the errors and warnings of the last command, the Messages pane
+  // with the whole log, and the dialog that the last failed command opened (null when none
+  // is open).
   QString statusModel() const { return status_model_->text(); }
   QString statusState() const { return status_state_->text(); }
   QString statusMessage() const { return status_message_->text(); }
   QString statusCount() const { return message_count_->text(); }
   const QStringList& messages() const { return messages_; }
-  QDockWidget* messagesDock() const { return messages_dock_; }
+  MessagesPane* messagesDock() const { return messages_dock_; }
+  const SessionLog* sessionLog() const { return log_; }
   QMessageBox* failureDialog() const { return failure_dialog_; }
 
   // A load or an analysis runs on one worker thread; these follow it.
@@ -136,8 +138,15 @@ class MainWindow : public QMainWindow {
   void restore_before_run();
   void drop_before_run();
   void report_from_worker(const char* phase, double fraction);
-  void show_messages(const QStringList& lines);
-  void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
+  void show_messages(const std::vector<LogLine>& problems);
+  void show_problem_count();
+  void show_failure(const QString& title, const QString& what, const QString& last_line);
+  // The ends of a load and of an analysis on the worker thread, and of a command on this one.
+  void finish_load(bool read);
+  void finish_analysis(bool ok, bool cancelled);
+  void finish_here(const QString& name, bool ok, const QString& done, long long from);
+  // The number the next console line will have in the session log.
+  long long first_line_of_command();
   void show_anime_frame();
 
   GLWidget* gl_widget_;
@@ -162,9 +171,10 @@ class MainWindow : public QMainWindow {
   QLabel* status_state_ = nullptr;
   QLabel* status_message_ = nullptr;
   QToolButton* message_count_ = nullptr;
-  QDockWidget* messages_dock_ = nullptr;
-  QPlainTextEdit* messages_view_ = nullptr;
+  SessionLog* log_;
+  MessagesPane* messages_dock_ = nullptr;
   QStringList messages_;
+  long long command_first_line_ = 0;
   QMessageBox* failure_dialog_ = nullptr;
   QWidget* control_strip_ = nullptr;
   QSpinBox* anime_box_ = nullptr;
@@ -183,7 +193,6 @@ class MainWindow : public QMainWindow {
   AnalysisProgress progress_;
   std::string last_phase_;  // worker thread only: the throttle of the progress signal
   std::chrono::steady_clock::time_point last_report_;
-  ConsoleTee tee_;
   QElapsedTimer clock_;
   // What a cancelled analysis puts back.
   ModelStore before_;

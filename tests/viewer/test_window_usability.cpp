@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/console_tee.h"
+#include "app/log_severity.h"
 #include "app/main_window.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
@@ -229,8 +229,10 @@ class WindowUsabilityTest : public QObject {
     bc_num = 0;
     run_static();
     QCOMPARE(window_->statusState(), QString("Static failed"));
-    QVERIFY(window_->statusMessage().contains("singular"));
-    QCOMPARE(window_->statusCount(), QString("%1 messages").arg(window_->messages().size()));
+    QVERIFY(window_->statusMessage().contains("not supported"));  // the first error
+    // The button before the pane counts the session's errors.
+    QVERIFY(window_->statusCount().startsWith(
+        QString("%1 error").arg(window_->sessionLog()->count(Severity::error))));
     QVERIFY(window_->messages().size() >= 1);
     QVERIFY(window_->messages().last().contains("singular"));
     QVERIFY(window_->messagesDock()->isVisible());
@@ -358,36 +360,52 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(!std::filesystem::exists("no_such_dir"));
   }
 
-  void problem_lines_are_the_warnings_and_errors() {
+  void console_lines_are_marked_by_their_words() {
     struct Case {
       const char* line;
       const char* previous;
-      bool problem;
+      Severity severity;
     };
     const Case cases[] = {
-        {"element_num=1", "", false},
-        {"WARNING: a.txt: apply_force: 1 record kept from the previous model", "", true},
-        {"INPUT FILE OPEN ERROR", "", true},
-        {"FILE OPEN ERROR", "analysis_info_file_name:a.ana", false},  // no .ana: a whole model
-        {"FILE OPEN ERROR", "RESULT FILE", true},
-        {"  Error: singular", "", true},
-        {"Warning:HD", "", true},
-        {"relative error 1e-9", "", false},
+        {"element_num=1", "", Severity::info},
+        {"WARNING: a.txt: apply_force: 1 record kept from the previous model", "",
+         Severity::warning},
+        {"INPUT FILE OPEN ERROR", "", Severity::error},
+        {"FILE OPEN ERROR", "analysis_info_file_name:a.ana", Severity::info},  // a whole model
+        {"FILE OPEN ERROR", "RESULT FILE", Severity::error},
+        {"  Error: singular", "", Severity::error},
+        {"Warning:HD", "", Severity::warning},
+        {"relative error 1e-9", "", Severity::info},
     };
-    for (const Case& c : cases) QCOMPARE(is_problem_line(c.line, c.previous), c.problem);
+    for (const Case& c : cases) QCOMPARE(line_severity(c.line, c.previous), c.severity);
   }
 
-  // The console gets every byte; the window keeps the problem lines and the last line.
-  void the_console_passes_through_unchanged() {
+  // The console gets every byte; the window's log keeps every line, a counter only as its last
+  // value, and the Messages pane lists them with a filter by severity and text.
+  void the_console_passes_through_unchanged_and_the_log_keeps_every_line() {
+    const SessionLog* log = window_->sessionLog();
+    QVERIFY(log->watching());
+    const long long before = log->total();
     StdoutCapture out;
-    ConsoleTee tee;
-    QVERIFY(tee.begin());
-    std::printf("one\n  2/5\r  5/5\r\nWARNING: x\nlast");
+    std::printf("one\n  2/5\r  5/5\r\nWARNING: xyzzy\nlast\n");
     std::fflush(stdout);
-    const ConsoleLines seen = tee.end();
-    QCOMPARE(QString::fromStdString(out.text()), QString("one\n  2/5\r  5/5\r\nWARNING: x\nlast"));
-    QCOMPARE(seen.problems, std::vector<std::string>({"WARNING: x"}));
-    QCOMPARE(seen.last, std::string("last"));
+    const std::string console = out.text();
+    QCOMPARE(QString::fromStdString(console),
+             QString("one\n  2/5\r  5/5\r\nWARNING: xyzzy\nlast\n"));
+    QTRY_COMPARE(log->total(), before + 4);
+    std::vector<std::string> texts;
+    for (long long n = before; n < log->total(); n++)
+      texts.push_back(log->lines()[n - log->first()].text);
+    QCOMPARE(texts, std::vector<std::string>({"one", "  5/5", "WARNING: xyzzy", "last"}));
+    QCOMPARE(log->problems_since(before).size(), size_t(1));
+    MessagesPane* pane = window_->messagesDock();
+    pane->showSeverities(false, true, true);
+    pane->findText("XYZZY");
+    QCOMPARE(pane->model()->rowCount(), 1);
+    QCOMPARE(QString::fromStdString(pane->model()->lineAt(0).text), QString("WARNING: xyzzy"));
+    pane->findText("");
+    pane->showSeverities(true, true, true);
+    QCOMPARE(pane->model()->rowCount(), static_cast<int>(log->total() - log->first()));
   }
 };
 
