@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/explicit_state.h"
 #include "app/analysis_commands.h"
 #include "app/log_severity.h"
 #include "app/messages_pane.h"
@@ -31,15 +33,21 @@ namespace quarzel {
 
 namespace {
 
+// Each item of a menu has a mnemonic of its own. The Contour menu's eighteen texts have only
+// seventeen letters among them, and the six stress and six strain items ten: the three strain
+// shears have none.
 const char* const view_texts[view_toggle_num] = {
     "&Node",        "&Shape",     "&Wire",      "&Fem",           "&Axes",       "&Part Axes",
-    "&B.C.",        "&Text",      "&Force",     "&Rigid Element", "&Rigid Wall", "&Element Contact",
-    "&Contour Bar", "&Part Name", "&Dimension", "&Fem infomation"};
+    "&B.C.",        "&Text",      "F&orce",     "Ri&gid Element", "&Rigid Wall", "E&lement Contact",
+    "Conto&ur Bar", "Part Nam&e", "&Dimension", "Fem &infomation"};
 
 const char* const contour_texts[contour_num] = {
-    "&Disp. Mag.", "&Disp. x",   "&Disp. y",   "&Disp. z",   "&Mises Stress", "&Stress xx",
-    "&Stress yy",  "&Stress zz", "&Stress xy", "&Stress yz", "&Stress xz",    "&Strain xx",
-    "&Strain yy",  "&Strain zz", "&Strain xy", "&Strain yz", "&Strain xz",    "&Part Color"};
+    "Disp. Ma&g.", "Dis&p. x",   "D&isp. y",   "&Disp. z",   "&Mises Stress", "Stress &xx",
+    "Stress &yy",  "&Stress zz", "S&tress xy", "St&ress yz", "Str&ess xz",    "Str&ain xx",
+    "Strai&n yy",  "Strain &zz", "Strain xy",  "Strain yz",  "Strain xz",     "Part &Color"};
+
+const char* const analysis_texts[6] = {"&Static",   "&Eigen(Subspace)",     "Eigen(&Lanczos)",
+                                       "E&xplicit", "Explicit(&Real Time)", "&Nonlinear Static"};
 
 // The chosen name in the local 8-bit encoding, echoed and copied into a path buffer. A name
 // that does not fit is refused rather than cut to the name of another file.
@@ -65,17 +73,36 @@ QDoubleSpinBox* decimal_box(double lo, double hi, double step, double value) {
   return box;
 }
 
-// The standard directions with their keys, after Fit View (F, Home) in the View menu.
+// The standard directions with their keys, after Fit View (F, Home) in View > Camera.
 struct CameraAction {
   const char* text;
   ViewDirection direction;
   const char* key;
 };
 const CameraAction camera_actions[] = {
-    {"Fro&nt", ViewDirection::front, "1"}, {"Bac&k", ViewDirection::back, "2"},
-    {"&Left", ViewDirection::left, "3"},   {"R&ight", ViewDirection::right, "4"},
-    {"T&op", ViewDirection::top, "5"},     {"Botto&m", ViewDirection::bottom, "6"},
+    {"&Front", ViewDirection::front, "1"}, {"&Back", ViewDirection::back, "2"},
+    {"&Left", ViewDirection::left, "3"},   {"&Right", ViewDirection::right, "4"},
+    {"&Top", ViewDirection::top, "5"},     {"B&ottom", ViewDirection::bottom, "6"},
     {"&Iso", ViewDirection::iso, "7"}};
+
+// What each open dialog asks for, where it starts and which files it lists first.
+struct FileDialog {
+  const char* caption;
+  const char* folder;  // relative to the working folder; "" is the working folder itself
+  const char* filter;
+};
+const FileDialog model_dialog = {"Open Model File", "", "Model Files (*.txt);;All Files (*)"};
+const FileDialog result_dialog = {"Open Result File", "log",
+                                  "Result Files (result_*);;All Files (*)"};
+const FileDialog disp_dialog = {"Open Disp. File", "log",
+                                "Displacement History Files (disp_*);;All Files (*)"};
+
+// Starts in the dialog's folder, or in the working folder when that does not exist.
+QString ask_file_name(QWidget* parent, const FileDialog& d) {
+  const QString start = QDir::current().absoluteFilePath(d.folder);
+  return QFileDialog::getOpenFileName(parent, d.caption,
+                                      QDir(start).exists() ? start : QDir::currentPath(), d.filter);
+}
 
 const char* const window_title = "QUARZEL - 3D solid finite element analysis";
 
@@ -112,13 +139,21 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
 
   create_actions();
   create_menus();
+  toolbar_ = new ViewToolBar(gl_widget_, this);
+  addToolBar(toolbar_);
   create_messages_dock();
   create_status_bar();
+  // The mode keys R and T reach the window also while a spin box has the keyboard.
+  for (QAbstractSpinBox* box : control_strip_->findChildren<QAbstractSpinBox*>())
+    box->installEventFilter(this);
   gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
-  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] { set_commands_enabled(true); });
-  connect(gl_widget_, &GLWidget::frameAdvanced, this, &MainWindow::show_anime_frame);
+  connect(gl_widget_, &GLWidget::realtimeFinished, this, &MainWindow::finish_realtime);
+  connect(gl_widget_, &GLWidget::frameAdvanced, this, &MainWindow::follow_frame);
+  connect(toolbar_, &ViewToolBar::dragModeChanged, this, &MainWindow::show_drag_mode);
+  show_drag_mode(rotate_mode == 1);
+  set_commands_enabled(true);
   setWindowTitle(window_title);
   resize(800, 600);
 }
@@ -192,12 +227,13 @@ QWidget* MainWindow::create_control_strip() {
 
 void MainWindow::create_actions() {
   open_model_action_ = new QAction("&Open Model File", this);
+  open_model_action_->setShortcut(QKeySequence::Open);
   connect(open_model_action_, &QAction::triggered, this, &MainWindow::showInputFileDialog);
   update_model_action_ = new QAction("&Update Model", this);
   connect(update_model_action_, &QAction::triggered, this, &MainWindow::updateModel);
-  open_result_action_ = new QAction("&Open Result File", this);
+  open_result_action_ = new QAction("Open &Result File", this);
   connect(open_result_action_, &QAction::triggered, this, &MainWindow::showResultFileDialog);
-  open_disp_action_ = new QAction("&Open Disp. File", this);
+  open_disp_action_ = new QAction("Open &Disp. File", this);
   connect(open_disp_action_, &QAction::triggered, this, &MainWindow::showDispFileDialog);
   exit_action_ = new QAction("E&xit", this);
   exit_action_->setShortcuts(QKeySequence::Quit);
@@ -210,8 +246,6 @@ void MainWindow::create_actions() {
     connect(view_actions_[i], &QAction::triggered, this, &MainWindow::slotsViewMenu);
   }
 
-  const char* analysis_texts[6] = {"&Static",   "&Eigen(Subspace)",     "&Eigen(Lanczos)",
-                                   "&Explicit", "&Explicit(Real Time)", "&Nonlinear Static"};
   void (MainWindow::*analysis_slots[6])() = {
       &MainWindow::slotsExecStatic,       &MainWindow::slotsExecEigenSubspace,
       &MainWindow::slotsExecEigenLanczos, &MainWindow::slotsExecExplicit,
@@ -219,7 +253,19 @@ void MainWindow::create_actions() {
   for (int i = 0; i < 6; i++) {
     analysis_actions_[i] = new QAction(analysis_texts[i], this);
     connect(analysis_actions_[i], &QAction::triggered, this, analysis_slots[i]);
+    connect(analysis_actions_[i], &QAction::triggered, this, [this, i] { last_analysis_ = i; });
   }
+  repeat_analysis_action_ = new QAction("Run Last &Analysis", this);
+  repeat_analysis_action_->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(repeat_analysis_action_, &QAction::triggered, this, [this] {
+    if (last_analysis_ >= 0) analysis_actions_[last_analysis_]->trigger();
+  });
+  // Esc stops the running analysis wherever the keyboard focus is.
+  cancel_action_ = new QAction("Cancel", this);
+  cancel_action_->setShortcut(QKeySequence(Qt::Key_Escape));
+  cancel_action_->setShortcutContext(Qt::WindowShortcut);
+  connect(cancel_action_, &QAction::triggered, this, &MainWindow::cancelCommand);
+  addAction(cancel_action_);
 
   start_animation_action_ = new QAction("&Start Animation", this);
   connect(start_animation_action_, &QAction::triggered, this, &MainWindow::start_animation);
@@ -246,9 +292,12 @@ void MainWindow::create_menus() {
   add_camera_actions();
   analysis_menu_ = menuBar()->addMenu("&Analysis");
   for (QAction* a : analysis_actions_) analysis_menu_->addAction(a);
+  analysis_menu_->addSeparator();
+  analysis_menu_->addAction(repeat_analysis_action_);
   result_menu_ = menuBar()->addMenu("&Result");
   result_menu_->addAction(start_animation_action_);
   QAction* save_image = result_menu_->addAction("Save &Image...");
+  save_image->setShortcut(QKeySequence::Save);
   connect(save_image, &QAction::triggered, this, &MainWindow::showSaveImageDialog);
   result_menu_->addAction(export_vtk_action_);
   contour_menu_ = menuBar()->addMenu("&Contour");
@@ -257,17 +306,18 @@ void MainWindow::create_menus() {
 
 void MainWindow::add_camera_actions() {
   view_menu_->addSeparator();
-  QAction* fit = view_menu_->addAction("&Fit View");
+  QMenu* camera = view_menu_->addMenu("&Camera");
+  QAction* fit = camera->addAction("Fit &View");
   fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)});
   connect(fit, &QAction::triggered, this, &MainWindow::fitView);
   for (const CameraAction& c : camera_actions) {
-    QAction* a = view_menu_->addAction(c.text);
+    QAction* a = camera->addAction(c.text);
     a->setShortcut(QKeySequence(c.key));
     const ViewDirection d = c.direction;
     connect(a, &QAction::triggered, this,
             [this, d] { gl_widget_->requestFit(view_direction_turn(d)); });
   }
-  QAction* reset = view_menu_->addAction("&Reset View");
+  QAction* reset = camera->addAction("R&eset View");
   connect(reset, &QAction::triggered, this, &MainWindow::resetView);
 }
 
@@ -275,6 +325,7 @@ void MainWindow::create_messages_dock() {
   messages_dock_ = new MessagesPane(log_, this);
   addDockWidget(Qt::BottomDockWidgetArea, messages_dock_);
   messages_dock_->hide();
+  messages_dock_->toggleViewAction()->setText("&Messages");
   view_menu_->addAction(messages_dock_->toggleViewAction());
 }
 
@@ -313,6 +364,8 @@ void MainWindow::create_status_bar() {
   statusBar()->addPermanentWidget(progress_bar_);
   statusBar()->addPermanentWidget(cancel_button_);
   statusBar()->addPermanentWidget(message_count_);
+  drag_mode_ = new QLabel;
+  statusBar()->addPermanentWidget(drag_mode_);
 }
 
 // The session's errors and warnings so far, on the button that opens the Messages pane.
@@ -367,8 +420,37 @@ void MainWindow::set_commands_enabled(bool enabled) {
                      open_disp_action_, start_animation_action_, export_vtk_action_})
     a->setEnabled(enabled);
   for (QAction* a : analysis_actions_) a->setEnabled(enabled);
-  analysis_menu_->setEnabled(enabled);
+  repeat_analysis_action_->setEnabled(enabled);
+  // There is nothing to analyse before a model with parts is loaded.
+  analysis_menu_->setEnabled(enabled && part_num > 0);
   control_strip_->setEnabled(enabled);
+  toolbar_->showPlaying();
+}
+
+bool MainWindow::model_loaded() {
+  if (part_num > 0) return true;
+  status_state_->setText("no model loaded");
+  status_message_->setText("open a model file first (Model > Open Model File, Ctrl+O)");
+  return false;
+}
+
+void MainWindow::show_drag_mode(bool rotate) {
+  drag_mode_->setText(rotate ? "left drag: rotate (T: pan)" : "left drag: pan (R: rotate)");
+}
+
+// During a real-time run the status bar follows its frames; the Anime Frame box follows every
+// frame shown.
+void MainWindow::follow_frame() {
+  show_anime_frame();
+  toolbar_->showPlaying();
+  if (!realtime_running_) return;
+  const int frames = std::max(mode_num, 1);
+  progress_bar_->setValue(static_cast<int>(1000.0 * std::min(ti_current, frames) / frames));
+  status_state_->setText(QString("running %1: frame %2 of %3 (%4 s)")
+                             .arg(command_name_)
+                             .arg(i_anime)
+                             .arg(frames)
+                             .arg(clock_.elapsed() / 1000.0, 0, 'f', 1));
 }
 
 // Worker thread: one signal per phase change, otherwise at most one every 50 ms.
@@ -419,7 +501,6 @@ void MainWindow::finishCommand() {
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
   gl_widget_->thaw();
-  set_commands_enabled(true);
   progress_bar_->hide();
   cancel_button_->hide();
   if (command_kind_ == CommandKind::load) {
@@ -427,6 +508,7 @@ void MainWindow::finishCommand() {
   } else {
     finish_analysis(ok, cancelled);
   }
+  set_commands_enabled(true);
   emit commandFinished(ok);
   if (quit_after_command_) close();
 }
@@ -444,6 +526,7 @@ void MainWindow::finish_load(bool read) {
   show_messages(problems);
   if (!read || errors || part_num <= 0) {
     restore_before_run();
+    copy_text(model_file_name, path_before_load_, "model file name");
     status_state_->setText("load failed: " + QFileInfo(file).fileName());
     if (!quit_after_command_)
       show_failure("Load failed", file + " could not be loaded.",
@@ -507,6 +590,10 @@ void MainWindow::finish_here(const QString& name, bool ok, const QString& done, 
 }
 
 void MainWindow::cancelCommand() {
+  if (realtime_running_) {
+    cancel_realtime();
+    return;
+  }
   if (!worker_ || command_kind_ != CommandKind::analysis) return;
   cancel_requested_ = true;
   cancel_button_->setEnabled(false);
@@ -524,13 +611,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
-QString MainWindow::ask_file_name() {
-  return QFileDialog::getOpenFileName(this, "Open file", QDir::currentPath(),
-                                      "Text Files (*.txt);;All Files (*)");
+void MainWindow::openModelFile(const QString& name) {
+  if (!name.isEmpty()) start_load(name);
 }
 
-void MainWindow::openModelFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, model_file_name)) return;
+// Loads the named model (empty: the current one) on the worker thread.
+void MainWindow::start_load(const QString& name) {
+  if (worker_ || realtime_running_) return;
+  copy_text(path_before_load_, model_file_name, "model file name");
+  if (!name.isEmpty()) {
+    const long long from = first_line_of_command();
+    if (!take_file_name(name, model_file_name)) {
+      finish_here("Open Model File", false, QString(), from);
+      return;
+    }
+  }
   run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
 }
 
@@ -578,25 +673,23 @@ void MainWindow::exportVtk(const QString& folder) {
 }
 
 void MainWindow::showInputFileDialog() {
-  openModelFile(ask_file_name());
+  openModelFile(ask_file_name(this, model_dialog));
 }
 void MainWindow::updateModel() {
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  start_load(QString());
 }
 void MainWindow::showResultFileDialog() {
-  openResultFile(ask_file_name());
+  openResultFile(ask_file_name(this, result_dialog));
 }
 void MainWindow::showDispFileDialog() {
-  openDispFile(ask_file_name());
+  openDispFile(ask_file_name(this, disp_dialog));
 }
 void MainWindow::showVtkExportDialog() {
   exportVtk(QFileDialog::getExistingDirectory(this, "Export VTK", QDir::currentPath()));
 }
 
 void MainWindow::loadStartupModel() {
-  if (startup_model_.isEmpty()) return;
-  copy_text(model_file_name, startup_model_.toLocal8Bit().constData(), "model file name");
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  if (!startup_model_.isEmpty()) start_load(startup_model_);
 }
 
 void MainWindow::slotsViewMenu() {
@@ -619,27 +712,91 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
+  if (!model_loaded()) return;
   run_command("Static", CommandKind::analysis,
               [](const AnalysisProgress* p) { return exec_static(p); });
 }
 void MainWindow::slotsExecEigenSubspace() {
+  if (!model_loaded()) return;
   run_command("Eigen(Subspace)", CommandKind::analysis,
               [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
 }
 void MainWindow::slotsExecEigenLanczos() {
+  if (!model_loaded()) return;
   run_command("Eigen(Lanczos)", CommandKind::analysis,
               [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
 }
 void MainWindow::slotsExecExplicit() {
+  if (!model_loaded()) return;
   run_command("Explicit", CommandKind::analysis,
               [](const AnalysisProgress* p) { return exec_explicit(p); });
 }
 // While the view steps a real-time run no other analysis may start: it would replace the state
-// the view is stepping. The commands come back when the run ends.
+// the view is stepping. The commands come back when the run ends; Cancel (or Esc) puts the
+// store back as it was.
 void MainWindow::slotsExecExplicitStep() {
-  if (exec_explicit_step()) set_commands_enabled(false);
+  if (worker_ || realtime_running_ || !model_loaded()) return;
+  command_name_ = "Explicit(Real Time)";
+  command_first_line_ = first_line_of_command();
+  before_ = model_store;
+  if (!exec_explicit_step()) {
+    restore_before_run();
+    finish_here(command_name_, false, QString(), command_first_line_);
+    return;
+  }
+  realtime_running_ = true;
+  set_commands_enabled(false);
+  result_shown = 1;
+  show_anime_frame();
+  progress_bar_->setValue(0);
+  progress_bar_->show();
+  cancel_button_->show();
+  cancel_button_->setEnabled(true);
+  status_state_->setText("running " + command_name_);
+  status_message_->clear();
+  clock_.start();
+  gl_widget_->update();
+}
+
+void MainWindow::finish_realtime() {
+  if (!realtime_running_) return;
+  realtime_running_ = false;
+  log_->catch_up();
+  const std::vector<LogLine> problems = log_->problems_since(command_first_line_);
+  const bool ok = std::none_of(problems.begin(), problems.end(),
+                               [](const LogLine& l) { return l.severity == Severity::error; });
+  drop_before_run();
+  progress_bar_->hide();
+  cancel_button_->hide();
+  set_commands_enabled(true);
+  show_messages(problems);
+  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+  status_state_->setText(ok ? command_name_ + " finished in " + seconds + " s"
+                            : command_name_ + " failed");
+  if (!ok)
+    show_failure("Analysis failed", command_name_ + " failed.",
+                 QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
+  emit commandFinished(ok);
+}
+
+// The run's state and its hold on log/ are given up without a history file.
+void MainWindow::cancel_realtime() {
+  realtime_mode = 0;
+  explicit_state = ExplicitState();
+  std::printf("Analysis cancelled\n");
+  realtime_running_ = false;
+  restore_before_run();
+  progress_bar_->hide();
+  cancel_button_->hide();
+  set_commands_enabled(true);
+  log_->catch_up();
+  show_messages(log_->problems_since(command_first_line_));
+  status_state_->setText(command_name_ + " cancelled");
+  gl_widget_->update();
+  emit commandFinished(false);
 }
 void MainWindow::slotsExecNonlinearStatic() {
+  if (!model_loaded()) return;
   run_command("Nonlinear Static", CommandKind::analysis,
               [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
 }
@@ -710,19 +867,31 @@ void MainWindow::slotsMainLightPosZChanged(double value) {
 void MainWindow::show_anime_frame() {
   const QSignalBlocker quiet(anime_box_);
   anime_box_->setValue(i_anime);
+  toolbar_->showPlaying();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   std::printf("keyPressEvent:\n");
   if (event->key() == Qt::Key_T) {
-    translate_mode = 1;
-    rotate_mode = 0;
+    toolbar_->setRotate(false);
     std::printf("   t\n");
   } else if (event->key() == Qt::Key_R) {
-    translate_mode = 0;
-    rotate_mode = 1;
+    toolbar_->setRotate(true);
     std::printf("   r\n");
   }
+}
+
+// R and T, which no spin box takes, switch the drag mode from a spin box too.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_R || key->key() == Qt::Key_T) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace quarzel

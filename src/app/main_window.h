@@ -27,6 +27,7 @@
 #include "analysis/analysis_state.h"
 #include "app/messages_pane.h"
 #include "app/session_log.h"
+#include "app/view_toolbar.h"
 #include "model/analysis_progress.h"
 #include "model/model_store.h"
 #include "viewer/gl_widget.h"
@@ -113,6 +114,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private slots:
@@ -124,7 +126,6 @@ class MainWindow : public QMainWindow {
   void create_actions();
   void create_menus();
   QWidget* create_control_strip();
-  QString ask_file_name();
   void create_status_bar();
   void create_messages_dock();
   void add_camera_actions();
@@ -142,12 +143,20 @@ class MainWindow : public QMainWindow {
   void show_problem_count();
   void show_failure(const QString& title, const QString& what, const QString& last_line);
   // The ends of a load and of an analysis on the worker thread, and of a command on this one.
+  void start_load(const QString& name);
   void finish_load(bool read);
   void finish_analysis(bool ok, bool cancelled);
   void finish_here(const QString& name, bool ok, const QString& done, long long from);
   // The number the next console line will have in the session log.
   long long first_line_of_command();
   void show_anime_frame();
+  void follow_frame();
+  void show_drag_mode(bool rotate);
+  // False, saying so in the status bar, while no model with parts is loaded.
+  bool model_loaded();
+  // The end of a real-time run, by its last frame or a stop, and its cancel.
+  void finish_realtime();
+  void cancel_realtime();
 
   GLWidget* gl_widget_;
   QScrollArea* scroll_area_;
@@ -164,6 +173,13 @@ class MainWindow : public QMainWindow {
   QAction* exit_action_ = nullptr;
   QAction* analysis_actions_[6] = {};
   QAction* start_animation_action_ = nullptr;
+  QAction* repeat_analysis_action_ = nullptr;  // F5: the last Analysis command again
+  int last_analysis_ = -1;
+  QAction* cancel_action_ = nullptr;  // Esc
+  ViewToolBar* toolbar_ = nullptr;
+  QLabel* drag_mode_ = nullptr;
+  bool realtime_running_ = false;
+  text256 path_before_load_ = "";  // what model_file_name goes back to when a load fails
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
   QString startup_model_;

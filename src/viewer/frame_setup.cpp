@@ -47,7 +47,15 @@ void follow_frame_time() {
 
 }  // namespace
 
+void advance_frame(FrameSetup& fs) {
+  if (i_anime > mode_num) i_anime = mode_num;
+  if (i_anime < 1) i_anime = 1;
+  if (ana_type == 2 || ana_type == 3) step_playback();
+  fs.phase = (fs.phase + 1) % 20;
+}
+
 void set_up_frame(FrameSetup& fs, bool advance) {
+  if (advance) advance_frame(fs);
   if (i_anime > mode_num) i_anime = mode_num;
   if (i_anime < 1) i_anime = 1;
   const long long len = 3LL * std::max(point_num, 0);
@@ -67,12 +75,10 @@ void set_up_frame(FrameSetup& fs, bool advance) {
     if (ana_type == 1) {
       i_anime = 1;
     } else {
-      if (advance) step_playback();
       follow_frame_time();
     }
     offset = result_offset(ana_type == 1 ? 0 : i_anime - 1);
   }
-  if (advance) fs.phase = (fs.phase + 1) % 20;
   fs.anim_factor = fs.phase_table[fs.phase];
   fs.disp.assign(len, 0.0);
   if (offset < 0 || !result_shown) return;

@@ -66,7 +66,7 @@ void GLWidget::advanceGears() {
   if (step_realtime_frame()) {
     if (realtime_mode == 0) emit realtimeFinished();
   } else {
-    advance_pending_ = true;
+    advance_frame(frame_setup);
   }
   set_timer_interval();
   update();
@@ -222,8 +222,7 @@ void GLWidget::paintGL() {
     fit_pending_ = false;
   }
   set_camera();
-  set_up_frame(frame_setup, advance_pending_);
-  advance_pending_ = false;
+  set_up_frame(frame_setup, false);
   compute_contour_frame(frame_setup.anim_factor, contour_);
   draw_scene(frame_setup, contour_);
 }

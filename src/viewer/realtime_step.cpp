@@ -22,6 +22,10 @@ bool step_realtime_frame() {
     realtime_mode = 0;
     explicit_finish();
     finished = true;
+    std::printf(
+        "Error: %s: the real-time explicit run stopped at time %e: a displacement increment "
+        "is not a finite number (see the Ele= lines above)\n",
+        model_file_name, time);
   }
   i_anime += 1;
   ti_current += 1;

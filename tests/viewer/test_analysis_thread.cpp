@@ -111,10 +111,10 @@ class AnalysisThreadTest : public QObject {
 
   QAction* analysis_action(const char* text) {
     for (QAction* a : window_->analysisMenu()->actions())
-      if (a->text() == text) return a;
+      if (a->text().remove('&') == text) return a;
     return nullptr;
   }
-  QAction* static_action() { return analysis_action("&Static"); }
+  QAction* static_action() { return analysis_action("Static"); }
 
   // Starts the command, cancels it once its progress names `phase` (a report of a moment between
   // factorisation reports, so the signal is watched, not the status), and checks that the run
@@ -247,7 +247,7 @@ class AnalysisThreadTest : public QObject {
 
   void cancelled_nonlinear_run_leaves_the_store_as_it_was() {
     load_model_file("nonlinear.txt");
-    cancel_leaves_the_store_as_it_was("&Nonlinear Static", "load step 2",
+    cancel_leaves_the_store_as_it_was("Nonlinear Static", "load step 2",
                                       "Nonlinear Static cancelled", "NLstatic Analysis Time");
   }
 
@@ -257,7 +257,7 @@ class AnalysisThreadTest : public QObject {
     const std::vector<RigidWall> walls = rigid_wall;
     const int velocities = initial_velocity_num, contacts = element_contact_num;
     end_time = 1.4999e-3;
-    cancel_leaves_the_store_as_it_was("&Explicit", "time step", "Explicit cancelled",
+    cancel_leaves_the_store_as_it_was("Explicit", "time step", "Explicit cancelled",
                                       "Explicit Analysis Time");
     QCOMPARE(end_time, 1.4999e-3);
     QCOMPARE(rigid_wall.size(), walls.size());

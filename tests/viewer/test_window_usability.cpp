@@ -86,9 +86,10 @@ class WindowUsabilityTest : public QObject {
 
   QImage grab() { return window_->view()->grabFramebuffer(); }
 
+  // The command with this text, mnemonic marks left out.
   QAction* view_action(const char* text) {
     for (QAction* a : window_->findChildren<QAction*>())
-      if (a->text() == text) return a;
+      if (a->text().remove('&') == text) return a;
     return nullptr;
   }
 
@@ -104,7 +105,7 @@ class WindowUsabilityTest : public QObject {
   void run_static() {
     StdoutCapture quiet;
     for (QAction* a : window_->findChildren<QAction*>())
-      if (a->text() == "&Static") a->trigger();
+      if (a->text().remove('&') == "Static") a->trigger();
     wait_for_command();
   }
 
@@ -197,19 +198,18 @@ class WindowUsabilityTest : public QObject {
     QTest::keyClick(window_, Qt::Key_T);
     // Through the actions: a shortcut needs the active window, which parallel window tests on
     // one display take from each other; the bindings are checked below.
-    view_action("&Fit View")->trigger();
+    view_action("Fit View")->trigger();
     verify_framed(grab(), "after F");
 
     // The directions set the turn and fit; Reset View is the start camera.
-    view_action("R&ight")->trigger();
+    view_action("Right")->trigger();
     const QImage from_right = grab();
     verify_framed(from_right, "from the right");
     QVERIFY(std::fabs(trackball.matrix[2] - 1.0) < 1e-12);  // x points at the viewer
-    view_action("&Reset View")->trigger();
-    QCOMPARE(view_action("&Fit View")->shortcuts(),
+    view_action("Reset View")->trigger();
+    QCOMPARE(view_action("Fit View")->shortcuts(),
              QList<QKeySequence>({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)}));
-    const char* const directions[] = {"Fro&nt", "Bac&k",   "&Left", "R&ight",
-                                      "T&op",   "Botto&m", "&Iso"};
+    const char* const directions[] = {"Front", "Back", "Left", "Right", "Top", "Bottom", "Iso"};
     for (int k = 0; k < 7; k++)
       QCOMPARE(view_action(directions[k])->shortcut(), QKeySequence(QString::number(k + 1)));
     grab();
