@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "analysis/hexa8_batch.h"
 #include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
@@ -226,7 +227,7 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
 void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, double* gp_mises_prev,
                         StressIncrements out, double* forces) {
-  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, forces);
+  update_hexa8_batches(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t ip = 8 * static_cast<size_t>(slot / 8) + hexa8_node_point[slot % 8];
     for (int k = 0; k < 6; k++) {

@@ -75,7 +75,7 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
       quarzel_test::make_block_model(m);
       quarzel_test::explicit_settings(1e-7, 5e-6, 10);
       N_THREADS = run == 0 ? 1 : 3;
-      loop_grain = 8;  // every loop of this small model on its three threads
+      loop_grain = 1;  // every loop of this small model on its three threads
       quarzel_test::plastic_material(m.E / 2.6, 1e8);
       quarzel_test::add_velocity_input(quarzel_test::box_velocity(0, "-2", {0, 0, -1, 1, -1, 1}));
       quarzel_test::add_initial_velocity(
@@ -87,7 +87,7 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
       frames[run] = mode_vec;
       stresses[run] = node_stress;
     }
-    loop_grain = 1024;
+    loop_grain = 0;
     ASSERT_EQ(frames[0].size(), frames[1].size());
     EXPECT_EQ(0, std::memcmp(frames[0].data(), frames[1].data(), frames[0].size() * sizeof(double)))
         << type;
