@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
                              inc.node_eps.data()};
   const double element = median_time(5, [&] {
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(),
-                       analysis_fields.gp_stress.data(), s.gp_mises_prev.data(), out,
-                       s.scratch.data());
+                       analysis_fields.gp_stress.data(), s.gp_mises_prev.data(),
+                       s.gp_plastic_strain.data(), out, s.scratch.data());
   });
   print_grain("hexahedron (plastic stress update)", element / element_num, kElementGrain);
   return 0;

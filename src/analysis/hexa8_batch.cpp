@@ -139,22 +139,29 @@ const GaussDerivatives kGauss;
   ds[5] += s[4] * w[0] - s[3] * w[1] - (s[2] - s[0]) * w[2];
 }
 
-// Radial return: where the trial s + d_sig lies outside max(Sy, sigma_eq(s)) (Sy > 0), its
-// deviator is scaled back onto that surface and the mean stress kept. before = sigma_eq(s).
-[[gnu::always_inline]] inline void radial_return(const Lanes s[6], Lanes Sy, Lanes& before,
-                                                 Lanes ds[6]) {
+// Radial return: where the trial s + d_sig lies outside S = max(Sy + H eps_p, sigma_eq(s))
+// (Sy > 0), its deviator is scaled onto S + H d_eps_p and the mean stress kept; eps_p gains
+// d_eps_p = (sigma_eq(trial) - S) / (3 G + H). before = sigma_eq(s).
+[[gnu::always_inline]] inline void radial_return(const Lanes s[6], Lanes Sy, Lanes H, Lanes G,
+                                                 Lanes& before, Lanes& eps_p, Lanes ds[6]) {
   before = mises_of(s);
   Lanes trial[6];
   for (int k = 0; k < 6; k++) trial[k] = s[k] + ds[k];
   const Lanes q = mises_of(trial);
-  const Lanes surface = max_of(Sy, before);
+  const Mask hardens = H > 0.0;
+  const Lanes yield = select(hardens, Sy + H * eps_p, Sy);
+  const Lanes surface = max_of(yield, before);
   const Mask returns = (Sy > 0.0) & (q > surface);
+  const Lanes stiffness = 3.0 * G + H;
+  const Lanes d_eps_p = select(stiffness > 0.0, (q - surface) / stiffness, splat(0.0));
+  const Lanes returned = select(hardens, surface + H * d_eps_p, surface);
   const Lanes mean = (trial[0] + trial[1] + trial[2]) / 3.0;
-  const Lanes scale = surface / q;
+  const Lanes scale = returned / q;
   for (int k = 0; k < 6; k++) {
     const Lanes hydro = k < 3 ? mean : splat(0.0);
     ds[k] = select(returns, hydro + (trial[k] - hydro) * scale - s[k], ds[k]);
   }
+  eps_p = select(returns, eps_p + d_eps_p, eps_p);
 }
 
 // f_i += (B_i^T t) w for the stress t.
@@ -183,7 +190,7 @@ hexa8_batch_update(Hexa8Batch& b, bool plastic) {
     for (int c = 0; c < 3; c++) D[r][c] = load(b.D[r][c]);
     G[r] = load(b.G[r]);
   }
-  const Lanes Sy = load(b.Sy);
+  const Lanes Sy = load(b.Sy), H = load(b.H);
   Mask usable = Mask{} - 1;
   for (int p = 0; p < 8; p++) {
     Lanes g[8][3], w, s[6], e[6], spin[3], ds[6];
@@ -192,9 +199,10 @@ hexa8_batch_update(Hexa8Batch& b, bool plastic) {
     strain_and_spin(g, U, e, spin);
     stress_increment(D, G, e, s, spin, ds);
     if (plastic) {
-      Lanes before;
-      radial_return(s, Sy, before, ds);
+      Lanes before, eps_p = load(b.eps_p[p]);
+      radial_return(s, Sy, H, G[0], before, eps_p, ds);
       store(before, b.before[p]);
+      store(eps_p, b.eps_p[p]);
     }
     Lanes t[6];
     for (int k = 0; k < 6; k++) {

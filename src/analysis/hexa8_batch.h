@@ -18,7 +18,9 @@ struct Hexa8Batch {
   double sigma[8][6][kHexaLanes];  // stress of each point before the step
   double D[3][3][kHexaLanes];      // normal block of the elasticity matrix
   double G[3][kHexaLanes];         // its shear entries D[3][3], D[4][4], D[5][5]
-  double Sy[kHexaLanes];           // yield stress (plasticity on, Sy > 0)
+  double Sy[kHexaLanes];           // initial yield stress (plasticity on, Sy > 0)
+  double H[kHexaLanes];            // linear isotropic hardening modulus: yield Sy + H eps_p
+  double eps_p[8][kHexaLanes];     // equivalent plastic strain of each point, raised by a return
 
   double de[8][6][kHexaLanes];   // strain increment of each point
   double ds[8][6][kHexaLanes];   // stress increment of each point
@@ -29,17 +31,19 @@ struct Hexa8Batch {
 
 // At every point p: g = J^-T dN/dr and w = |det J| on X; d_eps = B U, d_sig = D d_eps
 // (blockwise) plus the rotation correction of sigma by the spin of U; with plasticity on, the
-// radial return of sigma + d_sig onto the von Mises surface max(Sy, sigma_eq(sigma)); then
-// f += B^T (sigma + d_sig) w. Lanes that are not usable hold values of no meaning.
+// radial return of sigma + d_sig outside S = max(Sy + H eps_p, sigma_eq(sigma)) onto
+// S + H d_eps_p, d_eps_p = (sigma_eq(trial) - S) / (3 G + H) with G = D[3][3], which eps_p
+// gains; then f += B^T (sigma + d_sig) w. Lanes that are not usable hold values of no meaning.
 void hexa8_batch_update(Hexa8Batch& b, bool plastic);
 
 // The update of every hexahedron of the mesh in batches, on the threads: the point increments
-// into out.gp_stress and out.gp_strain, sigma_eq before the step into gp_mises_prev (plasticity
-// on) and the element blocks of the internal force (24 per element) into forces. An element
-// without a material gets zero forces and keeps its point values; one that is not usable gets
-// NaN everywhere, which stops the run.
+// into out.gp_stress and out.gp_strain, sigma_eq before the step into gp_mises_prev and the
+// raised plastic strain into gp_plastic_strain (plasticity on), and the element blocks of the
+// internal force (24 per element) into forces. An element without a material gets zero forces and
+// keeps its point values; one that is not usable gets NaN everywhere, which stops the run.
 void update_hexa8_batches(const ElementTopology& topo, const PlasticMaterials& mats,
                           const double* du, const double* node_cur, const double* gp_stress,
-                          double* gp_mises_prev, StressIncrements out, double* forces);
+                          double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
+                          double* forces);
 
 }  // namespace quarzel

@@ -36,7 +36,7 @@ BatchLanes batch_lanes(const ElementTopology& topo, const PlasticMaterials& mats
 // The inputs of every lane, gathered into the structure of arrays.
 void gather_batch(const ElementTopology& topo, const PlasticMaterials& mats,
                   const BatchLanes& lanes, const double* du, const double* node_cur,
-                  const double* gp_stress, Hexa8Batch& b) {
+                  const double* gp_stress, const double* gp_plastic_strain, Hexa8Batch& b) {
   for (int l = 0; l < kHexaLanes; l++) {
     const int e = lanes.element[l];
     const int* nodes = topo.ele_node + 8 * static_cast<size_t>(e);
@@ -55,13 +55,17 @@ void gather_batch(const ElementTopology& topo, const PlasticMaterials& mats,
       for (int c = 0; c < 3; c++) b.D[r][c][l] = (*mats.Dmat)[r][c][m];
       b.G[r][l] = (*mats.Dmat)[3 + r][3 + r][m];
     }
-    b.Sy[l] = mats.Sy.empty() ? 0.0 : mats.Sy[m];
+    b.Sy[l] = m < static_cast<int>(mats.Sy.size()) ? mats.Sy[m] : 0.0;
+    b.H[l] = m < static_cast<int>(mats.H.size()) ? mats.H[m] : 0.0;
+    for (int p = 0; p < 8; p++)
+      b.eps_p[p][l] = gp_plastic_strain ? gp_plastic_strain[8 * static_cast<size_t>(e) + p] : 0.0;
   }
 }
 
 // The results of every element of the batch into the element and point arrays.
 void scatter_batch(const BatchLanes& lanes, const Hexa8Batch& b, bool plastic,
-                   double* gp_mises_prev, StressIncrements out, double* forces) {
+                   double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
+                   double* forces) {
   for (int l = 0; l < lanes.count; l++) {
     const size_t e = static_cast<size_t>(lanes.first) + l;
     double* f = forces ? forces + 24 * e : nullptr;
@@ -83,7 +87,9 @@ void scatter_batch(const BatchLanes& lanes, const Hexa8Batch& b, bool plastic,
         de[6 * p + k] = b.de[p][k][l];
         ds[6 * p + k] = b.ds[p][k][l];
       }
-      if (plastic) gp_mises_prev[8 * e + p] = b.before[p][l];
+      if (!plastic) continue;
+      gp_mises_prev[8 * e + p] = b.before[p][l];
+      if (gp_plastic_strain) gp_plastic_strain[8 * e + p] = b.eps_p[p][l];
     }
     if (f)
       for (int i = 0; i < 8; i++)
@@ -95,17 +101,18 @@ void scatter_batch(const BatchLanes& lanes, const Hexa8Batch& b, bool plastic,
 
 void update_hexa8_batches(const ElementTopology& topo, const PlasticMaterials& mats,
                           const double* du, const double* node_cur, const double* gp_stress,
-                          double* gp_mises_prev, StressIncrements out, double* forces) {
+                          double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
+                          double* forces) {
   const bool plastic = mats.plastic == 1;
   const long long batches = (topo.element_num + kHexaLanes - 1) / kHexaLanes;
   parallel_items(batches, kElementGrain / kHexaLanes, [&](long long k) {
     Hexa8Batch b;
     const BatchLanes lanes = batch_lanes(topo, mats, static_cast<int>(k * kHexaLanes));
     if (lanes.any) {
-      gather_batch(topo, mats, lanes, du, node_cur, gp_stress, b);
+      gather_batch(topo, mats, lanes, du, node_cur, gp_stress, gp_plastic_strain, b);
       hexa8_batch_update(b, plastic);
     }
-    scatter_batch(lanes, b, plastic, gp_mises_prev, out, forces);
+    scatter_batch(lanes, b, plastic, gp_mises_prev, gp_plastic_strain, out, forces);
   });
 }
 
