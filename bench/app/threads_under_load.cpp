@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
         int threads;
         bool load;
         std::vector<double>* into;
-      } runs[] = {{1, false, &one}, {n, false, &full}, {n - busy, false, &fewer}, {n, true, &loaded}};
+      } runs[] = {
+          {1, false, &one}, {n, false, &full}, {n - busy, false, &fewer}, {n, true, &loaded}};
       for (const auto& run : runs) {
         write_settings(folder, run.threads);
         double t;

@@ -9,9 +9,9 @@ namespace quarzel {
 // and of a fork and join of the team. A small model runs thousands of steps of short loops, where
 // threads beyond that only wait at every loop's end (on a loaded machine, for the scheduler).
 enum LoopGrain : int {
-  kValueGrain = 16384,  // a few operations on each entry of an array (DOFs, stress components)
+  kValueGrain = 65536,  // a few operations on each entry of an array (DOFs, stress components)
   kNodeGrain = 2048,    // a node's sum over its elements, its wall or contact test
-  kElementGrain = 64,   // an element's stress update and internal force
+  kElementGrain = 128,  // an element's stress update and internal force
 };
 
 // When positive, the grain of every loop instead of its own: tests run small models on several
