@@ -17,6 +17,7 @@
 #include "fem/element_matrices.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
+#include "model/element_traits.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
@@ -311,7 +312,7 @@ bool explicit_setup() {
     return false;
   }
   s.npe = nodes_per_element();
-  s.npt = element_type == 0 ? 8 : (element_type == 1 ? 1 : 4);
+  s.npt = element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!mesh_is_usable(s.npe) || !analysis_info_usable()) return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
@@ -13,7 +14,6 @@
 #include "model/model_store.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
-#include "model/store_snapshot.h"
 
 namespace quarzel {
 
@@ -32,11 +32,10 @@ bool run_with_log_lock(const std::function<bool()>& driver) {
 // is used with the next; a load that fails leaves the previous model as it was. A model without
 // its .ana file is still a model, with the explicit settings of a process start.
 bool update_model() {
-  StoreSnapshot before;
-  take_store_snapshot(before);
+  ModelStore before = model_store;
   set_load_start_state();
   if (!load_model()) {
-    restore_store_snapshot(before);
+    model_store = std::move(before);
     return false;
   }
   load_analysis_info();

@@ -28,7 +28,7 @@
 #include "analysis/analysis_state.h"
 #include "app/console_tee.h"
 #include "model/analysis_progress.h"
-#include "model/store_snapshot.h"
+#include "model/model_store.h"
 #include "viewer/gl_widget.h"
 #include "viewer/view_fit.h"
 #include "viewer/view_state.h"
@@ -138,6 +138,7 @@ class MainWindow : public QMainWindow {
   void report_from_worker(const char* phase, double fraction);
   void show_messages(const QStringList& lines);
   void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
+  void show_anime_frame();
 
   GLWidget* gl_widget_;
   QScrollArea* scroll_area_;
@@ -166,6 +167,7 @@ class MainWindow : public QMainWindow {
   QStringList messages_;
   QMessageBox* failure_dialog_ = nullptr;
   QWidget* control_strip_ = nullptr;
+  QSpinBox* anime_box_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   QTimer* elapsed_timer_ = nullptr;
@@ -183,11 +185,8 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point last_report_;
   ConsoleTee tee_;
   QElapsedTimer clock_;
-  // What a cancelled analysis puts back: the store, and the coordinates and stresses the
-  // updated-geometry drivers step.
-  StoreSnapshot before_;
-  std::vector<double> node_cur_before_;
-  StressFields fields_before_;
+  // What a cancelled analysis puts back.
+  ModelStore before_;
 };
 
 }  // namespace quarzel

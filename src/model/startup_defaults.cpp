@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
-#include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/text_field.h"
 
@@ -74,24 +74,25 @@ void set_empty_model() {
 }
 
 void set_start_store() {
+  model_store = ModelStore();
   copy_text(ver_name, version_name, "version name");
-  set_empty_model();
-  result_file_given = 0;
+  copy_text(model_file_name, default_model_path, "model file name");
   set_default_material();
   set_default_parameter();
-  copy_text(model_file_name, default_model_path, "model file name");
 }
 
 void set_load_start_state() {
-  text256 path;
-  copy_text(path, model_file_name, "model file name");
-  const int given = result_file_given;
+  const ModelStore kept = std::move(model_store);
   set_start_store();
-  copy_text(model_file_name, path, "model file name");
-  result_file_given = given;
-  iteration = default_iteration;
-  time = 0.0;
-  clear_explicit_tables();
+  copy_text(model_file_name, kept.model_file_name, "model file name");
+  ana_type = kept.ana_type;
+  eigen_method = kept.eigen_method;
+  realtime_mode = kept.realtime_mode;
+  ti_current = kept.ti_current;
+  i_anime = kept.i_anime;
+  animation_on = kept.animation_on;
+  copy_text(result_file_name, kept.result_file_name, "result file name");
+  result_file_given = kept.result_file_given;
 }
 
 void set_startup_defaults() {

@@ -1,24 +1,15 @@
-// The store a test starts from: the start-up model with no parts, no support, load or rigid
-// records, no results and no explicit settings or tables, whatever an earlier test in the same
-// process left. The model reader keeps the tables of sections a file does not have, so a test
-// that reads a model after another has run must start from here.
+// The store a test starts from: the start state of a fresh process (every field at its start
+// value, the default material and parameter), whatever an earlier test in the same process
+// left. The model reader keeps the tables of sections a file does not have, so a test that
+// reads a model after another has run must start from here.
 #pragma once
 
-#include "model/explicit_tables.h"
-#include "model/model_store.h"
 #include "model/startup_defaults.h"
 
 namespace quarzel_test {
 
-inline void reset_explicit_tables() {
-  quarzel::clear_explicit_tables();
-}
-
 inline void reset_store() {
-  using namespace quarzel;
-  set_start_store();
-  set_load_start_state();
-  ana_type = 0;
+  quarzel::set_start_store();
 }
 
 }  // namespace quarzel_test
