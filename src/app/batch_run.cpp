@@ -11,6 +11,7 @@
 #include "model/startup_defaults.h"
 #include "model/text_field.h"
 #include "results/vtk_export.h"
+#include "viewer/view_state.h"
 
 namespace quarzel {
 
@@ -27,6 +28,8 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
   const std::string task = std::string(line.analysis->name) + " analysis";
   if (!run_memory_guarded(task.c_str(), line.analysis->run))
     return std::string("the ") + line.analysis->name + " analysis failed";
+  // The view shows a result after an analysis; after "check" the model alone.
+  result_shown = line.analysis->run == report_model ? 0 : 1;
   if (!line.snapshot.empty()) {
     mark_console_phase("snapshot", false);
     if (!render_snapshot(argc, argv, line.snapshot.c_str()))

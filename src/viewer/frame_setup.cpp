@@ -25,9 +25,17 @@ void fill_phase_table(FrameSetup& fs, bool eigen) {
     fs.phase_table[j] = eigen ? static_cast<float>(std::cos(2.0 * M_PI * j / 20.0)) : 1.0f;
 }
 
+// The next frame of a playback; after the last one it stops there, or starts again at the
+// first when it loops.
 void step_playback(ModelStore& m) {
-  if (m.animation_on == 1 && m.i_anime < m.mode_num) m.i_anime += 1;
-  if (m.i_anime == m.mode_num) m.animation_on = 0;
+  if (m.animation_on == 1) {
+    if (m.i_anime < m.mode_num) {
+      m.i_anime += 1;
+    } else if (playback_loop) {
+      m.i_anime = 1;
+    }
+  }
+  if (m.i_anime == m.mode_num && !playback_loop) m.animation_on = 0;
 }
 
 // Explicit frame k holds the state after k output intervals: the frame shown (the last one too,
@@ -41,7 +49,7 @@ double shown_time(const ModelStore& m) {
 
 }  // namespace
 
-void set_up_frame(ModelStore& m, FrameSetup& fs) {
+void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance) {
   if (m.i_anime > m.mode_num) m.i_anime = m.mode_num;
   if (m.i_anime < 1) m.i_anime = 1;
   const long long len = 3LL * std::max(m.point_num, 0);
@@ -61,12 +69,12 @@ void set_up_frame(ModelStore& m, FrameSetup& fs) {
     if (m.ana_type == 1) {
       m.i_anime = 1;
     } else {
-      step_playback(m);
+      if (advance) step_playback(m);
     }
     offset = result_offset(m, m.ana_type == 1 ? 0 : m.i_anime - 1);
   }
   fs.time = shown_time(m);
-  fs.phase = (fs.phase + 1) % 20;
+  if (advance) fs.phase = (fs.phase + 1) % 20;
   fs.anim_factor = fs.phase_table[fs.phase];
   fs.disp.assign(len, 0.0);
   if (offset < 0 || !result_shown) return;

@@ -19,8 +19,9 @@ struct FrameSetup {
 
 extern FrameSetup frame_setup;
 
-// Clamps the store's i_anime, steps its playback, advances the phase and fills fs.
-void set_up_frame(ModelStore& m, FrameSetup& fs);
+// Clamps the store's i_anime and fills fs for the frame shown; with advance it first steps a
+// playback to its next frame and the oscillation to its next phase (one animation tick).
+void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance = true);
 
 // Spin-box value → i_anime, clamped to 1 .. mode_num.
 int clamp_anime_frame(const ModelStore& m, int value);

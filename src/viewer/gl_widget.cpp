@@ -6,8 +6,8 @@
 
 #include <QMouseEvent>
 #include <QSurfaceFormat>
-#include <QThread>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,8 +52,42 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
   std::printf(" Qt timer %d[ms]\n", interval);
 }
 
+bool GLWidget::animating() const {
+  const ModelStore& m = *shown_;
+  if (m.realtime_mode == 1 || m.animation_on == 1) return true;
+  return m.ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
+}
+
 void GLWidget::advanceGears() {
+  if (!animating()) return;
+  const int frame = shown_->i_anime;
+  // A real-time run computes its next frame here, between two repaints, so that the user
+  // sees every frame as soon as it is computed. It steps the working store, so only while the
+  // view shows that one.
+  if (shown_ == &model_store && step_realtime_frame()) {
+    if (!realtime_run_going_on()) emit realtimeFinished();
+  } else {
+    advance_pending_ = true;
+  }
+  set_timer_interval();
   update();
+  if (shown_->i_anime != frame) emit frameAdvanced();
+}
+
+void GLWidget::set_timer_interval() {
+  const int interval =
+      shown_->realtime_mode == 1 ? realtime_pause_ms_ : static_cast<int>(50.0 / speed_);
+  if (timer_->interval() != interval) timer_->setInterval(interval);
+}
+
+void GLWidget::setRealtimePause(int ms) {
+  realtime_pause_ms_ = ms;
+  set_timer_interval();
+}
+
+void GLWidget::setPlaybackSpeed(double factor) {
+  speed_ = std::clamp(factor, 0.05, 20.0);
+  set_timer_interval();
 }
 
 void GLWidget::initializeGL() {
@@ -130,6 +164,7 @@ void GLWidget::set_camera() {
 void GLWidget::requestFit(const Quat& turn) {
   fit_turn_ = turn;
   fit_pending_ = true;
+  update();
 }
 
 void GLWidget::requestFit() {
@@ -140,11 +175,13 @@ void GLWidget::resetView() {
   fit_pending_ = false;
   view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
   trackball_reset(trackball);
+  update();
 }
 
 void GLWidget::paintGL() {
   ModelStore& m = *shown_;
-  set_up_frame(m, frame_setup);
+  set_up_frame(m, frame_setup, advance_pending_);
+  advance_pending_ = false;
   if (fit_pending_) {
     fit_view(m, frame_setup.time, fit_turn_, aspect_);
     fit_pending_ = false;
@@ -152,12 +189,6 @@ void GLWidget::paintGL() {
   set_camera();
   compute_contour_frame(m, frame_setup.anim_factor, contour_);
   draw_scene(m, frame_setup, contour_);
-  // A real-time explicit run computes its next frame after this one is drawn, then pauses so
-  // that the user can follow it.
-  if (shown_ == &model_store && step_realtime_frame()) {
-    if (!realtime_run_going_on()) emit realtimeFinished();
-    QThread::msleep(realtime_pause_ms_);
-  }
 }
 
 void GLWidget::mousePressEvent(QMouseEvent* event) {
@@ -181,12 +212,14 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
   }
   last_x_ = p.x();
   last_y_ = p.y();
+  update();
 }
 
 // One notch of a standard wheel is 120 eighths of a degree.
 void GLWidget::wheelEvent(QWheelEvent* event) {
   wheel_zoom(view_shift, event->angleDelta().y() / 120.0, shown_->max_length);
   event->accept();
+  update();
 }
 
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -194,6 +227,7 @@ void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
   last_x_ = p.x();
   last_y_ = p.y();
   if (rotate_mode) trackball_stop(trackball, p.x(), p.y());
+  update();
 }
 
 }  // namespace quarzel
