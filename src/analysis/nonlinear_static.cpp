@@ -11,6 +11,7 @@
 #include "analysis/node_results.h"
 #include "analysis/nonlinear_history.h"
 #include "analysis/nonlinear_kernels.h"
+#include "analysis/rank_assembly.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/force_vector.h"
@@ -220,7 +221,9 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   std::vector<double> delta;
   const int* equation_dofs =
       body != nullptr ? body->condensed.free_list.data() : run.free_list.data();
-  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress)) {
+  const RankAssembly assembly =
+      body != nullptr ? RankAssembly() : element_assembly(kTangentStiffness, run.dof_map, run.Dmat);
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress, assembly)) {
     fn = run.free_count;
     return stop_here(run.progress) ? StepEnd::kCancelled : StepEnd::kFailed;
   }
