@@ -39,10 +39,10 @@ const char* error_meaning(int error, bool out_of_core) {
 
 void print_estimate(const MumpsOutcome& o) {
   std::printf(
-      "MUMPS: ordering=%s, factor=%.0f entries, %.1f[MB], largest rank %.1f[MB], %.3e flops: "
-      "%s\n",
+      "MUMPS: ordering=%s, factor=%.0f entries, %.1f[MB], largest rank %.1f[MB], %.3e flops, "
+      "memory per rank %.0f[MB] in core, %.0f[MB] out of core: %s\n",
       o.ordered ? "METIS" : "MUMPS", o.factor_entries, o.factor_mb, o.largest_rank_mb, o.flops,
-      o.out_of_core ? "out of core (log/)" : "in core");
+      o.in_core_rank_mb, o.out_of_core_rank_mb, o.out_of_core ? "out of core (log/)" : "in core");
 }
 
 // The failure in the program's words; the equation of a null pivot for the caller's report.

@@ -153,6 +153,8 @@ MumpsOutcome analyse(MumpsFactor& f, const MumpsRequest& request, const std::vec
   e.factor_entries = count_of(infog(s, 3));
   e.factor_mb = e.factor_entries * 8.0 / 1e6;
   e.largest_rank_mb = largest_over_ranks(count_of(info(s, 3)) * 8.0 / 1e6);
+  e.in_core_rank_mb = infog(s, 16);
+  e.out_of_core_rank_mb = infog(s, 26);
   e.flops = s.rinfog[0];
   e.out_of_core = e.largest_rank_mb > request.memory_mb;
   e.ok = true;

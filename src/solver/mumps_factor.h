@@ -35,11 +35,13 @@ struct MumpsOutcome {
   int null_pivot = -1;      // 0-based equation of the first pivot found null
   int negative_pivots = 0;
   bool out_of_core = false;
-  bool ordered = false;        // by the caller's nested dissection (else MUMPS's own choice)
-  double factor_entries = 0;   // estimated entries of the factor, all ranks
-  double factor_mb = 0;        // their storage, 8 bytes a value
-  double largest_rank_mb = 0;  // the largest rank's share of it
-  double flops = 0;            // estimated operations of the factorisation
+  bool ordered = false;            // by the caller's nested dissection (else MUMPS's own choice)
+  double factor_entries = 0;       // estimated entries of the factor, all ranks
+  double factor_mb = 0;            // their storage, 8 bytes a value
+  double largest_rank_mb = 0;      // the largest rank's share of it
+  double in_core_rank_mb = 0;      // MUMPS's memory on the busiest rank with the factor in core
+  double out_of_core_rank_mb = 0;  // and with it out of core
+  double flops = 0;                // estimated operations of the factorisation
 };
 
 // Starts an instance for the given symmetry (1 positive definite, 2 general symmetric).

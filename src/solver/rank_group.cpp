@@ -30,6 +30,10 @@ void at_exit() {
 }
 
 void start(int* argc, char*** argv) {
+  // A rank waiting inside MPI gives its core to the other processes (OpenMPI's ranks otherwise
+  // spin, and ranks sharing cores with busy programs starve each other); a user's own setting
+  // stays.
+  setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
   int provided = 0;
   // Rank 0 may factorise from the window's analysis thread; one thread at a time calls MPI.
   MPI_Init_thread(argc, argv, MPI_THREAD_SERIALIZED, &provided);
