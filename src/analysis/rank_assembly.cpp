@@ -6,6 +6,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
+#include "model/element_traits.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -147,7 +148,7 @@ bool rank_entries(const RankCommand& c, const std::vector<int>* dof_map, const D
     mine = element_entries(first, last, npe, *dofs, linear_fill(D, npe, sigma), threads);
     return true;
   }
-  const long long per_element = 6LL * integration_points_per_element(element_type);
+  const long long per_element = 6LL * element_traits(element_type).integration_points;
   std::vector<long long> slice(rank_count() + 1);
   for (int k = 0; k <= rank_count(); k++) slice[k] = first_element(k) * per_element;
   std::vector<double> stress;

@@ -5,6 +5,7 @@
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_chunk_assembly.h"
 #include "fem/small_dense.h"
+#include "model/element_traits.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -45,7 +46,7 @@ void cal_K_tangent(const CompressedRows& rows, std::vector<double>& K_values, co
   assemble_element_matrices(
       nodes_per_element, 1,
       [&](int e, double* const* mats) {
-        const int points = integration_points_per_element(element_type);
+        const int points = element_traits(element_type).integration_points;
         element_tangent(e, xyz, gp_stress + static_cast<std::size_t>(e) * points * 6, Dmat,
                         mats[0]);
       },
