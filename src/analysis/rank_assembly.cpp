@@ -1,9 +1,12 @@
 #include "analysis/rank_assembly.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 #include "analysis/analysis_state.h"
+#include "analysis/hexa8_modes_run.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
 #include "model/element_traits.h"
@@ -131,9 +134,44 @@ ElementFill linear_fill(const DmatTable& D, int npe, double sigma) {
   };
 }
 
-// This rank's entries of the matrix c names; dof_map and Dmat are rank 0's (null elsewhere).
+// Rank r's slice of per-element values (`per_element` of each) from rank 0's `all`.
+bool share_element_values(const std::vector<double>& all, long long per_element,
+                          std::vector<double>& mine) {
+  std::vector<long long> first(rank_count() + 1);
+  for (int k = 0; k <= rank_count(); k++) first[k] = first_element(k) * per_element;
+  return share_slices(all, mine, first);
+}
+
+// The element matrices of the nonlinear tangents, on the current coordinates with this rank's
+// slice of the element state (the stresses of its points, or its mode amplitudes).
+bool state_fill(const RankCommand& c, const std::vector<double>* modes, const DmatTable& D,
+                long long first, std::vector<double>& state, ElementFill& fill) {
+  const bool with_modes = c.assembly == kModesTangent;
+  const long long per_element =
+      with_modes ? 9 : 6LL * element_traits(element_type).integration_points;
+  const std::vector<double> none;
+  const std::vector<double>& all =
+      this_rank() != 0 ? none : (with_modes ? *modes : analysis_fields.gp_stress);
+  if (!share_vector(node_cur) || !share_element_values(all, per_element, state)) return false;
+  const double* s = state.data();
+  if (with_modes)
+    fill = [&D, s, first](int e, double* matrix) {
+      double q[24];
+      Hexa8ModesCondensation unused;
+      if (!condensed_element(e, s + (e - first) * 9, D, matrix, q, unused))
+        std::fill(matrix, matrix + 24 * 24, std::numeric_limits<double>::quiet_NaN());
+    };
+  else
+    fill = [&D, s, first, per_element](int e, double* matrix) {
+      element_tangent(e, node_cur.data(), s + (e - first) * per_element, D, matrix);
+    };
+  return true;
+}
+
+// This rank's entries of the matrix c names; dof_map, Dmat and modes are rank 0's (null
+// elsewhere).
 bool rank_entries(const RankCommand& c, const std::vector<int>* dof_map, const DmatTable* Dmat,
-                  DistributedEntries& mine) {
+                  const std::vector<double>* modes, DistributedEntries& mine) {
   std::vector<int> shared_dofs;
   const std::vector<int>* dofs = nullptr;
   DmatTable D;
@@ -143,32 +181,24 @@ bool rank_entries(const RankCommand& c, const std::vector<int>* dof_map, const D
   const long long first = first_element(r), last = first_element(r + 1);
   const int npe = nodes_per_element();
   const int threads = rank_threads(c.threads);
-  if (c.assembly != kTangentStiffness) {
-    const double sigma = c.assembly == kShiftedStiffness ? c.sigma : 0.0;
-    mine = element_entries(first, last, npe, *dofs, linear_fill(D, npe, sigma), threads);
-    return true;
-  }
-  const long long per_element = 6LL * element_traits(element_type).integration_points;
-  std::vector<long long> slice(rank_count() + 1);
-  for (int k = 0; k <= rank_count(); k++) slice[k] = first_element(k) * per_element;
-  std::vector<double> stress;
-  if (!share_vector(node_cur) || !share_slices(analysis_fields.gp_stress, stress, slice))
+  std::vector<double> state;
+  ElementFill fill;
+  if (c.assembly == kStiffness || c.assembly == kShiftedStiffness)
+    fill = linear_fill(D, npe, c.assembly == kShiftedStiffness ? c.sigma : 0.0);
+  else if (!state_fill(c, modes, D, first, state, fill))
     return false;
-  const ElementFill tangent = [&](int e, double* matrix) {
-    element_tangent(e, node_cur.data(), stress.data() + (e - first) * per_element, D, matrix);
-  };
-  mine = element_entries(first, last, npe, *dofs, tangent, threads);
+  mine = element_entries(first, last, npe, *dofs, fill, threads);
   return true;
 }
 
 }  // namespace
 
 RankAssembly element_assembly(RankAssemblyKind kind, const std::vector<int>& dof_map,
-                              const DmatTable& Dmat) {
+                              const DmatTable& Dmat, const std::vector<double>* modes) {
   RankAssembly a;
   a.kind = kind;
-  a.entries = [&dof_map, &Dmat](const RankCommand& c, DistributedEntries& mine) {
-    return rank_entries(c, &dof_map, &Dmat, mine);
+  a.entries = [&dof_map, &Dmat, modes](const RankCommand& c, DistributedEntries& mine) {
+    return rank_entries(c, &dof_map, &Dmat, modes, mine);
   };
   return a;
 }
@@ -178,7 +208,7 @@ int serve_other_rank() {
   if (std::freopen("/dev/null", "w", stdout) == nullptr)
     std::fprintf(stderr, "rank %d: its console output could not be dropped\n", this_rank());
   const int status = serve_rank([](const RankCommand& c, DistributedEntries& mine) {
-    return rank_entries(c, nullptr, nullptr, mine);
+    return rank_entries(c, nullptr, nullptr, nullptr, mine);
   });
   finish_ranks(status);
   return status;

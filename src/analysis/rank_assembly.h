@@ -16,12 +16,14 @@ enum RankAssemblyKind : int {
   kStiffness = 1,     // K of the linear analyses on node_xyz
   kShiftedStiffness,  // K - sigma M
   kTangentStiffness,  // the nonlinear tangent on node_cur with the stresses of analysis_fields
+  kModesTangent,      // the condensed tangent of hexahedra with incompatible modes on node_cur
 };
 
 // The assembly of `kind` over the driver's equation numbering dof_map (-1 for a fixed DOF) and
-// elasticity tables Dmat; both stay alive and unchanged while the factor is made.
+// elasticity tables Dmat; for kModesTangent, `modes` holds the 9 mode amplitudes of every
+// element. They stay alive and unchanged while the factor is made.
 RankAssembly element_assembly(RankAssemblyKind kind, const std::vector<int>& dof_map,
-                              const DmatTable& Dmat);
+                              const DmatTable& Dmat, const std::vector<double>* modes = nullptr);
 
 // The part of a rank other than 0 in the run (its console output is dropped, its errors go to
 // standard error with its rank): returns the exit status rank 0 ended the run with.

@@ -132,8 +132,17 @@ TEST_P(EigenOnRanks, FrequenciesAgreeWithTheSparseSolver) {
 
 INSTANTIATE_TEST_SUITE_P(SubspaceAndLanczos, EigenOnRanks, testing::Values(2, 3));
 
-// A cantilever 5 x 1 x 1 m of 10 x 2 x 2 hexahedra, bent far by an end load in two steps.
-TEST(NonlinearOnRanks, AgreesWithTheSparseSolver) {
+struct NonlinearCase {
+  const char* name;
+  int element_type;
+  int hexa8;  // NL_HEXA8: 1 incompatible modes, 0 trilinear
+};
+
+class NonlinearOnRanks : public testing::TestWithParam<NonlinearCase> {};
+
+// A cantilever 5 x 1 x 1 m of 10 x 2 x 2 cells, bent far by an end load in two steps.
+TEST_P(NonlinearOnRanks, AgreesWithTheSparseSolver) {
+  const NonlinearCase c = GetParam();
   std::vector<double> u[2], s[2];
   const char* solvers[2] = {"SPARSE", "MUMPS"};
   for (int k = 0; k < 2; k++) {
@@ -144,6 +153,7 @@ TEST(NonlinearOnRanks, AgreesWithTheSparseSolver) {
     m.Lx = 5;
     m.E = 1e7;
     m.nu = 0;
+    m.element_type = c.element_type;
     quarzel_test::make_block_model(m);
     quarzel_test::add_plane_support(0, 0.0);
     for (int j = 0; j <= 2; j++)
@@ -154,6 +164,7 @@ TEST(NonlinearOnRanks, AgreesWithTheSparseSolver) {
       }
     quarzel_test::static_settings(1e6, "LMAX");
     std::strcpy(SOLVER, solvers[k]);
+    NL_HEXA8 = c.hexa8;
     NL_CONV = 1e-3;
     NL_STATIC = 1;
     N_THREADS = 1;
@@ -163,6 +174,7 @@ TEST(NonlinearOnRanks, AgreesWithTheSparseSolver) {
     testing::internal::CaptureStdout();
     const bool ok = nonlinear_static();
     const std::string log = captured();
+    NL_HEXA8 = 1;
     ASSERT_TRUE(ok) << log;
     u[k] = mode_vec;
     s[k] = node_stress;
@@ -170,6 +182,14 @@ TEST(NonlinearOnRanks, AgreesWithTheSparseSolver) {
   EXPECT_LT(relative_difference(u[1], u[0], fn_free), 1e-10);
   EXPECT_LT(relative_difference(s[1], s[0], s[0].size()), 1e-10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Elements, NonlinearOnRanks,
+                         testing::Values(NonlinearCase{"IncompatibleModeHexahedra", 0, 1},
+                                         NonlinearCase{"TrilinearHexahedra", 0, 0},
+                                         NonlinearCase{"Tetrahedra10", 2, 1}),
+                         [](const testing::TestParamInfo<NonlinearCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The reduced K, M and F of the loaded model as the linear driver makes them.
 struct Reduced {
