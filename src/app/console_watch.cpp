@@ -81,4 +81,16 @@ void stop_console_watch() {
   g_watch = Watch{};
 }
 
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find_first_of("\r\n", from);
+    if (to == std::string::npos) to = text.size();
+    if (to > from) lines.push_back(text.substr(from, to - from));
+    from = to + 1;
+  }
+  return lines;
+}
+
 }  // namespace quarzel

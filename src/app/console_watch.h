@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quarzel {
 
@@ -21,5 +22,9 @@ bool start_console_watch(int fd, ConsoleLineWatcher watcher);
 
 // Flushes, restores stdout and hands on a last line that had no line end.
 void stop_console_watch();
+
+// The non-empty lines of a text (a report's, say) as the watch hands them on, without their
+// ends.
+std::vector<std::string> text_lines(const std::string& text);
 
 }  // namespace quarzel

@@ -14,15 +14,15 @@ LogModel::LogModel(const SessionLog* log, QObject* parent) : QAbstractListModel(
 }
 
 void LogModel::setFilter(bool info, bool warnings, bool errors, const QString& text) {
-  shown_[static_cast<int>(Severity::info)] = info;
-  shown_[static_cast<int>(Severity::warning)] = warnings;
-  shown_[static_cast<int>(Severity::error)] = errors;
+  shown_[static_cast<int>(LogLevel::info)] = info;
+  shown_[static_cast<int>(LogLevel::warning)] = warnings;
+  shown_[static_cast<int>(LogLevel::error)] = errors;
   text_ = text;
   rebuild();
 }
 
 bool LogModel::passes(const LogLine& l) const {
-  if (!shown_[static_cast<int>(l.severity)]) return false;
+  if (!shown_[static_cast<int>(l.level)]) return false;
   return text_.isEmpty() ||
          QString::fromLocal8Bit(l.text.c_str()).contains(text_, Qt::CaseInsensitive);
 }
@@ -36,8 +36,8 @@ void LogModel::rebuild() {
   endResetModel();
 }
 
-void LogModel::takeNewLines(long long dropped, bool replaced) {
-  if (dropped > 0) {
+void LogModel::takeNewLines(long long dropped, bool replaced, bool relevelled) {
+  if (dropped > 0 || relevelled) {
     rebuild();
     return;
   }
@@ -81,13 +81,13 @@ QVariant LogModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return QString::fromLocal8Bit(l.text.c_str());
     case Qt::ForegroundRole:
-      if (l.severity == Severity::error) return QBrush(QColor(190, 0, 0));
-      if (l.severity == Severity::warning) return QBrush(QColor(150, 90, 0));
+      if (l.level == LogLevel::error) return QBrush(QColor(190, 0, 0));
+      if (l.level == LogLevel::warning) return QBrush(QColor(150, 90, 0));
       return {};
     case Qt::DecorationRole:
-      if (l.severity == Severity::error)
+      if (l.level == LogLevel::error)
         return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
-      if (l.severity == Severity::warning)
+      if (l.level == LogLevel::warning)
         return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
       return {};
     default:

@@ -16,7 +16,7 @@ class LogModel : public QAbstractListModel {
  public:
   explicit LogModel(const SessionLog* log, QObject* parent = nullptr);
 
-  // Which severities pass; a line passes when its severity is shown and it holds `text`
+  // Which levels pass; a line passes when its level is shown and it holds `text`
   // (ignoring case; empty: every line).
   void setFilter(bool info, bool warnings, bool errors, const QString& text);
 
@@ -29,14 +29,14 @@ class LogModel : public QAbstractListModel {
 
  public slots:
   // Follows SessionLog::linesAdded.
-  void takeNewLines(long long dropped, bool replaced);
+  void takeNewLines(long long dropped, bool replaced, bool relevelled);
 
  private:
   bool passes(const LogLine& l) const;
   void rebuild();
 
   const SessionLog* log_;
-  bool shown_[3] = {true, true, true};  // by Severity
+  bool shown_[3] = {true, true, true};  // by LogLevel
   QString text_;
   std::vector<long long> rows_;  // line numbers of the log
   long long seen_ = 0;           // the log's lines up to this number have been looked at

@@ -19,15 +19,16 @@
 
 #include "analysis/explicit_state.h"
 #include "app/analysis_commands.h"
-#include "app/log_severity.h"
 #include "app/messages_pane.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
 #include "viewer/png_file.h"
+#include "viewer/realtime_step.h"
 
 namespace quarzel {
 
@@ -163,16 +164,18 @@ MainWindow::~MainWindow() {
   cancel_requested_ = true;
   worker_->wait();
   delete worker_;
-  if (command_kind_ == CommandKind::analysis && !command_ok_) restore_before_run();
+  take_store_back(command_kind_ == CommandKind::analysis && !command_ok_);
 }
 
-void MainWindow::restore_before_run() {
-  model_store = std::move(before_);
-  drop_before_run();
+bool MainWindow::busy() const {
+  return worker_ != nullptr || realtime_run_going_on();
 }
 
-void MainWindow::drop_before_run() {
+void MainWindow::take_store_back(bool discard_run) {
+  hand_store_to_this_thread();
+  if (discard_run) model_store = std::move(before_);
   before_ = ModelStore();
+  gl_widget_->drawFrom(model_store);
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -370,8 +373,8 @@ void MainWindow::create_status_bar() {
 
 // The session's errors and warnings so far, on the button that opens the Messages pane.
 void MainWindow::show_problem_count() {
-  const long long errors = log_->count(Severity::error);
-  const long long warnings = log_->count(Severity::warning);
+  const long long errors = log_->count(LogLevel::error);
+  const long long warnings = log_->count(LogLevel::warning);
   message_count_->setText(QString("%1 error%2, %3 warning%4")
                               .arg(errors)
                               .arg(errors == 1 ? "" : "s")
@@ -388,7 +391,7 @@ void MainWindow::show_messages(const std::vector<LogLine>& problems) {
   for (const LogLine& l : problems) {
     const QString text = QString::fromLocal8Bit(l.text.c_str());
     messages_ << text;
-    QString& first = l.severity == Severity::error ? first_error : first_warning;
+    QString& first = l.level == LogLevel::error ? first_error : first_warning;
     if (first.isEmpty()) first = text;
   }
   status_message_->setText(first_error.isEmpty() ? first_warning : first_error);
@@ -467,13 +470,16 @@ void MainWindow::showProgress(const QString& phase, double fraction) {
   progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, Command command) {
-  if (worker_) return false;
+bool MainWindow::run_command(const QString& name, CommandKind kind, const char* task,
+                             Command command) {
+  if (busy()) return false;
   command_name_ = name;
   command_kind_ = kind;
   cancel_requested_ = false;
-  // The last frame stays on screen; nothing reads the store until the command is done.
-  gl_widget_->freeze();
+  // The worker has the working store to itself; the view draws a copy of it meanwhile, which is
+  // also what a cancelled or failed analysis leaves.
+  before_ = model_store;
+  gl_widget_->drawFrom(before_);
   set_commands_enabled(false);
   status_state_->setText("running " + name);
   progress_phase_.clear();
@@ -481,13 +487,14 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
   progress_bar_->show();
   cancel_button_->setVisible(kind == CommandKind::analysis);
   cancel_button_->setEnabled(true);
-  // A cancelled analysis and a load that failed put the store back as it was.
-  before_ = model_store;
   last_phase_.clear();
   clock_.start();
   elapsed_timer_->start(100);
   command_first_line_ = first_line_of_command();
-  worker_ = QThread::create([this, command] { command_ok_ = command(&progress_); });
+  worker_ = QThread::create([this, command, task] {
+    hand_store_to_this_thread();
+    command_ok_ = run_memory_guarded(task, [&] { return command(&progress_); });
+  });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
   return true;
@@ -500,7 +507,6 @@ void MainWindow::finishCommand() {
   elapsed_timer_->stop();
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
-  gl_widget_->thaw();
   progress_bar_->hide();
   cancel_button_->hide();
   if (command_kind_ == CommandKind::load) {
@@ -516,25 +522,25 @@ void MainWindow::finishCommand() {
 // A model that reported an error, or that has no part, is not loaded: the previous model stays
 // with its results, and the title keeps its name.
 void MainWindow::finish_load(bool read) {
+  hand_store_to_this_thread();
   const QString file = QString::fromLocal8Bit(model_file_name);
   if (read && part_num <= 0)
-    std::printf("ERROR: %s: the file defines no part; it is not loaded\n", model_file_name);
+    report_error("ERROR: %s: the file defines no part; it is not loaded\n", model_file_name);
   log_->catch_up();
   const std::vector<LogLine> problems = log_->problems_since(command_first_line_);
   const bool errors = std::any_of(problems.begin(), problems.end(),
-                                  [](const LogLine& l) { return l.severity == Severity::error; });
+                                  [](const LogLine& l) { return l.level == LogLevel::error; });
+  const bool loaded = read && !errors && part_num > 0;
+  take_store_back(!loaded);
   show_messages(problems);
-  if (!read || errors || part_num <= 0) {
-    restore_before_run();
+  if (!loaded) {
     copy_text(model_file_name, path_before_load_, "model file name");
     status_state_->setText("load failed: " + QFileInfo(file).fileName());
     if (!quit_after_command_)
       show_failure("Load failed", file + " could not be loaded.",
                    QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
-    gl_widget_->update();
     return;
   }
-  drop_before_run();
   status_model_->setText(file);
   setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
   status_state_->setText("loaded");
@@ -545,19 +551,14 @@ void MainWindow::finish_load(bool read) {
 }
 
 // The drivers write their files at the end of a run that produced results: a cancelled or
-// refused run leaves the earlier ones as they were.
+// failed run leaves the earlier ones as they were, and the store as it was.
 void MainWindow::finish_analysis(bool ok, bool cancelled) {
-  if (cancelled) {
-    restore_before_run();
-  } else {
-    drop_before_run();
-  }
+  take_store_back(!ok);
   log_->catch_up();
   show_messages(log_->problems_since(command_first_line_));
   const QString name = command_name_;
   if (cancelled) {
     status_state_->setText(name + " cancelled");
-    gl_widget_->update();
     return;
   }
   const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
@@ -615,9 +616,8 @@ void MainWindow::openModelFile(const QString& name) {
   if (!name.isEmpty()) start_load(name);
 }
 
-// Loads the named model (empty: the current one) on the worker thread.
 void MainWindow::start_load(const QString& name) {
-  if (worker_ || realtime_running_) return;
+  if (busy()) return;
   copy_text(path_before_load_, model_file_name, "model file name");
   if (!name.isEmpty()) {
     const long long from = first_line_of_command();
@@ -626,12 +626,13 @@ void MainWindow::start_load(const QString& name) {
       return;
     }
   }
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  run_command("Model", CommandKind::load, "model load",
+              [](const AnalysisProgress*) { return update_model(); });
 }
 
 // A file that is not read leaves the store, and with it the picture, as they were.
 void MainWindow::openResultFile(const QString& name) {
-  if (name.isEmpty() || worker_) return;
+  if (name.isEmpty() || busy()) return;
   const long long from = first_line_of_command();
   bool ok = take_file_name(name, result_file_name);
   if (ok) {
@@ -649,7 +650,7 @@ void MainWindow::openResultFile(const QString& name) {
 
 // A history opens on its last frame, as after the run that wrote it.
 void MainWindow::openDispFile(const QString& name) {
-  if (name.isEmpty() || worker_) return;
+  if (name.isEmpty() || busy()) return;
   const long long from = first_line_of_command();
   bool ok = take_file_name(name, result_file_name);
   if (ok) {
@@ -666,7 +667,7 @@ void MainWindow::openDispFile(const QString& name) {
 }
 
 void MainWindow::exportVtk(const QString& folder) {
-  if (folder.isEmpty() || worker_) return;
+  if (folder.isEmpty() || busy()) return;
   const long long from = first_line_of_command();
   const bool ok = write_vtk_results(folder.toLocal8Bit().constData());
   finish_here("Export VTK", ok, "exported to " + folder, from);
@@ -712,35 +713,35 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  if (!model_loaded()) return;
-  run_command("Static", CommandKind::analysis,
+  if (busy() || !model_loaded()) return;
+  run_command("Static", CommandKind::analysis, "static analysis",
               [](const AnalysisProgress* p) { return exec_static(p); });
 }
 void MainWindow::slotsExecEigenSubspace() {
-  if (!model_loaded()) return;
-  run_command("Eigen(Subspace)", CommandKind::analysis,
+  if (busy() || !model_loaded()) return;
+  run_command("Eigen(Subspace)", CommandKind::analysis, "eigen-subspace analysis",
               [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
 }
 void MainWindow::slotsExecEigenLanczos() {
-  if (!model_loaded()) return;
-  run_command("Eigen(Lanczos)", CommandKind::analysis,
+  if (busy() || !model_loaded()) return;
+  run_command("Eigen(Lanczos)", CommandKind::analysis, "eigen-lanczos analysis",
               [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
 }
 void MainWindow::slotsExecExplicit() {
-  if (!model_loaded()) return;
-  run_command("Explicit", CommandKind::analysis,
+  if (busy() || !model_loaded()) return;
+  run_command("Explicit", CommandKind::analysis, "explicit analysis",
               [](const AnalysisProgress* p) { return exec_explicit(p); });
 }
 // While the view steps a real-time run no other analysis may start: it would replace the state
 // the view is stepping. The commands come back when the run ends; Cancel (or Esc) puts the
 // store back as it was.
 void MainWindow::slotsExecExplicitStep() {
-  if (worker_ || realtime_running_ || !model_loaded()) return;
+  if (busy() || realtime_running_ || !model_loaded()) return;
   command_name_ = "Explicit(Real Time)";
   command_first_line_ = first_line_of_command();
   before_ = model_store;
   if (!exec_explicit_step()) {
-    restore_before_run();
+    take_store_back(true);
     finish_here(command_name_, false, QString(), command_first_line_);
     return;
   }
@@ -764,8 +765,8 @@ void MainWindow::finish_realtime() {
   log_->catch_up();
   const std::vector<LogLine> problems = log_->problems_since(command_first_line_);
   const bool ok = std::none_of(problems.begin(), problems.end(),
-                               [](const LogLine& l) { return l.severity == Severity::error; });
-  drop_before_run();
+                               [](const LogLine& l) { return l.level == LogLevel::error; });
+  take_store_back(false);
   progress_bar_->hide();
   cancel_button_->hide();
   set_commands_enabled(true);
@@ -785,7 +786,7 @@ void MainWindow::cancel_realtime() {
   explicit_state = ExplicitState();
   std::printf("Analysis cancelled\n");
   realtime_running_ = false;
-  restore_before_run();
+  take_store_back(true);
   progress_bar_->hide();
   cancel_button_->hide();
   set_commands_enabled(true);
@@ -795,9 +796,10 @@ void MainWindow::cancel_realtime() {
   gl_widget_->update();
   emit commandFinished(false);
 }
+
 void MainWindow::slotsExecNonlinearStatic() {
-  if (!model_loaded()) return;
-  run_command("Nonlinear Static", CommandKind::analysis,
+  if (busy() || !model_loaded()) return;
+  run_command("Nonlinear Static", CommandKind::analysis, "nonlinear analysis",
               [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
 }
 
@@ -817,7 +819,7 @@ bool MainWindow::saveImage(const QString& name) {
   if (ok) {
     std::printf("image: %s (%dx%d)\n", local.constData(), image.width(), image.height());
   } else {
-    std::printf("ERROR: image: cannot write %s\n", local.constData());
+    report_error("ERROR: image: cannot write %s\n", local.constData());
   }
   finish_here("Save Image", ok, "saved " + name, from);
   return ok;
@@ -829,17 +831,20 @@ void MainWindow::showSaveImageDialog() {
   if (!name.isEmpty()) saveImage(name);
 }
 
+// Playback and the frame shown belong to the store the view draws.
 void MainWindow::start_animation() {
-  start_animation_command();
+  start_animation_command(gl_widget_->shown());
   gl_widget_->update();
 }
 
 void MainWindow::i_anime_Changed(int value) {
-  i_anime = clamp_anime_frame(value);
+  ModelStore& shown = gl_widget_->shown();
+  shown.i_anime = clamp_anime_frame(shown, value);
   gl_widget_->update();
 }
 void MainWindow::slotsModeNumberChanged(int value) {
-  i_anime = clamp_anime_frame(value);
+  ModelStore& shown = gl_widget_->shown();
+  shown.i_anime = clamp_anime_frame(shown, value);
   gl_widget_->update();
 }
 void MainWindow::slotsModeScaleChanged(double value) {
@@ -866,7 +871,7 @@ void MainWindow::slotsMainLightPosZChanged(double value) {
 // The Anime Frame box shows the frame on display, without moving it again.
 void MainWindow::show_anime_frame() {
   const QSignalBlocker quiet(anime_box_);
-  anime_box_->setValue(i_anime);
+  anime_box_->setValue(gl_widget_->shown().i_anime);
   toolbar_->showPlaying();
 }
 

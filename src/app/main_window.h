@@ -131,19 +131,23 @@ class MainWindow : public QMainWindow {
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
+  // `task` names it in the message of a run that memory could not hold.
   enum class CommandKind { load, analysis };
   using Command = std::function<bool(const AnalysisProgress*)>;
-  bool run_command(const QString& name, CommandKind kind, Command command);
+  bool run_command(const QString& name, CommandKind kind, const char* task, Command command);
+  // Loads the named model (empty: the current one) on the worker thread.
+  void start_load(const QString& name);
   void set_commands_enabled(bool enabled);
-  // The store as it was before an analysis, put back after a cancel or dropped after the run.
-  void restore_before_run();
-  void drop_before_run();
+  // A command on the worker or a real-time run has the working store: nothing else may start.
+  bool busy() const;
+  // After a command: the store back to this thread and to the view, the one from before the
+  // command when the run is discarded.
+  void take_store_back(bool discard_run);
   void report_from_worker(const char* phase, double fraction);
   void show_messages(const std::vector<LogLine>& problems);
   void show_problem_count();
   void show_failure(const QString& title, const QString& what, const QString& last_line);
   // The ends of a load and of an analysis on the worker thread, and of a command on this one.
-  void start_load(const QString& name);
   void finish_load(bool read);
   void finish_analysis(bool ok, bool cancelled);
   void finish_here(const QString& name, bool ok, const QString& done, long long from);
@@ -178,7 +182,7 @@ class MainWindow : public QMainWindow {
   QAction* cancel_action_ = nullptr;  // Esc
   ViewToolBar* toolbar_ = nullptr;
   QLabel* drag_mode_ = nullptr;
-  bool realtime_running_ = false;
+  bool realtime_running_ = false;  // the window's real-time command, until its end or cancel
   text256 path_before_load_ = "";  // what model_file_name goes back to when a load fails
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
@@ -210,7 +214,8 @@ class MainWindow : public QMainWindow {
   std::string last_phase_;  // worker thread only: the throttle of the progress signal
   std::chrono::steady_clock::time_point last_report_;
   QElapsedTimer clock_;
-  // What a cancelled analysis puts back.
+  // The store as it was before the command: what the view draws while the worker has the
+  // working store, and what a cancelled or failed analysis leaves.
   ModelStore before_;
 };
 

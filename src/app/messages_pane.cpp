@@ -40,7 +40,7 @@ MessagesPane::MessagesPane(SessionLog* log, QWidget* parent)
   show_counts();
 }
 
-void MessagesPane::showSeverities(bool info, bool warnings, bool errors) {
+void MessagesPane::showLevels(bool info, bool warnings, bool errors) {
   const bool shown[3] = {info, warnings, errors};
   for (int s = 0; s < 3; s++) {
     const QSignalBlocker quiet(buttons_[s]);
@@ -68,10 +68,10 @@ void MessagesPane::apply_filter() {
 }
 
 // New lines keep the view at the bottom when it was there.
-void MessagesPane::take_new_lines(long long dropped, bool replaced) {
+void MessagesPane::take_new_lines(long long dropped, bool replaced, bool relevelled) {
   const QScrollBar* bar = view_->verticalScrollBar();
   const bool at_bottom = bar->value() >= bar->maximum();
-  model_->takeNewLines(dropped, replaced);
+  model_->takeNewLines(dropped, replaced, relevelled);
   if (at_bottom) view_->scrollToBottom();
   show_counts();
 }
@@ -80,7 +80,7 @@ void MessagesPane::show_counts() {
   const char* const names[3] = {"Information", "Warnings", "Errors"};
   for (int s = 0; s < 3; s++)
     buttons_[s]->setText(
-        QString("%1 (%2)").arg(names[s]).arg(log_->count(static_cast<Severity>(s))));
+        QString("%1 (%2)").arg(names[s]).arg(log_->count(static_cast<LogLevel>(s))));
 }
 
 }  // namespace quarzel

@@ -20,17 +20,17 @@ class MessagesPane : public QDockWidget {
   MessagesPane(SessionLog* log, QWidget* parent = nullptr);
 
   // The severities shown, as the buttons set them.
-  void showSeverities(bool info, bool warnings, bool errors);
+  void showLevels(bool info, bool warnings, bool errors);
   void findText(const QString& text);
   // Scrolls to line number n of the log (or the first shown line after it) and selects it.
   void showLine(long long n);
 
   const LogModel* model() const { return model_; }
-  QToolButton* severityButton(Severity s) const { return buttons_[static_cast<int>(s)]; }
+  QToolButton* levelButton(LogLevel s) const { return buttons_[static_cast<int>(s)]; }
 
  private:
   void apply_filter();
-  void take_new_lines(long long dropped, bool replaced);
+  void take_new_lines(long long dropped, bool replaced, bool relevelled);
   void show_counts();
 
   SessionLog* log_;

@@ -1,5 +1,6 @@
 // The window's log: every line the program writes to standard output from the moment the
-// window opens, in order, each marked with its severity. Every byte still reaches the console
+// window opens, in order; the lines of problems reported through report_error and
+// report_warning (model/report.h) carry their severity. Every byte still reaches the console
 // as it is written (console_watch.h); lines printed on a worker thread reach the log on the
 // window's thread.
 #pragma once
@@ -9,13 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/log_severity.h"
+#include "model/report.h"
 
 namespace quarzel {
 
+// A line's standing in the log: the severity of a reported problem, or information.
+enum class LogLevel { info, warning, error };
+
 struct LogLine {
   std::string text;
-  Severity severity;
+  LogLevel level;
   long long number;  // from the start of the session
 };
 
@@ -29,7 +33,8 @@ class SessionLog : public QObject {
   explicit SessionLog(QObject* parent = nullptr);
   ~SessionLog() override;
 
-  // Starts watching standard output; false (and the log stays empty) when another watch runs.
+  // Starts watching standard output and listening to the reports; false (and the log stays
+  // empty) when another watch runs.
   bool start();
   bool watching() const { return watching_; }
 
@@ -43,26 +48,34 @@ class SessionLog : public QObject {
   // flushed); the window calls it before it reads the lines of a command that just ended.
   void catch_up();
 
-  // Lines kept of each severity.
-  long long count(Severity s) const { return counts_[static_cast<int>(s)]; }
+  // Lines kept of each level.
+  long long count(LogLevel l) const { return counts_[static_cast<int>(l)]; }
 
-  // Lines of severity warning or error from line number `from` on.
+  // Lines of level warning or error from line number `from` on.
   std::vector<LogLine> problems_since(long long from) const;
   // The last line from number `from` on, empty when there is none.
   std::string last_since(long long from) const;
 
  signals:
   // Lines were appended (and, when `replaced` is set, the last one before them was a counter
-  // line that the first of them overwrote); `dropped` lines were dropped from the front.
-  void linesAdded(long long dropped, bool replaced);
+  // line that the first of them overwrote); `dropped` lines were dropped from the front; with
+  // `relevelled` a line delivered before took the severity of its report.
+  void linesAdded(long long dropped, bool replaced, bool relevelled);
 
  private:
   void take(const std::string& line, bool returned);
+  void take_report(Severity severity, const std::string& text);
+  void push(std::string text, bool returned, LogLevel report);
   void deliver();
+  void append(const std::string& text);
+  // True when the marked line had been delivered before this delivery.
+  bool mark(const std::string& text, LogLevel level, long long delivered);
 
+  // A console line, or (report not info) the severity of a line reported just before it.
   struct Pending {
     std::string text;
     bool returned;
+    LogLevel report;
   };
   std::mutex mutex_;
   std::vector<Pending> pending_;  // from any thread, under mutex_
@@ -71,7 +84,8 @@ class SessionLog : public QObject {
   long long first_ = 0;
   long long counts_[3] = {0, 0, 0};
   bool last_returned_ = false;
-  std::string previous_;
+  std::vector<Pending> unmatched_;  // reports whose line has not come yet
+  ReportListener outer_;            // the listener before the log's
 };
 
 }  // namespace quarzel

@@ -52,26 +52,29 @@ void ViewToolBar::setRotate(bool rotate) {
 }
 
 // Eigen results oscillate until paused; a stored history plays from where it stands, or from
-// its first step when it stands on the last.
+// its first step when it stands on the last. Both belong to the store the view draws.
 void ViewToolBar::play_or_pause() {
-  if (ana_type == 0) {
+  ModelStore& m = view_->shown();
+  if (m.ana_type == 0) {
     oscillation_on = oscillation_on ? 0 : 1;
-  } else if (animation_on) {
-    animation_on = 0;
-  } else if (ana_type >= 2) {
-    if (i_anime >= mode_num) i_anime = 1;
-    animation_on = 1;
+  } else if (m.animation_on) {
+    m.animation_on = 0;
+  } else if (m.ana_type >= 2) {
+    if (m.i_anime >= m.mode_num) m.i_anime = 1;
+    m.animation_on = 1;
   }
   view_->update();
   showPlaying();
 }
 
 void ViewToolBar::showPlaying() {
-  const bool playing = view_->animating() || (ana_type == 0 && result_shown && oscillation_on);
+  const ModelStore& m = view_->shown();
+  const bool playing = view_->animating() || (m.ana_type == 0 && result_shown && oscillation_on);
   play_action_->setIcon(
       style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
   play_action_->setToolTip(playing ? "Pause the animation" : "Play the animation");
-  play_action_->setEnabled(result_shown && realtime_mode == 0 && (ana_type == 0 || ana_type >= 2));
+  play_action_->setEnabled(result_shown && m.realtime_mode == 0 &&
+                           (m.ana_type == 0 || m.ana_type >= 2));
 }
 
 }  // namespace quarzel

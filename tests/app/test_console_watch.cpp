@@ -9,6 +9,7 @@
 
 #include "app/console_record.h"
 #include "app/console_watch.h"
+#include "model/report.h"
 
 namespace quarzel {
 namespace {
@@ -42,11 +43,33 @@ TEST(ConsoleWatch, OneWatchAtATime) {
   int seen = 0;
   EXPECT_FALSE(start_console_watch(1, [&](const std::string&, bool) { seen++; }));
   EXPECT_EQ(stdout, recorded);
-  std::printf("ERROR: seen once\n");
+  report_error("ERROR: seen once\n");
   EXPECT_EQ(seen, 0);
   const ConsoleRecord record = stop_console_record();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: seen once\n");
   EXPECT_EQ(record.errors, std::vector<std::string>({"ERROR: seen once"}));
+}
+
+// Problems are known by the severity they are reported with, not by their words: the console
+// gets every byte as given, the batch record each line of a report with its severity, and a line
+// merely printed is no problem whatever it says.
+TEST(ConsoleWatch, ProblemsAreTheReportedLinesWithTheirSeverity) {
+  testing::internal::CaptureStdout();
+  start_console_record(1);
+  report_error("\nError: pivot %d is zero\n", 7);
+  report_warning("  WARNING: expression \"%s\" has no value; 0.0 used\n", "(");
+  report_warning("the part gets no mesh\nsecond line\n");
+  std::printf("ERROR in a plain line\n");
+  report(Severity::error, "Warning:HD full\n");
+  const ConsoleRecord record = stop_console_record();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "\nError: pivot 7 is zero\n  WARNING: expression \"(\" has no value; 0.0 used\nthe "
+            "part gets no mesh\nsecond line\nERROR in a plain line\nWarning:HD full\n");
+  EXPECT_EQ(record.errors, std::vector<std::string>({"Error: pivot 7 is zero", "Warning:HD full"}));
+  EXPECT_EQ(record.warnings,
+            std::vector<std::string>({"  WARNING: expression \"(\" has no value; 0.0 used",
+                                      "the part gets no mesh", "second line"}));
 }
 
 }  // namespace

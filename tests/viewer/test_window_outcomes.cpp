@@ -148,7 +148,7 @@ class WindowOutcomesTest : public QObject {
   void a_history_opened_first_thing_is_shown_and_plays_back() {
     // Before any result there is no title and no colour bar (no "Mode1___0.00[Hz]").
     const QImage start = grab();
-    QCOMPARE(QString::fromStdString(title_text()), QString());
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
     QCOMPARE(bar_labels(start), 0);
     QCOMPARE(title_corner(start), 0);
     const quarzel_test::ProgramRun batch =
@@ -166,7 +166,7 @@ class WindowOutcomesTest : public QObject {
     QCOMPARE(mode_num, 5);
     QCOMPARE(i_anime, 5);
     QCOMPARE(anime_box()->value(), 5);
-    QVERIFY(QString::fromStdString(title_text()).contains("step 5/5"));
+    QVERIFY(QString::fromStdString(title_text(model_store)).contains("step 5/5"));
     const QImage shown = grab();
     QVERIFY(bar_labels(shown) > 0);
     QVERIFY(title_corner(shown) > 0);
@@ -210,7 +210,8 @@ class WindowOutcomesTest : public QObject {
     QVERIFY(!window_->findChild<QProgressBar*>()->isVisible());
     QCOMPARE(i_anime, mode_num);
     QCOMPARE(anime_box()->value(), mode_num);
-    QVERIFY(QString::fromStdString(title_text()).contains(QString("step %1/%1").arg(mode_num)));
+    QVERIFY(QString::fromStdString(title_text(model_store))
+                .contains(QString("step %1/%1").arg(mode_num)));
     QVERIFY(bar_labels(grab()) > 0);
     const std::vector<double> result = mode_vec;
     QAction* cancel = action("Cancel");
@@ -233,7 +234,7 @@ class WindowOutcomesTest : public QObject {
     window_->messagesDock()->show();  // as the failure will have it
     QTest::qWait(50);
     const QImage before = grab();
-    const std::string title = title_text();
+    const std::string title = title_text(model_store);
     for (int dialog = 0; dialog < 2; dialog++) {
       {
         StdoutCapture quiet;
@@ -248,7 +249,7 @@ class WindowOutcomesTest : public QObject {
                qPrintable(window_->statusMessage()));
       QVERIFY(window_->failureDialog());
       close_failure_dialog();
-      QCOMPARE(title_text(), title);
+      QCOMPARE(title_text(model_store), title);
       QCOMPARE(grab(), before);
     }
   }
@@ -309,7 +310,7 @@ class WindowOutcomesTest : public QObject {
       const LogModel* pane = window_->messagesDock()->model();
       bool marked = false;
       for (int row = 0; row < pane->rowCount(); row++)
-        marked = marked || (pane->lineAt(row).severity == Severity::error &&
+        marked = marked || (pane->lineAt(row).level == LogLevel::error &&
                             QString::fromStdString(pane->lineAt(row).text).contains(c.first_error));
       QVERIFY(marked);
       close_failure_dialog();

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/log_severity.h"
 #include "app/main_window.h"
+#include "app/session_log.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "viewer/contour_values.h"
@@ -223,7 +223,7 @@ class WindowUsabilityTest : public QObject {
     open_model("block.txt");
     run_static();
     QVERIFY(window_->statusState().startsWith("Static finished in "));
-    QCOMPARE(QString::fromStdString(title_text()), QString("Mises Stress"));
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString("Mises Stress"));
     const QImage solved = grab();
     // Without its support the block is a mechanism: the same command now fails.
     bc_num = 0;
@@ -232,7 +232,7 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(window_->statusMessage().contains("not supported"));  // the first error
     // The button before the pane counts the session's errors.
     QVERIFY(window_->statusCount().startsWith(
-        QString("%1 error").arg(window_->sessionLog()->count(Severity::error))));
+        QString("%1 error").arg(window_->sessionLog()->count(LogLevel::error))));
     QVERIFY(window_->messages().size() >= 1);
     QVERIFY(window_->messages().last().contains("singular"));
     QVERIFY(window_->messagesDock()->isVisible());
@@ -240,7 +240,7 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(window_->failureDialog()->text().contains("singular"));
     window_->failureDialog()->close();
     QTRY_VERIFY(!window_->failureDialog());
-    QCOMPARE(QString::fromStdString(title_text()), QString());
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
     // The title line's corner and the colour bar's column hold no label any more.
     const QImage failed = grab();
     // Pixels drawn in the share (x, y, width, height) of the image.
@@ -276,12 +276,12 @@ class WindowUsabilityTest : public QObject {
     force = {f};
     force_num = 1;
     ForceArrow a;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.head[1], 1.0);                      // a push ends on the surface
     QCOMPARE(a.tail[1], 1.0 + max_length / 10.0);  // from the outward side
     // A pull starts on the surface.
     f.value = 50.0;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.tail[1], 1.0);
     QCOMPARE(a.head[1], 1.0 + max_length / 10.0);
 
@@ -360,51 +360,41 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(!std::filesystem::exists("no_such_dir"));
   }
 
-  void console_lines_are_marked_by_their_words() {
-    struct Case {
-      const char* line;
-      const char* previous;
-      Severity severity;
-    };
-    const Case cases[] = {
-        {"element_num=1", "", Severity::info},
-        {"WARNING: a.txt: apply_force: 1 record kept from the previous model", "",
-         Severity::warning},
-        {"INPUT FILE OPEN ERROR", "", Severity::error},
-        {"FILE OPEN ERROR", "analysis_info_file_name:a.ana", Severity::info},  // a whole model
-        {"FILE OPEN ERROR", "RESULT FILE", Severity::error},
-        {"  Error: singular", "", Severity::error},
-        {"Warning:HD", "", Severity::warning},
-        {"relative error 1e-9", "", Severity::info},
-    };
-    for (const Case& c : cases) QCOMPARE(line_severity(c.line, c.previous), c.severity);
-  }
-
   // The console gets every byte; the window's log keeps every line, a counter only as its last
-  // value, and the Messages pane lists them with a filter by severity and text.
+  // value, the reported problems with their severity (a line that merely says WARNING is none),
+  // and the Messages pane lists them with a filter by level and text.
   void the_console_passes_through_unchanged_and_the_log_keeps_every_line() {
     const SessionLog* log = window_->sessionLog();
     QVERIFY(log->watching());
     const long long before = log->total();
     StdoutCapture out;
-    std::printf("one\n  2/5\r  5/5\r\nWARNING: xyzzy\nlast\n");
+    std::printf("one\n  2/5\r  5/5\r\nWARNING: only printed\n");
+    report_warning("WARNING: xyzzy\n");
+    report_error("no END");
+    std::printf("\nlast\n");
     std::fflush(stdout);
     const std::string console = out.text();
     QCOMPARE(QString::fromStdString(console),
-             QString("one\n  2/5\r  5/5\r\nWARNING: xyzzy\nlast\n"));
-    QTRY_COMPARE(log->total(), before + 4);
+             QString("one\n  2/5\r  5/5\r\nWARNING: only printed\nWARNING: xyzzy\nno END\nlast\n"));
+    QTRY_COMPARE(log->total(), before + 6);
     std::vector<std::string> texts;
-    for (long long n = before; n < log->total(); n++)
+    std::vector<LogLevel> levels;
+    for (long long n = before; n < log->total(); n++) {
       texts.push_back(log->lines()[n - log->first()].text);
-    QCOMPARE(texts, std::vector<std::string>({"one", "  5/5", "WARNING: xyzzy", "last"}));
-    QCOMPARE(log->problems_since(before).size(), size_t(1));
+      levels.push_back(log->lines()[n - log->first()].level);
+    }
+    QCOMPARE(texts, std::vector<std::string>({"one", "  5/5", "WARNING: only printed",
+                                              "WARNING: xyzzy", "no END", "last"}));
+    QVERIFY(levels == std::vector<LogLevel>({LogLevel::info, LogLevel::info, LogLevel::info,
+                                             LogLevel::warning, LogLevel::error, LogLevel::info}));
+    QCOMPARE(log->problems_since(before).size(), size_t(2));
     MessagesPane* pane = window_->messagesDock();
-    pane->showSeverities(false, true, true);
+    pane->showLevels(false, true, true);
     pane->findText("XYZZY");
     QCOMPARE(pane->model()->rowCount(), 1);
     QCOMPARE(QString::fromStdString(pane->model()->lineAt(0).text), QString("WARNING: xyzzy"));
     pane->findText("");
-    pane->showSeverities(true, true, true);
+    pane->showLevels(true, true, true);
     QCOMPARE(pane->model()->rowCount(), static_cast<int>(log->total() - log->first()));
   }
 };
