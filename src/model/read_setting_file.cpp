@@ -124,12 +124,14 @@ enum Entry {
   kNlConv,
   kThreads,
   kSolver,
+  kMeshElementLimit,
   kEntryCount
 };
 
 constexpr const char* kKeys[kEntryCount] = {
-    "MEMORY_SIZE",   "FREE_HD_SIZE",    "VIEW_FOVY", "VIEW_C_zNear", "VIEW_C_zFar", "ORDERING_TYPE",
-    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS",   "SOLVER"};
+    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",         "VIEW_C_zNear", "VIEW_C_zFar",
+    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE",   "NL_STATIC",    "NL_CONV",
+    "N_THREADS",     "SOLVER",        "MESH_ELEMENT_LIMIT"};
 
 int entry_of_key(const std::string& label) {
   for (int e = 0; e < kEntryCount; ++e)
@@ -167,7 +169,7 @@ void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
                   kSettingFile, number, kKeys[entry]);
     entries[entry] = line;
   }
-  // SOLVER is optional: a file without it keeps the skyline solver.
+  // SOLVER and MESH_ELEMENT_LIMIT are optional: a file without them keeps their start-up values.
   for (int e = 0; e < kSolver; ++e)
     if (entries[e].line == 0)
       std::printf("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
@@ -184,6 +186,18 @@ void read_solver(const SettingLine& in) {
     std::printf("  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n",
                 kSettingFile, in.line, in.value.c_str());
   std::printf("  SOLVER:%s\n", SOLVER);
+}
+
+// The most volume elements a CAD part may be meshed into: a positive integer.
+void read_mesh_element_limit(const SettingLine& in) {
+  if (in.line == 0) return;
+  int parsed = 0;
+  if (!parse_int(in.value, parsed) || parsed < 1)
+    warn(in, "MESH_ELEMENT_LIMIT",
+         ("value \"" + in.value + "\" is not a positive integer").c_str());
+  else
+    MESH_ELEMENT_LIMIT = parsed;
+  std::printf("  MESH_ELEMENT_LIMIT:%lld\n", MESH_ELEMENT_LIMIT);
 }
 
 void read_entries(const SettingLine (&in)[kEntryCount]) {
@@ -207,6 +221,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
   std::printf("  NL_CONV:%.3e\n", NL_CONV);
   read_n_threads(in[kThreads]);
   read_solver(in[kSolver]);
+  read_mesh_element_limit(in[kMeshElementLimit]);
 }
 
 }  // namespace

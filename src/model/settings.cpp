@@ -14,5 +14,6 @@ int DIV_MEMORY_SIZE = 0;
 int NL_STATIC = 0;
 double NL_CONV = 0.0;
 int N_THREADS = 0;
+long long MESH_ELEMENT_LIMIT = 2000000;
 
 }  // namespace quarzel

@@ -15,5 +15,6 @@ extern int DIV_MEMORY_SIZE;
 extern int NL_STATIC;  // after a load step that did not converge: 0 stop, 1 go on
 extern double NL_CONV;
 extern int N_THREADS;
+extern long long MESH_ELEMENT_LIMIT;  // most volume elements a CAD part is meshed into
 
 }  // namespace quarzel
