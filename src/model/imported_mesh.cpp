@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/element_jacobian.h"
 #include "model/id_index.h"
-#include "model/node_jacobian.h"
 
 namespace quarzel {
 

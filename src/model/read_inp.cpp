@@ -282,6 +282,15 @@ bool read_elset(Reader& r, const Keyword& k, Deck& d) {
   return true;
 }
 
+// A keyword the mesh does not need, with its data lines; its name is kept once for the notice.
+void skip_keyword(Reader& r, const Keyword& k, Deck& d) {
+  if (std::find(d.skipped.begin(), d.skipped.end(), k.name) == d.skipped.end())
+    d.skipped.push_back(k.name);
+  std::string_view line;
+  while (r.next_data_line(line)) {
+  }
+}
+
 bool read_deck(Reader& r, Deck& d) {
   std::string_view line;
   while (r.next_line(line)) {
@@ -295,8 +304,8 @@ bool read_deck(Reader& r, Deck& d) {
       ok = read_elements(r, k, d);
     else if (k.name == "ELSET")
       ok = read_elset(r, k, d);
-    else if (std::find(d.skipped.begin(), d.skipped.end(), k.name) == d.skipped.end())
-      d.skipped.push_back(k.name);
+    else
+      skip_keyword(r, k, d);
     if (!ok) return false;
   }
   d.element_start.insert(d.element_start.begin(), 0);

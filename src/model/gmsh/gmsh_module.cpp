@@ -85,6 +85,18 @@ void collect_elements(const std::vector<int>& volumes, GmshMesh& mesh) {
   gmsh::model::mesh::getNodes(mesh.node_tag, mesh.node_xyz, parametric, -1, -1, false, false);
 }
 
+// The library reads a repeated node number of a version 2 file as its first definition and
+// says so only in a warning; the file is refused instead, as a deck with one is.
+bool no_repeated_nodes(GmshMesh& mesh) {
+  const std::string said = "Skipping duplicate node ";
+  for (const std::string& w : mesh.warnings) {
+    if (w.compare(0, said.size(), said) != 0) continue;
+    mesh.error = "node " + w.substr(said.size()) + " is defined twice";
+    return false;
+  }
+  return true;
+}
+
 // Mesh size options of one CAD meshing; every one is set, since the library keeps them
 // between files.
 void set_cad_mesh_options(const GmshRequest& r) {
@@ -157,7 +169,7 @@ bool read_locked(const GmshRequest& r, GmshMesh& mesh) {
     if (r.extent_only) return true;
   } else {
     gmsh::open(r.path);
-    if (!take_gmsh_messages(mesh.warnings, mesh.error)) return false;
+    if (!take_gmsh_messages(mesh.warnings, mesh.error) || !no_repeated_nodes(mesh)) return false;
   }
   std::vector<int> volumes;
   if (!chosen_volumes(r.group, mesh, volumes)) return false;

@@ -46,8 +46,13 @@ bool starts_with(const std::string& text, const char* prefix, std::string& rest)
   return true;
 }
 
-void initialise_library() {
-  gmsh::initialize(0, nullptr, false);
+// Options are set on every use, since the library keeps them for the whole process.
+// The library is initialised once and never finalised: another user of it in the process (a
+// test making its fixtures) initialises it too, which the library takes as a no-op.
+void prepare_library() {
+  static bool initialised = false;
+  if (!initialised) gmsh::initialize(0, nullptr, false);
+  initialised = true;
   gmsh::option::setNumber("General.Terminal", 0);
   // An error must not throw out of the library: a file it was reading stays marked as being read
   // and every later file is refused.
@@ -55,8 +60,10 @@ void initialise_library() {
   gmsh::option::setNumber("General.NumThreads", 1);
   const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
   messenger->ChangePrinters().Clear();
-  kernel_messages = new KernelMessageCollector();
-  kernel_messages->SetTraceLevel(Message_Warning);
+  if (kernel_messages.IsNull()) {
+    kernel_messages = new KernelMessageCollector();
+    kernel_messages->SetTraceLevel(Message_Warning);
+  }
   messenger->AddPrinter(kernel_messages);
 }
 
@@ -68,20 +75,13 @@ std::mutex& gmsh_session_mutex() {
 }
 
 bool begin_gmsh_use(std::string& error) {
-  static bool initialised = false;
-  static std::string failure;
-  if (!initialised) {
-    initialised = true;
-    try {
-      initialise_library();
-    } catch (const std::string& e) {
-      failure = "the Gmsh library cannot be initialised: " + e;
-    } catch (const std::exception& e) {
-      failure = std::string("the Gmsh library cannot be initialised: ") + e.what();
-    }
-  }
-  if (!failure.empty()) {
-    error = failure;
+  try {
+    prepare_library();
+  } catch (const std::string& e) {
+    error = "the Gmsh library cannot be initialised: " + e;
+    return false;
+  } catch (const std::exception& e) {
+    error = std::string("the Gmsh library cannot be initialised: ") + e.what();
     return false;
   }
   gmsh::logger::stop();

@@ -12,8 +12,9 @@ namespace quarzel {
 // Held for the whole of one use of the library: it keeps one process-wide state.
 std::mutex& gmsh_session_mutex();
 
-// Initialises the library once (call with the mutex held), clears its models and starts
-// collecting messages. False, with error set, when the library cannot be initialised.
+// Initialises the library when it is not (call with the mutex held), sets its options, clears
+// its models and starts collecting messages. False, with error set, when the library cannot be
+// initialised.
 bool begin_gmsh_use(std::string& error);
 
 // The messages since begin_gmsh_use, from the library and its CAD kernel: warnings appended to

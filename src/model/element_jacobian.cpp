@@ -1,4 +1,7 @@
-#include "model/node_jacobian.h"
+#include "model/element_jacobian.h"
+
+#include <cmath>
+#include <cstddef>
 
 namespace quarzel {
 
@@ -74,6 +77,54 @@ void node_jacobians(int npe, const double* X, double* det) {
     }
     det[k] = jacobian_det(npe, dN, X);
   }
+}
+
+double element_volume(int npe, const double* X) {
+  double dN[3][10] = {};
+  if (npe == 4) {
+    double det[4];
+    node_jacobians(4, X, det);
+    return det[0] / 6.0;
+  }
+  double v = 0.0;
+  if (npe == 8) {
+    const double g = 1.0 / std::sqrt(3.0);
+    for (int q = 0; q < 8; ++q) {
+      const double r[3] = {kHexNode[q][0] * g, kHexNode[q][1] * g, kHexNode[q][2] * g};
+      hexa8_derivatives(r, dN);
+      v += jacobian_det(8, dN, X);  // Gauss weights 1 x 1 x 1
+    }
+    return v;
+  }
+  // The five-point rule on the unit tetrahedron (volume 1/6): the centroid with weight -4/5,
+  // and (1/2, 1/6, 1/6, 1/6) with its permutations with weight 9/20.
+  const double points[5][4] = {{0.25, 0.25, 0.25, 0.25},
+                               {0.5, 1.0 / 6, 1.0 / 6, 1.0 / 6},
+                               {1.0 / 6, 0.5, 1.0 / 6, 1.0 / 6},
+                               {1.0 / 6, 1.0 / 6, 0.5, 1.0 / 6},
+                               {1.0 / 6, 1.0 / 6, 1.0 / 6, 0.5}};
+  const double weights[5] = {-0.8, 0.45, 0.45, 0.45, 0.45};
+  for (int q = 0; q < 5; ++q) {
+    tetra10_derivatives(points[q], dN);
+    v += weights[q] * jacobian_det(10, dN, X);
+  }
+  return v / 6.0;
+}
+
+double mesh_volume(int npe, const double* xyz, const int* ele_node, int elements) {
+  double total = 0.0;
+  double X[30];
+  for (int e = 0; e < elements; ++e) {
+    for (int k = 0; k < npe; ++k) {
+      const double* x =
+          &xyz[3 * static_cast<size_t>(ele_node[static_cast<size_t>(npe) * e + k] - 1)];
+      X[3 * k] = x[0];
+      X[3 * k + 1] = x[1];
+      X[3 * k + 2] = x[2];
+    }
+    total += element_volume(npe, X);
+  }
+  return total;
 }
 
 }  // namespace quarzel
