@@ -11,7 +11,8 @@
 namespace quarzel_test {
 
 // One use of the library, with its terminal output off. The library stays initialised for the
-// program's module, which shares it (a second initialisation is a no-op).
+// program's module, which shares it (a second initialisation is a no-op) and whose meshing
+// options the library keeps: those are put back to the library's defaults.
 class GmshFixture {
  public:
   GmshFixture() {
@@ -19,6 +20,15 @@ class GmshFixture {
     gmsh::option::setNumber("General.Terminal", 0);
     gmsh::option::setNumber("General.AbortOnError", 0);
     gmsh::clear();
+    const struct {
+      const char* name;
+      double value;
+    } defaults[] = {{"Mesh.MeshSizeMin", 0},           {"Mesh.MeshSizeMax", 1e22},
+                    {"Mesh.MeshSizeFactor", 1},        {"Mesh.MeshSizeFromPoints", 1},
+                    {"Mesh.MeshSizeFromCurvature", 0}, {"Mesh.ElementOrder", 1},
+                    {"Mesh.HighOrderOptimize", 0},     {"Mesh.SubdivisionAlgorithm", 0},
+                    {"Mesh.RecombineAll", 0},          {"Mesh.SecondOrderLinear", 0}};
+    for (const auto& d : defaults) gmsh::option::setNumber(d.name, d.value);
   }
   ~GmshFixture() { gmsh::clear(); }
   GmshFixture(const GmshFixture&) = delete;
