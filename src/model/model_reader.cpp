@@ -14,7 +14,6 @@
 #include "model/part_creation.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
-#include "model/store_snapshot.h"
 
 namespace quarzel {
 
@@ -259,9 +258,8 @@ void keep_empty_model() {
   fn = 3;
 }
 
-// The load itself; building names what is being built, for the message when memory runs out,
-// and part_refused tells that a part read from another program's or a CAD file was refused.
-bool read_and_build_model(ModelInput& input, std::string& building, bool& part_refused) {
+// The load itself; building names what is being built, for the message when memory runs out.
+bool read_and_build_model(ModelInput& input, std::string& building) {
   if (!read_model_text(input)) {
     std::printf("INPUT FILE OPEN ERROR\n");
     return false;
@@ -284,10 +282,7 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool& part_r
   }
   building = "the model arrays";
   const MeshOutcome meshed = mesh_all_parts();
-  if (meshed == MeshOutcome::kPartRefused) {
-    part_refused = true;
-    return false;
-  }
+  if (meshed == MeshOutcome::kPartRefused) return false;
   if (meshed == MeshOutcome::kOutOfMemory) {
     keep_empty_model();
     return false;
@@ -326,14 +321,8 @@ bool load_model() {
   ModelInput input;
   input.file_name = model_file_name;
   std::string building = "the model records";
-  // A refused mesh or CAD part leaves the model that was loaded before, as it was.
-  StoreSnapshot before;
-  take_store_snapshot(before);
-  bool part_refused = false;
   try {
-    if (read_and_build_model(input, building, part_refused)) return true;
-    if (part_refused) restore_store_snapshot(before);
-    return false;
+    return read_and_build_model(input, building);
   } catch (const std::bad_alloc&) {
     std::printf("ERROR: %s: not enough memory for %s; the model is not loaded\n",
                 input.file_name.c_str(), building.c_str());

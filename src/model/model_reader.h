@@ -6,8 +6,8 @@ namespace quarzel {
 // Reads model_file_name into the model store, meshes its parts and rebuilds the derived
 // arrays (node directions, force points, empty result sets, bounding box). False when the
 // file cannot be opened (the store is then unchanged) or cannot be read to its end (the
-// tables read so far stay, nothing is meshed). When a part read from another program's mesh
-// file or a CAD file cannot be used, the store is put back as it was before the call.
+// tables read so far stay, nothing is meshed), or when a part read from another program's mesh
+// file or a CAD file cannot be used (the parts before it stay meshed).
 bool load_model();
 
 }  // namespace quarzel
