@@ -4,6 +4,7 @@
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
+#include "app/import_run.h"
 #include "app/window_main.h"
 #include "model/startup_defaults.h"
 
@@ -23,6 +24,8 @@ int app_main(int argc, char** argv) {
       return exit_usage;
     case RunMode::batch:
       return run_batch(line, argc, argv);
+    case RunMode::import_mesh:
+      return run_import(line.import);
     case RunMode::window:
       break;
   }

@@ -259,8 +259,9 @@ void keep_empty_model() {
 }
 
 // The load itself; building names what is being built, for the message when memory runs out.
-bool read_and_build_model(ModelInput& input, std::string& building) {
-  if (!read_model_text(input)) {
+// The input's text is read from its file unless it is given.
+bool read_and_build_model(ModelInput& input, std::string& building, bool text_given) {
+  if (!text_given && !read_model_text(input)) {
     std::printf("INPUT FILE OPEN ERROR\n");
     return false;
   }
@@ -317,18 +318,33 @@ bool read_and_build_model(ModelInput& input, std::string& building) {
 
 }  // namespace
 
-bool load_model() {
-  ModelInput input;
-  input.file_name = model_file_name;
+namespace {
+
+bool load_model_input(ModelInput& input, bool text_given) {
   std::string building = "the model records";
   try {
-    return read_and_build_model(input, building);
+    return read_and_build_model(input, building, text_given);
   } catch (const std::bad_alloc&) {
     std::printf("ERROR: %s: not enough memory for %s; the model is not loaded\n",
                 input.file_name.c_str(), building.c_str());
     keep_empty_model();
     return false;
   }
+}
+
+}  // namespace
+
+bool load_model() {
+  ModelInput input;
+  input.file_name = model_file_name;
+  return load_model_input(input, false);
+}
+
+bool load_model_from_text(const std::string& text) {
+  ModelInput input;
+  input.file_name = model_file_name;
+  input.cursor.text = text;
+  return load_model_input(input, true);
 }
 
 }  // namespace quarzel
