@@ -127,6 +127,14 @@ bool refuse(const ImportOptions& o, const std::string& problem) {
 
 }  // namespace
 
+bool is_import_file(const std::string& path) {
+  return kind_of(path) != FileKind::kUnknown;
+}
+
+bool is_cad_file(const std::string& path) {
+  return is_cad(kind_of(path));
+}
+
 std::string import_model_path(const ImportOptions& options) {
   if (!options.output.empty()) return options.output;
   const std::string& f = options.file;

@@ -26,6 +26,11 @@ struct ImportSummary {
   double volume = 0.0;
 };
 
+// True for the files an import takes (by their names): .msh, .inp, and the CAD files .step,
+// .stp, .igs, .iges and .brep, for which is_cad_file is true.
+bool is_import_file(const std::string& path);
+bool is_cad_file(const std::string& path);
+
 // The model file imported options.file gives: the output name, or the file's own name with the
 // extension .txt.
 std::string import_model_path(const ImportOptions& options);
