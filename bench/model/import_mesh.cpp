@@ -105,10 +105,10 @@ void BM_ReadMshBinary(benchmark::State& state) {
   read_msh(state, "box_b.msh");
 }
 
-// Element size 3.3 mm on the tube: about 10^5 10-node tetrahedra.
+// Element size 8 mm on the tube (1.13e-2 m^3): about 4.5 V / h^3 = 10^5 10-node tetrahedra.
 void BM_MeshStepTo1e5Tetrahedra(benchmark::State& state) {
   MESH_ELEMENT_LIMIT = 10000000;
-  const std::string part = "tube gray STEEL CAD " + kFolder + "/tube.step m 0.0033 0 TET10";
+  const std::string part = "tube gray STEEL CAD " + kFolder + "/tube.step m 0.008 0 TET10";
   for (auto _ : state)
     if (!load(part)) state.SkipWithError("the model was not loaded");
   state.counters["elements"] = element_num;
