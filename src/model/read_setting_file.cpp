@@ -20,7 +20,7 @@ namespace quarzel {
 namespace {
 
 constexpr const char* kSettingFile = "setting/setting.txt";
-// A settings file is eleven short lines.
+// A settings file is a dozen short lines.
 constexpr std::size_t kMaxSettingFileBytes = std::size_t{1} << 20;
 
 // One line of the file: "KEY VALUE". line is 0 for an entry the file does not give.
@@ -124,14 +124,15 @@ enum Entry {
   kNlConv,
   kThreads,
   kSolver,
+  kNlHexa8,
   kMeshElementLimit,
   kEntryCount
 };
 
 constexpr const char* kKeys[kEntryCount] = {
-    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",         "VIEW_C_zNear", "VIEW_C_zFar",
-    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE",   "NL_STATIC",    "NL_CONV",
-    "N_THREADS",     "SOLVER",        "MESH_ELEMENT_LIMIT"};
+    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",       "VIEW_C_zNear",      "VIEW_C_zFar",
+    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC",         "NL_CONV",
+    "N_THREADS",     "SOLVER",        "NL_HEXA8",        "MESH_ELEMENT_LIMIT"};
 
 int entry_of_key(const std::string& label) {
   for (int e = 0; e < kEntryCount; ++e)
@@ -169,7 +170,8 @@ void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
                   kSettingFile, number, kKeys[entry]);
     entries[entry] = line;
   }
-  // SOLVER and MESH_ELEMENT_LIMIT are optional: a file without them keeps their start-up values.
+  // SOLVER, NL_HEXA8 and MESH_ELEMENT_LIMIT are optional: a file without them keeps the skyline
+  // solver, the incompatible-mode hexahedra and the meshing limit of 2000000 elements.
   for (int e = 0; e < kSolver; ++e)
     if (entries[e].line == 0)
       std::printf("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
@@ -200,6 +202,19 @@ void read_mesh_element_limit(const SettingLine& in) {
   std::printf("  MESH_ELEMENT_LIMIT:%lld\n", MESH_ELEMENT_LIMIT);
 }
 
+void read_nl_hexa8(const SettingLine& in) {
+  if (in.line == 0) return;
+  if (in.value == "INCOMPATIBLE")
+    NL_HEXA8 = 1;
+  else if (in.value == "TRILINEAR")
+    NL_HEXA8 = 0;
+  else
+    std::printf(
+        "  WARNING: %s: line %d: NL_HEXA8 \"%s\" is not INCOMPATIBLE or TRILINEAR; ignored\n",
+        kSettingFile, in.line, in.value.c_str());
+  std::printf("  NL_HEXA8:%s\n", NL_HEXA8 == 1 ? "INCOMPATIBLE" : "TRILINEAR");
+}
+
 void read_entries(const SettingLine (&in)[kEntryCount]) {
   read_number(in[kMemorySize], "MEMORY_SIZE", &MEMORY_SIZE);
   std::printf("  MEMORY_SIZE=%10.0f[MB]\n", MEMORY_SIZE);
@@ -221,6 +236,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
   std::printf("  NL_CONV:%.3e\n", NL_CONV);
   read_n_threads(in[kThreads]);
   read_solver(in[kSolver]);
+  read_nl_hexa8(in[kNlHexa8]);
   read_mesh_element_limit(in[kMeshElementLimit]);
 }
 
