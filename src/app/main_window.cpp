@@ -471,7 +471,7 @@ QString MainWindow::ask_file_name() {
 QString MainWindow::ask_model_file_name() {
   return QFileDialog::getOpenFileName(
       this, "Open file", QDir::currentPath(),
-      "Model Files (*.txt);;Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep);;"
+      "Text Files (*.txt);;Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep);;"
       "All Files (*)");
 }
 
