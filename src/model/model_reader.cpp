@@ -321,6 +321,7 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
 namespace {
 
 bool load_model_input(ModelInput& input, bool text_given) {
+  assert_store_owner();
   std::string building = "the model records";
   try {
     return read_and_build_model(input, building, text_given);
