@@ -15,6 +15,7 @@
 #include "fem/tet_geometry.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
 
@@ -255,7 +256,7 @@ bool explicit_run(const AnalysisProgress* progress) {
   }
   explicit_finish();
   if (stop == 1)
-    std::printf(
+    report_error(
         "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
         "a finite number (see the Ele= lines above)\n",
         model_file_name, time);

@@ -11,6 +11,7 @@
 #include "model/imported_mesh.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
 #include "model/text_field.h"
@@ -121,7 +122,7 @@ std::string note(const ImportOptions& o, const ImportSummary& s) {
 }
 
 bool refuse(const ImportOptions& o, const std::string& problem) {
-  std::printf("ERROR: import: %s: %s; no model is written\n", o.file.c_str(), problem.c_str());
+  report_error("ERROR: import: %s: %s; no model is written\n", o.file.c_str(), problem.c_str());
   return false;
 }
 

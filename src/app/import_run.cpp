@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "model/read_setting_file.h"
+#include "model/report.h"
 #include "model/startup_defaults.h"
 
 namespace quarzel {
@@ -15,8 +16,8 @@ int run_import(const ImportOptions& options) {
   set_startup_defaults();
   // A model named after the file is not written over: that one may be the user's own.
   if (options.output.empty() && std::filesystem::exists(import_model_path(options), ec)) {
-    std::printf("ERROR: import: %s exists already; name the model to write with -o\n",
-                import_model_path(options).c_str());
+    report_error("ERROR: import: %s exists already; name the model to write with -o\n",
+                 import_model_path(options).c_str());
     return exit_failure;
   }
   ImportSummary summary;

@@ -16,6 +16,7 @@
 #include "model/part_creation.h"
 #include "model/part_mesh.h"
 #include "model/read_inp.h"
+#include "model/report.h"
 #include "model/settings.h"
 
 namespace quarzel {
@@ -83,13 +84,13 @@ bool cad_elements(const char* word, GmshRequest& r) {
 struct PartReport {
   const PartInfo& p;
   bool error(const std::string& problem) const {
-    std::printf("ERROR: %s: part %s: %s: %s; the model is not loaded\n", model_file_name, p.name,
-                p.parent, problem.c_str());
+    report_error("ERROR: %s: part %s: %s: %s; the model is not loaded\n", model_file_name, p.name,
+                 p.parent, problem.c_str());
     return false;
   }
   void warning(const std::string& problem) const {
-    std::printf("WARNING: %s: part %s: %s: %s\n", model_file_name, p.name, p.parent,
-                problem.c_str());
+    report_warning("WARNING: %s: part %s: %s: %s\n", model_file_name, p.name, p.parent,
+                   problem.c_str());
   }
   void notice(const std::string& text) const {
     std::printf("  part %s: %s: %s\n", p.name, p.parent, text.c_str());

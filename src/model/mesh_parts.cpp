@@ -11,6 +11,7 @@
 #include "model/mesh_primitive.h"
 #include "model/node_join.h"
 #include "model/part_creation.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -168,7 +169,7 @@ bool joins_element_type(const PartInfo& p, const PartMesh& mesh) {
     if (element_num == 0 && mesh.Nelem1 > 0) element_type = type;
     return true;
   }
-  std::printf(
+  report_error(
       "ERROR: %s: part %s: its %d %s cannot join the %d %s of the parts before it (a model "
       "holds one element type); the model is not loaded\n",
       model_file_name, p.name, mesh.Nelem1, element_kind_name(mesh.npe), element_num,
@@ -243,7 +244,7 @@ MeshOutcome mesh_and_join_part(int i, bool one_type, NodeIndex& index) {
     clear_part_mesh(part_mesh);
     part_mesh.node_xyz.shrink_to_fit();
     part_mesh.ele_node.shrink_to_fit();
-    std::printf(
+    report_error(
         "ERROR: %s: part %s: not enough memory to build its mesh; the model is not "
         "loaded\n",
         model_file_name, p.name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "results/stored_results.h"
 
@@ -254,7 +255,7 @@ bool write_grids(const std::string& dir, const std::vector<ResultSet>& sets,
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir)) {
-    std::printf("ERROR: VTK export: the folder %s cannot be created\n", dir.c_str());
+    report_error("ERROR: VTK export: the folder %s cannot be created\n", dir.c_str());
     return false;
   }
   const Mesh mesh = mesh_arrays();
@@ -273,7 +274,7 @@ bool write_grids(const std::string& dir, const std::vector<ResultSet>& sets,
 }
 
 bool report_no_mesh() {
-  std::printf(
+  report_error(
       "ERROR: VTK export: the model store holds no complete mesh (point_num=%d, "
       "element_num=%d); nothing is written\n",
       point_num, element_num);
@@ -286,7 +287,7 @@ bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out
   if (!mesh_is_consistent()) return report_no_mesh();
   std::vector<ResultSet> sets;
   if (!result_sets(sets)) {
-    std::printf(
+    report_error(
         "ERROR: VTK export: the result arrays do not match mode_num=%d for ana_type=%d; "
         "nothing is written\n",
         mode_num, ana_type);
