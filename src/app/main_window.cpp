@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -92,7 +93,10 @@ struct FileDialog {
   const char* folder;  // relative to the working folder; "" is the working folder itself
   const char* filter;
 };
-const FileDialog model_dialog = {"Open Model File", "", "Model Files (*.txt);;All Files (*)"};
+const FileDialog model_dialog = {
+    "Open Model File", "",
+    "Model Files (*.txt);;Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep);;"
+    "All Files (*)"};
 const FileDialog result_dialog = {"Open Result File", "log",
                                   "Result Files (result_*);;All Files (*)"};
 const FileDialog disp_dialog = {"Open Disp. File", "log",
@@ -612,6 +616,32 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
+bool MainWindow::ask_import_options(ImportOptions& options) {
+  if (is_cad_file(options.file)) {
+    const double size = default_cad_size(options);
+    if (size <= 0.0) return false;
+    bool ok = false;
+    options.size = QInputDialog::getDouble(this, "Import", "Element size (model units):", size,
+                                           size * 1e-3, size * 1e3, 6, &ok);
+    if (!ok) return false;
+  }
+  const QString model = QFileDialog::getSaveFileName(
+      this, "Model file to write", QString::fromLocal8Bit(import_model_path(options).c_str()),
+      "Model Files (*.txt)");
+  if (model.isEmpty()) return false;
+  options.output = model.toLocal8Bit().constData();
+  return true;
+}
+
+void MainWindow::importFile(const ImportOptions& options) {
+  if (busy()) return;
+  copy_text(path_before_load_, model_file_name, "model file name");
+  run_command("Model", CommandKind::load, "model import", [options](const AnalysisProgress*) {
+    ImportSummary summary;
+    return import_model(options, summary);
+  });
+}
+
 void MainWindow::openModelFile(const QString& name) {
   if (!name.isEmpty()) start_load(name);
 }
@@ -674,7 +704,14 @@ void MainWindow::exportVtk(const QString& folder) {
 }
 
 void MainWindow::showInputFileDialog() {
-  openModelFile(ask_file_name(this, model_dialog));
+  const QString name = ask_file_name(this, model_dialog);
+  ImportOptions options;
+  options.file = name.toLocal8Bit().constData();
+  if (!is_import_file(options.file)) {
+    openModelFile(name);
+  } else if (ask_import_options(options)) {
+    importFile(options);
+  }
 }
 void MainWindow::updateModel() {
   start_load(QString());

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "analysis/analysis_state.h"
+#include "app/import_model.h"
 #include "app/messages_pane.h"
 #include "app/session_log.h"
 #include "app/view_toolbar.h"
@@ -53,6 +54,9 @@ class MainWindow : public QMainWindow {
 
   // What the file dialogs do with a chosen name; an empty name (cancelled dialog) changes nothing.
   void openModelFile(const QString& name);
+  // Imports a mesh or CAD file into the model file options name (import_model) and makes that
+  // the current model, as a load.
+  void importFile(const ImportOptions& options);
   void openResultFile(const QString& name);
   void openDispFile(const QString& name);
   // Writes the results held in the model store for ParaView into the folder (empty: nothing).
@@ -126,6 +130,8 @@ class MainWindow : public QMainWindow {
   void create_actions();
   void create_menus();
   QWidget* create_control_strip();
+  // The element size of a CAD file and the model file to write; false when cancelled.
+  bool ask_import_options(ImportOptions& options);
   void create_status_bar();
   void create_messages_dock();
   void add_camera_actions();

@@ -339,7 +339,8 @@ class MainWindowTest : public QObject {
     const Case cases[] = {
         {&MainWindow::showInputFileDialog,
          "Open Model File",
-         {"Model Files (*.txt)", "All Files (*)"},
+         {"Model Files (*.txt)",
+          "Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep)", "All Files (*)"},
          QDir::current().canonicalPath()},
         {&MainWindow::showResultFileDialog,
          "Open Result File",
