@@ -124,6 +124,12 @@ class WindowOutcomesTest : public QObject {
   }
 
   QImage grab() { return window_->view()->grabFramebuffer(); }
+  // The view with the Messages pane closed, so that two pictures have one size.
+  QImage picture() {
+    window_->messagesDock()->hide();
+    QTest::qWait(50);
+    return grab();
+  }
   QSpinBox* anime_box() { return window_->findChildren<QSpinBox*>()[0]; }
   void close_failure_dialog() {
     if (window_->failureDialog()) window_->failureDialog()->close();
@@ -231,9 +237,7 @@ class WindowOutcomesTest : public QObject {
   void a_wrong_result_or_history_file_is_reported_and_changes_nothing() {
     open_model("block.txt");
     run("Static");
-    window_->messagesDock()->show();  // as the failure will have it
-    QTest::qWait(50);
-    const QImage before = grab();
+    const QImage before = picture();
     const std::string title = title_text(model_store);
     for (int dialog = 0; dialog < 2; dialog++) {
       {
@@ -250,7 +254,7 @@ class WindowOutcomesTest : public QObject {
       QVERIFY(window_->failureDialog());
       close_failure_dialog();
       QCOMPARE(title_text(model_store), title);
-      QCOMPARE(grab(), before);
+      QCOMPARE(picture(), before);
     }
   }
 
@@ -290,11 +294,9 @@ class WindowOutcomesTest : public QObject {
         {"", "defines no part"},
     };
     open_model("block.txt");
-    window_->messagesDock()->show();
-    QTest::qWait(50);
     const QString title = window_->windowTitle();
     const int elements = element_num;
-    const QImage before = grab();
+    const QImage before = picture();
     for (const Case& c : cases) {
       std::ofstream("bad.txt") << c.text;
       open_model("bad.txt");
@@ -314,7 +316,7 @@ class WindowOutcomesTest : public QObject {
                             QString::fromStdString(pane->lineAt(row).text).contains(c.first_error));
       QVERIFY(marked);
       close_failure_dialog();
-      QCOMPARE(grab(), before);
+      QCOMPARE(picture(), before);
     }
     // A model named on the command line that cannot be read leaves the title without a name.
     StdoutCapture quiet;
