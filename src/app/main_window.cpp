@@ -539,7 +539,7 @@ void MainWindow::finish_load(bool read) {
   show_messages(problems);
   if (!loaded) {
     copy_text(model_file_name, path_before_load_, "model file name");
-    status_state_->setText("load failed: " + QFileInfo(file).fileName());
+    status_state_->setText("load failed");
     if (!quit_after_command_)
       show_failure("Load failed", file + " could not be loaded.",
                    QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));

@@ -300,7 +300,7 @@ class WindowOutcomesTest : public QObject {
     for (const Case& c : cases) {
       std::ofstream("bad.txt") << c.text;
       open_model("bad.txt");
-      QCOMPARE(window_->statusState(), QString("load failed: bad.txt"));
+      QCOMPARE(window_->statusState(), QString("load failed"));
       QVERIFY2(window_->statusMessage().contains(c.first_error),
                qPrintable(window_->statusMessage()));
       QVERIFY(window_->statusMessage().startsWith("ERROR"));
