@@ -2,6 +2,7 @@
 // settings it refuses or warns about before any step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -111,6 +112,19 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
        },
        "takes translations only"},
       {"no density", [] { material[0].p = 0.0; }, "has lumped mass 0.000000e+00 and damping"},
+      // Once a write before the masters' mass array and an abort.
+      {"overlapping rigid elements",
+       [] {
+         for (const char* name : {"left", "wide"}) {
+           RigidElement re{};
+           std::strcpy(re.name, name);
+           const double region[6] = {-1, name[0] == 'l' ? 0.5 : 1.5, -1, 9, -1, 9};
+           std::copy(region, region + 6, re.region);
+           rigid_element.push_back(re);
+         }
+         rigid_element_num = 2;
+       },
+       "rigid elements 1 (left) and 2 (wide) both hold node"},
   };
   for (const Case& c : cases) {
     quarzel_test::ScopedWorkDir dir;
@@ -127,6 +141,7 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
     EXPECT_EQ(fn, 3 * point_num) << c.what;
     explicit_finish();
   }
+  quarzel_test::clear_model();
 }
 
 // A step above min 2 sqrt(m / k) is certain to blow up: the set-up says so once, the run stops
