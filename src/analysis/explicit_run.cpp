@@ -138,13 +138,13 @@ void update_stress(ExplicitState& s) {
   const double* sigma = analysis_fields.gp_stress.data();
   if (element_type == 0)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
-                       s.gp_mises_prev.data(), out, s.scratch.data());
+                       s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   else if (element_type == 1)
     update_stress_tet4(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        analysis_fields.node_sig.data(), s.scratch.data(), out);
   else if (element_type == 2)
     update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
-                        s.gp_mises_prev.data(), out, s.scratch.data());
+                        s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
   fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
   fill_or_add(analysis_fields.node_sig, &inc.node_sig);

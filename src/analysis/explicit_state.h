@@ -21,6 +21,7 @@ struct ExplicitState {
   bool active = false;  // set up and not finished yet
   int npe = 0, npt = 0;
   int time_num = 0, out_time_num = 0;
+  double stable_step = 0.0;  // 2 / omega_max of the mesh, its walls and contact springs
   std::chrono::steady_clock::time_point start;
 
   std::vector<int> free_list, dof_map;  // supports (dof_map: full -> free, -1 fixed)
@@ -41,8 +42,9 @@ struct ExplicitState {
   // The stress lives in analysis_fields and the coordinates in node_cur (analysis_state.h);
   // the run adds the increments of every step to them.
   StressFields increments;
-  std::vector<double> gp_mises_prev;  // von Mises stress of every point at its last update
-  std::vector<double> scratch;        // per-element blocks of the element loops
+  std::vector<double> gp_mises_prev;      // von Mises stress of every point at its last update
+  std::vector<double> gp_plastic_strain;  // equivalent plastic strain of every point
+  std::vector<double> scratch;            // per-element blocks of the element loops
   int elements_without_material = 0;
   bool forces_ready = false;  // scratch holds the internal force of the current state
   std::vector<double> time_table;

@@ -19,6 +19,7 @@
 #include "fem/rigid_condensation.h"
 #include "fem/rigid_expansion.h"
 #include "fem/rigid_nodes.h"
+#include "model/element_traits.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/settings.h"
@@ -75,7 +76,7 @@ bool element_type_is_supported() {
 
 void set_up(NonlinearRun& run) {
   run.npe = nodes_per_element();
-  run.points = integration_points_per_element(element_type);
+  run.points = element_traits(element_type).integration_points;
   reorder_node_numbers(run.npe, "LMAX");
   max_element_band(&diag_num, run.npe);
   std::printf("diag_num=%d\n", diag_num);

@@ -45,27 +45,35 @@ struct MaterialInHand {
 
 // Elasto-plastic correction of one point, a radial return: where the elastic trial
 // sigma + d_sig lies outside the von Mises surface (Sy > 0), its deviator is scaled back onto
-// it, s = s_trial S / sigma_eq(trial), and the mean stress is kept; S = Sy, or the sigma_eq
-// before the step for a stress already outside (an initial state), which is then not raised.
-// An increment that lowers sigma_eq (unloading) stays elastic, and loading never takes a
-// stress above Sy. The tangent rate form (d_sig -= 3G/sigma_eq^2 s (s . d_eps))
-// instead drifts outwards by the square of every increment and, since sigma_eq then never
-// falls, never unloads. gp_mises_prev keeps the sigma_eq found before the step.
-void plastic_correction(const double sigma[6], double Sy, double* prev, double ds[6]) {
+// it, s = s_trial S' / sigma_eq(trial), and the mean stress is kept. The surface S is the yield
+// stress Sy + H eps_p of linear isotropic hardening, or the sigma_eq before the step for a stress
+// already outside (an initial state), which is then not raised. The return takes the plastic
+// strain d_eps_p = (sigma_eq(trial) - S) / (3 G + H), G the elastic shear modulus, and lands on
+// S' = S + H d_eps_p; eps_p grows by it. An increment that lowers sigma_eq (unloading) stays
+// elastic. The tangent rate form (d_sig -= 3G/sigma_eq^2 s (s . d_eps)) instead drifts outwards
+// by the square of every increment and, since sigma_eq then never falls, never unloads.
+// gp_mises_prev keeps the sigma_eq found before the step.
+void plastic_correction(const double sigma[6], double Sy, double H, double G, double* prev,
+                        double* eps_p, double ds[6]) {
   const double before = mises_stress(sigma);
   *prev = before;
   if (!(Sy > 0.0)) return;
   double trial[6];
   for (int k = 0; k < 6; k++) trial[k] = sigma[k] + ds[k];
   const double q = mises_stress(trial);
-  const double surface = std::max(Sy, before);
+  const double yield = H > 0.0 ? Sy + H * *eps_p : Sy;
+  const double surface = std::max(yield, before);
   if (!(q > surface)) return;
+  const double stiffness = 3.0 * G + H;
+  const double d_eps_p = stiffness > 0.0 ? (q - surface) / stiffness : 0.0;
+  const double returned = H > 0.0 ? surface + H * d_eps_p : surface;
   const double mean = (trial[0] + trial[1] + trial[2]) / 3.0;
-  const double scale = surface / q;
+  const double scale = returned / q;
   for (int k = 0; k < 6; k++) {
     const double hydro = k < 3 ? mean : 0.0;
     ds[k] = hydro + (trial[k] - hydro) * scale - sigma[k];
   }
+  *eps_p += d_eps_p;
 }
 
 // U = the increments of the element's n nodes, node-major.
@@ -175,7 +183,8 @@ namespace {
 // hexahedra or 10-node tetrahedra, on the shared element gradients.
 void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& mats,
                          const double* du, const double* node_cur, const double* gp_stress,
-                         double* gp_mises_prev, StressIncrements out, double* forces) {
+                         double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
+                         double* forces) {
   const int n = topo.npe, points = topo.npt;
 #pragma omp parallel num_threads(loop_threads(topo.element_num))
   {
@@ -211,7 +220,8 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
         rotation_correction(gp_stress + 6 * ip, w, J);
         for (int k = 0; k < 6; k++) ds[k] += J[k];
         if (mats.plastic == 1)
-          plastic_correction(gp_stress + 6 * ip, mats.Sy[m], gp_mises_prev + ip, ds);
+          plastic_correction(gp_stress + 6 * ip, mats.Sy[m], mats.H[m], mat.D[3][3],
+                             gp_mises_prev + ip, gp_plastic_strain + ip, ds);
         if (!f) continue;
         double updated[6];
         for (int k = 0; k < 6; k++) updated[k] = gp_stress[6 * ip + k] + ds[k];
@@ -225,8 +235,9 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
 
 void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, double* gp_mises_prev,
-                        StressIncrements out, double* forces) {
-  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, forces);
+                        double* gp_plastic_strain, StressIncrements out, double* forces) {
+  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
+                      forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t ip = 8 * static_cast<size_t>(slot / 8) + hexa8_node_point[slot % 8];
     for (int k = 0; k < 6; k++) {
@@ -238,8 +249,10 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
 
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
                          const double* du, const double* node_cur, const double* gp_stress,
-                         double* gp_mises_prev, StressIncrements out, double* forces) {
-  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, out, forces);
+                         double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
+                         double* forces) {
+  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
+                      forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t e = slot / 10;
     const int a = slot % 10;

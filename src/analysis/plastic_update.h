@@ -31,7 +31,8 @@ struct PlasticMaterials {
   const DmatTable* Dmat = nullptr;
   int material_num = 0;
   std::vector<double> G, Sy;
-  int plastic = 0;  // 1: von Mises correction on
+  std::vector<double> H;  // linear isotropic hardening modulus: yield stress Sy + H eps_p
+  int plastic = 0;        // 1: von Mises correction on
 };
 
 // Outputs of one update, zeroed by the caller: integration-point increments (layout of gp_stress)
@@ -43,21 +44,23 @@ struct StressIncrements {
   double* node_eps;
 };
 
-// At every 2x2x2 Gauss point: d_eps = B du_e on node_cur, d_sig = D d_eps, and with plasticity on,
-// where sigma_eq >= the previous sigma_eq and >= Sy, d_sig -= 3G/sigma_eq^2 s (s . d_eps), s the
-// deviator of the stress before the step.
-// du holds 3 increments per node (full numbering). gp_mises_prev takes the new sigma_eq.
+// At every 2x2x2 Gauss point: d_eps = B du_e on node_cur, d_sig = D d_eps plus the rotation of the
+// stress by the spin of the increment, and with plasticity on a radial return onto the von Mises
+// surface Sy + H eps_p where the trial stress lies outside it.
+// du holds 3 increments per node (full numbering). gp_mises_prev takes the sigma_eq before the
+// step; gp_plastic_strain (one per point) is the equivalent plastic strain, raised by the return.
 // forces (24 per element, or null): the element blocks of the internal force of the updated
 // stress on node_cur, the same bits cal_QF_hex8 gives after the caller's addition, so that the
 // next step only gathers them (the gradients are formed once per step instead of twice).
 void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, double* gp_mises_prev,
-                        StressIncrements out, double* forces);
+                        double* gp_plastic_strain, StressIncrements out, double* forces);
 
 // The same on the four-point rule of the 10-node tetrahedron (forces: 30 per element, or null).
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
                          const double* du, const double* node_cur, const double* gp_stress,
-                         double* gp_mises_prev, StressIncrements out, double* forces);
+                         double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
+                         double* forces);
 
 // Constant-strain tetrahedron: d_sig = D B du_e plus the rotation correction J(s) of the spin
 // increment, s the element stress (point) or the node's stress (nodes). scratch: 9 per element.

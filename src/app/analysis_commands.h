@@ -7,7 +7,9 @@
 
 namespace quarzel {
 
-bool update_model();  // load_model on model_file_name, then load_analysis_info
+// load_model on model_file_name from the state of a fresh process, then load_analysis_info;
+// false, with the previous model back, when the model cannot be read.
+bool update_model();
 // ana_type 1; ana_type 0 with eigen_method 2 or 3; ana_type 2; ana_type 3 with realtime_mode 0
 // and ti_current 1. The window passes a progress that follows the run and may stop it; the
 // batch table takes the forms without.

@@ -129,16 +129,12 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::restore_before_run() {
-  restore_store_snapshot(before_);
-  node_cur = std::move(node_cur_before_);
-  analysis_fields = std::move(fields_before_);
+  model_store = std::move(before_);
   drop_before_run();
 }
 
 void MainWindow::drop_before_run() {
-  before_ = StoreSnapshot();
-  node_cur_before_ = std::vector<double>();
-  fields_before_ = StressFields();
+  before_ = ModelStore();
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -385,13 +381,7 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
   cancel_button_->setVisible(kind == CommandKind::analysis);
   cancel_button_->setEnabled(true);
   if (kind == CommandKind::analysis) {
-    take_store_snapshot(before_);
-    node_cur_before_ = node_cur;
-    fields_before_ = analysis_fields;
-    // The driver rewrites the result file at its start: a cancelled run puts this one back.
-    const std::string result = result_file_path(model_file_name);
-    result_backup_ = result + ".before_run";
-    if (std::rename(result.c_str(), result_backup_.c_str()) != 0) result_backup_.clear();
+    before_ = model_store;
   }
   last_phase_.clear();
   clock_.start();
@@ -411,16 +401,14 @@ void MainWindow::finishCommand() {
   const ConsoleLines seen = tee_.end();
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
-  const std::string result = result_file_path(model_file_name);
+  // The drivers write their files at the end of a run that produced results: a cancelled or
+  // refused run leaves the earlier ones as they were.
   if (command_kind_ == CommandKind::analysis) {
     if (cancelled) {
       restore_before_run();
-      if (!result_backup_.empty()) std::rename(result_backup_.c_str(), result.c_str());
     } else {
       drop_before_run();
-      if (!result_backup_.empty()) std::remove(result_backup_.c_str());
     }
-    result_backup_.clear();
   }
   gl_widget_->thaw();
   set_commands_enabled(true);

@@ -28,7 +28,7 @@
 #include "analysis/analysis_state.h"
 #include "app/console_tee.h"
 #include "model/analysis_progress.h"
-#include "model/store_snapshot.h"
+#include "model/model_store.h"
 #include "viewer/gl_widget.h"
 #include "viewer/view_fit.h"
 #include "viewer/view_state.h"
@@ -183,12 +183,8 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point last_report_;
   ConsoleTee tee_;
   QElapsedTimer clock_;
-  // What a cancelled analysis puts back: the store, and the coordinates and stresses the
-  // updated-geometry drivers step.
-  StoreSnapshot before_;
-  std::vector<double> node_cur_before_;
-  StressFields fields_before_;
-  std::string result_backup_;  // the previous run's result file, kept until the run is done
+  // What a cancelled analysis puts back.
+  ModelStore before_;
 };
 
 }  // namespace quarzel

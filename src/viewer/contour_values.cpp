@@ -40,13 +40,15 @@ int displayed_mode_vector() {
   return mode_order[k];
 }
 
-double magnitude_sum(const ResultVector& v, int n) {
-  return std::fabs(v.at(n, 0)) + std::fabs(v.at(n, 1)) + std::fabs(v.at(n, 2));
+// sqrt(x² + y² + z²) of node n's entries.
+double magnitude(const ResultVector& v, int n) {
+  const double x = v.at(n, 0), y = v.at(n, 1), z = v.at(n, 2);
+  return std::sqrt(x * x + y * y + z * z);
 }
 
 // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
 double static_value(int type, int n) {
-  if (type == 0 || type == contour_part_color) return magnitude_sum(vector_of(mode_vec, 0), n);
+  if (type == 0 || type == contour_part_color) return magnitude(vector_of(mode_vec, 0), n);
   if (type <= 3) return vector_of(mode_vec, 0).at(n, type - 1);
   if (type == 4) return vector_of(mode_vec, 1).at(n, 0);
   const int block = 2 + (type - 5) / 3;
@@ -56,10 +58,7 @@ double static_value(int type, int n) {
 // Nonlinear and explicit frame k: displacement V(k−1), stresses and strains S(5(k−1) + j).
 double history_value(int type, int n, int k) {
   const ResultVector d = vector_of(mode_vec, k - 1);
-  if (type == 0 || type == contour_part_color) {
-    const double x = d.at(n, 0), y = d.at(n, 1), z = d.at(n, 2);
-    return std::sqrt(x * x + y * y + z * z);
-  }
+  if (type == 0 || type == contour_part_color) return magnitude(d, n);
   if (type <= 3) return d.at(n, type - 1);
   if (type == 4) return vector_of(node_stress, 5LL * (k - 1)).at(n, 0);
   const int j = 1 + (type - 5) / 3;
@@ -84,7 +83,7 @@ void fill_node_values(std::vector<double>& values) {
   values.assign(n_nodes, 0.0);
   if (ana_type == 0) {
     const ResultVector v = vector_of(mode_vec, displayed_mode_vector());
-    for (int n = 0; n < n_nodes; n++) values[n] = magnitude_sum(v, n);
+    for (int n = 0; n < n_nodes; n++) values[n] = magnitude(v, n);
     return;
   }
   if (contour_type < 0 || contour_type >= contour_num) return;

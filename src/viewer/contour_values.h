@@ -25,7 +25,7 @@ void fill_node_values(std::vector<double>& values);
 // minimum is 0.
 ContourRange contour_range(const std::vector<double>& values, int ana);
 
-// Normalised value per node. Eigen: |c·v| summed over x, y, z / max with c the animation
+// Normalised value per node. Eigen: |c|·value / max with c the animation
 // factor; otherwise (value − min)/(max − min), 0.5 where max equals min. All 0 when max is 0.
 void normalise_values(const std::vector<double>& values, const ContourRange& range, int ana,
                       double anim_factor, std::vector<float>& t);

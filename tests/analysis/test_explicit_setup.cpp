@@ -38,6 +38,7 @@ TEST(ExplicitSetup, TimeAndFrameCountsKeepTheLastStep) {
   quarzel_test::ScopedWorkDir dir;
   small_block();
   quarzel_test::explicit_settings(0.001, 1.0, 100);
+  unstable_step_go_on = 1;  // a step above the stable one: only the counts matter here
   QuietRun quiet;
   const bool ok = explicit_setup();
   const int steps = explicit_state.time_num, frames = explicit_state.out_time_num;
@@ -150,10 +151,10 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
   quarzel_test::clear_model();
 }
 
-// A step above min 2 sqrt(m / k) is certain to blow up: the set-up says so, and the run stops as
-// soon as its kinetic energy outgrows what the initial velocity gave it, however slowly it grows,
-// long before its numbers overflow. It fails and keeps only the frames before that step, whose
-// displacements stay of the block's size.
+// A step above min 2 sqrt(m / k) is certain to blow up: told to go on, the set-up says so, and
+// the run stops as soon as its kinetic energy outgrows what the initial velocity gave it, however
+// slowly it grows, long before its numbers overflow. It fails and keeps only the frames before that
+// step, whose displacements stay of the block's size.
 TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunThatBlowsUpFails) {
   quarzel_test::ScopedWorkDir dir;
   small_block();
@@ -169,6 +170,7 @@ TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunThatBlowsUpFails) {
   for (double factor : {1.05, 3.0, 100.0}) {
     small_block();
     quarzel_test::explicit_settings(factor * limit, 20000 * factor * limit, 1);
+    unstable_step_go_on = 1;
     quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 9, -1, 9}));
     QuietRun quiet;
     const bool ok = explicit_run();

@@ -24,10 +24,10 @@ struct OneBlock {
   ElementTopology topo;
   DmatTable Dmat;
   PlasticMaterials mats;
-  std::vector<double> sig, eps, nsig, neps, prev, scratch, du;
+  std::vector<double> sig, eps, nsig, neps, prev, eps_p, scratch, du;
   int npt;
   explicit OneBlock(int type, double G = 8e10, double Sy = 2e8, int plastic = 1,
-                    quarzel_test::BlockModel m = quarzel_test::BlockModel()) {
+                    quarzel_test::BlockModel m = quarzel_test::BlockModel(), double H = 0.0) {
     m.element_type = type;
     m.E = 2.08e11;
     m.nu = 0.3;
@@ -44,11 +44,13 @@ struct OneBlock {
     mats.material_num = 1;
     mats.G = {G};
     mats.Sy = {Sy};
+    mats.H = {H};
     mats.plastic = plastic;
     const size_t ips = static_cast<size_t>(element_num) * npt;
     sig.assign(6 * ips, 0.0);
     eps.assign(6 * ips, 0.0);
     prev.assign(ips, 0.0);
+    eps_p.assign(ips, 0.0);
     nsig.assign(6 * static_cast<size_t>(point_num), 0.0);
     neps.assign(6 * static_cast<size_t>(point_num), 0.0);
     scratch.assign(12 * static_cast<size_t>(element_num), 0.0);
@@ -70,14 +72,14 @@ struct OneBlock {
     for (size_t i = 0; i < node_state.size(); i++) node_state[i] = state[i % 6];
     const StressIncrements out{sig.data(), eps.data(), nsig.data(), neps.data()};
     if (element_type == 0)
-      update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(), out,
-                         nullptr);
+      update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(),
+                         eps_p.data(), out, nullptr);
     if (element_type == 1)
       update_stress_tet4(topo, mats, du.data(), node_xyz.data(), gp_stress.data(),
                          node_state.data(), scratch.data(), out);
     if (element_type == 2)
       update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(),
-                          out, nullptr);
+                          eps_p.data(), out, nullptr);
   }
   double D(int i, int j) const { return Dmat[i][j][0]; }
 };
@@ -227,6 +229,51 @@ TEST_P(PlasticTypes, PlasticityOffIsElastic) {
   }
 }
 
+// A point pulled in uniaxial stress to five times the yield strain in 100 steps (each step's
+// lateral strain found by a secant search so that the lateral stresses vanish): closed form of
+// linear isotropic hardening, sigma = Sy + E H / (E + H) (eps - Sy / E) beyond yield, sigma =
+// Sy + H eps_p and eps_p = eps - sigma / E. Cases: perfect plasticity, H = E / 100, H = E / 10,
+// and a MATERIAL_EXTRA_INFO G unlike the elastic shear modulus, which the return must not use.
+TEST_P(PlasticTypes, UniaxialPullFollowsLinearHardening) {
+  const double E = 2.08e11, Sy = 2e8;
+  struct Case {
+    double H, G;
+  };
+  for (const Case c :
+       {Case{0.0, 8e10}, Case{E / 100, 8e10}, Case{E / 10, 8e10}, Case{E / 100, 1e10}}) {
+    OneBlock b(GetParam(), c.G, Sy, 1, quarzel_test::BlockModel(), c.H);
+    double state[6] = {}, eps = 0.0;
+    std::vector<double> gp;
+    const double d_eps = 5 * Sy / E / 100;
+    for (int n = 0; n < 100; n++) {
+      const std::vector<double> prev = b.prev, eps_p = b.eps_p;
+      // Lateral stress after the step for a lateral strain increment l.
+      auto lateral = [&](double l) {
+        b.prev = prev;
+        b.eps_p = eps_p;
+        const double grad[3][3] = {{d_eps, 0, 0}, {0, l, 0}, {0, 0, l}};
+        b.linear_increment(grad);
+        b.update(state, gp);
+        return state[1] + b.sig[1];
+      };
+      double l0 = -0.3 * d_eps, l1 = -0.5 * d_eps, f0 = lateral(l0), f1 = lateral(l1);
+      for (int it = 0; it < 30 && std::fabs(f1) > 1e-7 * Sy && f1 != f0; it++) {
+        const double l2 = l1 - f1 * (l1 - l0) / (f1 - f0);
+        l0 = l1, f0 = f1, l1 = l2, f1 = lateral(l1);
+      }
+      ASSERT_LT(std::fabs(f1), 1e-6 * Sy) << n;
+      for (int k = 0; k < 6; k++) state[k] += b.sig[k];
+      eps += d_eps;
+    }
+    const double expected = Sy + E * c.H / (E + c.H) * (eps - Sy / E);
+    EXPECT_NEAR(state[0], expected, 1e-6 * expected) << c.H;
+    for (size_t ip = 0; ip < b.eps_p.size(); ip++) {
+      EXPECT_NEAR(b.eps_p[ip], eps - state[0] / E, 1e-6 * eps) << c.H;
+      EXPECT_NEAR(state[0], Sy + c.H * b.eps_p[ip], 1e-6 * Sy) << c.H;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(HexaAndTetra10, PlasticTypes, ::testing::Values(0, 2));
 
 // A block under a uniaxial stress sigma0 along x turned rigidly by 30 degrees about z in 300
@@ -308,10 +355,10 @@ TEST(PlasticUpdate, ForcesOfTheUpdateMatchTheInternalForce) {
     const StressIncrements out{b.sig.data(), b.eps.data(), b.nsig.data(), b.neps.data()};
     if (type == 0)
       update_stress_hex8(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(),
-                         out, forces.data());
+                         b.eps_p.data(), out, forces.data());
     else
       update_stress_tet10(b.topo, b.mats, b.du.data(), node_xyz.data(), gp.data(), b.prev.data(),
-                          out, forces.data());
+                          b.eps_p.data(), out, forces.data());
     for (size_t i = 0; i < gp.size(); i++) gp[i] += b.sig[i];
     std::vector<double> Q1(fn, 0.0), Q2(fn, 0.0);
     gather_forces(b.topo, forces.data(), Q1.data());

@@ -46,10 +46,12 @@ std::string with(std::string text, const std::string& from, const std::string& t
   return at == std::string::npos ? "" : text.replace(at, from.size(), to);
 }
 
-// The column's explicit settings: time step dt to end_time, a frame every 10 steps.
+// The column's explicit settings: time step dt to end_time, a frame every 10 steps, and a step
+// above the stable one run anyway.
 std::string column_analysis(const char* dt, const char* end_time) {
   return std::string("m explicit\nd_time ") + dt + "\nend_time " + end_time +
-         "\noutput_frequency 10\nC_alfa 0\nGravity off\nPlastic off\nElement_contact off\nEND\n";
+         "\noutput_frequency 10\nC_alfa 0\nGravity off\nPlastic off\nElement_contact off\n" +
+         "Unstable_step go_on\nEND\n";
 }
 
 std::string read_text(const fs::path& p) {

@@ -27,9 +27,9 @@ void fill_distinct_results() {
         node_stress[static_cast<size_t>(k) * len + 3 * n + c] = result_entry(100 + k, n, c);
 }
 
-double abs_sum(int k, int n) {
-  return std::fabs(result_entry(k, n, 0)) + std::fabs(result_entry(k, n, 1)) +
-         std::fabs(result_entry(k, n, 2));
+// The Euclidean length of node n's displacement in vector k.
+double length(int k, int n) {
+  return std::hypot(result_entry(k, n, 0), result_entry(k, n, 1), result_entry(k, n, 2));
 }
 
 }  // namespace
@@ -126,11 +126,11 @@ class ContourTest : public QObject {
     // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
     ana_type = 1;
     const double static_expected[contour_num] = {
-        abs_sum(0, n),         result_entry(0, n, 0), result_entry(0, n, 1), result_entry(0, n, 2),
+        length(0, n),          result_entry(0, n, 0), result_entry(0, n, 1), result_entry(0, n, 2),
         result_entry(1, n, 0), result_entry(2, n, 0), result_entry(2, n, 1), result_entry(2, n, 2),
         result_entry(3, n, 0), result_entry(3, n, 1), result_entry(3, n, 2), result_entry(4, n, 0),
         result_entry(4, n, 1), result_entry(4, n, 2), result_entry(5, n, 0), result_entry(5, n, 1),
-        result_entry(5, n, 2), abs_sum(0, n)};
+        result_entry(5, n, 2), length(0, n)};
     for (int q = 0; q < contour_num; q++) {
       contour_type = q;
       fill_node_values(v);
@@ -167,14 +167,14 @@ class ContourTest : public QObject {
         QCOMPARE(v[n], expected[q]);
       }
     }
-    // Eigen: always the magnitude sum of the displayed mode, through mode_order.
+    // Eigen: always the displacement magnitude of the displayed mode, through mode_order.
     ana_type = 0;
     mode_order = {3, 0, 5, 1, 2, 4};
     i_anime = 1;
     for (int q : {-1, 4, 12}) {
       contour_type = q;
       fill_node_values(v);
-      QCOMPARE(v[n], abs_sum(3, n));
+      QCOMPARE(v[n], length(3, n));
     }
     // No contour selected on a static result: no values, hence the part colours.
     ana_type = 1;
