@@ -12,6 +12,7 @@
 #include "model/startup_defaults.h"
 #include "model/text_field.h"
 #include "results/vtk_export.h"
+#include "viewer/view_state.h"
 
 namespace quarzel {
 
@@ -40,6 +41,8 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
   mark_console_phase("analysis", true);
   if (!run_analysis(*line.analysis))
     return std::string("the ") + line.analysis->name + " analysis failed";
+  // The view shows a result after an analysis; after "check" the model alone.
+  result_shown = line.analysis->run == report_model ? 0 : 1;
   if (!line.snapshot.empty()) {
     mark_console_phase("snapshot", false);
     if (!render_snapshot(argc, argv, line.snapshot.c_str()))

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -115,6 +116,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
   connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] { set_commands_enabled(true); });
+  connect(gl_widget_, &GLWidget::frameAdvanced, this, &MainWindow::show_anime_frame);
   setWindowTitle(window_title);
   resize(800, 600);
 }
@@ -142,10 +144,10 @@ QWidget* MainWindow::create_control_strip() {
   strip->setFixedHeight(90);
   auto* row = new QHBoxLayout(strip);
 
-  auto* anime_box = integer_box();
-  connect(anime_box, &QSpinBox::valueChanged, this, &MainWindow::i_anime_Changed);
+  anime_box_ = integer_box();
+  connect(anime_box_, &QSpinBox::valueChanged, this, &MainWindow::i_anime_Changed);
   row->addWidget(new QLabel("Anime Frame:"));
-  row->addWidget(anime_box);
+  row->addWidget(anime_box_);
 
   auto* trans_box = decimal_box(0.01, 1.0, 0.01, 1.0);
   connect(trans_box, &QDoubleSpinBox::valueChanged, this, &MainWindow::slotsTransChanged);
@@ -430,6 +432,9 @@ void MainWindow::finishCommand() {
     status_state_->setText(name + " cancelled");
   } else {
     result_shown = ok ? 1 : 0;
+    // A load-step or time history opens on its last frame, the result of the run.
+    i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
+    show_anime_frame();
     status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
     if (!ok && !quit_after_command_) {
       show_failure(name, problems, QString::fromLocal8Bit(seen.last.c_str()));
@@ -514,6 +519,7 @@ void MainWindow::slotsViewMenu() {
     *view_toggle(i) = checked ? 1 : 0;
     if (checked && i < 2) std::printf("View Menu [%d] is Checked\n", i);
   }
+  gl_widget_->update();
 }
 
 void MainWindow::slotsContourMenu() {
@@ -523,6 +529,7 @@ void MainWindow::slotsContourMenu() {
   for (int i = 0; i < contour_num; i++)
     if (i != selection) contour_actions_[i]->setChecked(false);
   contour_type = selection;
+  gl_widget_->update();
 }
 
 void MainWindow::slotsExecStatic() {
@@ -580,28 +587,42 @@ void MainWindow::showSaveImageDialog() {
 
 void MainWindow::start_animation() {
   start_animation_command();
+  gl_widget_->update();
 }
 
 void MainWindow::i_anime_Changed(int value) {
   i_anime = clamp_anime_frame(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsModeNumberChanged(int value) {
   i_anime = clamp_anime_frame(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsModeScaleChanged(double value) {
   mode_scale = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsTransChanged(double value) {
   model_trans = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsMainLightPosXChanged(double value) {
   light_pos[0] = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsMainLightPosYChanged(double value) {
   light_pos[1] = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsMainLightPosZChanged(double value) {
   light_pos[2] = static_cast<float>(value);
+  gl_widget_->update();
+}
+
+// The Anime Frame box shows the frame on display, without moving it again.
+void MainWindow::show_anime_frame() {
+  const QSignalBlocker quiet(anime_box_);
+  anime_box_->setValue(i_anime);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

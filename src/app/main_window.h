@@ -138,6 +138,7 @@ class MainWindow : public QMainWindow {
   void report_from_worker(const char* phase, double fraction);
   void show_messages(const QStringList& lines);
   void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
+  void show_anime_frame();
 
   GLWidget* gl_widget_;
   QScrollArea* scroll_area_;
@@ -166,6 +167,7 @@ class MainWindow : public QMainWindow {
   QStringList messages_;
   QMessageBox* failure_dialog_ = nullptr;
   QWidget* control_strip_ = nullptr;
+  QSpinBox* anime_box_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   QTimer* elapsed_timer_ = nullptr;

@@ -25,18 +25,29 @@ void fill_phase_table(FrameSetup& fs, bool eigen) {
     fs.phase_table[j] = eigen ? static_cast<float>(std::cos(2.0 * M_PI * j / 20.0)) : 1.0f;
 }
 
+// The next frame of a playback; after the last one it stops there, or starts again at the
+// first when it loops.
+void step_playback() {
+  if (animation_on == 1) {
+    if (i_anime < mode_num) {
+      i_anime += 1;
+    } else if (playback_loop) {
+      i_anime = 1;
+    }
+  }
+  if (i_anime == mode_num && !playback_loop) animation_on = 0;
+}
+
 // Explicit frame k holds the state after k output intervals; time follows the frame shown
 // (the last one too, and one picked in the spin box), so that moving walls are drawn where
 // they were. A real-time run keeps the analysis time, which is the newest frame's.
-void step_playback() {
-  if (animation_on == 1 && i_anime < mode_num) i_anime += 1;
-  if (i_anime == mode_num) animation_on = 0;
+void follow_frame_time() {
   if (ana_type == 3 && realtime_mode == 0) time = (i_anime - 1) * output_frequency * d_time;
 }
 
 }  // namespace
 
-void set_up_frame(FrameSetup& fs) {
+void set_up_frame(FrameSetup& fs, bool advance) {
   if (i_anime > mode_num) i_anime = mode_num;
   if (i_anime < 1) i_anime = 1;
   const long long len = 3LL * std::max(point_num, 0);
@@ -56,11 +67,12 @@ void set_up_frame(FrameSetup& fs) {
     if (ana_type == 1) {
       i_anime = 1;
     } else {
-      step_playback();
+      if (advance) step_playback();
+      follow_frame_time();
     }
     offset = result_offset(ana_type == 1 ? 0 : i_anime - 1);
   }
-  fs.phase = (fs.phase + 1) % 20;
+  if (advance) fs.phase = (fs.phase + 1) % 20;
   fs.anim_factor = fs.phase_table[fs.phase];
   fs.disp.assign(len, 0.0);
   if (offset < 0 || !result_shown) return;

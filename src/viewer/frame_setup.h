@@ -16,8 +16,9 @@ struct FrameSetup {
 
 extern FrameSetup frame_setup;
 
-// Clamps i_anime, steps a playback, advances the phase and fills frame_setup.disp.
-void set_up_frame(FrameSetup& fs);
+// Clamps i_anime and fills fs.disp for the frame shown; with advance it first steps a playback
+// to its next frame and the oscillation to its next phase (one animation tick).
+void set_up_frame(FrameSetup& fs, bool advance = true);
 
 // Spin-box value → i_anime, clamped to 1 .. mode_num.
 int clamp_anime_frame(int value);

@@ -6,8 +6,8 @@
 
 #include <QMouseEvent>
 #include <QSurfaceFormat>
-#include <QThread>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,8 +52,40 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
   std::printf(" Qt timer %d[ms]\n", interval);
 }
 
+bool GLWidget::animating() const {
+  if (frozen_) return false;
+  if (realtime_mode == 1 || animation_on == 1) return true;
+  return ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
+}
+
 void GLWidget::advanceGears() {
+  if (!animating()) return;
+  const int frame = i_anime;
+  // A real-time run computes its next frame here, between two repaints, so that the user
+  // sees every frame as soon as it is computed.
+  if (step_realtime_frame()) {
+    if (realtime_mode == 0) emit realtimeFinished();
+  } else {
+    advance_pending_ = true;
+  }
+  set_timer_interval();
   update();
+  if (i_anime != frame) emit frameAdvanced();
+}
+
+void GLWidget::set_timer_interval() {
+  const int interval = realtime_mode == 1 ? realtime_pause_ms_ : static_cast<int>(50.0 / speed_);
+  if (timer_->interval() != interval) timer_->setInterval(interval);
+}
+
+void GLWidget::setRealtimePause(int ms) {
+  realtime_pause_ms_ = ms;
+  set_timer_interval();
+}
+
+void GLWidget::setPlaybackSpeed(double factor) {
+  speed_ = std::clamp(factor, 0.05, 20.0);
+  set_timer_interval();
 }
 
 void GLWidget::initializeGL() {
@@ -128,6 +160,7 @@ void GLWidget::set_camera() {
 void GLWidget::requestFit(const Quat& turn) {
   fit_turn_ = turn;
   fit_pending_ = true;
+  update();
 }
 
 void GLWidget::requestFit() {
@@ -138,6 +171,7 @@ void GLWidget::resetView() {
   fit_pending_ = false;
   view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
   trackball_reset(trackball);
+  update();
 }
 
 void GLWidget::freeze() {
@@ -149,6 +183,7 @@ void GLWidget::freeze() {
 void GLWidget::thaw() {
   frozen_ = false;
   frozen_frame_ = QImage();
+  update();
 }
 
 // The frozen frame stretched over the whole viewport.
@@ -187,15 +222,10 @@ void GLWidget::paintGL() {
     fit_pending_ = false;
   }
   set_camera();
-  set_up_frame(frame_setup);
+  set_up_frame(frame_setup, advance_pending_);
+  advance_pending_ = false;
   compute_contour_frame(frame_setup.anim_factor, contour_);
   draw_scene(frame_setup, contour_);
-  // A real-time explicit run computes its next frame after this one is drawn, then pauses so
-  // that the user can follow it.
-  if (step_realtime_frame()) {
-    if (realtime_mode == 0) emit realtimeFinished();
-    QThread::msleep(realtime_pause_ms_);
-  }
 }
 
 void GLWidget::mousePressEvent(QMouseEvent* event) {
@@ -220,6 +250,7 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
   }
   last_x_ = p.x();
   last_y_ = p.y();
+  update();
 }
 
 // One notch of a standard wheel is 120 eighths of a degree.
@@ -227,6 +258,7 @@ void GLWidget::wheelEvent(QWheelEvent* event) {
   if (frozen_) return;
   wheel_zoom(view_shift, event->angleDelta().y() / 120.0, max_length);
   event->accept();
+  update();
 }
 
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -235,6 +267,7 @@ void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
   last_x_ = p.x();
   last_y_ = p.y();
   if (rotate_mode) trackball_stop(trackball, p.x(), p.y());
+  update();
 }
 
 }  // namespace quarzel

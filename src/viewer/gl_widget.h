@@ -1,5 +1,6 @@
 // The 3D view: owns the GL context, the camera and the mouse interaction, and redraws the
-// whole scene from the model store every 50 ms.
+// whole scene from the model store when something changed, and every 50 ms while the picture
+// moves by itself.
 #pragma once
 
 #include <QImage>
@@ -28,7 +29,14 @@ class GLWidget : public QOpenGLWidget {
 
   float aspect() const { return aspect_; }
   // The pause after every real-time frame (100 ms; tests shorten it).
-  void setRealtimePause(int ms) { realtime_pause_ms_ = ms; }
+  void setRealtimePause(int ms);
+  // Frames of an animation per second, as a factor on 20 (the 50 ms tick).
+  void setPlaybackSpeed(double factor);
+  double playbackSpeed() const { return speed_; }
+
+  // True while the picture moves by itself: an eigen mode oscillates, a stored history plays
+  // back or a real-time run steps. Only then does the timer repaint.
+  bool animating() const;
 
   // The next frame turns the model by `turn` and fits everything drawn in the view (at the
   // aspect of that frame, so a resize in between is taken into account).
@@ -49,8 +57,12 @@ class GLWidget : public QOpenGLWidget {
   void firstInitialised();
   // A real-time explicit run has ended (last frame, or a step that was not finite).
   void realtimeFinished();
+  // An animation tick moved the frame shown (i_anime).
+  void frameAdvanced();
 
  public slots:
+  // One animation tick: the next oscillation phase, playback frame or real-time frame, and a
+  // repaint; nothing while nothing moves.
   void advanceGears();
 
  protected:
@@ -65,6 +77,7 @@ class GLWidget : public QOpenGLWidget {
  private:
   void set_camera();
   void draw_frozen_frame();
+  void set_timer_interval();
 
   float aspect_ = 4.0f / 3.0f;
   float view_width_ = 0.0f;
@@ -78,6 +91,8 @@ class GLWidget : public QOpenGLWidget {
   bool fit_pending_ = false;
   Quat fit_turn_ = {1, 0, 0, 0};
   int realtime_pause_ms_ = 100;
+  double speed_ = 1.0;
+  bool advance_pending_ = false;  // the next frame is one tick on
   QTimer* timer_;
   ContourFrame contour_;
 };
