@@ -213,6 +213,7 @@ bool step_is_sound(ExplicitState& s, int frame) {
 }  // namespace
 
 void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress) {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   if (!s.active) return;
   make_Dmat(s.Dmat);
@@ -252,6 +253,7 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
 }
 
 bool explicit_finish() {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   if (!s.active) return false;
   const double seconds =

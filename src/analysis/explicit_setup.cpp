@@ -303,6 +303,7 @@ bool analysis_info_usable() {
 }  // namespace
 
 bool explicit_setup() {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   s = ExplicitState();
   s.start = std::chrono::steady_clock::now();

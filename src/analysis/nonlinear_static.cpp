@@ -343,6 +343,7 @@ void report_failure(StepEnd end, int unconverged) {
 }  // namespace
 
 bool nonlinear_static(const AnalysisProgress* progress) {
+  assert_store_owner();
   std::printf("element_type=%d\n", element_type);
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||

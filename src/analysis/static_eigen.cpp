@@ -144,6 +144,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
 }  // namespace
 
 bool run_static_eigen(const AnalysisProgress* progress) {
+  assert_store_owner();
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);

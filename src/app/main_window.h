@@ -128,13 +128,17 @@ class MainWindow : public QMainWindow {
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
+  // `task` names it in the message of a run that memory could not hold.
   enum class CommandKind { load, analysis };
   using Command = std::function<bool(const AnalysisProgress*)>;
-  bool run_command(const QString& name, CommandKind kind, Command command);
+  bool run_command(const QString& name, CommandKind kind, const char* task, Command command);
+  void run_load();
   void set_commands_enabled(bool enabled);
-  // The store as it was before an analysis, put back after a cancel or dropped after the run.
-  void restore_before_run();
-  void drop_before_run();
+  // A command on the worker or a real-time run has the working store: nothing else may start.
+  bool busy() const;
+  // After a command: the store back to this thread and to the view, the one from before the
+  // command when the run is discarded.
+  void take_store_back(bool discard_run);
   void report_from_worker(const char* phase, double fraction);
   void show_messages(const QStringList& lines);
   void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
@@ -185,7 +189,8 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point last_report_;
   ConsoleTee tee_;
   QElapsedTimer clock_;
-  // What a cancelled analysis puts back.
+  // The store as it was before the command: what the view draws while the worker has the
+  // working store, and what a cancelled or failed analysis leaves.
   ModelStore before_;
 };
 

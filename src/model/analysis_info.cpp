@@ -442,6 +442,7 @@ std::string analysis_info_file_name(const char* model_path) {
 }
 
 bool load_analysis_info() {
+  assert_store_owner();
   const std::string model_path(model_file_name);
   const std::string file = analysis_info_file_name(model_file_name);
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));

@@ -223,7 +223,7 @@ class WindowUsabilityTest : public QObject {
     open_model("block.txt");
     run_static();
     QVERIFY(window_->statusState().startsWith("Static finished in "));
-    QCOMPARE(QString::fromStdString(title_text()), QString("Mises Stress"));
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString("Mises Stress"));
     const QImage solved = grab();
     // Without its support the block is a mechanism: the same command now fails.
     bc_num = 0;
@@ -238,7 +238,7 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(window_->failureDialog()->text().contains("singular"));
     window_->failureDialog()->close();
     QTRY_VERIFY(!window_->failureDialog());
-    QCOMPARE(QString::fromStdString(title_text()), QString());
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
     // The title line's corner and the colour bar's column hold no label any more.
     const QImage failed = grab();
     // Pixels drawn in the share (x, y, width, height) of the image.
@@ -274,12 +274,12 @@ class WindowUsabilityTest : public QObject {
     force = {f};
     force_num = 1;
     ForceArrow a;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.head[1], 1.0);                      // a push ends on the surface
     QCOMPARE(a.tail[1], 1.0 + max_length / 10.0);  // from the outward side
     // A pull starts on the surface.
     f.value = 50.0;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.tail[1], 1.0);
     QCOMPARE(a.head[1], 1.0 + max_length / 10.0);
 
