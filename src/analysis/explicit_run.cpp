@@ -15,6 +15,7 @@
 #include "fem/tet_geometry.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
 
@@ -191,12 +192,12 @@ bool report_non_finite(const ExplicitState& s) {
 bool step_is_sound(ExplicitState& s, int frame) {
   add_step_work(s.energy, s.F, s.du, s.m, s.v, s.v_free);
   if (report_non_finite(s)) {
-    std::printf(
+    report_error(
         "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
         "a finite number (see the Ele= lines above)\n",
         model_file_name, time);
   } else if (!energy_within_bound(s.energy, s.m, s.v)) {
-    std::printf(
+    report_error(
         "Error: %s: the explicit run stopped at time %e: its kinetic energy %.3e is more than "
         "%.0f times the energy its initial velocities, loads, walls, contacts and prescribed "
         "velocities have supplied (%.3e): the state grows without bound, as it does with a "

@@ -24,6 +24,7 @@
 #include "model/element_traits.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
 #include "results/result_file.h"
@@ -74,7 +75,7 @@ struct RigidIteration {
 
 bool element_type_is_supported() {
   if (element_type == 0 || element_type == 2) return true;
-  std::printf(
+  report_error(
       "Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
       "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
       "nothing was computed\n",
@@ -246,7 +247,7 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   }
   // The loads of every step are fractions of these: without one no step can converge.
   if (norm(F) == 0.0) {
-    std::printf(
+    report_error(
         "Error: %s: the model carries no load (F is zero on every free DOF), so E/F is not a "
         "number and no load step can converge; the analysis is stopped\n",
         model_file_name);
@@ -339,12 +340,13 @@ bool final_output(NonlinearRun& run, Clock::time_point start, bool failed, int s
 
 void report_failure(StepEnd end, int unconverged) {
   if (end == StepEnd::kFailed)
-    std::printf("The analysis failed: the load step could not be solved\n");
+    report_error("The analysis failed: the load step could not be solved\n");
   if (end == StepEnd::kAbandoned)
-    std::printf("The analysis was abandoned: a node coordinate is not a finite number\n");
+    report_error("The analysis was abandoned: a node coordinate is not a finite number\n");
   if (unconverged > 0)
-    std::printf("Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
-                unconverged, NL_CONV);
+    report_warning(
+        "Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
+        unconverged, NL_CONV);
 }
 
 }  // namespace

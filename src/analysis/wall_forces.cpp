@@ -8,6 +8,7 @@
 #include "model/explicit_tables.h"
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -67,15 +68,15 @@ bool check_rigid_walls() {
   for (int i = 0; i < rigid_wall_num; i++) {
     const RigidWall& w = rigid_wall[i];
     if (w.axis < 0 || w.axis > 2) {
-      std::printf(
+      report_error(
           "Error: rigid wall %d (%s): axis \"%s\" is not x, y or z; a wall needs the normal "
           "axis of a plane or the axis of a cylinder\n",
           i, w.name, w.axis_name);
       ok = false;
     }
     if (w.wall_type != 1 && w.wall_type != 2) {
-      std::printf("Error: rigid wall %d (%s): type \"%s\" is neither a plane nor a cylinder\n", i,
-                  w.name, w.wall_type_name);
+      report_error("Error: rigid wall %d (%s): type \"%s\" is neither a plane nor a cylinder\n", i,
+                   w.name, w.wall_type_name);
       ok = false;
     }
   }
