@@ -34,7 +34,8 @@ void contact_forces(const ContactSurface& s, const double* x, const double* v, c
   work.hit.assign(nodes, -1);
   work.node_force.assign(3 * static_cast<size_t>(nodes), 0.0);
   work.weight.assign(3 * static_cast<size_t>(nodes), 0.0);
-#pragma omp parallel for num_threads(loop_threads(nodes)) schedule(static)
+#pragma omp parallel for num_threads(loop_threads(nodes)) \
+    schedule(dynamic, loop_chunk(nodes, loop_threads(nodes)))
   for (int i = 0; i < nodes; i++) {
     ContactPoint at;
     const int t = first_touched_triangle(s, work.geometry, work.grid, i, x, at);

@@ -81,7 +81,8 @@ void triangle_geometry(const ContactSurface& s, const double* x, TriangleGeometr
   geo.reach2.resize(n);
   geo.size.resize(n);
   const double d_max = s.param.d_max;
-#pragma omp parallel for num_threads(loop_threads(n)) schedule(static)
+#pragma omp parallel for num_threads(loop_threads(n)) \
+    schedule(dynamic, loop_chunk(n, loop_threads(n)))
   for (int t = 0; t < n; t++) {
     const int* v = &s.tri_node[3 * static_cast<size_t>(t)];
     one_triangle(&x[3 * static_cast<size_t>(v[0])], &x[3 * static_cast<size_t>(v[1])],

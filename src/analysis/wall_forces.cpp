@@ -92,7 +92,7 @@ void wall_forces(double* result, const double* x, const double* v, const double*
     const double o[3] = {evaluate(w.motion_expr[0]), evaluate(w.motion_expr[1]),
                          evaluate(w.motion_expr[2])};
     const int b = w.axis == 0 ? 1 : 0, c = w.axis == 2 ? 1 : 2;
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, loop_chunk(point_num, threads)) num_threads(threads)
     for (int n = 0; n < point_num; n++) {
       const size_t p = 3 * static_cast<size_t>(n);
       if (w.wall_type == 1)

@@ -1,7 +1,5 @@
 #include "model/read_setting_file.h"
 
-#include <omp.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "model/report.h"
 #include "model/safe_file.h"
 #include "model/settings.h"
+#include "model/thread_policy.h"
 #include "model/token_cursor.h"
 
 namespace quarzel {
@@ -75,17 +74,6 @@ void read_nl_static(const SettingLine& in) {
   std::printf("  NL_STATIC:%s[%d]\n", in.value.c_str(), NL_STATIC);
 }
 
-// The number of threads a parallel region gets by default on this machine.
-int default_team_size() {
-  int n = 1;
-#pragma omp parallel
-  {
-#pragma omp single
-    n = omp_get_num_threads();
-  }
-  return n;
-}
-
 // Truncation toward zero that stays defined for NaN and values outside the int range.
 int truncate_to_int(double v) {
   if (std::isnan(v)) return 0;
@@ -94,11 +82,11 @@ int truncate_to_int(double v) {
   return static_cast<int>(v);
 }
 
-// "MAX" takes the whole default team; an expression is capped at it and raised to at least 1,
-// since the parallel loops divide their work by N_THREADS. Without a value the start-up 0 is
-// raised to 1 likewise.
+// "MAX" takes the cores the process may run on (its CPU affinity); an expression is capped at
+// them and raised to at least 1, since the parallel loops divide their work by N_THREADS.
+// Without a value the start-up 0 is raised to 1 likewise.
 void read_n_threads(const SettingLine& in) {
-  const int available = default_team_size();
+  const int available = affinity_cores();
   if (in.value == "MAX") {
     std::printf("  N_THREADS:%s\n", in.value.c_str());
     N_THREADS = available;
