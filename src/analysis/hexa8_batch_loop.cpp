@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "analysis/hexa8_batch.h"
 #include "analysis/loop_threads.h"
@@ -33,8 +34,27 @@ BatchLanes batch_lanes(const ElementTopology& topo, const PlasticMaterials& mats
   return lanes;
 }
 
+// What a lane takes from its material: the normal block of D, its shear entries, Sy and H.
+struct LaneMaterial {
+  double D[3][3], G[3], Sy, H;
+};
+
+std::vector<LaneMaterial> lane_materials(const PlasticMaterials& mats) {
+  std::vector<LaneMaterial> table(std::max(mats.material_num, 0));
+  for (int m = 0; m < mats.material_num; m++) {
+    LaneMaterial& t = table[m];
+    for (int r = 0; r < 3; r++) {
+      for (int c = 0; c < 3; c++) t.D[r][c] = (*mats.Dmat)[r][c][m];
+      t.G[r] = (*mats.Dmat)[3 + r][3 + r][m];
+    }
+    t.Sy = m < static_cast<int>(mats.Sy.size()) ? mats.Sy[m] : 0.0;
+    t.H = m < static_cast<int>(mats.H.size()) ? mats.H[m] : 0.0;
+  }
+  return table;
+}
+
 // The inputs of every lane, gathered into the structure of arrays.
-void gather_batch(const ElementTopology& topo, const PlasticMaterials& mats,
+void gather_batch(const ElementTopology& topo, const std::vector<LaneMaterial>& materials,
                   const BatchLanes& lanes, const double* du, const double* node_cur,
                   const double* gp_stress, const double* gp_plastic_strain, Hexa8Batch& b) {
   for (int l = 0; l < kHexaLanes; l++) {
@@ -50,13 +70,13 @@ void gather_batch(const ElementTopology& topo, const PlasticMaterials& mats,
     const double* s = gp_stress + 48 * static_cast<size_t>(e);
     for (int p = 0; p < 8; p++)
       for (int k = 0; k < 6; k++) b.sigma[p][k][l] = s[6 * p + k];
-    const int m = topo.material_of[e];
+    const LaneMaterial& mat = materials[topo.material_of[e]];
     for (int r = 0; r < 3; r++) {
-      for (int c = 0; c < 3; c++) b.D[r][c][l] = (*mats.Dmat)[r][c][m];
-      b.G[r][l] = (*mats.Dmat)[3 + r][3 + r][m];
+      for (int c = 0; c < 3; c++) b.D[r][c][l] = mat.D[r][c];
+      b.G[r][l] = mat.G[r];
     }
-    b.Sy[l] = m < static_cast<int>(mats.Sy.size()) ? mats.Sy[m] : 0.0;
-    b.H[l] = m < static_cast<int>(mats.H.size()) ? mats.H[m] : 0.0;
+    b.Sy[l] = mat.Sy;
+    b.H[l] = mat.H;
     for (int p = 0; p < 8; p++)
       b.eps_p[p][l] = gp_plastic_strain ? gp_plastic_strain[8 * static_cast<size_t>(e) + p] : 0.0;
   }
@@ -105,11 +125,12 @@ void update_hexa8_batches(const ElementTopology& topo, const PlasticMaterials& m
                           double* forces) {
   const bool plastic = mats.plastic == 1;
   const long long batches = (topo.element_num + kHexaLanes - 1) / kHexaLanes;
+  const std::vector<LaneMaterial> materials = lane_materials(mats);
   parallel_items(batches, kElementGrain / kHexaLanes, [&](long long k) {
     Hexa8Batch b;
     const BatchLanes lanes = batch_lanes(topo, mats, static_cast<int>(k * kHexaLanes));
     if (lanes.any) {
-      gather_batch(topo, mats, lanes, du, node_cur, gp_stress, gp_plastic_strain, b);
+      gather_batch(topo, materials, lanes, du, node_cur, gp_stress, gp_plastic_strain, b);
       hexa8_batch_update(b, plastic);
     }
     scatter_batch(lanes, b, plastic, gp_mises_prev, gp_plastic_strain, out, forces);

@@ -11,7 +11,7 @@ namespace quarzel {
 enum LoopGrain : int {
   kValueGrain = 65536,  // a few operations on each entry of an array (DOFs, stress components)
   kNodeGrain = 2048,    // a node's sum over its elements, its wall or contact test
-  kElementGrain = 128,  // an element's stress update and internal force
+  kElementGrain = 512,  // an element's stress update and internal force
 };
 
 // When positive, the grain of every loop instead of its own: tests run small models on several
@@ -26,14 +26,29 @@ int loop_threads(long long items, int grain = kNodeGrain);
 // thread that starts late or loses its core to another program.
 int loop_chunk(long long items, int threads);
 
+// Runs run(body, lo, hi) over chunks [lo, hi) of [0, items) on up to `threads` threads: the
+// calling thread and the workers of a pool of the process that come for work while there is
+// some. The loop ends when every chunk is done, whether or not every worker came: a worker that
+// another program keeps off its core leaves its share to the others and holds up the loop only
+// while it computes a chunk it took. Runs serially when another loop is running.
+using ChunkRun = void (*)(const void* body, long long lo, long long hi);
+void run_in_chunks(long long items, long long chunk, int threads, ChunkRun run, const void* body);
+
 // body(i) for every i < items, on loop_threads(items, grain) threads in dynamic chunks. Each i
 // must write only its own outputs, so that the result does not depend on the schedule.
 template <class Body>
 void parallel_items(long long items, int grain, const Body& body) {
   const int threads = loop_threads(items, grain);
-  const int chunk = loop_chunk(items, threads);
-#pragma omp parallel for schedule(dynamic, chunk) num_threads(threads) if (threads > 1)
-  for (long long i = 0; i < items; i++) body(i);
+  if (threads <= 1) {
+    for (long long i = 0; i < items; i++) body(i);
+    return;
+  }
+  run_in_chunks(
+      items, loop_chunk(items, threads), threads,
+      [](const void* b, long long lo, long long hi) {
+        for (long long i = lo; i < hi; i++) (*static_cast<const Body*>(b))(i);
+      },
+      &body);
 }
 
 }  // namespace quarzel

@@ -13,5 +13,6 @@ int affinity_cores();
 // bridges the serial stretches between the parallel loops of one step, while a thread that has
 // nothing to do for longer gives its core back to the other programs of the desktop.
 constexpr const char* kIdleSpins = "3000";
+constexpr int kIdleSpinCount = 3000;
 
 }  // namespace quarzel
