@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"overlapping_rigid_elements", "explicit", 1,
                    "rigid elements 1 (cap) and 2 (cap) both hold node"},
         Regression{"overlapping_rigid_elements", "static", 0, "n_dp = 25"}),
-    [](const testing::TestParamInfo<Regression>& info) {
-      std::string name = std::string(info.param.name) + "_" + info.param.analysis;
+    [](const testing::TestParamInfo<Regression>& test) {
+      std::string name = std::string(test.param.name) + "_" + test.param.analysis;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;
