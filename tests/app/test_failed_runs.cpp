@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Poisson's ratio nyu=5.000000e-01 is not between -1 and 0.5"},
                     FailedRun{"explicit_step_above_the_stable_one", "explicit", kColumn,
                               column_analysis("1e-5", "2e-3"), "", "grows without bound"}),
-    [](const testing::TestParamInfo<FailedRun>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<FailedRun>& test) { return std::string(test.param.what); });
 
 // The bundled strip with three iterations a step and a tolerance that the first load steps meet
 // and a later one does not: the run fails, the files of the run before stay, and the converged
