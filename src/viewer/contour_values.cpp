@@ -144,15 +144,35 @@ ContourRange colour_bar_range(const ContourRange& range, int ana) {
   return {range.min, range.max == 0.0 ? 1.0 : range.max};
 }
 
-std::vector<std::string> colour_bar_labels(const ContourRange& bar) {
+namespace {
+
+// The 21 labels with `decimals` digits after the point of the mantissa.
+std::vector<std::string> bar_labels(const ContourRange& bar, int decimals) {
   std::vector<std::string> labels;
   char text[64];
-  for (int k = 0; k < 20; k++) {
-    std::snprintf(text, sizeof text, "%3.2e", bar.min + k * (bar.max - bar.min) / 20.0);
+  for (int k = 0; k <= 20; k++) {
+    const double v = k < 20 ? bar.min + k * (bar.max - bar.min) / 20.0 : bar.max;
+    std::snprintf(text, sizeof text, "%3.*e", decimals, v);
     labels.emplace_back(text);
   }
-  std::snprintf(text, sizeof text, "%3.2e", bar.max);
-  labels.emplace_back(text);
+  return labels;
+}
+
+bool neighbours_differ(const std::vector<std::string>& labels) {
+  for (std::size_t k = 1; k < labels.size(); k++)
+    if (labels[k] == labels[k - 1]) return false;
+  return true;
+}
+
+}  // namespace
+
+// Two decimals ("%3.2e"), or as many more as a narrow range needs for neighbours to differ.
+std::vector<std::string> colour_bar_labels(const ContourRange& bar) {
+  constexpr int fewest = 2, most = 12;
+  std::vector<std::string> labels = bar_labels(bar, fewest);
+  if (!(bar.max > bar.min)) return labels;
+  for (int decimals = fewest + 1; decimals <= most && !neighbours_differ(labels); decimals++)
+    labels = bar_labels(bar, decimals);
   return labels;
 }
 

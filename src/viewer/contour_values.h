@@ -37,7 +37,7 @@ void colour_map(double t, float rgb[3]);
 
 // Range handed to the colour bar: (max, min) with max 1 when it is 0; eigen always (1, 0).
 ContourRange colour_bar_range(const ContourRange& range, int ana);
-// The 21 labels from min to max, "%3.2e".
+// The 21 labels from min to max, "%3.2e", with more decimals where neighbours would be equal.
 std::vector<std::string> colour_bar_labels(const ContourRange& bar);
 
 // Title line for the current results ("Mode2___35.27[Hz]", "Mises Stress, step 3/5", ...),

@@ -102,6 +102,15 @@ class ContourTest : public QObject {
     QCOMPARE(QString::fromStdString(eigen.back()), QString("1.00e+00"));
     const std::vector<std::string> negative = colour_bar_labels(colour_bar_range({-2.0, -1.0}, 2));
     QCOMPARE(QString::fromStdString(negative[10]), QString("-1.50e+00"));
+    // A narrow range gets the fewest more decimals for which neighbouring labels differ.
+    const std::vector<std::string> yield = colour_bar_labels({2.25e8, 2.35e8});
+    QCOMPARE(QString::fromStdString(yield[1]), QString("2.255e+08"));
+    QCOMPARE(QString::fromStdString(yield[20]), QString("2.350e+08"));
+    const ContourRange narrow[] = {{2.25e8, 2.35e8}, {2.3e8, 2.3001e8}, {-1.0001, -1.0}};
+    for (const ContourRange& r : narrow) {
+      const std::vector<std::string> labels = colour_bar_labels(r);
+      for (int k = 1; k <= 20; k++) QVERIFY(labels[k] != labels[k - 1]);
+    }
   }
 
   void units_and_titles_per_quantity() {
