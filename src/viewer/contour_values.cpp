@@ -177,49 +177,54 @@ std::vector<std::string> colour_bar_labels(const ContourRange& bar) {
 }
 
 // ", deformation x100" after the title of a displacement shown at another than true scale.
-std::string scale_suffix(const ModelStore& m) {
+// "deformation x100" for a displacement shown at another than true scale.
+std::string scale_text(const ModelStore& m) {
   if (m.ana_type < 1 || m.ana_type > 3 || mode_scale == 1.0f) return "";
   char text[64];
-  std::snprintf(text, sizeof text, ", deformation x%g", mode_scale);
+  std::snprintf(text, sizeof text, "deformation x%g", mode_scale);
   return text;
 }
 
+// The quantity, the step and the scale, those that apply, joined by ", ".
 std::string title_text(const ModelStore& m) {
   if (!result_shown) return "";
-  char text[512];
-  const char* title = contour_title(contour_type);
-  switch (m.ana_type) {
-    case 0: {
-      const int mode = displayed_mode_vector(m);
-      const double f = mode >= 0 && mode < static_cast<int>(m.n_freq.size()) ? m.n_freq[mode] : 0.0;
-
-      std::snprintf(text, sizeof text, "%s%d%s%.2f%s", "Mode", m.i_anime, "___", f, "[Hz]");
-      break;
-    }
-    case 1:
-      std::snprintf(text, sizeof text, "%s", title);
-      break;
-    case 2:
-      std::snprintf(text, sizeof text, "%s, step %d/%d", title, m.i_anime, m.mode_num);
-      break;
-    case 3: {
-      const double frame_time =
-          m.mode_num > 1 ? (m.i_anime - 1) * m.end_time / (m.mode_num - 1) : 0.0;
-      std::snprintf(text, sizeof text, "%s, step %d/%d  Time:%.6f[s]", title, m.i_anime, m.mode_num,
-                    frame_time);
-      break;
-    }
-    default:
-      text[0] = '\0';
+  if (m.ana_type == 0) {
+    char text[128];
+    const int mode = displayed_mode_vector(m);
+    const double f = mode >= 0 && mode < static_cast<int>(m.n_freq.size()) ? m.n_freq[mode] : 0.0;
+    std::snprintf(text, sizeof text, "%s%d%s%.2f%s", "Mode", m.i_anime, "___", f, "[Hz]");
+    return text;
   }
-  return text + scale_suffix(m);
+  std::vector<std::string> parts = {contour_title(contour_type)};
+  char text[128];
+  if (m.ana_type == 2) {
+    std::snprintf(text, sizeof text, "step %d/%d", m.i_anime, m.mode_num);
+    parts.emplace_back(text);
+  } else if (m.ana_type == 3) {
+    const double frame_time =
+        m.mode_num > 1 ? (m.i_anime - 1) * m.end_time / (m.mode_num - 1) : 0.0;
+    std::snprintf(text, sizeof text, "step %d/%d  Time:%.6f[s]", m.i_anime, m.mode_num, frame_time);
+    parts.emplace_back(text);
+  } else if (m.ana_type != 1) {
+    return "";
+  }
+  parts.push_back(scale_text(m));
+  std::string title;
+  for (const std::string& p : parts) {
+    if (p.empty()) continue;
+    if (!title.empty()) title += ", ";
+    title += p;
+  }
+  return title;
 }
 
 std::string info_text(const ModelStore& m) {
   if (m.part_num <= 0) return "";
   char text[128];
+  // Every DOF of the mesh, before and during any analysis (fn counts only the free ones while
+  // an analysis runs).
   std::snprintf(text, sizeof text, "Element:%d, Node:%d, D.o.f.:%d", m.element_num, m.point_num,
-                m.fn);
+                3 * m.point_num);
   return text;
 }
 

@@ -41,10 +41,11 @@ ContourRange colour_bar_range(const ContourRange& range, int ana);
 std::vector<std::string> colour_bar_labels(const ContourRange& bar);
 
 // Title line for the current results ("Mode2___35.27[Hz]", "Mises Stress, step 3/5", ...),
-// with ", deformation x%g" when a static, nonlinear or explicit displacement is scaled; empty
-// while result_shown is 0.
+// with ", deformation x%g" when a static, nonlinear or explicit displacement is scaled (no
+// quantity for the part colours: "step 3/5", "deformation x100"); empty while result_shown is 0.
 std::string title_text(const ModelStore& m);
-// "Element:%d, Node:%d, D.o.f.:%d", empty when no part is loaded.
+// "Element:%d, Node:%d, D.o.f.:%d" with every DOF of the mesh (3 per node), empty when no part
+// is loaded.
 std::string info_text(const ModelStore& m);
 
 // Node values of the displayed mode or step (fill_node_values), then range and t.

@@ -247,13 +247,31 @@ class ContourTest : public QObject {
     }
     contour_type = 4;
     end_time = 0.0;
+    // A scaled displacement says so; the part colours have no quantity to name.
+    mode_scale = 100.0f;
+    mode_order = {0, 1, 2, 3, 4};
+    const struct {
+      int ana, contour;
+      const char* title;
+    } scaled[] = {{1, 4, "Mises Stress, deformation x100"},
+                  {1, 17, "deformation x100"},
+                  {2, 17, "step 3/5, deformation x100"}};
+    for (const auto& c : scaled) {
+      ana_type = c.ana;
+      contour_type = c.contour;
+      i_anime = 3;
+      mode_num = 5;
+      QCOMPARE(QString::fromStdString(title_text(model_store)), QString(c.title));
+    }
+    mode_scale = 1.0f;
+    contour_type = 4;
   }
 
   void information_line_names_the_counts() {
     viewer_test::fill_block_model(2, 1, 1, 1, 1, 1, 1);
-    fn = 30;
+    fn = 30;  // the free DOFs while an analysis runs: the line counts every DOF of the mesh
     QCOMPARE(QString::fromStdString(info_text(model_store)),
-             QString("Element:2, Node:12, D.o.f.:30"));
+             QString("Element:2, Node:12, D.o.f.:36"));
     part_num = 0;
     QCOMPARE(QString::fromStdString(info_text(model_store)), QString(""));
   }
