@@ -91,6 +91,7 @@ void collect_edges(MeshFaces& out) {
   for (size_t f = 0; f < out.face_part.size(); f++) {
     for (int i = 0; i < c; i++) {
       uint64_t a = out.index[f * c + i], b = out.index[f * c + (i + 1) % c];
+      if (a == b) continue;  // the repeated corner of a triangle held as a quadrilateral
       if (a > b) std::swap(a, b);
       keys.push_back(a << 32 | b);
     }
