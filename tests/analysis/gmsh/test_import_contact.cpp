@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ struct SurfaceCase {
   bool split;
   const char* parts;
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class ImportedContactSurface : public testing::TestWithParam<SurfaceCase> {};
 
