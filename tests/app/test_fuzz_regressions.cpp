@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"bad_settings", "check", 0,
                    "  WARNING: setting/setting.txt: line 2: FREE_HD_SIZE value \"nan\" is not a "
                    "finite number"}),
-    [](const testing::TestParamInfo<Regression>& info) {
-      std::string name = std::string(info.param.name) + "_" + info.param.analysis;
+    [](const testing::TestParamInfo<Regression>& test) {
+      std::string name = std::string(test.param.name) + "_" + test.param.analysis;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;
