@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SurfaceCase{"two_parts", true,
                                 "  lower gray SOFT MSH box.msh m lower 0 0 0 0 0 0\n"
                                 "  upper red  SOFT MSH box.msh m upper 0 0 0 0 0 0\n"}),
-    [](const testing::TestParamInfo<SurfaceCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<SurfaceCase>& test) { return test.param.label; });
 
 // Two equal blocks of soft rubber-like material (density 1000, E = 1e7 Pa, dilatational waves
 // at 116 m/s), free in space: block A (x from 0 to L) moves along x at 1 m/s towards block B,
