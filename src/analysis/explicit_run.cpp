@@ -7,7 +7,7 @@
 
 #include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "analysis/node_results.h"
 #include "analysis/wall_forces.h"
 #include "fem/force_vector.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "model/explicit_tables.h"
 #include "model/expression.h"
 #include "model/model_store.h"

@@ -1,9 +1,11 @@
 #include "solver/direct_factor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "model/loop_threads.h"
 #include "model/report.h"
 #include "model/settings.h"
 #include "solver/distributed_factor.h"
@@ -177,13 +179,13 @@ bool solve_direct_columns(DirectFactor& f, double* X, const double* B, int q) {
   const int n = f.rows();
   if (f.method == FactorMethod::sparse) return sparse_solve(*f.sparse, X, B, q);
   if (f.method == FactorMethod::mumps) return solve_mumps(f, X, B, q);
-  const int threads = std::max(std::min(N_THREADS, q), 1);
-  int failures = 0;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(+ : failures)
-  for (int j = 0; j < q; j++)
-    if (!my_LDLsky_HD_solve(X + static_cast<size_t>(j) * n, B + static_cast<size_t>(j) * n, f.sky,
-                            f.D, f.blocks))
-      failures++;
+  std::atomic<int> failures{0};
+  parallel_for(q, 1, work_threads(static_cast<double>(q) * f.sky.Ls_num, kValueGrain, q),
+               [&](long long j) {
+                 if (!my_LDLsky_HD_solve(X + static_cast<size_t>(j) * n,
+                                         B + static_cast<size_t>(j) * n, f.sky, f.D, f.blocks))
+                   failures++;
+               });
   return failures == 0;
 }
 

@@ -12,7 +12,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
 #include "model/analysis_info.h"

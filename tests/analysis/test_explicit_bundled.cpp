@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "common/busy_loop.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"

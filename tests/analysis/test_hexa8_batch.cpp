@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "analysis/plastic_update.h"
 #include "fem/dmat.h"
 #include "model/model_store.h"

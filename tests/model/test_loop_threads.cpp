@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "common/busy_loop.h"
 #include "model/settings.h"
 
