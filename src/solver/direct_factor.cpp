@@ -39,18 +39,15 @@ constexpr double SPARSE_SOLVE_NS = 0.7;
 constexpr double ANALYSIS_SECONDS_PER_ROW = 3.5e-6;
 constexpr double ANALYSIS_WORTH = 4.0;
 
-// The sparse solver's BLAS takes the threads of the parallel loops.
-int blas_threads() {
-  return std::max(N_THREADS, 1);
-}
-
 void print_sparse_choice(const SparseEstimate& e) {
   std::printf(
       "Solver: SPARSE (CHOLMOD supernodal Cholesky), ordering=%s, fill=%.2f, "
       "factor=%.0f entries, %.1f[MB]\n",
       e.ordering.c_str(), e.matrix_entries > 0 ? e.entries / e.matrix_entries : 0.0, e.entries,
       e.megabytes);
-  std::printf("BLAS: %s\n", loaded_blas(blas_threads()).c_str());
+  // Every BLAS call of the sparse solver runs on one thread: its supernodes and their tiles
+  // are spread over the threads instead.
+  std::printf("BLAS: %s\n", loaded_blas(1).c_str());
 }
 
 }  // namespace
