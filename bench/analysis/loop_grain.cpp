@@ -16,8 +16,8 @@
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "analysis/hexa_block.h"
-#include "model/loop_threads.h"
 #include "common/quiet_stdout.h"
+#include "model/loop_threads.h"
 #include "model/settings.h"
 #include "model/thread_policy.h"
 
