@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/analysis_commands.h"
 #include "app/console_tee.h"
@@ -217,15 +218,11 @@ void MainWindow::create_actions() {
     connect(view_actions_[i], &QAction::triggered, this, &MainWindow::slotsViewMenu);
   }
 
-  const char* analysis_texts[6] = {"&Static",   "&Eigen(Subspace)",     "&Eigen(Lanczos)",
-                                   "&Explicit", "&Explicit(Real Time)", "&Nonlinear Static"};
-  void (MainWindow::*analysis_slots[6])() = {
-      &MainWindow::slotsExecStatic,       &MainWindow::slotsExecEigenSubspace,
-      &MainWindow::slotsExecEigenLanczos, &MainWindow::slotsExecExplicit,
-      &MainWindow::slotsExecExplicitStep, &MainWindow::slotsExecNonlinearStatic};
-  for (int i = 0; i < 6; i++) {
-    analysis_actions_[i] = new QAction(analysis_texts[i], this);
-    connect(analysis_actions_[i], &QAction::triggered, this, analysis_slots[i]);
+  for (const AnalysisCommand& a : analysis_commands()) {
+    if (!a.menu_text) continue;
+    QAction* action = new QAction(a.menu_text, this);
+    connect(action, &QAction::triggered, this, [this, &a] { run_analysis(a); });
+    analysis_actions_.push_back(action);
   }
 
   start_animation_action_ = new QAction("&Start Animation", this);
@@ -375,7 +372,7 @@ void MainWindow::showProgress(const QString& phase, double fraction) {
   progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, const char* task,
+bool MainWindow::run_command(const QString& name, CommandKind kind, const std::string& task,
                              Command command) {
   if (busy()) return false;
   command_name_ = name;
@@ -398,7 +395,7 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, const char* 
   tee_.begin();
   worker_ = QThread::create([this, command, task] {
     hand_store_to_this_thread();
-    command_ok_ = run_memory_guarded(task, [&] { return command(&progress_); });
+    command_ok_ = run_memory_guarded(task.c_str(), [&] { return command(&progress_); });
   });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
@@ -436,7 +433,10 @@ void MainWindow::finishCommand() {
   } else {
     result_shown = ok ? 1 : 0;
     // A load-step or time history opens on its last frame, the result of the run.
-    i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
+    i_anime = ok && (ana_type == AnalysisType::nonlinear_static ||
+                     ana_type == AnalysisType::explicit_dynamics)
+                  ? mode_num
+                  : 1;
     show_anime_frame();
     status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
     if (!ok && !quit_after_command_) {
@@ -578,32 +578,40 @@ void MainWindow::slotsContourMenu() {
   gl_widget_->update();
 }
 
-void MainWindow::slotsExecStatic() {
-  run_command("Static", CommandKind::analysis, "static analysis",
-              [](const AnalysisProgress* p) { return exec_static(p); });
-}
-void MainWindow::slotsExecEigenSubspace() {
-  run_command("Eigen(Subspace)", CommandKind::analysis, "eigen-subspace analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
-}
-void MainWindow::slotsExecEigenLanczos() {
-  run_command("Eigen(Lanczos)", CommandKind::analysis, "eigen-lanczos analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
-}
-void MainWindow::slotsExecExplicit() {
-  run_command("Explicit", CommandKind::analysis, "explicit analysis",
-              [](const AnalysisProgress* p) { return exec_explicit(p); });
-}
 // While the view steps a real-time run no other analysis may start: it would replace the state
 // the view is stepping. The commands come back when the run ends.
+void MainWindow::run_analysis(const AnalysisCommand& a) {
+  if (a.stepped_by_view) {
+    if (busy() || !a.run(nullptr)) return;
+    set_commands_enabled(false);
+    control_strip_->setEnabled(false);
+    return;
+  }
+  run_command(a.label, CommandKind::analysis, std::string(a.batch_name) + " analysis", a.run);
+}
+
+void MainWindow::run_analysis_labelled(const char* label) {
+  for (const AnalysisCommand& a : analysis_commands())
+    if (std::strcmp(a.label, label) == 0) run_analysis(a);
+}
+
+void MainWindow::slotsExecStatic() {
+  run_analysis_labelled("Static");
+}
+void MainWindow::slotsExecEigenSubspace() {
+  run_analysis_labelled("Eigen(Subspace)");
+}
+void MainWindow::slotsExecEigenLanczos() {
+  run_analysis_labelled("Eigen(Lanczos)");
+}
+void MainWindow::slotsExecExplicit() {
+  run_analysis_labelled("Explicit");
+}
 void MainWindow::slotsExecExplicitStep() {
-  if (busy() || !exec_explicit_step()) return;
-  set_commands_enabled(false);
-  control_strip_->setEnabled(false);
+  run_analysis_labelled("Explicit(Real Time)");
 }
 void MainWindow::slotsExecNonlinearStatic() {
-  run_command("Nonlinear Static", CommandKind::analysis, "nonlinear analysis",
-              [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
+  run_analysis_labelled("Nonlinear Static");
 }
 
 void MainWindow::fitView() {
