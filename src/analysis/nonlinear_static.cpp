@@ -15,6 +15,7 @@
 #include "analysis/rank_assembly.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
+#include "fem/element_check.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
 #include "fem/rigid_condensation.h"
@@ -63,7 +64,6 @@ struct NonlinearRun {
   Hexa8ModesRun hexa8_modes;
   std::vector<double> modes_Q;
   double mode_residual2 = 0.0;
-  bool said_no_load = false;
   const AnalysisProgress* progress = nullptr;
 };
 
@@ -245,6 +245,15 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
             body->condensed);
     std::printf("Q_Rigid Time:  %lf[s]\n", seconds_since(start));
   }
+  // The loads of every step are fractions of these: without one no step can converge.
+  if (norm(F) == 0.0) {
+    report_error(
+        "Error: %s: the model carries no load (F is zero on every free DOF), so E/F is not a "
+        "number and no load step can converge; the analysis is stopped\n",
+        model_file_name);
+    fn = run.free_count;
+    return StepEnd::kFailed;
+  }
   std::vector<double> R(fn);
   for (int i = 0; i < fn; i++) R[i] = F[i] - Q[i];
   if (body != nullptr)
@@ -282,12 +291,6 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   const double En = std::sqrt(std::pow(residual_norm(Q, F), 2) + run.mode_residual2);
   ratio = En / Fn;
   std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);
-  if (Fn == 0.0 && !run.said_no_load) {
-    std::printf(
-        "Note: the model carries no load (F is zero on every free DOF), so E/F is not a "
-        "number and no step can converge\n");
-    run.said_no_load = true;
-  }
   return ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
 }
 
@@ -319,15 +322,31 @@ StepEnd load_step(NonlinearRun& run, int s) {
   return end;
 }
 
-// Result file, history files and displacement history of the steps stored so far.
-bool final_output(NonlinearRun& run, Clock::time_point start) {
+// Result file, history files and displacement history of a run whose every step converged,
+// renamed into place together. A failed run replaces none of them: its first `sound` steps, the
+// converged ones before the first that failed, go to a file of their own.
+bool final_output(NonlinearRun& run, Clock::time_point start, bool failed, int sound) {
   std::printf("NLstatic Analysis Time:  %lf[s]\n", seconds_since(start));
   fn = fn_free;
   finish_node_results(run.dof_map);
-  bool ok = write_result_file();
-  ok = run.history.write_integ_stress("log/integ_stress.txt") && ok;
-  ok = run.history.write_q("log/Q.txt") && ok;
-  return write_disp_file() && ok;
+  if (failed) return write_failed_run_history(sound, "load steps");
+  FileGroup files;
+  write_result_file_to_group(files);
+  run.history.write_integ_stress("log/integ_stress.txt", &files);
+  run.history.write_q("log/Q.txt", &files);
+  write_disp_file_to_group(files);
+  return commit_file_group(files);
+}
+
+void report_failure(StepEnd end, int unconverged) {
+  if (end == StepEnd::kFailed)
+    report_error("The analysis failed: the load step could not be solved\n");
+  if (end == StepEnd::kAbandoned)
+    report_error("The analysis was abandoned: a node coordinate is not a finite number\n");
+  if (unconverged > 0)
+    report_warning(
+        "Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
+        unconverged, NL_CONV);
 }
 
 }  // namespace
@@ -336,17 +355,20 @@ bool nonlinear_static(const AnalysisProgress* progress) {
   assert_store_owner();
   std::printf("element_type=%d\n", code_number(element_type));
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element())) return false;
+  if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||
+      !materials_and_elements_valid())
+    return false;
   NonlinearRun run;
   run.progress = progress;
   report_progress(progress, "numbering", 0.0);
   if (stop_here(progress)) return false;
   set_up(run);
   const Clock::time_point start = Clock::now();
-  int unconverged = 0;
+  int unconverged = 0, sound = 0;
   StepEnd end = StepEnd::kConverged;
   for (int s = 0; s < mode_num; s++) {
     end = load_step(run, s);
+    if (end == StepEnd::kConverged && sound == s) sound++;
     if (end == StepEnd::kAbandoned || end == StepEnd::kFailed || end == StepEnd::kCancelled) break;
     if (end == StepEnd::kNotConverged) unconverged++;
     if (end == StepEnd::kNotConverged && NL_STATIC != 1) break;
@@ -357,20 +379,10 @@ bool nonlinear_static(const AnalysisProgress* progress) {
     fn = fn_free;
     return false;
   }
-  const bool written = final_output(run, start);
-  if (end == StepEnd::kFailed)
-    std::printf(
-        "The analysis failed: the load step could not be solved; the steps before it "
-        "are stored\n");
-  if (end == StepEnd::kAbandoned)
-    std::printf(
-        "The analysis was abandoned: a node coordinate is not a finite number; the steps "
-        "before it are stored\n");
-  if (unconverged > 0)
-    report_warning(
-        "Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
-        unconverged, NL_CONV);
-  return written && unconverged == 0 && end != StepEnd::kFailed && end != StepEnd::kAbandoned;
+  const bool failed = unconverged > 0 || end == StepEnd::kFailed || end == StepEnd::kAbandoned;
+  report_failure(end, unconverged);
+  const bool written = final_output(run, start, failed, sound);
+  return written && !failed;
 }
 
 }  // namespace quarzel

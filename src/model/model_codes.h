@@ -13,6 +13,11 @@ enum class AnalysisType {
 
 enum class ElementType { hexa8 = 0, tetra4 = 1, tetra10 = 2 };
 
+// The results of a nonlinear or explicit run are a history of load steps or output frames.
+constexpr bool is_history(AnalysisType a) {
+  return a == AnalysisType::nonlinear_static || a == AnalysisType::explicit_dynamics;
+}
+
 // No method before the first eigen command.
 enum class EigenMethod { none = 0, subspace = 2, lanczos = 3 };
 

@@ -109,9 +109,9 @@ TEST(CommandLine, AnalysisNamesRunTheirCommands) {
   } cases[] = {
       {"static", "&Static", quarzel::exec_static},
       {"eigen-subspace", "&Eigen(Subspace)", quarzel::exec_eigen_subspace},
-      {"eigen-lanczos", "&Eigen(Lanczos)", quarzel::exec_eigen_lanczos},
+      {"eigen-lanczos", "Eigen(&Lanczos)", quarzel::exec_eigen_lanczos},
       {"nonlinear", "&Nonlinear Static", quarzel::exec_nonlinear_static},
-      {"explicit", "&Explicit", quarzel::exec_explicit},
+      {"explicit", "E&xplicit", quarzel::exec_explicit},
       {"check", nullptr, nullptr},
   };
   for (const auto& c : cases) {

@@ -123,14 +123,15 @@ class AnalysisThreadTest : public QObject {
 
   QAction* analysis_action(const char* text) {
     for (QAction* a : window_->analysisMenu()->actions())
-      if (a->text() == text) return a;
+      if (a->text().remove('&') == text) return a;
     return nullptr;
   }
-  QAction* static_action() { return analysis_action("&Static"); }
+  QAction* static_action() { return analysis_action("Static"); }
 
+  // The command with this text, mnemonic marks left out.
   QAction* action_named(const char* text) {
     for (QAction* a : window_->findChildren<QAction*>())
-      if (a->text() == text) return a;
+      if (a->text().remove('&') == text) return a;
     return nullptr;
   }
 
@@ -242,13 +243,13 @@ class AnalysisThreadTest : public QObject {
       if (now != last) changes++;
       last = now;
     };
-    action_named("T&op")->trigger();
+    action_named("Top")->trigger();
     drawn_changed();
     window_->contourAction(1)->trigger();  // Disp. x
     drawn_changed();
     window_->viewAction(1)->trigger();  // Shape off
     drawn_changed();
-    action_named("&Iso")->trigger();
+    action_named("Iso")->trigger();
     drawn_changed();
     QVERIFY(window_->commandRunning());
     window_->findChild<QPushButton*>()->click();  // Cancel
@@ -301,7 +302,7 @@ class AnalysisThreadTest : public QObject {
 
   void cancelled_nonlinear_run_leaves_the_store_as_it_was() {
     load_model_file("nonlinear.txt");
-    cancel_leaves_the_store_as_it_was("&Nonlinear Static", "load step 2",
+    cancel_leaves_the_store_as_it_was("Nonlinear Static", "load step 2",
                                       "Nonlinear Static cancelled", "NLstatic Analysis Time");
   }
 
@@ -311,7 +312,7 @@ class AnalysisThreadTest : public QObject {
     const std::vector<RigidWall> walls = rigid_wall;
     const int velocities = initial_velocity_num, contacts = element_contact_num;
     end_time = 1.4999e-3;
-    cancel_leaves_the_store_as_it_was("&Explicit", "time step", "Explicit cancelled",
+    cancel_leaves_the_store_as_it_was("Explicit", "time step", "Explicit cancelled",
                                       "Explicit Analysis Time");
     QCOMPARE(end_time, 1.4999e-3);
     QCOMPARE(rigid_wall.size(), walls.size());
