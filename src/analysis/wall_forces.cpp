@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "analysis/loop_threads.h"
 #include "model/explicit_tables.h"
 #include "model/expression.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 

@@ -56,6 +56,18 @@ bool node_numbers_valid(const ModelStore& m, const RawFace& r, int corners) {
   return true;
 }
 
+// A hexahedron with repeated nodes (an imported surface triangle) has faces of fewer than three
+// corners, which cover nothing, and faces that are one and the same, which count once.
+bool degenerate_or_repeated(const ModelStore& m, const std::vector<RawFace>& faces,
+                            size_t element_first, const RawFace& r) {
+  if (m.element_type != ElementType::hexa8) return false;
+  std::array<unsigned, 4> corners = r.key;  // sorted
+  if (std::unique(corners.begin(), corners.end()) - corners.begin() < 3) return true;
+  for (size_t i = element_first; i < faces.size(); i++)
+    if (faces[i].key == r.key) return true;
+  return false;
+}
+
 void drop_shared_faces(const ModelStore& m, std::vector<RawFace>& faces) {
   std::sort(faces.begin(), faces.end(), [&](const RawFace& a, const RawFace& b) {
     return a.key != b.key ? a.key < b.key : a.order < b.order;
@@ -79,6 +91,7 @@ void collect_edges(MeshFaces& out) {
   for (size_t f = 0; f < out.face_part.size(); f++) {
     for (int i = 0; i < c; i++) {
       uint64_t a = out.index[f * c + i], b = out.index[f * c + (i + 1) % c];
+      if (a == b) continue;  // the repeated corner of a triangle held as a quadrilateral
       if (a > b) std::swap(a, b);
       keys.push_back(a << 32 | b);
     }
@@ -123,9 +136,11 @@ void build_mesh_faces(const ModelStore& m, bool exterior_only, MeshFaces& out) {
   const int fpe = faces_per_element(m);
   for (int e = 0; e < m.element_num; e++) {
     if (!element_visible(m, e)) continue;
+    const size_t element_first = faces.size();
     for (int f = 0; f < fpe; f++) {
       RawFace r = element_face(m, e, f, npe);
       if (!node_numbers_valid(m, r, out.corners)) continue;
+      if (degenerate_or_repeated(m, faces, element_first, r)) continue;
       r.order = static_cast<int>(faces.size());
       faces.push_back(r);
     }

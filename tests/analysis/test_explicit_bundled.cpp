@@ -5,19 +5,18 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/loop_threads.h"
 #include "common/busy_loop.h"
+#include "common/log_files.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
 #include "fem/stress_recovery.h"
 #include "model/analysis_info.h"
+#include "model/loop_threads.h"
 #include "model/model_reader.h"
 
 namespace {
@@ -63,17 +62,6 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
   EXPECT_LE(peak_mises, 2.35e8 * (1 + 1e-9));
 }
 
-// The files the run wrote into log/, by name.
-std::map<std::string, std::string> log_files() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator("log")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
-
 struct ThreadRun {
   std::vector<double> frames, stresses;
   std::map<std::string, std::string> files;
@@ -101,7 +89,7 @@ ThreadRun run_block(int type, int threads) {
   loop_grain = 0;
   EXPECT_TRUE(ok) << type;
   quiet.log();
-  return {mode_vec, node_stress, log_files()};
+  return {mode_vec, node_stress, quarzel_test::log_files()};
 }
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {

@@ -107,6 +107,15 @@ class ContourTest : public QObject {
     const std::vector<std::string> negative =
         colour_bar_labels(colour_bar_range({-2.0, -1.0}, AnalysisType::nonlinear_static));
     QCOMPARE(QString::fromStdString(negative[10]), QString("-1.50e+00"));
+    // A narrow range gets the fewest more decimals for which neighbouring labels differ.
+    const std::vector<std::string> yield = colour_bar_labels({2.25e8, 2.35e8});
+    QCOMPARE(QString::fromStdString(yield[1]), QString("2.255e+08"));
+    QCOMPARE(QString::fromStdString(yield[20]), QString("2.350e+08"));
+    const ContourRange narrow[] = {{2.25e8, 2.35e8}, {2.3e8, 2.3001e8}, {-1.0001, -1.0}};
+    for (const ContourRange& r : narrow) {
+      const std::vector<std::string> digits = colour_bar_labels(r);
+      for (int k = 1; k <= 20; k++) QVERIFY(digits[k] != digits[k - 1]);
+    }
   }
 
   void units_and_titles_per_quantity() {
@@ -243,13 +252,31 @@ class ContourTest : public QObject {
     }
     contour_type = 4;
     end_time = 0.0;
+    // A scaled displacement says so; the part colours have no quantity to name.
+    mode_scale = 100.0f;
+    mode_order = {0, 1, 2, 3, 4};
+    const struct {
+      int ana, contour;
+      const char* title;
+    } scaled[] = {{1, 4, "Mises Stress, deformation x100"},
+                  {1, 17, "deformation x100"},
+                  {2, 17, "step 3/5, deformation x100"}};
+    for (const auto& c : scaled) {
+      ana_type = static_cast<AnalysisType>(c.ana);
+      contour_type = c.contour;
+      i_anime = 3;
+      mode_num = 5;
+      QCOMPARE(QString::fromStdString(title_text(model_store)), QString(c.title));
+    }
+    mode_scale = 1.0f;
+    contour_type = 4;
   }
 
   void information_line_names_the_counts() {
     viewer_test::fill_block_model(2, 1, 1, 1, 1, 1, 1);
-    fn = 30;
+    fn = 30;  // the free DOFs while an analysis runs: the line counts every DOF of the mesh
     QCOMPARE(QString::fromStdString(info_text(model_store)),
-             QString("Element:2, Node:12, D.o.f.:30"));
+             QString("Element:2, Node:12, D.o.f.:36"));
     part_num = 0;
     QCOMPARE(QString::fromStdString(info_text(model_store)), QString(""));
   }

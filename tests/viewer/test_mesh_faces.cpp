@@ -55,6 +55,23 @@ class MeshFacesTest : public QObject {
     }
   }
 
+  // Surface triangles held as hexahedra with repeated nodes (STL parts) are drawn: one face
+  // each, opaque or not, and their three edges.
+  void surface_triangles_keep_one_face_each() {
+    viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1);
+    element_num = 2;
+    point_num = 6;
+    node_xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1};
+    ele_node = {1, 2, 3, 1, 1, 1, 1, 1, 4, 5, 6, 4, 4, 4, 4, 4};
+    p_ele_part_id = {0, 0};
+    for (bool exterior : {false, true}) {
+      MeshFaces faces;
+      build_mesh_faces(model_store, exterior, faces);
+      QCOMPARE(faces.face_count(), 2);
+      QCOMPARE(static_cast<int>(faces.edges.size() / 2), 6);
+    }
+  }
+
   void hidden_parts_leave_no_faces_and_expose_their_neighbours() {
     viewer_test::fill_block_model(3, 2, 2, 1, 1, 1, 1);  // part 0: column i = 0, part 1: i = 1, 2
     MeshFaces faces;
