@@ -220,7 +220,7 @@ void draw_supports(const ModelStore& m) {
   unlit([&] {
     for (int i = 0; i < m.bc_num && i < static_cast<int>(m.bc.size()); i++) {
       const BoundaryCondition& b = m.bc[i];
-      if (b.kind == 2) {
+      if (b.kind == SupportKind::volume) {
         if (drawing_fills()) {
           glColor4fv(support_look.fill);
           draw_box_faces(b.value);
@@ -230,14 +230,15 @@ void draw_supports(const ModelStore& m) {
         }
         continue;
       }
-      if (b.axis < 0 || b.axis > 2) continue;
+      const int axis = code_number(b.axis);
+      if (axis < 0 || axis > 2) continue;
       const double lo[3] = {b.value[0], b.value[2], b.value[4]};
       const double hi[3] = {b.value[1], b.value[3], b.value[5]};
       double p[4][3];
-      if (b.kind == 0)
-        whole_plane_points(m, b.axis, lo[b.axis], p);
+      if (b.kind == SupportKind::whole_plane)
+        whole_plane_points(m, axis, lo[axis], p);
       else
-        rectangle_points(b.axis, lo[b.axis], lo, hi, p);
+        rectangle_points(axis, lo[axis], lo, hi, p);
       draw_plane_quad(p, support_look);
     }
   });
@@ -279,7 +280,7 @@ void draw_forces(const ModelStore& m) {
       const ApplyForce& f = m.force[i];
       ForceArrow arrow;
       if (!force_arrow(m, f, arrow)) continue;
-      if (f.type != 0) {
+      if (f.type != ForceType::node) {
         double area[6];
         drawn_force_area(m, f, area);
         glLineWidth(2.0f);

@@ -55,7 +55,8 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
 bool GLWidget::animating() const {
   const ModelStore& m = *shown_;
   if (m.realtime_mode == 1 || m.animation_on == 1) return true;
-  return m.ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
+  return m.ana_type == AnalysisType::eigen && result_shown && oscillation_on &&
+         frame_setup.scale > 0.0;
 }
 
 void GLWidget::advanceGears() {

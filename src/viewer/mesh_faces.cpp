@@ -19,7 +19,7 @@ struct RawFace {
 };
 
 int faces_per_element(const ModelStore& m) {
-  return m.element_type == 0 ? 6 : m.element_type == 1 ? 4 : 16;
+  return m.element_type == ElementType::hexa8 ? 6 : m.element_type == ElementType::tetra4 ? 4 : 16;
 }
 
 // Face f of element e: its nodes in drawing order and the corner nodes identifying it.
@@ -27,10 +27,10 @@ RawFace element_face(const ModelStore& m, int e, int f, int npe) {
   RawFace r{};
   const int* en = &m.ele_node[static_cast<size_t>(e) * npe];
   auto node = [&](int local) { return static_cast<unsigned>(en[local] - 1); };
-  if (m.element_type == 0) {
+  if (m.element_type == ElementType::hexa8) {
     for (int i = 0; i < 4; i++) r.node[i] = node(hex_face[f][i]);
     r.key = r.node;
-  } else if (m.element_type == 1) {
+  } else if (m.element_type == ElementType::tetra4) {
     for (int i = 0; i < 3; i++) r.node[i] = node(tet_face[f][i]);
     r.key = {r.node[0], r.node[1], r.node[2], 0u};
   } else {
@@ -60,7 +60,7 @@ bool node_numbers_valid(const ModelStore& m, const RawFace& r, int corners) {
 // corners, which cover nothing, and faces that are one and the same, which count once.
 bool degenerate_or_repeated(const ModelStore& m, const std::vector<RawFace>& faces,
                             size_t element_first, const RawFace& r) {
-  if (m.element_type != 0) return false;
+  if (m.element_type != ElementType::hexa8) return false;
   std::array<unsigned, 4> corners = r.key;  // sorted
   if (std::unique(corners.begin(), corners.end()) - corners.begin() < 3) return true;
   for (size_t i = element_first; i < faces.size(); i++)
@@ -77,7 +77,7 @@ void drop_shared_faces(const ModelStore& m, std::vector<RawFace>& faces) {
     size_t j = i + 1;
     while (j < faces.size() && faces[j].key == faces[i].key) j++;
     // A 10-node face contributes 4 sub-triangles with one key: shared means two elements.
-    const size_t per_face = m.element_type == 2 ? 4 : 1;
+    const size_t per_face = m.element_type == ElementType::tetra10 ? 4 : 1;
     if (j - i == per_face) kept.insert(kept.end(), faces.begin() + i, faces.begin() + j);
     i = j;
   }
@@ -128,7 +128,7 @@ bool element_visible(const ModelStore& m, int e) {
 
 void build_mesh_faces(const ModelStore& m, bool exterior_only, MeshFaces& out) {
   out = MeshFaces{};
-  out.corners = m.element_type == 0 ? 4 : 3;
+  out.corners = m.element_type == ElementType::hexa8 ? 4 : 3;
   const int npe = element_traits(m.element_type).nodes;
   out.part_first.assign(m.part.size() + 1, 0);
   if (!mesh_is_consistent(m, npe)) return;

@@ -10,7 +10,7 @@ namespace {
 // Two 4-node tetrahedra sharing the face (1, 2, 3); with mid-side nodes when quadratic.
 void fill_two_tets(bool quadratic) {
   viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1);
-  element_type = quadratic ? 2 : 1;
+  element_type = quadratic ? ElementType::tetra10 : ElementType::tetra4;
   element_num = 2;
   point_num = quadratic ? 14 : 5;
   node_xyz.assign(3 * point_num, 0.0);

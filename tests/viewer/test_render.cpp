@@ -214,8 +214,8 @@ class RenderTest : public QObject {
 
   void box_support_blends_over_the_mesh() {
     BoundaryCondition box{};
-    box.kind = 2;
-    box.axis = 3;
+    box.kind = SupportKind::volume;
+    box.axis = SupportAxis::xyz;
     const double region[6] = {0.55, 0.95, 0.55, 0.95, 0.3, 0.4};  // in front of the block
     std::copy(region, region + 6, box.value);
     contour_type = 1;
@@ -309,7 +309,7 @@ class RenderTest : public QObject {
   void forces_rigid_elements_and_contact_regions_in_their_colours() {
     // A node force along +x on the front face, a rigid box and a contact box in front of it.
     ApplyForce f{};
-    f.type = 0;
+    f.type = ForceType::node;
     f.dir = 0;
     f.node = 0;
     const double point[3] = {0.5, 0.9, 0.25};
@@ -359,7 +359,7 @@ class RenderTest : public QObject {
     n_freq.clear();
     node_n_dir.clear();
     for (int ana : {0, 1, 2, 3}) {
-      ana_type = ana;
+      ana_type = static_cast<AnalysisType>(ana);
       for (int q : {-1, 0, 4, 16, 17}) {
         contour_type = q;
         i_anime = 0;
@@ -367,7 +367,7 @@ class RenderTest : public QObject {
       }
     }
     rigid_wall_num = element_contact_num = 0;
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
   }
 
   void snapshot_writes_a_png_of_the_view() {
@@ -381,7 +381,7 @@ class RenderTest : public QObject {
     QVERIFY2(near(img.pixel(3, 3), 230, 230, 230, 1), qPrintable(describe(img.pixel(3, 3))));
     QVERIFY(!render_snapshot(1, argv, "no_such_dir/shot.png"));
     // A load-step history is shown at its last step.
-    ana_type = 2;
+    ana_type = AnalysisType::nonlinear_static;
     i_anime = 1;
     QVERIFY(render_snapshot(1, argv, "history.png"));
     QCOMPARE(i_anime, mode_num);
