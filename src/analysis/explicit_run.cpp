@@ -8,6 +8,7 @@
 #include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
 #include "analysis/loop_threads.h"
+#include "analysis/node_plastic_strain.h"
 #include "analysis/node_results.h"
 #include "analysis/wall_forces.h"
 #include "fem/force_vector.h"
@@ -15,6 +16,7 @@
 #include "fem/tet_geometry.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
+#include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
 
@@ -42,10 +44,10 @@ void external_force(ExplicitState& s) {
         s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
   if (rigid_element_num > 0) add_rigid_loads(s);
   if (rigid_wall_num > 0) {
-    std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
-    wall_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
+    std::fill(s.wall_full.begin(), s.wall_full.end(), 0.0);
+    wall_forces(s.wall_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
                 s.k_full.data());
-    condense_forces(s, s.contact_full, s.F, true);
+    condense_forces(s, s.wall_full, s.F, true);
   }
   if (element_contact == 1) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
@@ -83,6 +85,7 @@ void advance_motion(ExplicitState& s) {
         ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
+  add_step_work(s);
   if (rigid_element_num > 0) print_master_velocities(s);
   std::fill(s.du_full.begin(), s.du_full.end(), 0.0);
   for (int i = 0; i < n; i++) {
@@ -151,10 +154,14 @@ void update_stress(ExplicitState& s) {
   s.forces_ready = element_type == 0 || element_type == 2;
 }
 
-// Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0) and the displacement.
-void store_frame(int k) {
+// Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0), the displacement and
+// with plasticity the nodal plastic strain.
+void store_frame(const ExplicitState& s, int k) {
   if (k < 0 || k >= mode_num) return;
   store_step_stress(k, analysis_fields);
+  if (node_plastic_strain.size() >= static_cast<size_t>(point_num) * (k + 1))
+    nodal_plastic_strain(s.topo, s.gp_plastic_strain.data(),
+                         &node_plastic_strain[static_cast<size_t>(point_num) * k]);
   double* mises = &node_stress[5 * static_cast<size_t>(fn_free) * k];
   for (int n = 0; n < point_num; n++)
     mises[3 * static_cast<size_t>(n)] =
@@ -200,12 +207,15 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
     fn = run_fn;
     external_force(s);
     internal_force(s);
+    history_before_motion(s, n);
     advance_motion(s);
+    history_after_motion(s);
     if (element_type == 1 || element_type == 2) print_tet_mass(s);
     update_stress(s);
+    history_after_update(s);
     const bool interval_done = counter == output_frequency;
     if (interval_done) {
-      store_frame(frame);
+      store_frame(s, frame);
       frame++;
       counter = 0;
     }
@@ -216,6 +226,7 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
       char phase[48];
       std::snprintf(phase, sizeof phase, "time step %d of %d", n, s.time_num);
       report_progress(progress, phase, static_cast<double>(n) / s.time_num);
+      report_history(progress, s.history.table);
       if (stop_here(progress)) {
         *stop = 2;
         return;
@@ -236,6 +247,7 @@ void explicit_finish() {
   fn = fn_free;
   finish_node_results(s.dof_map);
   write_disp_file();
+  finish_history(s);
   s = ExplicitState();
 }
 

@@ -11,8 +11,11 @@
 #include "analysis/static_eigen.h"
 #include "model/analysis_info.h"
 #include "model/explicit_tables.h"
+#include "model/history_table.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
+#include "model/reaction_results.h"
+#include "model/run_results.h"
 #include "model/safe_file.h"
 
 namespace quarzel {
@@ -50,6 +53,7 @@ bool run_with_log_lock(const std::function<bool()>& driver) {
 
 // A model without its .ana file is still a model: the explicit settings keep their values.
 bool update_model() {
+  clear_run_results();
   if (!load_model()) return false;
   if (!load_analysis_info()) warn_kept_explicit_tables();
   return true;

@@ -25,6 +25,7 @@ struct CommandLine {
   std::string snapshot;                     // batch only; empty: no image
   std::string vtk_dir;                      // batch only; empty: no ParaView export
   std::string summary;                      // batch only; empty: none, "-": standard output
+  std::string plot;                         // batch only; empty: no history chart
   std::string error;                        // usage_error only
 };
 

@@ -15,11 +15,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/explicit_state.h"
 #include "app/analysis_commands.h"
 #include "app/console_tee.h"
 #include "model/model_store.h"
+#include "model/run_results.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
@@ -35,9 +38,10 @@ const char* const view_texts[view_toggle_num] = {
     "&Contour Bar", "&Part Name", "&Dimension", "&Fem infomation"};
 
 const char* const contour_texts[contour_num] = {
-    "&Disp. Mag.", "&Disp. x",   "&Disp. y",   "&Disp. z",   "&Mises Stress", "&Stress xx",
-    "&Stress yy",  "&Stress zz", "&Stress xy", "&Stress yz", "&Stress xz",    "&Strain xx",
-    "&Strain yy",  "&Strain zz", "&Strain xy", "&Strain yz", "&Strain xz",    "&Part Color"};
+    "&Disp. Mag.", "&Disp. x",   "&Disp. y",    "&Disp. z",       "&Mises Stress",
+    "&Stress xx",  "&Stress yy", "&Stress zz",  "&Stress xy",     "&Stress yz",
+    "&Stress xz",  "&Strain xx", "&Strain yy",  "&Strain zz",     "&Strain xy",
+    "&Strain yz",  "&Strain xz", "&Part Color", "P&lastic Strain"};
 
 // The chosen name in the local 8-bit encoding, echoed and copied into a path buffer. A name
 // that does not fit is refused rather than cut to the name of another file.
@@ -110,6 +114,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   create_actions();
   create_menus();
   create_messages_dock();
+  create_history_dock();
   create_status_bar();
   gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
@@ -284,6 +289,39 @@ void MainWindow::create_messages_dock() {
   view_menu_->addAction(messages_dock_->toggleViewAction());
 }
 
+void MainWindow::create_history_dock() {
+  history_dock_ = new HistoryDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, history_dock_);
+  history_dock_->hide();
+  view_menu_->addAction(history_dock_->toggleViewAction());
+  // Worker thread: a copy at most every 200 ms; the finished run's whole history follows.
+  progress_.history = [this](const HistoryTable& history) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_history_ < std::chrono::milliseconds(200)) return;
+    last_history_ = now;
+    {
+      const std::lock_guard<std::mutex> hold(live_history_mutex_);
+      live_history_ = history;
+    }
+    emit historyReported();
+  };
+  connect(
+      this, &MainWindow::historyReported, this,
+      [this] {
+        HistoryTable copy;
+        {
+          const std::lock_guard<std::mutex> hold(live_history_mutex_);
+          copy = live_history_;
+        }
+        history_dock_->setTable(copy);
+      },
+      Qt::QueuedConnection);
+  connect(gl_widget_, &GLWidget::realtimeStepped, this,
+          [this] { history_dock_->setTable(explicit_state.history.table); });
+  connect(gl_widget_, &GLWidget::realtimeFinished, this,
+          [this] { history_dock_->setTable(run_history); });
+}
+
 void MainWindow::create_status_bar() {
   progress_bar_ = new QProgressBar;
   progress_bar_->setRange(0, 1000);
@@ -424,6 +462,7 @@ void MainWindow::finishCommand() {
   }
   gl_widget_->thaw();
   set_commands_enabled(true);
+  history_dock_->setTable(run_history);
   progress_bar_->hide();
   cancel_button_->hide();
   QStringList problems;
@@ -482,7 +521,8 @@ void MainWindow::openModelFile(const QString& name) {
 void MainWindow::openResultFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
-  read_result_file();
+  if (read_result_file()) clear_run_results();
+  history_dock_->setTable(run_history);
   result_shown = 1;
   gl_widget_->requestFit();
 }
@@ -490,7 +530,13 @@ void MainWindow::openResultFile(const QString& name) {
 void MainWindow::openDispFile(const QString& name) {
   if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
-  read_disp_file();
+  if (!read_disp_file()) return;
+  // The frames come back without the run's other results; its history file is read if present.
+  clear_run_results();
+  const std::string history = history_file_path(model_file_name);
+  if (QFileInfo::exists(QString::fromLocal8Bit(history.c_str())))
+    read_history_file(history, run_history);
+  history_dock_->setTable(run_history);
 }
 
 void MainWindow::exportVtk(const QString& folder) {

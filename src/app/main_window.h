@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "analysis/analysis_state.h"
@@ -30,6 +31,7 @@
 #include "model/analysis_progress.h"
 #include "model/store_snapshot.h"
 #include "viewer/gl_widget.h"
+#include "viewer/history_dock.h"
 #include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
@@ -67,6 +69,7 @@ class MainWindow : public QMainWindow {
   QString statusCount() const { return message_count_->text(); }
   const QStringList& messages() const { return messages_; }
   QDockWidget* messagesDock() const { return messages_dock_; }
+  HistoryDock* historyDock() const { return history_dock_; }
   QMessageBox* failureDialog() const { return failure_dialog_; }
 
   // A load or an analysis runs on one worker thread; these follow it.
@@ -80,6 +83,8 @@ class MainWindow : public QMainWindow {
   void progressReported(const QString& phase, double fraction);
   // After a command has finished and the window shows its outcome.
   void commandFinished(bool ok);
+  // From the worker thread: the running analysis has a longer history (queued to the window).
+  void historyReported();
 
  public slots:
   void showInputFileDialog();
@@ -125,6 +130,8 @@ class MainWindow : public QMainWindow {
   QString ask_file_name();
   void create_status_bar();
   void create_messages_dock();
+  // The History dock, fed by the running analysis, the real-time run and every finished one.
+  void create_history_dock();
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
@@ -163,6 +170,10 @@ class MainWindow : public QMainWindow {
   QToolButton* message_count_ = nullptr;
   QDockWidget* messages_dock_ = nullptr;
   QPlainTextEdit* messages_view_ = nullptr;
+  HistoryDock* history_dock_ = nullptr;
+  std::mutex live_history_mutex_;
+  HistoryTable live_history_;  // the worker's latest history, under the mutex
+  std::chrono::steady_clock::time_point last_history_;
   QStringList messages_;
   QMessageBox* failure_dialog_ = nullptr;
   QWidget* control_strip_ = nullptr;

@@ -193,7 +193,10 @@ void GLWidget::paintGL() {
   // A real-time explicit run computes its next frame after this one is drawn, then pauses so
   // that the user can follow it.
   if (step_realtime_frame()) {
-    if (realtime_mode == 0) emit realtimeFinished();
+    if (realtime_mode == 0)
+      emit realtimeFinished();
+    else
+      emit realtimeStepped();
     QThread::msleep(realtime_pause_ms_);
   }
 }

@@ -49,6 +49,8 @@ class GLWidget : public QOpenGLWidget {
   void firstInitialised();
   // A real-time explicit run has ended (last frame, or a step that was not finite).
   void realtimeFinished();
+  // A real-time explicit run has computed one more output interval.
+  void realtimeStepped();
 
  public slots:
   void advanceGears();

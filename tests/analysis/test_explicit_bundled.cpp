@@ -14,7 +14,9 @@
 #include "explicit_models.h"
 #include "fem/stress_recovery.h"
 #include "model/analysis_info.h"
+#include "model/history_table.h"
 #include "model/model_reader.h"
+#include "model/run_results.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ using quarzel_test::QuietRun;
 // it would come out 13 kN low at this model's penalty stiffness.)
 double wall_reaction_z() {
   double total = 0.0;
-  for (int n = 0; n < point_num; n++) total += explicit_state.contact_full[3 * n + 2];
+  for (int n = 0; n < point_num; n++) total += explicit_state.wall_full[3 * n + 2];
   return total;
 }
 
@@ -63,7 +65,7 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
 // so one thread and several give the same bits, for every element type.
 TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
   for (int type : {0, 1, 2}) {
-    std::vector<double> frames[2], stresses[2];
+    std::vector<double> frames[2], stresses[2], histories[2];
     for (int run = 0; run < 2; run++) {
       quarzel_test::ScopedWorkDir dir;
       quarzel_test::BlockModel m;
@@ -86,6 +88,7 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
       quiet.log();
       frames[run] = mode_vec;
       stresses[run] = node_stress;
+      histories[run] = run_history.values;
     }
     loop_grain = 1024;
     ASSERT_EQ(frames[0].size(), frames[1].size());
@@ -93,6 +96,11 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
         << type;
     EXPECT_EQ(
         0, std::memcmp(stresses[0].data(), stresses[1].data(), stresses[0].size() * sizeof(double)))
+        << type;
+    ASSERT_EQ(histories[0].size(), histories[1].size());
+    ASSERT_FALSE(histories[0].empty());
+    EXPECT_EQ(0, std::memcmp(histories[0].data(), histories[1].data(),
+                             histories[0].size() * sizeof(double)))
         << type;
     double moved = 0.0;
     for (double u : frames[0]) moved = std::max(moved, std::fabs(u));

@@ -112,7 +112,8 @@ class MainWindowTest : public QObject {
                                                  "Botto&m",
                                                  "&Iso",
                                                  "&Reset View",
-                                                 "Messages"}));
+                                                 "Messages",
+                                                 "History"}));
     QCOMPARE(action_texts("&Analysis"),
              QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
                           "&Explicit(Real Time)", "&Nonlinear Static"}));
@@ -122,7 +123,7 @@ class MainWindowTest : public QObject {
              QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress",
                           "&Stress xx", "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz",
                           "&Stress xz", "&Strain xx", "&Strain yy", "&Strain zz", "&Strain xy",
-                          "&Strain yz", "&Strain xz", "&Part Color"}));
+                          "&Strain yz", "&Strain xz", "&Part Color", "P&lastic Strain"}));
   }
 
   void exit_has_the_quit_shortcut() {

@@ -1,0 +1,306 @@
+#include "analysis/explicit_history.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "analysis/analysis_state.h"
+#include "analysis/explicit_state.h"
+#include "analysis/nonlinear_kernels.h"
+#include "analysis/ordered_sums.h"
+#include "analysis/wall_forces.h"
+#include "fem/tet_geometry.h"
+#include "model/explicit_tables.h"
+#include "model/model_store.h"
+#include "model/run_results.h"
+#include "results/history_file.h"
+#include "results/history_summary.h"
+
+namespace quarzel {
+
+namespace {
+
+constexpr int kMostRows = 2000;
+
+// Letters, digits and '_' of a record name; others become '_'.
+std::string column_word(const char* name) {
+  std::string word = name;
+  for (char& c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return word.empty() ? "unnamed" : word;
+}
+
+// The wall's prefix "wall_NAME", made unique with the wall's number when the name repeats.
+std::string wall_prefix(int i) {
+  const std::string word = column_word(rigid_wall[i].name);
+  for (int j = 0; j < rigid_wall_num; j++)
+    if (j != i && column_word(rigid_wall[j].name) == word)
+      return "wall_" + word + "_" + std::to_string(i + 1);
+  return "wall_" + word;
+}
+
+void add_columns(HistoryTable& t) {
+  t.add_column(history_column::time, "s");
+  for (int i = 0; i < rigid_wall_num; i++) {
+    const std::string w = wall_prefix(i);
+    t.add_column(w + "_travel", "m");
+    for (const char* part : {"_fx", "_fy", "_fz", "_normal", "_friction"})
+      t.add_column(w + part, "N");
+  }
+  if (element_contact == 1) {
+    t.add_column("contact_normal", "N");
+    t.add_column("contact_friction", "N");
+  }
+  for (const char* energy :
+       {history_column::kinetic, history_column::strain, history_column::plastic,
+        history_column::damping, history_column::wall_work, history_column::contact_work,
+        history_column::load_work, history_column::prescribed_work, history_column::external,
+        history_column::internal})
+    t.add_column(energy, "J");
+  t.add_column(history_column::energy_error, "-");
+}
+
+// The default chart (the first wall's force against its travel, or the energies) and the
+// energies against time.
+void add_charts(HistoryTable& t) {
+  HistoryChart energies{"Energies", 0, {}};
+  for (const char* name : {history_column::kinetic, history_column::strain, history_column::plastic,
+                           history_column::external})
+    energies.y.push_back(t.find(name));
+  if (C_alfa != 0.0) energies.y.push_back(t.find(history_column::damping));
+  if (rigid_wall_num > 0) {
+    const std::string w = wall_prefix(0);
+    t.charts.push_back(
+        {"Wall force against travel", t.find(w + "_travel"), {t.find(w + "_normal")}});
+  }
+  t.charts.push_back(energies);
+}
+
+// Volumes of the integration points on the undeformed mesh: |det J| w of the hexahedron and the
+// 10-node tetrahedron, V of the 4-node tetrahedron.
+void set_point_volumes(ExplicitHistory& h, const ExplicitState& s) {
+  h.point_volume.assign(static_cast<size_t>(element_num) * s.npt, 0.0);
+#pragma omp parallel for schedule(static) num_threads(loop_threads(element_num))
+  for (int e = 0; e < element_num; e++) {
+    double* w = &h.point_volume[static_cast<size_t>(e) * s.npt];
+    if (element_type == 1) {
+      int corner[4];
+      for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * static_cast<size_t>(e) + i] - 1;
+      tet_volume(w, corner, node_xyz.data());
+      continue;
+    }
+    ElementGradients eg;
+    if (element_gradients(e, node_xyz.data(), eg))
+      for (int p = 0; p < s.npt; p++) w[p] = eg.w[p];
+  }
+}
+
+// Per material the inverse of D's normal block (9) and the inverse shear moduli (3): the strain
+// energy density is sigma . C sigma / 2 with D used blockwise, as the stress update uses it.
+void set_compliances(ExplicitHistory& h, const ExplicitState& s) {
+  const int count = s.mats.material_num;
+  h.compliance.assign(12 * static_cast<size_t>(std::max(count, 0)), 0.0);
+  for (int m = 0; m < count; m++) {
+    double a[3][3];
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) a[i][j] = s.Dmat[i][j][m];
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    double* c = &h.compliance[12 * static_cast<size_t>(m)];
+    if (det != 0.0)
+      for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) {
+          // Cofactor of a[j][i] over det: the inverse, entry (i, j).
+          const int j1 = (j + 1) % 3, j2 = (j + 2) % 3, i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+          c[3 * i + j] = (a[j1][i1] * a[j2][i2] - a[j1][i2] * a[j2][i1]) / det;
+        }
+    for (int k = 0; k < 3; k++)
+      c[9 + k] = s.Dmat[3 + k][3 + k][m] != 0.0 ? 1.0 / s.Dmat[3 + k][3 + k][m] : 0.0;
+  }
+}
+
+double kinetic_energy(const ExplicitState& s) {
+  const auto sum = ordered_sums<1>(static_cast<long long>(s.m.size()), [&](long long i, auto& acc) {
+    acc[0] += s.m[i] * s.v[i] * s.v[i];
+  });
+  return 0.5 * sum[0];
+}
+
+double strain_density(const double* c, const double* sg) {
+  double density = 0.0;
+  for (int i = 0; i < 3; i++)
+    density += sg[i] * (c[3 * i] * sg[0] + c[3 * i + 1] * sg[1] + c[3 * i + 2] * sg[2]);
+  for (int k = 0; k < 3; k++) density += c[9 + k] * sg[3 + k] * sg[3 + k];
+  return 0.5 * density;
+}
+
+// Elastic strain energy sum sigma . C sigma / 2 dV and plastic work sum (Sy eps_p + H eps_p^2 / 2)
+// dV over the integration points (the work of the yield stress along the plastic strain). Both
+// are the means of the states before and after the step's stress update: the works of a step
+// reach the middle of its displacement increment.
+void state_energies(ExplicitHistory& h, const ExplicitState& s, double& strain, double& plastic) {
+  const int points = s.npt;
+  h.element_energy.assign(2 * static_cast<size_t>(element_num), 0.0);
+  const double* stress = analysis_fields.gp_stress.data();
+  const double* increment = s.increments.gp_stress.data();
+  const double* eps_after = s.gp_plastic_strain.data();
+  const double* eps_before = h.plastic_before.empty() ? eps_after : h.plastic_before.data();
+  const bool plastic_on = s.mats.plastic == 1;
+#pragma omp parallel for schedule(static) num_threads(loop_threads(element_num))
+  for (int e = 0; e < element_num; e++) {
+    const int m = s.topo.material_of[e];
+    if (m < 0 || m >= s.mats.material_num) continue;
+    const double* c = &h.compliance[12 * static_cast<size_t>(m)];
+    const double Sy = plastic_on ? s.mats.Sy[m] : 0.0, H = plastic_on ? s.mats.H[m] : 0.0;
+    double elastic = 0.0, work = 0.0;
+    for (int p = 0; p < points; p++) {
+      const size_t ip = static_cast<size_t>(e) * points + p;
+      double before[6];
+      for (int k = 0; k < 6; k++) before[k] = stress[6 * ip + k] - increment[6 * ip + k];
+      elastic += 0.5 * (strain_density(c, stress + 6 * ip) + strain_density(c, before)) *
+                 h.point_volume[ip];
+      if (!plastic_on) continue;
+      const double a = eps_after[ip], b = eps_before[ip];
+      work += 0.5 * ((Sy + 0.5 * H * a) * a + (Sy + 0.5 * H * b) * b) * h.point_volume[ip];
+    }
+    h.element_energy[2 * static_cast<size_t>(e)] = elastic;
+    h.element_energy[2 * static_cast<size_t>(e) + 1] = work;
+  }
+  strain = plastic = 0.0;
+  for (int e = 0; e < element_num; e++) {
+    strain += h.element_energy[2 * static_cast<size_t>(e)];
+    plastic += h.element_energy[2 * static_cast<size_t>(e) + 1];
+  }
+}
+
+// The wall and element-contact totals of the step into the row.
+void add_force_totals(ExplicitState& s, double*& out) {
+  for (const WallTotal& t :
+       wall_totals(node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data())) {
+    *out++ = t.travel;
+    for (double f : t.force) *out++ = f;
+    *out++ = t.normal;
+    *out++ = t.friction;
+  }
+  if (element_contact != 1) return;
+  double normal = 0.0, friction = 0.0;
+  const ContactWork& w = s.contact_work;
+  for (size_t i = 0; i < w.hit.size(); i++) {
+    if (w.hit[i] < 0) continue;
+    const double* f = &w.node_force[3 * i];
+    const double* n = &w.geometry.normal[3 * static_cast<size_t>(w.hit[i])];
+    const double fn = f[0] * n[0] + f[1] * n[1] + f[2] * n[2];
+    const double t[3] = {f[0] - fn * n[0], f[1] - fn * n[1], f[2] - fn * n[2]};
+    normal += std::fabs(fn);
+    friction += std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  }
+  *out++ = normal;
+  *out++ = friction;
+}
+
+// The energies into the rest of the row, and the row into the table.
+void finish_row(ExplicitState& s, double* out) {
+  ExplicitHistory& h = s.history;
+  const ExplicitWork& w = h.work;
+  double strain = 0.0, plastic = 0.0;
+  state_energies(h, s, strain, plastic);
+  const double kinetic = kinetic_energy(s);
+  const double external = w.kinetic0 + w.external + w.prescribed;
+  const double scale = std::max({kinetic, strain, external});
+  const double error =
+      scale > 0.0 ? std::fabs(kinetic + strain + plastic + w.damping - external) / scale : 0.0;
+  for (double value : {kinetic, strain, plastic, w.damping, w.wall, w.contact,
+                       w.external - w.wall - w.contact, w.prescribed, external, w.internal, error})
+    *out++ = value;
+  h.table.add_row(h.row.data());
+}
+
+// sum_p force[p] v[p] over the full DOFs.
+double power(const std::vector<double>& force, const std::vector<double>& v) {
+  return ordered_sums<1>(static_cast<long long>(force.size()),
+                         [&](long long p, auto& acc) { acc[0] += force[p] * v[p]; })[0];
+}
+
+void add_contact_power(ExplicitState& s) {
+  const double half = 0.5 * d_time;
+  if (rigid_wall_num > 0) s.history.work.wall += half * power(s.wall_full, s.v_full);
+  if (element_contact == 1) s.history.work.contact += half * power(s.contact_full, s.v_full);
+}
+
+}  // namespace
+
+void start_history(ExplicitState& s) {
+  ExplicitHistory& h = s.history;
+  h.interval = std::max(1, (s.time_num - 1 + kMostRows - 1) / kMostRows);
+  add_columns(h.table);
+  add_charts(h.table);
+  set_point_volumes(h, s);
+  set_compliances(h, s);
+  h.work.kinetic0 = kinetic_energy(s);
+  h.row.assign(h.table.column_count(), 0.0);
+  double* out = h.row.data();
+  *out++ = 0.0;
+  add_force_totals(s, out);
+  finish_row(s, out);
+}
+
+void history_before_motion(ExplicitState& s, int n) {
+  ExplicitHistory& h = s.history;
+  if (!h.on) return;
+  h.row_due = n % h.interval == 0 || n % output_frequency == 0 || n == s.time_num - 1;
+  if (h.row_due) {
+    if (s.mats.plastic == 1) h.plastic_before = s.gp_plastic_strain;
+    h.row[0] = time;
+    double* out = h.row.data() + 1;
+    add_force_totals(s, out);
+  }
+  add_contact_power(s);
+}
+
+void add_step_work(ExplicitState& s) {
+  ExplicitHistory& h = s.history;
+  if (!h.on) return;
+  const double dt = d_time;
+  const bool prescribed = velocity_input_num > 0;
+  const auto sum = ordered_sums<4>(static_cast<long long>(s.v.size()), [&](long long i, auto& acc) {
+    const double mean = 0.5 * (s.v[i] + s.v_new[i]);
+    const double d = dt * mean;
+    acc[0] += s.F[i] * d;
+    acc[1] += s.Q[i] * d;
+    acc[2] += s.c[i] * mean * d;
+    if (!prescribed) return;
+    // The velocity the step gave before the prescribed ones replaced it (the same expression
+    // as the update), and the force that holds the difference.
+    const double lumped = s.m[i] / dt + s.c[i] / 2;
+    const double free_v = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / lumped;
+    acc[3] += lumped * (s.v_new[i] - free_v) * d;
+  });
+  h.work.external += sum[0];
+  h.work.internal += sum[1];
+  h.work.damping += sum[2];
+  h.work.prescribed += sum[3];
+}
+
+void history_after_motion(ExplicitState& s) {
+  if (s.history.on) add_contact_power(s);
+}
+
+void history_after_update(ExplicitState& s) {
+  ExplicitHistory& h = s.history;
+  if (!h.on || !h.row_due) return;
+  finish_row(s, h.row.data() + 1 + 6 * rigid_wall_num + (element_contact == 1 ? 2 : 0));
+}
+
+bool finish_history(ExplicitState& s) {
+  run_history = std::move(s.history.table);
+  s.history = ExplicitHistory();
+  print_history_summary(run_history);
+  const std::string path = history_file_path(model_file_name);
+  if (!write_history_file(path, run_history)) return false;
+  std::printf("History: %zu rows written to %s\n", run_history.row_count(), path.c_str());
+  return true;
+}
+
+}  // namespace quarzel
