@@ -195,6 +195,7 @@ bool report_non_finite(const ExplicitState& s) {
 }  // namespace
 
 void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress) {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   if (!s.active) return;
   make_Dmat(s.Dmat);
@@ -236,6 +237,7 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
 }
 
 void explicit_finish() {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   if (!s.active) return;
   const double seconds =

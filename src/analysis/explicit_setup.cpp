@@ -11,11 +11,13 @@
 #include "analysis/explicit_state.h"
 #include "analysis/mesh_check.h"
 #include "analysis/node_results.h"
+#include "analysis/stable_time_step.h"
 #include "analysis/wall_forces.h"
 #include "fem/boundary_condition.h"
 #include "fem/element_matrices.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
+#include "model/element_traits.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
@@ -179,8 +181,9 @@ bool every_dof_has_inertia(const ExplicitState& s) {
 }
 
 // Central differences are stable only for d_time below 2 / omega_max, and omega_max^2 is at least
-// k_i / m_i of every DOF: above min 2 sqrt(m_i / k_i) the run is certain to blow up.
-void warn_unstable_step(const ExplicitState& s) {
+// k_i / m_i of every DOF: above min 2 sqrt(m_i / k_i) the run is certain to blow up. The advice
+// is the safe step below the stable one.
+void warn_unstable_step(const ExplicitState& s, double stable_step) {
   double limit = INFINITY;
   size_t worst = 0;
   for (size_t i = 0; i < s.m.size(); i++)
@@ -192,7 +195,48 @@ void warn_unstable_step(const ExplicitState& s) {
     std::printf(
         "Warning: d_time=%.3e exceeds the stable step %.3e of DOF %zu (node %d): the "
         "central differences will blow up; take d_time below about %.3e\n",
-        d_time, limit, worst, s.run.full_of[worst] / 3 + 1, 0.5 * limit);
+        d_time, limit, worst, s.run.full_of[worst] / 3 + 1, safe_time_step(stable_step));
+}
+
+// 2 / omega_max of the elements on the free DOFs, with the wall and contact springs.
+double stable_time_step(const ExplicitState& s, const DiagonalData& diag) {
+  const std::vector<int> dofs(s.free_list.begin(), s.free_list.begin() + s.free_count);
+  std::vector<double> scratch(static_cast<size_t>(element_num) * 3 * s.npe);
+  const StiffnessProduct K = [&](const double* x, double* y) {
+    element_stiffness_product(s.topo, s.mats, node_xyz.data(), x, y, scratch.data());
+  };
+  int steps = 0;
+  const double elements = largest_eigenvalue(K, dofs, diag.diagM, 300, &steps);
+  const double springs =
+      element_contact == 1
+          ? penalty_eigenvalue_bound(dofs, diag.diagM, s.contact.node, s.contact.param.k)
+          : penalty_eigenvalue_bound(dofs, diag.diagM, {}, 0.0);
+  const double omega = std::sqrt(elements + springs);
+  const double step = 2.0 / omega;
+  std::printf("Stable time step: %.3e[s] = 2/omega_max, omega_max=%.3e[rad/s] (%d Lanczos steps)\n",
+              step, omega, steps);
+  if (springs > 0.0)
+    std::printf("  the elements alone: %.3e[s]; the wall and contact springs lower it\n",
+                2.0 / std::sqrt(elements));
+  return step;
+}
+
+// A step above the stable one blows up: refused, unless the analysis information says go on.
+bool step_is_stable(double stable_step) {
+  if (!(d_time > stable_step)) return true;
+  if (unstable_step_go_on == 1) {
+    std::printf(
+        "Warning: %s: d_time=%.3e is above the stable time step %.3e; the run goes on "
+        "(Unstable_step go_on) and will blow up; a safe d_time is %.1e\n",
+        model_file_name, d_time, stable_step, safe_time_step(stable_step));
+    return true;
+  }
+  std::printf(
+      "Error: %s: d_time=%.3e is above the stable time step %.3e of the mesh: the central "
+      "differences blow up above 2/omega_max; take d_time=%.1e or less, or write "
+      "\"Unstable_step go_on\" in the analysis information file to run anyway\n",
+      model_file_name, d_time, stable_step, safe_time_step(stable_step));
+  return false;
 }
 
 void set_time_counts(ExplicitState& s) {
@@ -262,6 +306,7 @@ bool analysis_info_usable() {
 }  // namespace
 
 bool explicit_setup() {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   s = ExplicitState();
   s.start = std::chrono::steady_clock::now();
@@ -273,7 +318,7 @@ bool explicit_setup() {
     return false;
   }
   s.npe = nodes_per_element();
-  s.npt = element_type == 0 ? 8 : (element_type == 1 ? 1 : 4);
+  s.npt = element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!mesh_is_usable(s.npe) || !analysis_info_usable()) return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
@@ -317,7 +362,12 @@ bool explicit_setup() {
     fn = fn_free;
     return false;
   }
-  warn_unstable_step(s);
+  s.stable_step = stable_time_step(s, diag);
+  warn_unstable_step(s, s.stable_step);
+  if (!step_is_stable(s.stable_step)) {
+    fn = fn_free;
+    return false;
+  }
   set_time_counts(s);
   allocate_state(s);
   for (int i = 0; i < s.free_count; i++) s.F_full[s.free_list[i]] = s.F_free[i];

@@ -21,6 +21,7 @@ struct ExplicitState {
   bool active = false;  // set up and not finished yet
   int npe = 0, npt = 0;
   int time_num = 0, out_time_num = 0;
+  double stable_step = 0.0;  // 2 / omega_max of the mesh, its walls and contact springs
   std::chrono::steady_clock::time_point start;
 
   std::vector<int> free_list, dof_map;  // supports (dof_map: full -> free, -1 fixed)

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/factor_and_solve.h"
+#include "analysis/hexa8_modes_run.h"
 #include "analysis/load_step_history.h"
 #include "analysis/mesh_check.h"
 #include "analysis/node_results.h"
@@ -20,6 +21,7 @@
 #include "fem/rigid_condensation.h"
 #include "fem/rigid_expansion.h"
 #include "fem/rigid_nodes.h"
+#include "model/element_traits.h"
 #include "model/history_table.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
@@ -59,6 +61,12 @@ struct NonlinearRun {
   std::vector<double> midpoint_xyz;  // coordinates halfway through the last increment
   std::vector<double> force_value0, rigid_force_value0;
   double rigid_disp[6] = {0, 0, 0, 0, 0, 0};  // accumulated master increments of the rigid body
+  // Hexahedra with incompatible modes (NL_HEXA8): their amplitudes, the internal force of the
+  // last tangent (condensed) or state, and the squared mode residual of the state.
+  bool modes = false;
+  Hexa8ModesRun hexa8_modes;
+  std::vector<double> modes_Q;
+  double mode_residual2 = 0.0;
   bool said_no_load = false;
   const AnalysisProgress* progress = nullptr;
 };
@@ -81,7 +89,7 @@ bool element_type_is_supported() {
 
 void set_up(NonlinearRun& run) {
   run.npe = nodes_per_element();
-  run.points = integration_points_per_element(element_type);
+  run.points = element_traits(element_type).integration_points;
   reorder_node_numbers(run.npe, "LMAX");
   max_element_band(&diag_num, run.npe);
   std::printf("diag_num=%d\n", diag_num);
@@ -97,6 +105,8 @@ void set_up(NonlinearRun& run) {
   make_KM_index(run.full_rows.row_len, run.full_rows.row_start, run.full_rows.cols, run.npe);
 
   reset_analysis_state();
+  run.modes = element_type == 0 && NL_HEXA8 == 1;
+  if (run.modes) run.hexa8_modes.reset();
   run.du.assign(fn_free, 0.0);
   allocate_step_results();
   run.history.allocate(mode_num, run.points);
@@ -111,13 +121,16 @@ void scale_loads(const NonlinearRun& run, double factor) {
     rigid_force[i].value = run.rigid_force_value0[i] * factor;
 }
 
-// The stiffness of this iteration, without the fixed DOFs.
-void tangent_system(const NonlinearRun& run, CompressedRows& rows, std::vector<double>& K,
-                    int& entries) {
+// The stiffness of this iteration, without the fixed DOFs; with the mode hexahedra also their
+// condensed internal force.
+void tangent_system(NonlinearRun& run, CompressedRows& rows, std::vector<double>& K, int& entries) {
   rows = run.full_rows;
   entries = run.full_entries;
   K.assign(entries, 0.0);
-  cal_K_tangent(rows, K, node_cur.data(), analysis_fields.gp_stress.data(), run.Dmat, run.npe);
+  if (run.modes)
+    cal_K_modes(run.hexa8_modes, rows, K, run.Dmat, run.modes_Q);
+  else
+    cal_K_tangent(rows, K, node_cur.data(), analysis_fields.gp_stress.data(), run.Dmat, run.npe);
   std::vector<double> no_mass;
   if (bc_num > 0)
     eliminate_fix_index(entries, rows.row_len, rows.row_start, rows.cols, K, no_mass, run.dof_map);
@@ -128,8 +141,12 @@ void tangent_system(const NonlinearRun& run, CompressedRows& rows, std::vector<d
 // rigid masters when there is a rigid body.
 void internal_force(const NonlinearRun& run, const RigidIteration* body,
                     std::vector<double>& Q_full, std::vector<double>& Q) {
-  Q_full.assign(fn_free, 0.0);
-  cal_QF(node_cur.data(), analysis_fields.gp_stress.data(), Q_full.data());
+  if (run.modes) {
+    Q_full = run.modes_Q;
+  } else {
+    Q_full.assign(fn_free, 0.0);
+    cal_QF(node_cur.data(), analysis_fields.gp_stress.data(), Q_full.data());
+  }
   Q.assign(run.free_count, 0.0);
   for (int i = 0; i < run.free_count; i++) Q[i] = Q_full[run.free_list[i]];
   if (body != nullptr)
@@ -182,6 +199,25 @@ long long first_non_finite_coordinate() {
   for (std::size_t p = 0; p < node_cur.size(); p++)
     if (!std::isfinite(node_cur[p])) return static_cast<long long>(p);
   return -1;
+}
+
+// The state after the increment delta (free DOFs; run.du holds it in full numbering). The mode
+// hexahedra give their modes the increment of the condensation and evaluate the state afresh.
+// Otherwise the strain increment is measured on the geometry halfway through the increment:
+// there the gradient of a rigid rotation increment is skew, so a rotation strains nothing,
+// whereas the end geometry gives it a stretch of (1 - cos dtheta) and the result would depend on
+// the steps.
+void update_stress(NonlinearRun& run, const std::vector<double>& delta) {
+  if (run.modes) {
+    update_modes(run.hexa8_modes, run.du.data());
+    run.mode_residual2 = modes_state(run.hexa8_modes, run.Dmat, analysis_fields, run.modes_Q);
+    return;
+  }
+  run.midpoint_xyz = node_cur;
+  for (int i = 0; i < fn; i++) run.midpoint_xyz[run.free_list[i]] -= 0.5 * delta[i];
+  cal_stress(delta.data(), run.dof_map.data(), run.midpoint_xyz.data(), run.Dmat, run.increments,
+             &analysis_fields);
+  analysis_fields.add(run.increments);
 }
 
 // One Newton iteration of step s: tangent, residual, solution, update and the new residual.
@@ -237,18 +273,12 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
     node_cur[p] += delta[i];
     run.du[p] = delta[i];
   }
-  // The strain increment is measured on the geometry halfway through the increment: there the
-  // gradient of a rigid rotation increment is skew, so a rotation strains nothing, whereas the
-  // end geometry gives it a stretch of (1 - cos dtheta) and the result would depend on the steps.
-  run.midpoint_xyz = node_cur;
-  for (int i = 0; i < fn; i++) run.midpoint_xyz[run.free_list[i]] -= 0.5 * delta[i];
-  cal_stress(delta.data(), run.dof_map.data(), run.midpoint_xyz.data(), run.Dmat, run.increments,
-             &analysis_fields);
-  analysis_fields.add(run.increments);
+  update_stress(run, delta);
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 
   internal_force(run, body, Q_full, Q);
-  const double Qn = norm(Q), Fn = norm(F), En = residual_norm(Q, F);
+  const double Qn = norm(Q), Fn = norm(F);
+  const double En = std::sqrt(std::pow(residual_norm(Q, F), 2) + run.mode_residual2);
   ratio = En / Fn;
   std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);
   if (Fn == 0.0 && !run.said_no_load) {
@@ -327,6 +357,7 @@ bool final_output(NonlinearRun& run, Clock::time_point start) {
 }  // namespace
 
 bool nonlinear_static(const AnalysisProgress* progress) {
+  assert_store_owner();
   clear_run_results();
   std::printf("element_type=%d\n", element_type);
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);

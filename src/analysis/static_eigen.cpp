@@ -157,6 +157,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
 }  // namespace
 
 bool run_static_eigen(const AnalysisProgress* progress) {
+  assert_store_owner();
   clear_run_results();
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();

@@ -8,6 +8,7 @@
 
 #include "analysis/nonlinear_kernels.h"
 #include "fem/small_dense.h"
+#include "model/element_traits.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
@@ -73,7 +74,7 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
                               const DmatTable& Dmat, const StressFields* current, StressFields& inc,
                               double* nodal) {
   const int n = element_type == 2 ? 10 : 8;
-  const int points = integration_points_per_element(element_type);
+  const int points = element_traits(element_type).integration_points;
   double* sig = &inc.gp_stress[static_cast<std::size_t>(e) * points * 6];
   double* eps = &inc.gp_strain[static_cast<std::size_t>(e) * points * 6];
   ElementGradients eg;
@@ -141,7 +142,7 @@ void cal_stress(const double* du, const int* dof_map, const double* xyz, const D
   // Every element writes all its point entries, so those arrays are only sized; the nodal
   // buffer is written whole by the element loop and needs no zeroing either.
   const std::size_t gp =
-      static_cast<std::size_t>(element_num) * integration_points_per_element(element_type) * 6;
+      static_cast<std::size_t>(element_num) * element_traits(element_type).integration_points * 6;
   increments.gp_stress.resize(gp);
   increments.gp_strain.resize(gp);
   increments.node_sig.assign(6 * static_cast<std::size_t>(point_num), 0.0);

@@ -3,44 +3,22 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <string>
+#include <new>
+#include <utility>
 
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "analysis/nonlinear_static.h"
 #include "analysis/static_eigen.h"
 #include "model/analysis_info.h"
-#include "model/explicit_tables.h"
-#include "model/history_table.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
-#include "model/reaction_results.h"
-#include "model/run_results.h"
 #include "model/safe_file.h"
+#include "model/startup_defaults.h"
 
 namespace quarzel {
 
 namespace {
-
-// The explicit tables of the previous model stay with a model that has no analysis-information
-// file; its walls and velocities would be drawn and used with the new model unannounced.
-void warn_kept_explicit_tables() {
-  const struct {
-    const char* section;
-    int count;
-  } tables[] = {{"RIGID_WALL", rigid_wall_num},
-                {"INITIAL_VELOCITY", initial_velocity_num},
-                {"VELOCITY_INPUT", velocity_input_num},
-                {"ELEMENT_CONTACT", element_contact_num}};
-  const std::string file = analysis_info_file_name(model_file_name);
-  for (const auto& t : tables) {
-    if (t.count <= 0) continue;
-    std::printf(
-        "WARNING: %s: %s: %d record%s kept from the previous model (the file cannot be "
-        "read)\n",
-        file.c_str(), t.section, t.count, t.count == 1 ? "" : "s");
-  }
-}
 
 // An analysis owns log/ from its first factor file to its result file: a second one in the
 // same working folder would overwrite the factor files the first is reading.
@@ -51,11 +29,17 @@ bool run_with_log_lock(const std::function<bool()>& driver) {
 
 }  // namespace
 
-// A model without its .ana file is still a model: the explicit settings keep their values.
+// Every load starts from the state of a fresh process, so that no record of the previous model
+// is used with the next; a load that fails leaves the previous model as it was. A model without
+// its .ana file is still a model, with the explicit settings of a process start.
 bool update_model() {
-  clear_run_results();
-  if (!load_model()) return false;
-  if (!load_analysis_info()) warn_kept_explicit_tables();
+  ModelStore before = model_store;
+  set_load_start_state();
+  if (!load_model()) {
+    model_store = std::move(before);
+    return false;
+  }
+  load_analysis_info();
   return true;
 }
 
@@ -129,6 +113,16 @@ bool report_model() {
   std::printf("  materials=%d parameters=%d bc=%d forces=%d rigid_elements=%d\n", material_num,
               param_num, bc_num, force_num, rigid_element_num);
   return true;
+}
+
+bool run_memory_guarded(const char* task, const std::function<bool()>& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    std::printf("ERROR: %s: not enough memory for the %s; it is stopped\n", model_file_name, task);
+    std::fflush(stdout);
+    return false;
+  }
 }
 
 }  // namespace quarzel

@@ -3,11 +3,15 @@
 // line both call these. Each returns false when the reader or the driver failed.
 #pragma once
 
+#include <functional>
+
 #include "model/analysis_progress.h"
 
 namespace quarzel {
 
-bool update_model();  // load_model on model_file_name, then load_analysis_info
+// load_model on model_file_name from the state of a fresh process, then load_analysis_info;
+// false, with the previous model back, when the model cannot be read.
+bool update_model();
 // ana_type 1; ana_type 0 with eigen_method 2 or 3; ana_type 2; ana_type 3 with realtime_mode 0
 // and ti_current 1. The window passes a progress that follows the run and may stop it; the
 // batch table takes the forms without.
@@ -27,5 +31,9 @@ bool exec_explicit_step();
 
 // Prints the counts of the loaded model (the batch "check": load and report only).
 bool report_model();
+
+// run(); when memory runs out on the way, false after a message naming the model and the task
+// ("static analysis"): the arrays of a task are sized from the model.
+bool run_memory_guarded(const char* task, const std::function<bool()>& run);
 
 }  // namespace quarzel

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
 #include "viewer/png_file.h"
+#include "viewer/realtime_step.h"
 
 namespace quarzel {
 
@@ -119,7 +121,11 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
-  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] { set_commands_enabled(true); });
+  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] {
+    set_commands_enabled(true);
+    control_strip_->setEnabled(true);
+  });
+  connect(gl_widget_, &GLWidget::frameAdvanced, this, &MainWindow::show_anime_frame);
   setWindowTitle(window_title);
   resize(800, 600);
 }
@@ -130,20 +136,18 @@ MainWindow::~MainWindow() {
   worker_->wait();
   delete worker_;
   tee_.end();
-  if (command_kind_ == CommandKind::analysis && !command_ok_) restore_before_run();
+  take_store_back(command_kind_ == CommandKind::analysis && !command_ok_);
 }
 
-void MainWindow::restore_before_run() {
-  restore_store_snapshot(before_);
-  node_cur = std::move(node_cur_before_);
-  analysis_fields = std::move(fields_before_);
-  drop_before_run();
+bool MainWindow::busy() const {
+  return worker_ != nullptr || realtime_run_going_on();
 }
 
-void MainWindow::drop_before_run() {
-  before_ = StoreSnapshot();
-  node_cur_before_ = std::vector<double>();
-  fields_before_ = StressFields();
+void MainWindow::take_store_back(bool discard_run) {
+  hand_store_to_this_thread();
+  if (discard_run) model_store = std::move(before_);
+  before_ = ModelStore();
+  gl_widget_->drawFrom(model_store);
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -151,10 +155,10 @@ QWidget* MainWindow::create_control_strip() {
   strip->setFixedHeight(90);
   auto* row = new QHBoxLayout(strip);
 
-  auto* anime_box = integer_box();
-  connect(anime_box, &QSpinBox::valueChanged, this, &MainWindow::i_anime_Changed);
+  anime_box_ = integer_box();
+  connect(anime_box_, &QSpinBox::valueChanged, this, &MainWindow::i_anime_Changed);
   row->addWidget(new QLabel("Anime Frame:"));
-  row->addWidget(anime_box);
+  row->addWidget(anime_box_);
 
   auto* trans_box = decimal_box(0.01, 1.0, 0.01, 1.0);
   connect(trans_box, &QDoubleSpinBox::valueChanged, this, &MainWindow::slotsTransChanged);
@@ -391,7 +395,6 @@ void MainWindow::set_commands_enabled(bool enabled) {
     a->setEnabled(enabled);
   for (QAction* a : analysis_actions_) a->setEnabled(enabled);
   analysis_menu_->setEnabled(enabled);
-  control_strip_->setEnabled(enabled);
 }
 
 // Worker thread: one signal per phase change, otherwise at most one every 50 ms.
@@ -408,13 +411,16 @@ void MainWindow::showProgress(const QString& phase, double fraction) {
   progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, Command command) {
-  if (worker_) return false;
+bool MainWindow::run_command(const QString& name, CommandKind kind, const char* task,
+                             Command command) {
+  if (busy()) return false;
   command_name_ = name;
   command_kind_ = kind;
   cancel_requested_ = false;
-  // The last frame stays on screen; nothing reads the store until the command is done.
-  gl_widget_->freeze();
+  // The worker has the working store to itself; the view draws a copy of it meanwhile, which is
+  // also what a cancelled or failed analysis leaves.
+  before_ = model_store;
+  gl_widget_->drawFrom(before_);
   set_commands_enabled(false);
   status_state_->setText("running " + name);
   progress_phase_.clear();
@@ -422,20 +428,14 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
   progress_bar_->show();
   cancel_button_->setVisible(kind == CommandKind::analysis);
   cancel_button_->setEnabled(true);
-  if (kind == CommandKind::analysis) {
-    take_store_snapshot(before_);
-    node_cur_before_ = node_cur;
-    fields_before_ = analysis_fields;
-    // The driver rewrites the result file at its start: a cancelled run puts this one back.
-    const std::string result = result_file_path(model_file_name);
-    result_backup_ = result + ".before_run";
-    if (std::rename(result.c_str(), result_backup_.c_str()) != 0) result_backup_.clear();
-  }
   last_phase_.clear();
   clock_.start();
   elapsed_timer_->start(100);
   tee_.begin();
-  worker_ = QThread::create([this, command] { command_ok_ = command(&progress_); });
+  worker_ = QThread::create([this, command, task] {
+    hand_store_to_this_thread();
+    command_ok_ = run_memory_guarded(task, [&] { return command(&progress_); });
+  });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
   return true;
@@ -449,18 +449,9 @@ void MainWindow::finishCommand() {
   const ConsoleLines seen = tee_.end();
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
-  const std::string result = result_file_path(model_file_name);
-  if (command_kind_ == CommandKind::analysis) {
-    if (cancelled) {
-      restore_before_run();
-      if (!result_backup_.empty()) std::rename(result_backup_.c_str(), result.c_str());
-    } else {
-      drop_before_run();
-      if (!result_backup_.empty()) std::remove(result_backup_.c_str());
-    }
-    result_backup_.clear();
-  }
-  gl_widget_->thaw();
+  // The drivers write their files at the end of a run that produced results: a cancelled or
+  // refused run leaves the earlier ones as they were, and the store as it was.
+  take_store_back(command_kind_ == CommandKind::analysis && !ok);
   set_commands_enabled(true);
   history_dock_->setTable(run_history);
   progress_bar_->hide();
@@ -481,6 +472,9 @@ void MainWindow::finishCommand() {
     status_state_->setText(name + " cancelled");
   } else {
     result_shown = ok ? 1 : 0;
+    // A load-step or time history opens on its last frame, the result of the run.
+    i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
+    show_anime_frame();
     status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
     if (!ok && !quit_after_command_) {
       show_failure(name, problems, QString::fromLocal8Bit(seen.last.c_str()));
@@ -514,12 +508,17 @@ QString MainWindow::ask_file_name() {
 }
 
 void MainWindow::openModelFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, model_file_name)) return;
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  if (busy() || name.isEmpty() || !take_file_name(name, model_file_name)) return;
+  run_load();
+}
+
+void MainWindow::run_load() {
+  run_command("Model", CommandKind::load, "model load",
+              [](const AnalysisProgress*) { return update_model(); });
 }
 
 void MainWindow::openResultFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
+  if (busy() || name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
   if (read_result_file()) clear_run_results();
   history_dock_->setTable(run_history);
@@ -528,7 +527,7 @@ void MainWindow::openResultFile(const QString& name) {
 }
 
 void MainWindow::openDispFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
+  if (busy() || name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
   if (!read_disp_file()) return;
   // The frames come back without the run's other results; its history file is read if present.
@@ -540,7 +539,7 @@ void MainWindow::openDispFile(const QString& name) {
 }
 
 void MainWindow::exportVtk(const QString& folder) {
-  if (folder.isEmpty()) return;
+  if (busy() || folder.isEmpty()) return;
   write_vtk_results(folder.toLocal8Bit().constData());
 }
 
@@ -548,7 +547,7 @@ void MainWindow::showInputFileDialog() {
   openModelFile(ask_file_name());
 }
 void MainWindow::updateModel() {
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  run_load();
 }
 void MainWindow::showResultFileDialog() {
   openResultFile(ask_file_name());
@@ -561,9 +560,9 @@ void MainWindow::showVtkExportDialog() {
 }
 
 void MainWindow::loadStartupModel() {
-  if (startup_model_.isEmpty()) return;
+  if (busy() || startup_model_.isEmpty()) return;
   copy_text(model_file_name, startup_model_.toLocal8Bit().constData(), "model file name");
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  run_load();
 }
 
 void MainWindow::slotsViewMenu() {
@@ -572,6 +571,7 @@ void MainWindow::slotsViewMenu() {
     *view_toggle(i) = checked ? 1 : 0;
     if (checked && i < 2) std::printf("View Menu [%d] is Checked\n", i);
   }
+  gl_widget_->update();
 }
 
 void MainWindow::slotsContourMenu() {
@@ -581,31 +581,34 @@ void MainWindow::slotsContourMenu() {
   for (int i = 0; i < contour_num; i++)
     if (i != selection) contour_actions_[i]->setChecked(false);
   contour_type = selection;
+  gl_widget_->update();
 }
 
 void MainWindow::slotsExecStatic() {
-  run_command("Static", CommandKind::analysis,
+  run_command("Static", CommandKind::analysis, "static analysis",
               [](const AnalysisProgress* p) { return exec_static(p); });
 }
 void MainWindow::slotsExecEigenSubspace() {
-  run_command("Eigen(Subspace)", CommandKind::analysis,
+  run_command("Eigen(Subspace)", CommandKind::analysis, "eigen-subspace analysis",
               [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
 }
 void MainWindow::slotsExecEigenLanczos() {
-  run_command("Eigen(Lanczos)", CommandKind::analysis,
+  run_command("Eigen(Lanczos)", CommandKind::analysis, "eigen-lanczos analysis",
               [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
 }
 void MainWindow::slotsExecExplicit() {
-  run_command("Explicit", CommandKind::analysis,
+  run_command("Explicit", CommandKind::analysis, "explicit analysis",
               [](const AnalysisProgress* p) { return exec_explicit(p); });
 }
 // While the view steps a real-time run no other analysis may start: it would replace the state
 // the view is stepping. The commands come back when the run ends.
 void MainWindow::slotsExecExplicitStep() {
-  if (exec_explicit_step()) set_commands_enabled(false);
+  if (busy() || !exec_explicit_step()) return;
+  set_commands_enabled(false);
+  control_strip_->setEnabled(false);
 }
 void MainWindow::slotsExecNonlinearStatic() {
-  run_command("Nonlinear Static", CommandKind::analysis,
+  run_command("Nonlinear Static", CommandKind::analysis, "nonlinear analysis",
               [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
 }
 
@@ -636,30 +639,47 @@ void MainWindow::showSaveImageDialog() {
   if (!name.isEmpty()) saveImage(name);
 }
 
+// Playback and the frame shown belong to the store the view draws.
 void MainWindow::start_animation() {
-  start_animation_command();
+  start_animation_command(gl_widget_->shown());
+  gl_widget_->update();
 }
 
 void MainWindow::i_anime_Changed(int value) {
-  i_anime = clamp_anime_frame(value);
+  ModelStore& shown = gl_widget_->shown();
+  shown.i_anime = clamp_anime_frame(shown, value);
+  gl_widget_->update();
 }
 void MainWindow::slotsModeNumberChanged(int value) {
-  i_anime = clamp_anime_frame(value);
+  ModelStore& shown = gl_widget_->shown();
+  shown.i_anime = clamp_anime_frame(shown, value);
+  gl_widget_->update();
 }
 void MainWindow::slotsModeScaleChanged(double value) {
   mode_scale = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsTransChanged(double value) {
   model_trans = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsMainLightPosXChanged(double value) {
   light_pos[0] = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsMainLightPosYChanged(double value) {
   light_pos[1] = static_cast<float>(value);
+  gl_widget_->update();
 }
 void MainWindow::slotsMainLightPosZChanged(double value) {
   light_pos[2] = static_cast<float>(value);
+  gl_widget_->update();
+}
+
+// The Anime Frame box shows the frame on display, without moving it again.
+void MainWindow::show_anime_frame() {
+  const QSignalBlocker quiet(anime_box_);
+  anime_box_->setValue(gl_widget_->shown().i_anime);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -29,7 +29,7 @@
 #include "analysis/analysis_state.h"
 #include "app/console_tee.h"
 #include "model/analysis_progress.h"
-#include "model/store_snapshot.h"
+#include "model/model_store.h"
 #include "viewer/gl_widget.h"
 #include "viewer/history_dock.h"
 #include "viewer/view_fit.h"
@@ -135,16 +135,21 @@ class MainWindow : public QMainWindow {
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
+  // `task` names it in the message of a run that memory could not hold.
   enum class CommandKind { load, analysis };
   using Command = std::function<bool(const AnalysisProgress*)>;
-  bool run_command(const QString& name, CommandKind kind, Command command);
+  bool run_command(const QString& name, CommandKind kind, const char* task, Command command);
+  void run_load();
   void set_commands_enabled(bool enabled);
-  // The store as it was before an analysis, put back after a cancel or dropped after the run.
-  void restore_before_run();
-  void drop_before_run();
+  // A command on the worker or a real-time run has the working store: nothing else may start.
+  bool busy() const;
+  // After a command: the store back to this thread and to the view, the one from before the
+  // command when the run is discarded.
+  void take_store_back(bool discard_run);
   void report_from_worker(const char* phase, double fraction);
   void show_messages(const QStringList& lines);
   void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
+  void show_anime_frame();
 
   GLWidget* gl_widget_;
   QScrollArea* scroll_area_;
@@ -177,6 +182,7 @@ class MainWindow : public QMainWindow {
   QStringList messages_;
   QMessageBox* failure_dialog_ = nullptr;
   QWidget* control_strip_ = nullptr;
+  QSpinBox* anime_box_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QPushButton* cancel_button_ = nullptr;
   QTimer* elapsed_timer_ = nullptr;
@@ -194,12 +200,9 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point last_report_;
   ConsoleTee tee_;
   QElapsedTimer clock_;
-  // What a cancelled analysis puts back: the store, and the coordinates and stresses the
-  // updated-geometry drivers step.
-  StoreSnapshot before_;
-  std::vector<double> node_cur_before_;
-  StressFields fields_before_;
-  std::string result_backup_;  // the previous run's result file, kept until the run is done
+  // The store as it was before the command: what the view draws while the worker has the
+  // working store, and what a cancelled or failed analysis leaves.
+  ModelStore before_;
 };
 
 }  // namespace quarzel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fem/boundary_condition.h"
+#include "model/element_traits.h"
 #include "model/model_store.h"
 #include "model/run_results.h"
 #include "model/safe_file.h"
@@ -19,8 +20,6 @@ namespace quarzel {
 namespace {
 
 using nlohmann::json;
-
-const char* const kElementNames[] = {"hexahedron8", "tetrahedron4", "tetrahedron10"};
 
 bool mesh_is_readable() {
   return point_num > 0 && node_xyz.size() >= 3 * static_cast<size_t>(point_num) &&
@@ -129,7 +128,7 @@ json summary(const RunOutcome& outcome) {
     s["message"] = outcome.failure + ": " + outcome.console.errors.front();
   if (!mesh_is_readable()) return s;
   s["counts"] = {{"nodes", point_num},           {"elements", element_num},
-                 {"element_type", element_type}, {"element", kElementNames[element_type]},
+                 {"element_type", element_type}, {"element", element_traits(element_type).name},
                  {"dofs", 3 * point_num},        {"free_dofs", free_dof_count(3 * point_num)}};
   std::vector<StoredResult> sets;
   if (!ok || outcome.analysis == "check" || !stored_results(sets)) return s;

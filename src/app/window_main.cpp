@@ -66,10 +66,10 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     view.resize(1200, 900);
     view.show();
     view.grabFramebuffer();  // the first initialisation puts the camera at its start
-    fit_view(view_direction_turn(ViewDirection::iso), view.aspect());
-    // An eigen mode at the top of its oscillation (the set-up advances the phase to 0); a
-    // load-step or time history at its last frame.
-    frame_setup.phase = 19;
+    fit_view(model_store, frame_setup.time, view_direction_turn(ViewDirection::iso), view.aspect());
+    // An eigen mode at the top of its oscillation; a load-step or time history at its last
+    // frame.
+    frame_setup.phase = 0;
     if (ana_type == 2 || ana_type == 3) i_anime = mode_num;
     image = view.grabFramebuffer();
   }

@@ -418,6 +418,13 @@ bool dispatch(TokenCursor& in, const std::string& file, const std::string& token
     std::printf("  element_contact=%d\n", element_contact);
     return true;
   }
+  if (starts_with(token, "Unstable_step")) {
+    if (!next_token(in, word)) return false;
+    if (word == "go_on") unstable_step_go_on = 1;
+    if (word == "stop") unstable_step_go_on = 0;
+    std::printf("  Unstable_step=%s\n", word.c_str());
+    return true;
+  }
   if (const TableSection* table = table_of(token)) return read_table(in, file, *table);
   return token[0] == '%';
 }
@@ -435,10 +442,12 @@ std::string analysis_info_file_name(const char* model_path) {
 }
 
 bool load_analysis_info() {
+  assert_store_owner();
   const std::string model_path(model_file_name);
   const std::string file = analysis_info_file_name(model_file_name);
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));
   std::printf("analysis_info_file_name:%s\n", file.c_str());
+  unstable_step_go_on = 0;
   TokenCursor in;
   if (!load_text_file(file.c_str(), in, kMaxAnalysisInfoBytes)) {
     std::printf("FILE OPEN ERROR\n");

@@ -316,6 +316,7 @@ bool read_and_build_model(ModelInput& input, std::string& building) {
 }  // namespace
 
 bool load_model() {
+  assert_store_owner();
   ModelInput input;
   input.file_name = model_file_name;
   std::string building = "the model records";

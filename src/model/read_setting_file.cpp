@@ -20,7 +20,7 @@ namespace quarzel {
 namespace {
 
 constexpr const char* kSettingFile = "setting/setting.txt";
-// A settings file is eleven short lines.
+// A settings file is a dozen short lines.
 constexpr std::size_t kMaxSettingFileBytes = std::size_t{1} << 20;
 
 // One line of the file: "KEY VALUE". line is 0 for an entry the file does not give.
@@ -124,12 +124,14 @@ enum Entry {
   kNlConv,
   kThreads,
   kSolver,
+  kNlHexa8,
   kEntryCount
 };
 
 constexpr const char* kKeys[kEntryCount] = {
-    "MEMORY_SIZE",   "FREE_HD_SIZE",    "VIEW_FOVY", "VIEW_C_zNear", "VIEW_C_zFar", "ORDERING_TYPE",
-    "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC", "NL_CONV",      "N_THREADS",   "SOLVER"};
+    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",       "VIEW_C_zNear", "VIEW_C_zFar",
+    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC",    "NL_CONV",
+    "N_THREADS",     "SOLVER",        "NL_HEXA8"};
 
 int entry_of_key(const std::string& label) {
   for (int e = 0; e < kEntryCount; ++e)
@@ -167,7 +169,8 @@ void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
                   kSettingFile, number, kKeys[entry]);
     entries[entry] = line;
   }
-  // SOLVER is optional: a file without it keeps the skyline solver.
+  // SOLVER and NL_HEXA8 are optional: a file without them keeps the skyline solver and the
+  // incompatible-mode hexahedra.
   for (int e = 0; e < kSolver; ++e)
     if (entries[e].line == 0)
       std::printf("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
@@ -184,6 +187,19 @@ void read_solver(const SettingLine& in) {
     std::printf("  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n",
                 kSettingFile, in.line, in.value.c_str());
   std::printf("  SOLVER:%s\n", SOLVER);
+}
+
+void read_nl_hexa8(const SettingLine& in) {
+  if (in.line == 0) return;
+  if (in.value == "INCOMPATIBLE")
+    NL_HEXA8 = 1;
+  else if (in.value == "TRILINEAR")
+    NL_HEXA8 = 0;
+  else
+    std::printf(
+        "  WARNING: %s: line %d: NL_HEXA8 \"%s\" is not INCOMPATIBLE or TRILINEAR; ignored\n",
+        kSettingFile, in.line, in.value.c_str());
+  std::printf("  NL_HEXA8:%s\n", NL_HEXA8 == 1 ? "INCOMPATIBLE" : "TRILINEAR");
 }
 
 void read_entries(const SettingLine (&in)[kEntryCount]) {
@@ -207,6 +223,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
   std::printf("  NL_CONV:%.3e\n", NL_CONV);
   read_n_threads(in[kThreads]);
   read_solver(in[kSolver]);
+  read_nl_hexa8(in[kNlHexa8]);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ double C_EIGEN_SHIFT = 0.0;
 int DIV_MEMORY_SIZE = 0;
 int NL_STATIC = 0;
 double NL_CONV = 0.0;
+int NL_HEXA8 = 1;
 int N_THREADS = 0;
 
 }  // namespace quarzel

@@ -14,6 +14,8 @@ extern double C_EIGEN_SHIFT;
 extern int DIV_MEMORY_SIZE;
 extern int NL_STATIC;  // after a load step that did not converge: 0 stop, 1 go on
 extern double NL_CONV;
+extern int
+    NL_HEXA8;  // hexahedra of the nonlinear static analysis: 1 incompatible modes, 0 trilinear
 extern int N_THREADS;
 
 }  // namespace quarzel

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "model/model_store.h"
 #include "model/text_field.h"
@@ -65,15 +66,34 @@ void set_empty_model() {
   part.clear();
   part_o.clear();
   bc_num = force_num = rigid_element_num = rigid_force_num = rigid_combine_num = 0;
+  bc.clear();
+  force.clear();
+  rigid_element.clear();
+  rigid_force.clear();
+  rigid_combine.clear();
 }
 
 void set_start_store() {
+  assert_store_owner();
+  model_store = ModelStore();
   copy_text(ver_name, version_name, "version name");
-  set_empty_model();
-  result_file_given = 0;
+  copy_text(model_file_name, default_model_path, "model file name");
   set_default_material();
   set_default_parameter();
-  copy_text(model_file_name, default_model_path, "model file name");
+}
+
+void set_load_start_state() {
+  const ModelStore kept = std::move(model_store);
+  set_start_store();
+  copy_text(model_file_name, kept.model_file_name, "model file name");
+  ana_type = kept.ana_type;
+  eigen_method = kept.eigen_method;
+  realtime_mode = kept.realtime_mode;
+  ti_current = kept.ti_current;
+  i_anime = kept.i_anime;
+  animation_on = kept.animation_on;
+  copy_text(result_file_name, kept.result_file_name, "result file name");
+  result_file_given = kept.result_file_given;
 }
 
 void set_startup_defaults() {

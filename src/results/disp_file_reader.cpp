@@ -107,6 +107,7 @@ bool explicit_timing(double end, double dt, int frequency, ExplicitTiming& t) {
 }
 
 bool read_disp_file() {
+  assert_store_owner();
   std::printf("----------read_data-----------\n");
   ResultParser r;
   r.kind = "DISP FILE";

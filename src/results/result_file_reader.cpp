@@ -267,6 +267,7 @@ void commit(ResultData& d) {
 }  // namespace
 
 bool read_result_file() {
+  assert_store_owner();
   std::printf("----------read_data-----------\n");
   ResultParser r;
   if (!ask_result_path(r.file)) return false;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 
+#include "model/element_traits.h"
 #include "model/model_store.h"
 #include "model/safe_file.h"
 #include "model/text_field.h"
@@ -209,7 +210,7 @@ bool read_mesh_sections(ResultParser& r, MeshData& d, bool match_loaded) {
     return false;
   std::printf("%d\n", d.element_type);
   if (!matches_model(r, match_loaded, d.element_type, element_type, "element_type")) return false;
-  const int npe = d.element_type == 1 ? 4 : (d.element_type == 2 ? 10 : 8);
+  const int npe = element_traits(d.element_type).nodes;
   if (!r.separator() || !r.expect("Element") || !r.read_count(d.element_num, "element_num", npe))
     return false;
   std::printf("%s:%d\n", "Element", d.element_num);

@@ -1,11 +1,13 @@
 // The 3D view: owns the GL context, the camera and the mouse interaction, and redraws the
-// whole scene from the model store every 50 ms.
+// whole scene from the store it is given (the working store unless told otherwise) when
+// something changed, and every 50 ms while the picture moves by itself.
 #pragma once
 
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QTimer>
 
+#include "model/model_store.h"
 #include "viewer/contour_values.h"
 #include "viewer/trackball.h"
 
@@ -28,7 +30,14 @@ class GLWidget : public QOpenGLWidget {
 
   float aspect() const { return aspect_; }
   // The pause after every real-time frame (100 ms; tests shorten it).
-  void setRealtimePause(int ms) { realtime_pause_ms_ = ms; }
+  void setRealtimePause(int ms);
+  // Frames of an animation per second, as a factor on 20 (the 50 ms tick).
+  void setPlaybackSpeed(double factor);
+  double playbackSpeed() const { return speed_; }
+
+  // True while the picture moves by itself: an eigen mode oscillates, a stored history plays
+  // back or a real-time run steps. Only then does the timer repaint.
+  bool animating() const;
 
   // The next frame turns the model by `turn` and fits everything drawn in the view (at the
   // aspect of that frame, so a resize in between is taken into account).
@@ -38,11 +47,13 @@ class GLWidget : public QOpenGLWidget {
   // The start camera: looking down z from one model size away, no pan, no rotation.
   void resetView();
 
-  // While frozen the view shows the frame drawn when it froze and reads nothing from the model
-  // store (an analysis on another thread is rewriting it); mouse input is ignored.
-  void freeze();
-  void thaw();
-  bool frozen() const { return frozen_; }
+  // The store the view draws from: a copy while a command on another thread works on the
+  // working store. The view steps a real-time run only while it shows the working store.
+  void drawFrom(ModelStore& store) {
+    shown_ = &store;
+    update();
+  }
+  ModelStore& shown() const { return *shown_; }
 
  signals:
   // After the first initialisation of the GL context (settings and defaults in place).
@@ -51,8 +62,12 @@ class GLWidget : public QOpenGLWidget {
   void realtimeFinished();
   // A real-time explicit run has computed one more output interval.
   void realtimeStepped();
+  // An animation tick moved the frame shown (i_anime).
+  void frameAdvanced();
 
  public slots:
+  // One animation tick: the next oscillation phase, playback frame or real-time frame, and a
+  // repaint; nothing while nothing moves.
   void advanceGears();
 
  protected:
@@ -66,7 +81,7 @@ class GLWidget : public QOpenGLWidget {
 
  private:
   void set_camera();
-  void draw_frozen_frame();
+  void set_timer_interval();
 
   float aspect_ = 4.0f / 3.0f;
   float view_width_ = 0.0f;
@@ -75,11 +90,13 @@ class GLWidget : public QOpenGLWidget {
   int last_y_ = 0;
   bool run_startup_;
   bool initialised_ = false;
-  bool frozen_ = false;
-  QImage frozen_frame_;  // RGBA rows bottom-up, as glDrawPixels takes them
+  ModelStore* shown_ = &model_store;
+
   bool fit_pending_ = false;
   Quat fit_turn_ = {1, 0, 0, 0};
   int realtime_pause_ms_ = 100;
+  double speed_ = 1.0;
+  bool advance_pending_ = false;  // the next frame is one tick on
   QTimer* timer_;
   ContourFrame contour_;
 };

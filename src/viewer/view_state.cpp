@@ -28,7 +28,9 @@ int view_fem_info = 1;
 float model_trans = 1.0f;
 float mode_scale = 1.0f;
 int contour_type = 4;
-int result_shown = 1;
+int result_shown = 0;
+int oscillation_on = 1;
+int playback_loop = 0;
 
 int* view_toggle(int index) {
   static int* const toggles[view_toggle_num] = {

@@ -38,9 +38,15 @@ int* view_toggle(int index);
 extern float model_trans;  // alpha of translucent geometry
 extern float mode_scale;   // amplitude of eigen modes; displayed-displacement factor otherwise
 
-// 0 after an analysis failed: the view draws the model without displacement, contour, title or
-// colour bar until a result is loaded or computed again.
+// 1 while the store holds a result to show: set by an analysis that succeeded and by a result
+// or history file read; 0 at start, after a model load and after a failed analysis, when the
+// view draws the model without displacement, contour, title or colour bar.
 extern int result_shown;
+
+// Animation controls: the eigen oscillation runs (1) or stands still (0); a playback starts
+// again at the first frame after the last (1) or stops there (0).
+extern int oscillation_on;
+extern int playback_loop;
 
 // Contour selection: 0..18, or -1 for none.
 constexpr int contour_num = 19;

@@ -25,10 +25,10 @@
 
 namespace quarzel_test {
 
-// Settings of a run: no damping, gravity, plasticity, walls or contact unless a test adds them.
+// Settings of a run on a model built from the start-up store (reset_store): no damping, gravity,
+// plasticity, walls or contact unless a test adds them.
 inline void explicit_settings(double dt, double end, int out_freq) {
   using namespace quarzel;
-  reset_explicit_tables();
   d_time = dt;
   end_time = end;
   output_frequency = out_freq;
@@ -123,7 +123,6 @@ inline bool set_up_bundled_explicit(const std::string& name) {
   std::snprintf(model_file_name, sizeof model_file_name, "%s.txt", name.c_str());
   N_THREADS = 2;
   if (!load_model()) return false;
-  explicit_settings(0.0, 0.0, 1);  // a .ana file keeps the tables it does not name
   load_analysis_info();
   ana_type = 3;
   ti_current = 1;

@@ -55,7 +55,6 @@ void run_to_end(const std::string& model, const std::string& ana, int left = 0, 
   const auto loaded = quarzel_test::load_model_text("blocks.txt", model);
   ASSERT_TRUE(loaded.ok) << loaded.out;
   testing::internal::CaptureStdout();
-  quarzel_test::explicit_settings(0.0, 0.0, 1);  // no tables left over from an earlier run
   load_analysis_info();
   N_THREADS = threads;
   ti_current = 1;

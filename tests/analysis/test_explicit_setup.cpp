@@ -35,6 +35,7 @@ TEST(ExplicitSetup, TimeAndFrameCountsKeepTheLastStep) {
   quarzel_test::ScopedWorkDir dir;
   small_block();
   quarzel_test::explicit_settings(0.001, 1.0, 100);
+  unstable_step_go_on = 1;  // a step above the stable one: only the counts matter here
   QuietRun quiet;
   const bool ok = explicit_setup();
   const int steps = explicit_state.time_num, frames = explicit_state.out_time_num;
@@ -129,13 +130,14 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
   }
 }
 
-// A step above min 2 sqrt(m / k) is certain to blow up: the set-up says so once, the run stops
-// at the first step whose increment is not finite instead of going on, keeps its frames and
-// history, and the batch run reports the stop as a failure.
+// A step above min 2 sqrt(m / k) is certain to blow up: told to go on, the set-up says so once,
+// the run stops at the first step whose increment is not finite instead of going on, keeps its
+// frames and history, and the batch run reports the stop as a failure.
 TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunThatBlowsUpFails) {
   quarzel_test::ScopedWorkDir dir;
   small_block();
   quarzel_test::explicit_settings(1e-2, 20.0, 1);
+  unstable_step_go_on = 1;
   quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 9, -1, 9}));
   QuietRun quiet;
   const bool ok = explicit_run();

@@ -16,8 +16,8 @@ namespace {
 using namespace quarzel;
 
 // The bundled elastica cantilever against the elastica of a fixed end load P L^2 / EI = 1 that
-// its text states (tip deflection 0.30172 L, shortening 0.05643 L): its trilinear hexahedra are
-// stiff in bending by a few per cent.
+// its text states (tip deflection 0.30172 L, shortening 0.05643 L): its incompatible-mode
+// hexahedra are within 0.5 % of both (the strip's shear adds 0.15 % to the deflection).
 TEST(NonlinearBundledModels, ElasticaCantileverMatchesItsText) {
   quarzel_test::ScopedWorkDir dir;
   testing::internal::CaptureStdout();
@@ -35,12 +35,8 @@ TEST(NonlinearBundledModels, ElasticaCantileverMatchesItsText) {
       count++;
     }
   ASSERT_EQ(count, 9);
-  // Within 3 % of the elastica deflection. The shortening goes with the square of the
-  // deflection (0.05643 / 0.30172^2 = 0.61987 on the elastica), so the stiff mesh falls short
-  // of it twice as far; at the mesh's own deflection it is within 1 % of the elastica's.
-  const double deflection = u[0] / count / L;
-  EXPECT_NEAR(deflection, 0.30172, 0.03 * 0.30172);
-  EXPECT_NEAR(-u[2] / count / L, 0.61987 * deflection * deflection, 0.01 * 0.05643);
+  EXPECT_NEAR(u[0] / count / L, 0.30172, 0.005 * 0.30172);
+  EXPECT_NEAR(-u[2] / count / L, 0.05643, 0.005 * 0.05643);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "analysis/nonlinear_kernels.h"
 #include "fem/dmat.h"
 #include "fem/fem_fixtures.h"
+#include "model/element_traits.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
@@ -124,7 +125,7 @@ double dot6(const std::array<double, 6>& a, const std::array<double, 6>& b) {
 // Uniform Cauchy stress (xx, yy, zz, xy, yz, zx) at every integration point.
 std::vector<double> uniform_stress(const std::array<double, 6>& s) {
   std::vector<double> gp(static_cast<size_t>(element_num) *
-                         integration_points_per_element(element_type) * 6);
+                         element_traits(element_type).integration_points * 6);
   for (size_t i = 0; i < gp.size(); i++) gp[i] = s[i % 6];
   return gp;
 }

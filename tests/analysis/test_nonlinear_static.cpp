@@ -1,6 +1,8 @@
 // The nonlinear static driver against independent references: the linear solution of the same
-// trilinear mesh for a small load (assembled here from the textbook element), the elastica of
-// a cantilever under a large end load, and the behaviour the log and the files must show.
+// mesh for a small load (the linear static analysis for the incompatible-mode hexahedra and the
+// 10-node tetrahedra, the textbook element assembled here for the plain trilinear hexahedra),
+// the elastica of a cantilever under a large end load, and the behaviour the log and the files
+// must show.
 #include <tnt_array1d.h>
 #include <tnt_array2d.h>
 #include <jama_lu.h>
@@ -41,11 +43,55 @@ NonlinearRun run_nonlinear() {
   return {ok, testing::internal::GetCapturedStdout()};
 }
 
-void nonlinear_settings(double conv = 1e-3, int go_on = 1) {
+void nonlinear_settings(double conv = 1e-3, int go_on = 1, int hexa8 = 1) {
   quarzel_test::static_settings();
   NL_CONV = conv;
   NL_STATIC = go_on;
+  NL_HEXA8 = hexa8;
   N_THREADS = 2;
+}
+
+// The elastica of a cantilever under an end load of fixed direction across its axis, from
+// theta'' = -alpha cos theta on s in [0, 1] (theta(0) = 0, theta'(1) = 0, alpha = P L^2 / EI),
+// shot on theta'(0) by bisection with fourth-order Runge-Kutta steps: the tip deflection across
+// the axis and the shortening along it, both over L.
+struct Elastica {
+  double deflection, shortening;
+};
+
+Elastica elastica(double alpha) {
+  const int n = 4000;
+  const double h = 1.0 / n;
+  // State theta, theta', x (along the axis), y (across).
+  auto shoot = [&](double kappa0, double out[4]) {
+    double y[4] = {0.0, kappa0, 0.0, 0.0};
+    auto f = [&](const double* v, double* d) {
+      d[0] = v[1];
+      d[1] = -alpha * std::cos(v[0]);
+      d[2] = std::cos(v[0]);
+      d[3] = std::sin(v[0]);
+    };
+    for (int i = 0; i < n; i++) {
+      double k1[4], k2[4], k3[4], k4[4], t[4];
+      f(y, k1);
+      for (int c = 0; c < 4; c++) t[c] = y[c] + 0.5 * h * k1[c];
+      f(t, k2);
+      for (int c = 0; c < 4; c++) t[c] = y[c] + 0.5 * h * k2[c];
+      f(t, k3);
+      for (int c = 0; c < 4; c++) t[c] = y[c] + h * k3[c];
+      f(t, k4);
+      for (int c = 0; c < 4; c++) y[c] += h / 6 * (k1[c] + 2 * k2[c] + 2 * k3[c] + k4[c]);
+    }
+    std::copy(y, y + 4, out);
+  };
+  double lo = 0.0, hi = alpha, end[4];
+  for (int it = 0; it < 60; it++) {
+    const double mid = 0.5 * (lo + hi);
+    shoot(mid, end);
+    (end[1] < 0.0 ? lo : hi) = mid;
+  }
+  shoot(0.5 * (lo + hi), end);
+  return {end[3], 1.0 - end[2]};
 }
 
 // Cantilever along x (length L, square section h), clamped at x = 0, with an end load P in z
@@ -210,9 +256,9 @@ std::vector<double> by_position(const std::vector<double>& xyz_before,
   return u;
 }
 
-// The linear solution of the installed 10-node tetrahedral model by the linear static analysis
-// (the driver's own element, not the updated-geometry kernels).
-std::vector<double> linear_tetra10_solution() {
+// The linear solution of the installed model by the linear static analysis (its own elements:
+// the hexahedron with incompatible modes, the 10-node tetrahedron; not the nonlinear kernels).
+std::vector<double> linear_static_solution() {
   std::strcpy(ORDERING_TYPE, "LMAX");
   ana_type = 1;
   testing::internal::CaptureStdout();
@@ -223,20 +269,22 @@ std::vector<double> linear_tetra10_solution() {
 }
 
 // A load small enough to stay linear (tip deflection 1e-6 of the length): the first step is the
-// linear solution of the same mesh, to the size of the geometric effect: for hexahedra the
-// trilinear element assembled here, for 10-node tetrahedra the linear static analysis.
+// linear solution of the same mesh, to the size of the geometric effect. The incompatible-mode
+// hexahedra and the 10-node tetrahedra give the linear static analysis's answer, the plain
+// trilinear hexahedra that of the textbook trilinear element assembled here, 10 % stiffer.
 TEST(NonlinearStatic, SmallLoadGivesTheLinearSolution) {
   const double L = 4.0, h = 1.0, E = 1.0e7;
   const double P = 3 * E * (h * h * h * h / 12) / (L * L * L) * 1e-6 * L;
-  for (int type : {0, 2}) {
+  const struct { int type, hexa8; } cases[] = {{0, 1}, {0, 0}, {2, 1}};
+  for (const auto& c : cases) {
     quarzel_test::ScopedWorkDir dir;
-    nonlinear_settings();
-    const int nx = type == 0 ? 8 : 4, nyz = type == 0 ? 2 : 1;
-    cantilever(nx, nyz, L, h, E, P, 1, 5, type);
+    nonlinear_settings(1e-3, 1, c.hexa8);
+    const int nx = c.type == 0 ? 8 : 4, nyz = c.type == 0 ? 2 : 1;
+    cantilever(nx, nyz, L, h, E, P, 1, 5, c.type);
     const std::vector<double> reference =
-        type == 0 ? linear_trilinear_solution(E, 0.0) : linear_tetra10_solution();
+        c.type == 0 && c.hexa8 == 0 ? linear_trilinear_solution(E, 0.0) : linear_static_solution();
     const std::vector<double> xyz = node_xyz;
-    cantilever(nx, nyz, L, h, E, P, 1, 5, type);
+    cantilever(nx, nyz, L, h, E, P, 1, 5, c.type);
     const NonlinearRun r = run_nonlinear();
     ASSERT_TRUE(r.ok) << r.log;
     const std::vector<double> expected = by_position(xyz, reference);
@@ -244,18 +292,43 @@ TEST(NonlinearStatic, SmallLoadGivesTheLinearSolution) {
     for (double v : expected) scale = std::max(scale, std::fabs(v));
     ASSERT_GT(scale, 0.0);
     for (int p = 0; p < fn_free; p++)
-      EXPECT_NEAR(mode_vec[p], expected[p], 1e-5 * scale) << type << " DOF " << p;
+      EXPECT_NEAR(mode_vec[p], expected[p], 1e-5 * scale) << c.type << c.hexa8 << " DOF " << p;
   }
 }
 
-// Elastica of a cantilever under a fixed-direction end load P with P L^2 / EI = 1: tip
-// deflection 0.30172 L, shortening 0.05643 L. The trilinear element locks in bending, so a
-// coarse mesh falls short; halving the element length (and the load step) must bring both
-// figures closer, the finer mesh to within 3 % of the deflection. The shortening goes with the
-// square of the deflection, so its shortfall is twice that of the deflection.
-TEST(NonlinearStatic, LargeDeflectionCantileverApproachesTheElastica) {
+// The elastica of P L^2 / EI = 2 and 3 (one run, the load ramped over 12 steps, so steps 8 and
+// 12 carry them) with 4 x 4 incompatible-mode hexahedra across a strip of L = 20 h: the tip
+// deflection within 1 % and the shortening within 2 %. The strip's own shear adds 0.15 % to a
+// slender beam's deflection.
+TEST(NonlinearStatic, IncompatibleModesFollowTheElastica) {
   quarzel_test::ScopedWorkDir dir;
   nonlinear_settings();
+  const double L = 20.0, h = 1.0, E = 1.0e7, EI = E * h * h * h * h / 12;
+  cantilever(40, 4, L, h, E, 3 * EI / (L * L), 12, 20);
+  const NonlinearRun r = run_nonlinear();
+  ASSERT_TRUE(r.ok) << r.log.substr(r.log.size() - 2000);
+  for (const auto& at : {std::make_pair(7, 2.0), std::make_pair(11, 3.0)}) {
+    const Elastica exact = elastica(at.second);
+    EXPECT_NEAR(tip(at.first, 2, L) / L, exact.deflection, 0.01 * exact.deflection) << at.second;
+    EXPECT_NEAR(-tip(at.first, 0, L) / L, exact.shortening, 0.02 * exact.shortening) << at.second;
+  }
+}
+
+// The closed-form elastica of P L^2 / EI = 1 (0.30172 L and 0.05643 L) from the shooting that
+// the elastica tests use.
+TEST(NonlinearStatic, ElasticaReferenceMatchesTheTabulatedValues) {
+  const Elastica e = elastica(1.0);
+  EXPECT_NEAR(e.deflection, 0.30172, 1e-5);
+  EXPECT_NEAR(e.shortening, 0.05643, 1e-5);
+}
+
+// The plain trilinear element (NL_HEXA8 TRILINEAR) locks in bending, so a coarse mesh falls
+// short of the elastica of P L^2 / EI = 1; halving the element length (and the load step) must
+// bring both figures closer, the finer mesh to within 3 % of the deflection. The shortening goes
+// with the square of the deflection, so its shortfall is twice that of the deflection.
+TEST(NonlinearStatic, TrilinearCantileverApproachesTheElastica) {
+  quarzel_test::ScopedWorkDir dir;
+  nonlinear_settings(1e-3, 1, 0);
   const double L = 20.0, h = 1.0, E = 1.0e7, EI = E * h * h * h * h / 12;
   const double P = EI / (L * L);
   double error[2][2];
@@ -275,51 +348,83 @@ TEST(NonlinearStatic, LargeDeflectionCantileverApproachesTheElastica) {
 }
 
 // An elastic body under a load of fixed direction reaches the same equilibrium however the load
-// is ramped, so one load step must give the tip of forty. The end shortening is a pure
-// large-rotation effect (3/5 w^2 / L for the small-deflection shape), so it shows a strain
-// measure that stretches a rotating fibre: measured on the end geometry of the increment, a
-// fibre turned by dtheta gains a strain (1 - cos dtheta), and one step shortens the tip twice.
+// is ramped, so one load step must give the tip of forty, for both hexahedra. The end shortening
+// is a pure large-rotation effect (3/5 w^2 / L for the small-deflection shape), so it shows a
+// strain measure that stretches a rotating fibre: measured on the end geometry of the
+// increment, a fibre turned by dtheta gains a strain (1 - cos dtheta), and one step shortens the
+// tip twice.
 TEST(NonlinearStatic, OneLoadStepReachesTheEquilibriumOfMany) {
   quarzel_test::ScopedWorkDir dir;
-  nonlinear_settings(1e-6);
   const double L = 20.0, h = 1.0, E = 1.0e7, EI = E * h * h * h * h / 12;
   const double P = 0.25 * EI / (L * L);
-  double deflection[2], shortening[2];
-  const int steps[2] = {1, 40};
-  for (int k = 0; k < 2; k++) {
-    cantilever(40, 2, L, h, E, P, steps[k], 30);
-    const NonlinearRun r = run_nonlinear();
-    ASSERT_TRUE(r.ok) << r.log.substr(r.log.size() - 2000);
-    deflection[k] = tip(mode_num - 1, 2, L);
-    shortening[k] = -tip(mode_num - 1, 0, L);
+  for (int hexa8 : {1, 0}) {
+    nonlinear_settings(1e-6, 1, hexa8);
+    double deflection[2], shortening[2];
+    const int steps[2] = {1, 40};
+    for (int k = 0; k < 2; k++) {
+      cantilever(40, 2, L, h, E, P, steps[k], 30);
+      const NonlinearRun r = run_nonlinear();
+      ASSERT_TRUE(r.ok) << r.log.substr(r.log.size() - 2000);
+      deflection[k] = tip(mode_num - 1, 2, L);
+      shortening[k] = -tip(mode_num - 1, 0, L);
+    }
+    EXPECT_NEAR(shortening[1], 0.6 * deflection[1] * deflection[1] / L, 0.01 * shortening[1]);
+    EXPECT_NEAR(deflection[0], deflection[1], 2e-3 * deflection[1]) << hexa8;
+    EXPECT_NEAR(shortening[0], shortening[1], 0.01 * shortening[1]) << hexa8;
   }
-  EXPECT_NEAR(shortening[1], 0.6 * deflection[1] * deflection[1] / L, 0.01 * shortening[1]);
-  EXPECT_NEAR(deflection[0], deflection[1], 2e-3 * deflection[1]);
-  EXPECT_NEAR(shortening[0], shortening[1], 0.01 * shortening[1]);
 }
 
-// Near the solution every iteration cuts E/F at least tenfold within a step. (The initial-stress
-// stiffness is the symmetric standard one, not the exact derivative of this internal force, so
-// the contraction is fast but linear, about 1/50 per iteration on this beam; without the
-// initial-stress part it is about 1/8.)
-TEST(NonlinearStatic, NewtonContractsFastNearTheSolution) {
+// E/F of the iterations of each load step of a run, in log order.
+std::vector<std::vector<double>> ratios_by_step(const std::string& log) {
+  std::vector<std::vector<double>> steps;
+  size_t from = log.find("########## Force Iteration:");
+  while (from != std::string::npos) {
+    const size_t to = log.find("########## Force Iteration:", from + 1);
+    steps.push_back(residual_ratios(log.substr(from, to - from)));
+    from = to;
+  }
+  return steps;
+}
+
+// The incompatible-mode hexahedra take the exact derivative of their internal force as the
+// tangent: near the solution (E/F below 1e-3, and above the rounding floor near 1e-10) every
+// iteration takes E/F below 100 times its square. A linear contraction of 1/50 per iteration
+// fails that below E/F = 2e-4, which the check must reach twice.
+TEST(NonlinearStatic, NewtonConvergesQuadraticallyNearTheSolution) {
   quarzel_test::ScopedWorkDir dir;
-  nonlinear_settings(1e-11);
+  nonlinear_settings(1e-13);
+  const double L = 20.0, h = 1.0, E = 1.0e7;
+  cantilever(40, 2, L, h, E, 2 * E * h * h * h * h / 12 / (L * L), 8, 8);
+  const NonlinearRun r = run_nonlinear();
+  int checked = 0, deep = 0;
+  for (const std::vector<double>& ratio : ratios_by_step(r.log))
+    for (size_t i = 0; i + 1 < ratio.size(); i++) {
+      if (!(ratio[i] < 1e-3) || !(ratio[i + 1] > 1e-9)) continue;
+      EXPECT_LT(ratio[i + 1], 100 * ratio[i] * ratio[i]) << i;
+      checked++;
+      if (ratio[i] < 2e-4) deep++;
+    }
+  EXPECT_GE(checked, 4);
+  EXPECT_GE(deep, 2);
+}
+
+// With the plain trilinear element near the solution every iteration cuts E/F at least tenfold
+// within a step. (Its initial-stress stiffness is the symmetric standard one, not the exact
+// derivative of this internal force, so the contraction is fast but linear, about 1/50 per
+// iteration on this beam; without the initial-stress part it is about 1/8.)
+TEST(NonlinearStatic, TrilinearNewtonContractsFastNearTheSolution) {
+  quarzel_test::ScopedWorkDir dir;
+  nonlinear_settings(1e-11, 1, 0);
   const double L = 20.0, h = 1.0, E = 1.0e7;
   cantilever(40, 2, L, h, E, 2 * E * h * h * h * h / 12 / (L * L), 4, 8);
   const NonlinearRun r = run_nonlinear();
   int checked = 0;
-  size_t from = r.log.find("########## Force Iteration:");
-  while (from != std::string::npos) {
-    const size_t to = r.log.find("########## Force Iteration:", from + 1);
-    const std::vector<double> ratio = residual_ratios(r.log.substr(from, to - from));
+  for (const std::vector<double>& ratio : ratios_by_step(r.log))
     for (size_t i = 0; i + 1 < ratio.size(); i++) {
       if (!(ratio[i] < 1e-2) || ratio[i] < 1e-9) continue;
       EXPECT_LT(ratio[i + 1], 0.1 * ratio[i]) << i;
       checked++;
     }
-    from = to;
-  }
   EXPECT_GE(checked, 12);
 }
 

@@ -68,25 +68,11 @@ inline double signed_volume(const double* p0, const double* p1, const double* p2
 
 }  // namespace detail
 
+// An empty model: no node, element, support, load or rigid record.
 inline void clear_model() {
-  using namespace quarzel;
-  point_num = 0;
-  element_num = 0;
-  node_xyz.clear();
-  ele_node.clear();
-  p_ele_part_id.clear();
-  bc.clear();
-  bc_num = 0;
-  force.clear();
-  force_num = 0;
-  rigid_element.clear();
-  rigid_element_num = 0;
-  rigid_force.clear();
-  rigid_force_num = 0;
-  rigid_combine.clear();
-  rigid_combine_num = 0;
-  mode_num = 1;
-  mode_vec.assign(3, 0.0);
+  reset_store();
+  quarzel::point_num = 0;
+  quarzel::node_xyz.clear();
 }
 
 inline void make_block_model(const BlockModel& m) {

@@ -74,6 +74,7 @@ void reset_settings() {
   quarzel::NL_CONV = 0.0;
   quarzel::N_THREADS = 0;
   std::strcpy(quarzel::SOLVER, "SKYLINE");
+  quarzel::NL_HEXA8 = 1;
 }
 
 // Each case runs in a fresh directory with the default OpenMP team set to 8 threads and no
@@ -331,6 +332,35 @@ TEST_F(Settings, SolverIsAnOptionalLastEntry) {
     expected.insert(expected.end(), c.echo.begin(), c.echo.end());
     EXPECT_EQ(read(settings_text(kLabels, kValues) + c.entry), expected) << c.entry;
     EXPECT_STREQ(quarzel::SOLVER, c.solver) << c.entry;
+  }
+}
+
+// NL_HEXA8 may follow SOLVER: INCOMPATIBLE (also without the line) or TRILINEAR; another word
+// is reported and leaves the start-up choice.
+TEST_F(Settings, NlHexa8IsAnOptionalLastEntry) {
+  struct Hexa8Case {
+    const char* entry;
+    std::vector<std::string> echo;
+    int hexa8;
+  };
+  const Hexa8Case cases[] = {
+      {"", {}, 1},
+      {"NL_HEXA8 TRILINEAR\n", {"  NL_HEXA8:TRILINEAR"}, 0},
+      {"NL_HEXA8 INCOMPATIBLE\n", {"  NL_HEXA8:INCOMPATIBLE"}, 1},
+      {"NL_HEXA8 plain\n",
+       {"  WARNING: setting/setting.txt: line 12: NL_HEXA8 \"plain\" is not INCOMPATIBLE or "
+        "TRILINEAR; ignored",
+        "  NL_HEXA8:INCOMPATIBLE"},
+       1},
+  };
+  for (const Hexa8Case& c : cases) {
+    ScopedWorkDir dir;
+    reset_settings();
+    std::vector<std::string> expected =
+        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"});
+    expected.insert(expected.end(), c.echo.begin(), c.echo.end());
+    EXPECT_EQ(read(settings_text(kLabels, kValues) + c.entry), expected) << c.entry;
+    EXPECT_EQ(quarzel::NL_HEXA8, c.hexa8) << c.entry;
   }
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/explicit_tables.h"
-#include "model/run_results.h"
 #include "viewer/contour_values.h"
 #include "viewer_test_support.h"
 
@@ -28,9 +27,9 @@ void fill_distinct_results() {
         node_stress[static_cast<size_t>(k) * len + 3 * n + c] = result_entry(100 + k, n, c);
 }
 
-double abs_sum(int k, int n) {
-  return std::fabs(result_entry(k, n, 0)) + std::fabs(result_entry(k, n, 1)) +
-         std::fabs(result_entry(k, n, 2));
+// The Euclidean length of node n's displacement in vector k.
+double length(int k, int n) {
+  return std::hypot(result_entry(k, n, 0), result_entry(k, n, 1), result_entry(k, n, 2));
 }
 
 }  // namespace
@@ -127,7 +126,7 @@ class ContourTest : public QObject {
     const int n = 5;
     // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
     ana_type = 1;
-    const double static_expected[contour_num] = {abs_sum(0, n),
+    const double static_expected[contour_num] = {length(0, n),
                                                  result_entry(0, n, 0),
                                                  result_entry(0, n, 1),
                                                  result_entry(0, n, 2),
@@ -144,11 +143,11 @@ class ContourTest : public QObject {
                                                  result_entry(5, n, 0),
                                                  result_entry(5, n, 1),
                                                  result_entry(5, n, 2),
-                                                 abs_sum(0, n),
+                                                 length(0, n),
                                                  0.0};
     for (int q = 0; q < contour_num; q++) {
       contour_type = q;
-      fill_node_values(v);
+      fill_node_values(model_store, v);
       QCOMPARE(v.size(), size_t(point_num));
       QCOMPARE(v[n], static_expected[q]);
     }
@@ -182,25 +181,25 @@ class ContourTest : public QObject {
                                             0.0123};
       for (int q = 0; q < contour_num; q++) {
         contour_type = q;
-        fill_node_values(v);
+        fill_node_values(model_store, v);
         QCOMPARE(v[n], expected[q]);
       }
     }
     node_plastic_strain.clear();
-    // Eigen: always the magnitude sum of the displayed mode, through mode_order.
+    // Eigen: always the displacement magnitude of the displayed mode, through mode_order.
     ana_type = 0;
     mode_order = {3, 0, 5, 1, 2, 4};
     i_anime = 1;
     for (int q : {-1, 4, 12}) {
       contour_type = q;
-      fill_node_values(v);
-      QCOMPARE(v[n], abs_sum(3, n));
+      fill_node_values(model_store, v);
+      QCOMPARE(v[n], length(3, n));
     }
     // No contour selected on a static result: no values, hence the part colours.
     ana_type = 1;
     contour_type = -1;
     ContourFrame frame;
-    compute_contour_frame(1.0, frame);
+    compute_contour_frame(model_store, 1.0, frame);
     QVERIFY(frame.part_colours);
     contour_type = 4;
   }
@@ -215,13 +214,13 @@ class ContourTest : public QObject {
       ana_type = ana;
       for (int q = 0; q < contour_num; q++) {
         contour_type = q;
-        fill_node_values(v);
+        fill_node_values(model_store, v);
         QCOMPARE(v.size(), size_t(point_num));
       }
     }
     ana_type = 1;
     contour_type = 1;
-    fill_node_values(v);
+    fill_node_values(model_store, v);
     QCOMPARE(v[0], 1.0);
     QCOMPARE(v[2], 0.0);  // entry 3·2 lies beyond the array
     contour_type = 4;
@@ -254,7 +253,7 @@ class ContourTest : public QObject {
       for (int m = 0; m < mode_num; m++) mode_order[m] = mode_num - 1 - m;
       n_freq.assign(mode_num, 0.0);
       if (c.ana == 0) n_freq[mode_order[c.frame - 1]] = 35.2749;
-      QCOMPARE(QString::fromStdString(title_text()), QString(c.title));
+      QCOMPARE(QString::fromStdString(title_text(model_store)), QString(c.title));
     }
     contour_type = 4;
     end_time = 0.0;
@@ -263,9 +262,10 @@ class ContourTest : public QObject {
   void information_line_names_the_counts() {
     viewer_test::fill_block_model(2, 1, 1, 1, 1, 1, 1);
     fn = 30;
-    QCOMPARE(QString::fromStdString(info_text()), QString("Element:2, Node:12, D.o.f.:30"));
+    QCOMPARE(QString::fromStdString(info_text(model_store)),
+             QString("Element:2, Node:12, D.o.f.:30"));
     part_num = 0;
-    QCOMPARE(QString::fromStdString(info_text()), QString(""));
+    QCOMPARE(QString::fromStdString(info_text(model_store)), QString(""));
   }
 };
 

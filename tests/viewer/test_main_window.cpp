@@ -11,12 +11,29 @@
 
 #include "app/main_window.h"
 #include "model/model_store.h"
+#include "model/startup_defaults.h"
 #include "results/disp_file.h"
 #include "viewer/frame_setup.h"
 #include "viewer_test_support.h"
 
 using namespace quarzel;
 using viewer_test::StdoutCapture;
+
+namespace {
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* w) : widget(w) { w->installEventFilter(this); }
+  ~PaintCounter() override { widget->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) count++;
+    return false;
+  }
+  QWidget* widget;
+  int count = 0;
+};
+
+}  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -68,15 +85,32 @@ class MainWindowTest : public QObject {
 
   void cleanupTestCase() { delete window_; }
 
-  void view_repaints_by_itself() {
-    // Every repaint advances the oscillation phase; the 50 ms timer repaints without any input.
-    int changes = 0, last = frame_setup.phase;
-    for (int waited = 0; waited < 2000 && changes < 3; waited += 10) {
-      QTest::qWait(10);
-      changes += frame_setup.phase != last;
-      last = frame_setup.phase;
-    }
-    QVERIFY(changes >= 3);
+  // Idle, the view draws nothing; an eigen mode oscillates by itself, one phase per 50 ms tick,
+  // until the oscillation is paused; input repaints once.
+  void the_view_repaints_only_while_the_picture_moves() {
+    PaintCounter paints(window_->view());
+    QTest::qWait(300);
+    QCOMPARE(paints.count, 0);
+    viewer_test::fill_block_model(2, 1, 1, 2, 1, 1, 1, 1);
+    ana_type = 0;
+    mode_vec[3] = 1.0;
+    window_->view()->update();
+    QTRY_VERIFY(paints.count >= 4);
+    QCOMPARE(window_->view()->animating(), true);
+    oscillation_on = 0;
+    QTest::qWait(100);
+    const int paused = paints.count;
+    QTest::qWait(300);
+    QCOMPARE(paints.count, paused);
+    window_->contourAction(0)->trigger();
+    QTRY_COMPARE(paints.count, paused + 1);
+    QTest::qWait(200);
+    QCOMPARE(paints.count, paused + 1);
+    oscillation_on = 1;
+    window_->contourAction(4)->trigger();
+    set_start_store();
+    result_shown = 0;
+    ana_type = 0;
   }
 
   void menus_have_their_texts_in_order() {
@@ -362,6 +396,7 @@ class MainWindowTest : public QObject {
     window_->start_animation();
     QList<int> frames;
     for (int k = 0; k < 5; k++) {
+      window_->view()->advanceGears();  // one tick of the timer
       window_->view()->grabFramebuffer();
       frames << i_anime;
     }

@@ -8,10 +8,8 @@
 
 #include "app/console_tee.h"
 #include "app/main_window.h"
-#include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
-#include "model/startup_defaults.h"
 #include "viewer/contour_values.h"
 #include "viewer/force_arrow.h"
 #include "viewer/view_fit.h"
@@ -152,9 +150,6 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(names.size() >= 16);
     quarzel_test::InSourceTree here;
     for (const std::string& name : names) {
-      // Each as the first model after start-up: no table kept from the one before.
-      set_empty_model();
-      rigid_wall_num = initial_velocity_num = velocity_input_num = element_contact_num = 0;
       open_model(name);
       QCOMPARE(window_->statusState(), QString("loaded"));
       QCOMPARE(window_->statusModel(), QString::fromStdString(name));
@@ -228,7 +223,7 @@ class WindowUsabilityTest : public QObject {
     open_model("block.txt");
     run_static();
     QVERIFY(window_->statusState().startsWith("Static finished in "));
-    QCOMPARE(QString::fromStdString(title_text()), QString("Mises Stress"));
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString("Mises Stress"));
     const QImage solved = grab();
     // Without its support the block is a mechanism: the same command now fails.
     bc_num = 0;
@@ -243,22 +238,24 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(window_->failureDialog()->text().contains("singular"));
     window_->failureDialog()->close();
     QTRY_VERIFY(!window_->failureDialog());
-    QCOMPARE(QString::fromStdString(title_text()), QString());
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
     // The title line's corner and the colour bar's column hold no label any more.
     const QImage failed = grab();
-    auto drawn_in = [](const QImage& im, QRect r) {
+    // Pixels drawn in the share (x, y, width, height) of the image.
+    auto drawn_in = [](const QImage& im, double x, double y, double width, double height) {
+      const int w = im.width(), h = im.height();
+      const QRect r(int(x * w), int(y * h), int(width * w), int(height * h));
       int n = 0;
-      for (int y = r.top(); y <= r.bottom(); y++)
-        for (int x = r.left(); x <= r.right(); x++) n += !is_background(im.pixel(x, y));
+      for (int row = r.top(); row <= r.bottom(); row++)
+        for (int col = r.left(); col <= r.right(); col++) n += !is_background(im.pixel(col, row));
       return n;
     };
-    const int w = failed.width(), h = failed.height();
-    const QRect title_corner(int(0.1 * w), int(0.88 * h), int(0.3 * w), int(0.1 * h));
-    const QRect bar_labels(int(0.91 * w), int(0.1 * h), int(0.08 * w), int(0.8 * h));
-    QVERIFY(drawn_in(solved, title_corner) > 0);
-    QVERIFY(drawn_in(solved, bar_labels) > 0);
-    QCOMPARE(drawn_in(failed, title_corner), 0);
-    QCOMPARE(drawn_in(failed, bar_labels), 0);
+    const auto title_corner = [&](const QImage& im) { return drawn_in(im, 0.1, 0.88, 0.3, 0.1); };
+    const auto bar_labels = [&](const QImage& im) { return drawn_in(im, 0.91, 0.1, 0.08, 0.8); };
+    QVERIFY(title_corner(solved) > 0);
+    QVERIFY(bar_labels(solved) > 0);
+    QCOMPARE(title_corner(failed), 0);
+    QCOMPARE(bar_labels(failed), 0);
   }
 
   void a_push_down_on_the_top_face_draws_its_head_below_its_tail() {
@@ -277,12 +274,12 @@ class WindowUsabilityTest : public QObject {
     force = {f};
     force_num = 1;
     ForceArrow a;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.head[1], 1.0);                      // a push ends on the surface
     QCOMPARE(a.tail[1], 1.0 + max_length / 10.0);  // from the outward side
     // A pull starts on the surface.
     f.value = 50.0;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.tail[1], 1.0);
     QCOMPARE(a.head[1], 1.0 + max_length / 10.0);
 

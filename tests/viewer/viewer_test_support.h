@@ -85,7 +85,7 @@ inline quarzel::PartInfo make_part(const char* name, double r, double g, double 
 
 // A block of nx·ny·nz hexahedra over [0, lx] × [0, ly] × [0, lz], numbered like the block
 // mesher; elements with i < split_i belong to part 0 (red), the others to part 1 (blue).
-// mode_num result vectors of zeros, ana_type 1, bounding box and max_length set.
+// mode_num result vectors of zeros, ana_type 1 and shown, bounding box and max_length set.
 inline void fill_block_model(int nx, int ny, int nz, double lx, double ly, double lz, int split_i,
                              int n_results = 6) {
   using namespace quarzel;
@@ -131,6 +131,7 @@ inline void fill_block_model(int nx, int ny, int nz, double lx, double ly, doubl
   ana_type = 1;
   i_anime = 1;
   animation_on = 0;
+  result_shown = 1;
 }
 
 // Pixel of model point p in a w × h image seen without rotation: perspective of 30 degrees

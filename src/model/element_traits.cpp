@@ -1,0 +1,19 @@
+#include "model/element_traits.h"
+
+namespace quarzel {
+
+namespace {
+
+const ElementTraits traits[] = {
+    {"hexahedron8", 8, 6, 4, 8},
+    {"tetrahedron4", 4, 4, 3, 1},
+    {"tetrahedron10", 10, 4, 3, 4},
+};
+
+}  // namespace
+
+const ElementTraits& element_traits(int type) {
+  return traits[type == 1 || type == 2 ? type : 0];
+}
+
+}  // namespace quarzel
