@@ -26,8 +26,9 @@ void report_singular_dof(const int* dof_of_row, int row) {
 
 bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
                       const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u,
-                      const AnalysisProgress* progress) {
+                      const AnalysisProgress* progress, const RankAssembly& assembly) {
   DirectFactor f;
+  f.assembly = assembly;
   skyline_profile(f.sky, rows, fn);
   divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
   std::printf("[L] division:%d\n", f.blocks.count);

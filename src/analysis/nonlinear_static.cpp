@@ -13,6 +13,7 @@
 #include "analysis/node_results.h"
 #include "analysis/nonlinear_history.h"
 #include "analysis/nonlinear_kernels.h"
+#include "analysis/rank_assembly.h"
 #include "analysis/reactions.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
@@ -263,7 +264,13 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   std::vector<double> delta;
   const int* equation_dofs =
       body != nullptr ? body->condensed.free_list.data() : run.free_list.data();
-  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress)) {
+  // The ranks assemble the tangent from the elements; a condensed rigid body is handed to them
+  // from rank 0's matrix.
+  const RankAssembly assembly =
+      body != nullptr ? RankAssembly()
+      : run.modes ? element_assembly(kModesTangent, run.dof_map, run.Dmat, &run.hexa8_modes.alpha)
+                  : element_assembly(kTangentStiffness, run.dof_map, run.Dmat);
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress, assembly)) {
     fn = run.free_count;
     return stop_here(run.progress) ? StepEnd::kCancelled : StepEnd::kFailed;
   }

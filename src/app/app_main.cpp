@@ -2,14 +2,18 @@
 
 #include <cstdio>
 
+#include "analysis/rank_assembly.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/window_main.h"
 #include "model/startup_defaults.h"
+#include "solver/rank_group.h"
 
 namespace quarzel {
 
-int app_main(int argc, char** argv) {
+namespace {
+
+int run_program(int argc, char** argv) {
   const CommandLine line = parse_command_line(argc, argv);
   switch (line.mode) {
     case RunMode::help:
@@ -27,6 +31,16 @@ int app_main(int argc, char** argv) {
       break;
   }
   return run_window(argc, argv, line.model.empty() ? nullptr : line.model.c_str());
+}
+
+}  // namespace
+
+int app_main(int argc, char** argv) {
+  start_ranks(&argc, &argv);
+  if (this_rank() > 0) return serve_other_rank();
+  const int status = run_program(argc, argv);
+  finish_ranks(status);
+  return status;
 }
 
 }  // namespace quarzel

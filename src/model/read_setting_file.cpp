@@ -181,11 +181,13 @@ void read_solver(const SettingLine& in) {
   if (in.line == 0) return;
   if (in.value.empty())
     warn(in, "SOLVER", "has no value");
-  else if (in.value == "SKYLINE" || in.value == "SPARSE" || in.value == "AUTO")
+  else if (in.value == "SKYLINE" || in.value == "SPARSE" || in.value == "MUMPS" ||
+           in.value == "AUTO")
     std::strcpy(SOLVER, in.value.c_str());
   else
-    std::printf("  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n",
-                kSettingFile, in.line, in.value.c_str());
+    std::printf(
+        "  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE, MUMPS or AUTO; ignored\n",
+        kSettingFile, in.line, in.value.c_str());
   std::printf("  SOLVER:%s\n", SOLVER);
 }
 

@@ -9,7 +9,9 @@ extern double VIEW_FOVY;
 extern double VIEW_C_zNear;
 extern double VIEW_C_zFar;
 extern char ORDERING_TYPE[8];  // "LX", "LY", "LZ", "LALL", "LMAX" or "RCM"
-extern char SOLVER[8];  // direct solver of the linear analyses: "SKYLINE", "SPARSE" or "AUTO"
+// Direct solver of the linear and nonlinear static and eigen analyses: "SKYLINE", "SPARSE",
+// "MUMPS" or "AUTO".
+extern char SOLVER[8];
 extern double C_EIGEN_SHIFT;
 extern int DIV_MEMORY_SIZE;
 extern int NL_STATIC;  // after a load step that did not converge: 0 stop, 1 go on

@@ -104,6 +104,7 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
   std::printf("LU K_sparse\n");
   // A shifted stiffness is indefinite whenever modes lie below the shift: negative pivots are
   // expected, only zero and non-finite ones stop the factorisation.
+  f.assembly.sigma = sigma;
   const LdlResult result = factor_direct(f, Ks, rows, 0.0, progress);
   if (result.cancelled) return false;
   if (!result.ok) {

@@ -254,6 +254,13 @@ bool node_metis_order(const CompressedRows& rows, int n, cholmod_common& c,
 
 }  // namespace
 
+std::vector<int> nested_dissection_order(const CompressedRows& rows, int n) {
+  const SparseCholeskyPtr s(start());
+  std::vector<SuiteSparse_long> perm;
+  if (!node_metis_order(rows, n, s->c, perm)) return {};
+  return std::vector<int>(perm.begin(), perm.end());
+}
+
 SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstimate& estimate) {
   SparseCholeskyPtr s(start());
   if (!make_pattern(*s, rows, n)) {

@@ -313,11 +313,11 @@ TEST_F(Settings, SolverIsAnOptionalLastEntry) {
       {"", {}, "SKYLINE"},
       {"SOLVER SPARSE\n", {"  SOLVER:SPARSE"}, "SPARSE"},
       {"SOLVER AUTO\n", {"  SOLVER:AUTO"}, "AUTO"},
+      {"SOLVER MUMPS\n", {"  SOLVER:MUMPS"}, "MUMPS"},
       {"SOLVER SKYLINE\n", {"  SOLVER:SKYLINE"}, "SKYLINE"},
       {"SOLVER sparse\n",
-       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE or "
-        "AUTO; "
-        "ignored",
+       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE, "
+        "MUMPS or AUTO; ignored",
         "  SOLVER:SKYLINE"},
        "SKYLINE"},
       {"SOLVER\n",
