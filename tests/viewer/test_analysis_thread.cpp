@@ -93,6 +93,13 @@ class AnalysisThreadTest : public QObject {
  private:
   MainWindow* window_ = nullptr;
 
+  // The status bar's Cancel button (the docks have buttons of their own).
+  QPushButton* cancel_button() {
+    for (QPushButton* b : window_->findChildren<QPushButton*>())
+      if (b->text() == "Cancel") return b;
+    return nullptr;
+  }
+
   void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 120000); }
 
   void load_model_file(const char* name) {
@@ -132,7 +139,7 @@ class AnalysisThreadTest : public QObject {
     const QMetaObject::Connection watch =
         connect(window_, &MainWindow::progressReported, [&](const QString& p, double) {
           if (clicked || !p.startsWith(phase)) return;
-          window_->findChild<QPushButton*>()->click();  // Cancel
+          cancel_button()->click();
           clicked = true;
         });
     StdoutCapture out;
@@ -239,7 +246,7 @@ class AnalysisThreadTest : public QObject {
     action_named("&Iso")->trigger();
     drawn_changed();
     QVERIFY(window_->commandRunning());
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
     window_->viewAction(1)->trigger();
     window_->contourAction(4)->trigger();  // Mises Stress again
@@ -267,7 +274,7 @@ class AnalysisThreadTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(window_->progressPhase().startsWith("factorisation"), 60000);
     QElapsedTimer clock;
     clock.start();
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     const std::string log = out.text();

@@ -1,0 +1,147 @@
+// What the run's history costs an explicit time step: a 50 000-element hexahedral block (50 x 50 x
+// 20 steel elements, base held, plasticity on, a rigid wall coming down on the top) stepped with
+// the history off, with a row every step (every run of up to 2000 steps), and with a row every
+// 3rd and every 10th step (runs of 6000 and 20000 steps; the works are summed every step in all
+// three). Prints the median step time of each over alternating repetitions and its ratio to the
+// step without history, and checks that the history leaves the state bit for bit as it was.
+// Run: bench_explicit_history_cost [steps per measurement] [repetitions] [threads]
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/analysis_state.h"
+#include "analysis/explicit_run.h"
+#include "analysis/explicit_state.h"
+#include "common/quiet_stdout.h"
+#include "model/explicit_tables.h"
+#include "model/model_store.h"
+#include "model/settings.h"
+
+using namespace quarzel;
+
+namespace {
+
+constexpr int kNx = 50, kNy = 50, kNz = 20;
+constexpr double kCell = 0.01;
+
+int node_id(int i, int j, int k) {
+  return i + (kNx + 1) * (j + (kNy + 1) * k) + 1;
+}
+
+void install_block() {
+  static const int natural[8][3] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 1, 1},
+                                    {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
+  node_xyz.clear();
+  ele_node.clear();
+  for (int k = 0; k <= kNz; k++)
+    for (int j = 0; j <= kNy; j++)
+      for (int i = 0; i <= kNx; i++)
+        for (double x : {i * kCell, j * kCell, k * kCell}) node_xyz.push_back(x);
+  for (int k = 0; k < kNz; k++)
+    for (int j = 0; j < kNy; j++)
+      for (int i = 0; i < kNx; i++)
+        for (const auto& r : natural) ele_node.push_back(node_id(i + r[0], j + r[1], k + r[2]));
+  element_type = 0;
+  point_num = static_cast<int>(node_xyz.size() / 3);
+  element_num = kNx * kNy * kNz;
+  fn = 3 * point_num;
+  p_ele_part_id.assign(element_num, 0);
+  part.assign(1, PartInfo{});
+  part_num = 1;
+  part_ele_end.assign(1, element_num);
+  material.assign(1, Material{});
+  material[0].E = 2.06e11;
+  material[0].nyu = 0.3;
+  material[0].p = 7800;
+  material[0].G = 7.923e10;
+  material[0].Sy = 2.35e8;
+  material_num = 1;
+  BoundaryCondition base{};
+  base.axis = 2;
+  bc.assign(1, base);
+  bc_num = 1;
+  force_num = 0;
+  rigid_element_num = 0;
+}
+
+void install_run() {
+  d_time = 1e-7;
+  end_time = 1e-3;  // long enough for every measurement; frames far apart
+  output_frequency = 1000000;
+  plastic_analysis = 1;
+  gravity_axis = -1;
+  RigidWall w{};
+  w.wall_type = 1;
+  w.axis = 2;
+  w.side = -1;
+  const double p[4] = {2e-3, 0.3, 0.1, 1e8};
+  std::memcpy(w.param, p, sizeof p);
+  const double region[6] = {-1, 2, -1, 2, kNz * kCell, 1};
+  std::memcpy(w.region, region, sizeof region);
+  std::strcpy(w.motion_expr[0], "0");
+  std::strcpy(w.motion_expr[1], "0");
+  std::strcpy(w.motion_expr[2], "-20*time");
+  rigid_wall.assign(1, w);
+  rigid_wall_num = 1;
+  ana_type = 3;
+  ti_current = 1;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One measurement: a fresh set-up, two steps to touch the state, then `steps` timed steps.
+// interval 0: the history off. Returns the time per step; node_cur is the state after them.
+double step_time(int steps, int interval) {
+  install_block();
+  install_run();
+  quarzel_bench::QuietStdout quiet;
+  explicit_setup();
+  ExplicitState& s = explicit_state;
+  s.history.on = interval > 0;
+  s.history.interval = std::max(interval, 1);
+  int stop = 0;
+  explicit_steps(1, 3, &stop);
+  const auto t0 = std::chrono::steady_clock::now();
+  explicit_steps(3, 3 + steps, &stop);
+  return seconds_since(t0) / steps;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  N_THREADS = argc > 3 ? std::max(1, std::atoi(argv[3])) : std::min(4, omp_get_num_procs());
+  const int intervals[] = {0, 1, 3, 10};
+  std::fprintf(stderr,
+               "explicit history cost, %d hexahedra, %d threads, %d steps x %d repetitions\n",
+               kNx * kNy * kNz, N_THREADS, steps, repetitions);
+  std::vector<double> times[4];
+  std::vector<double> reference;
+  bool same = true;
+  for (int r = 0; r < repetitions; r++)
+    for (int k = 0; k < 4; k++) {
+      times[k].push_back(step_time(steps, intervals[k]));
+      if (reference.empty()) reference = node_cur;
+      same &= std::memcmp(reference.data(), node_cur.data(), node_cur.size() * sizeof(double)) == 0;
+    }
+  const double off = median(times[0]);
+  std::fprintf(stderr, "  history off:          %8.3f ms per step\n", 1e3 * off);
+  for (int k = 1; k < 4; k++)
+    std::fprintf(stderr, "  a row every %2d steps: %8.3f ms per step, %.3f x the step without\n",
+                 intervals[k], 1e3 * median(times[k]), median(times[k]) / off);
+  std::fprintf(stderr, "  the same state with and without the history: %s\n", same ? "yes" : "NO");
+  return same ? 0 : 1;
+}
