@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "results/result_file.h"
 #include "solver/disk_check.h"
 #include "solver/eigen_common.h"
@@ -63,8 +64,8 @@ bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
   } else if (room && eigen_method == 3) {
     ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress, assembly);
   } else if (room) {
-    std::printf("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
-                eigen_method);
+    report_error("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
+                 eigen_method);
   }
   mode_num = requested;
   fn = fn_free;

@@ -81,19 +81,18 @@ void add_charts(HistoryTable& t) {
 // 10-node tetrahedron, V of the 4-node tetrahedron.
 void set_point_volumes(ExplicitHistory& h, const ExplicitState& s) {
   h.point_volume.assign(static_cast<size_t>(element_num) * s.npt, 0.0);
-#pragma omp parallel for schedule(static) num_threads(loop_threads(element_num))
-  for (int e = 0; e < element_num; e++) {
+  parallel_items(element_num, kElementGrain, [&](long long e) {
     double* w = &h.point_volume[static_cast<size_t>(e) * s.npt];
     if (element_type == 1) {
       int corner[4];
       for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * static_cast<size_t>(e) + i] - 1;
       tet_volume(w, corner, node_xyz.data());
-      continue;
+      return;
     }
     ElementGradients eg;
-    if (element_gradients(e, node_xyz.data(), eg))
+    if (element_gradients(static_cast<int>(e), node_xyz.data(), eg))
       for (int p = 0; p < s.npt; p++) w[p] = eg.w[p];
-  }
+  });
 }
 
 // Per material the inverse of D's normal block (9) and the inverse shear moduli (3): the strain
@@ -148,10 +147,9 @@ void state_energies(ExplicitHistory& h, const ExplicitState& s, double& strain, 
   const double* eps_after = s.gp_plastic_strain.data();
   const double* eps_before = h.plastic_before.empty() ? eps_after : h.plastic_before.data();
   const bool plastic_on = s.mats.plastic == 1;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(element_num))
-  for (int e = 0; e < element_num; e++) {
+  parallel_items(element_num, kElementGrain, [&](long long e) {
     const int m = s.topo.material_of[e];
-    if (m < 0 || m >= s.mats.material_num) continue;
+    if (m < 0 || m >= s.mats.material_num) return;
     const double* c = &h.compliance[12 * static_cast<size_t>(m)];
     const double Sy = plastic_on ? s.mats.Sy[m] : 0.0, H = plastic_on ? s.mats.H[m] : 0.0;
     double elastic = 0.0, work = 0.0;
@@ -167,7 +165,7 @@ void state_energies(ExplicitHistory& h, const ExplicitState& s, double& strain, 
     }
     h.element_energy[2 * static_cast<size_t>(e)] = elastic;
     h.element_energy[2 * static_cast<size_t>(e) + 1] = work;
-  }
+  });
   strain = plastic = 0.0;
   for (int e = 0; e < element_num; e++) {
     strain += h.element_energy[2 * static_cast<size_t>(e)];

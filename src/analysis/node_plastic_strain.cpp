@@ -26,13 +26,12 @@ double slot_value(const ElementTopology& topo, const double* gp, int slot) {
 }  // namespace
 
 void nodal_plastic_strain(const ElementTopology& topo, const double* gp, double* node_value) {
-#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.point_num))
-  for (int n = 0; n < topo.point_num; n++) {
+  parallel_items(topo.point_num, kNodeGrain, [&](long long n) {
     const int first = topo.node_first[n], last = topo.node_first[n + 1];
     double sum = 0.0;
     for (int s = first; s < last; s++) sum += slot_value(topo, gp, topo.node_slot[s]);
     node_value[n] = last > first ? sum / (last - first) : 0.0;
-  }
+  });
 }
 
 }  // namespace quarzel

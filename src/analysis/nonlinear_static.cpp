@@ -26,6 +26,7 @@
 #include "model/history_table.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/report.h"
 #include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
@@ -80,7 +81,7 @@ struct RigidIteration {
 
 bool element_type_is_supported() {
   if (element_type == 0 || element_type == 2) return true;
-  std::printf(
+  report_error(
       "Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
       "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
       "nothing was computed\n",
@@ -400,8 +401,9 @@ bool nonlinear_static(const AnalysisProgress* progress) {
         "The analysis was abandoned: a node coordinate is not a finite number; the steps "
         "before it are stored\n");
   if (unconverged > 0)
-    std::printf("Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
-                unconverged, NL_CONV);
+    report_warning(
+        "Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
+        unconverged, NL_CONV);
   return written && unconverged == 0 && end != StepEnd::kFailed && end != StepEnd::kAbandoned;
 }
 

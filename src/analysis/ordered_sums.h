@@ -16,13 +16,12 @@ std::array<double, K> ordered_sums(long long n, const Term& term) {
   constexpr long long chunk = 4096;
   const long long chunks = (n + chunk - 1) / chunk;
   std::vector<std::array<double, K>> part(static_cast<size_t>(std::max(chunks, 0LL)));
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (long long c = 0; c < chunks; c++) {
+  parallel_items(chunks, kValueGrain / chunk, [&](long long c) {
     std::array<double, K> acc{};
     const long long end = std::min(n, (c + 1) * chunk);
     for (long long i = c * chunk; i < end; i++) term(i, acc);
     part[c] = acc;
-  }
+  });
   std::array<double, K> total{};
   for (const std::array<double, K>& p : part)
     for (int k = 0; k < K; k++) total[k] += p[k];

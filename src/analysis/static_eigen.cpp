@@ -21,6 +21,7 @@
 #include "model/history_table.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/report.h"
 #include "model/run_results.h"
 #include "model/settings.h"
 #include "results/result_file.h"
@@ -140,7 +141,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
-      std::printf("Error: the displacement of equation %zu is not finite\n", k);
+      report_error("Error: the displacement of equation %zu is not finite\n", k);
       solved = false;
     }
   if (!solved) {

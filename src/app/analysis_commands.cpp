@@ -13,6 +13,7 @@
 #include "model/analysis_info.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
 
@@ -119,7 +120,7 @@ bool run_memory_guarded(const char* task, const std::function<bool()>& run) {
   try {
     return run();
   } catch (const std::bad_alloc&) {
-    std::printf("ERROR: %s: not enough memory for the %s; it is stopped\n", model_file_name, task);
+    report_error("ERROR: %s: not enough memory for the %s; it is stopped\n", model_file_name, task);
     std::fflush(stdout);
     return false;
   }

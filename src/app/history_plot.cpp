@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/run_results.h"
 #include "viewer/display_check.h"
 #include "viewer/history_chart.h"
@@ -17,7 +18,7 @@ namespace quarzel {
 
 bool plot_history(int argc, char** argv, const char* png_path) {
   if (run_history.row_count() == 0 || run_history.charts.empty()) {
-    std::printf(
+    report_error(
         "Error: --plot: the run of %s kept no history (only explicit and nonlinear runs "
         "do); %s is not written\n",
         model_file_name, png_path);
@@ -32,7 +33,7 @@ bool plot_history(int argc, char** argv, const char* png_path) {
   }
   const QImage image = render_history_chart(run_history, 0, 1200, 800);
   if (image.isNull() || !write_png(image, QString::fromLocal8Bit(png_path))) {
-    std::printf("Error: --plot: cannot write %s\n", png_path);
+    report_error("Error: --plot: cannot write %s\n", png_path);
     return false;
   }
   std::printf("plot: %s (%dx%d), %s\n", png_path, image.width(), image.height(),

@@ -20,6 +20,7 @@
 #include "app/analysis_commands.h"
 #include "app/console_tee.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/run_results.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
@@ -457,7 +458,7 @@ void MainWindow::finishCommand() {
   progress_bar_->hide();
   cancel_button_->hide();
   QStringList problems;
-  for (const std::string& l : seen.problems) problems << QString::fromLocal8Bit(l.c_str());
+  for (const ReportedLine& l : seen.problems) problems << QString::fromLocal8Bit(l.text.c_str());
   show_messages(problems);
   const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
   const QString name = command_name_;
@@ -627,7 +628,7 @@ bool MainWindow::saveImage(const QString& name) {
   if (ok) {
     std::printf("image: %s (%dx%d)\n", local.constData(), image.width(), image.height());
   } else {
-    std::printf("ERROR: image: cannot write %s\n", local.constData());
+    report_error("ERROR: image: cannot write %s\n", local.constData());
   }
   status_message_->setText(ok ? "saved " + name : "cannot write " + name);
   return ok;

@@ -8,6 +8,7 @@
 
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/text_field.h"
 #include "model/token_cursor.h"
 
@@ -110,8 +111,8 @@ int code_of(const std::string& word, const char* const* words, const int* codes,
 
 void warn_word(const std::string& file, const char* section, int record, const char* field,
                const std::string& word) {
-  std::printf("  WARNING: %s: %s record %d: unknown %s \"%s\"\n", file.c_str(), section, record,
-              field, word.c_str());
+  report_warning("  WARNING: %s: %s record %d: unknown %s \"%s\"\n", file.c_str(), section, record,
+                 field, word.c_str());
 }
 
 int wall_type_code(const std::string& w) {

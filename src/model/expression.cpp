@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -215,7 +216,7 @@ double evaluate_in(const char* text, const ModelStore& store, double at_time) {
   const std::lock_guard<std::mutex> one_at_a_time(evaluation);
   scope = {&store, at_time};
   if (nesting_depth(text) > kMaxNesting) {
-    std::printf(
+    report_warning(
         "  WARNING: expression \"%.40s...\" nests parentheses deeper than %d levels; 0.0 used\n",
         text, kMaxNesting);
     return 0.0;
@@ -227,7 +228,7 @@ double evaluate_in(const char* text, const ModelStore& store, double at_time) {
   const double result = has_value ? value_stack.back() : 0.0;
   value_stack.clear();
   char_stack.clear();
-  if (!has_value) std::printf("  WARNING: expression \"%s\" has no value; 0.0 used\n", text);
+  if (!has_value) report_warning("  WARNING: expression \"%s\" has no value; 0.0 used\n", text);
   return result;
 }
 

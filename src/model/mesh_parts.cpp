@@ -10,6 +10,7 @@
 #include "model/mesh_primitive.h"
 #include "model/node_join.h"
 #include "model/part_creation.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -216,7 +217,7 @@ bool mesh_and_join_part(int i, NodeIndex& index) {
     clear_part_mesh(part_mesh);
     part_mesh.node_xyz.shrink_to_fit();
     part_mesh.ele_node.shrink_to_fit();
-    std::printf(
+    report_error(
         "ERROR: %s: part %s: not enough memory to build its mesh; the model is not "
         "loaded\n",
         model_file_name, p.name);

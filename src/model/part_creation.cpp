@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/expression.h"
+#include "model/report.h"
 #include "model/text_field.h"
 
 namespace quarzel {
@@ -156,7 +157,7 @@ int read_part_section(ModelInput& input, std::vector<std::string>& tokens) {
     read_block(6, 6, "0", false);
     std::printf("\n");
     if (unknown_type) {
-      std::printf(
+      report_warning(
           "WARNING: %s: part %s: unknown part type %s; it is read as a RECT record and gets no "
           "elements\n",
           input.file_name.c_str(), record[0].c_str(), record[3].c_str());
@@ -285,8 +286,8 @@ namespace {
 bool field_is_finite(const char* file_name, const PartInfo& p, const std::string& field,
                      const char* text, double value) {
   if (std::isfinite(value)) return true;
-  std::printf("ERROR: %s: part %s: %s \"%s\" is not a finite number (%f)\n", file_name, p.name,
-              field.c_str(), text, value);
+  report_error("ERROR: %s: part %s: %s \"%s\" is not a finite number (%f)\n", file_name, p.name,
+               field.c_str(), text, value);
   return false;
 }
 
@@ -312,7 +313,7 @@ bool part_geometry_is_finite(const char* file_name) {
                             p.euler_expr[k], p.euler_ang[k]);
     }
   }
-  if (!ok) std::printf("ERROR: %s: the model is not meshed\n", file_name);
+  if (!ok) report_error("ERROR: %s: the model is not meshed\n", file_name);
   return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "model/report.h"
 #include "model/safe_file.h"
 
 namespace quarzel {
@@ -60,7 +61,7 @@ bool read_history_file(const std::string& path, HistoryTable& table) {
   std::string text;
   const ReadStatus status = read_regular_file(path.c_str(), kMaxTextFileBytes, text);
   if (status == ReadStatus::kCannotOpen)
-    std::printf("ERROR: %s: the history file cannot be opened\n", path.c_str());
+    report_error("ERROR: %s: the history file cannot be opened\n", path.c_str());
   if (status != ReadStatus::kOk) return false;
   std::istringstream lines(text);
   std::string line;
@@ -79,20 +80,20 @@ bool read_history_file(const std::string& path, HistoryTable& table) {
       } else if (line_number > 1 && parse_number(cell, value)) {
         row.push_back(value);
       } else {
-        std::printf("ERROR: %s: line %d: \"%s\" is not a %s\n", path.c_str(), line_number,
-                    cell.c_str(), line_number == 1 ? "column name [unit]" : "number");
+        report_error("ERROR: %s: line %d: \"%s\" is not a %s\n", path.c_str(), line_number,
+                     cell.c_str(), line_number == 1 ? "column name [unit]" : "number");
         return false;
       }
     }
     if (line_number > 1 && static_cast<int>(row.size()) != read.column_count()) {
-      std::printf("ERROR: %s: line %d has %zu values for %d columns\n", path.c_str(), line_number,
-                  row.size(), read.column_count());
+      report_error("ERROR: %s: line %d has %zu values for %d columns\n", path.c_str(), line_number,
+                   row.size(), read.column_count());
       return false;
     }
     if (line_number > 1) read.add_row(row.data());
   }
   if (read.column_count() == 0) {
-    std::printf("ERROR: %s: the history file has no header row\n", path.c_str());
+    report_error("ERROR: %s: the history file has no header row\n", path.c_str());
     return false;
   }
   table = read;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/run_results.h"
 #include "model/safe_file.h"
 #include "results/history_file.h"
@@ -260,7 +261,7 @@ bool write_collection(const std::string& path, const std::vector<VtkFrame>& fram
 
 bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out) {
   if (!mesh_is_consistent()) {
-    std::printf(
+    report_error(
         "ERROR: VTK export: the model store holds no complete mesh (point_num=%d, "
         "element_num=%d); nothing is written\n",
         point_num, element_num);
@@ -268,7 +269,7 @@ bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out
   }
   std::vector<ResultSet> sets;
   if (!result_sets(sets)) {
-    std::printf(
+    report_error(
         "ERROR: VTK export: the result arrays do not match mode_num=%d for ana_type=%d; "
         "nothing is written\n",
         mode_num, ana_type);
@@ -277,7 +278,7 @@ bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir)) {
-    std::printf("ERROR: VTK export: the folder %s cannot be created\n", dir.c_str());
+    report_error("ERROR: VTK export: the folder %s cannot be created\n", dir.c_str());
     return false;
   }
   const Mesh mesh = mesh_arrays();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/distributed_factor.h"
 #include "solver/mass_factor.h"
@@ -153,14 +154,14 @@ LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const Com
   const SparseFactorResult r = sparse_factorise(*f.sparse, A, pivot_tolerance);
   if (!r.ok) {
     if (r.bad_row >= 0)
-      std::printf(
+      report_error(
           "\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
           "%.3e: the structure is not supported or is a mechanism\n",
           r.bad_row, r.pivot, r.diagonal);
     return {false, r.bad_row, r.pivot};
   }
   f.negative_pivots = r.negative_pivots;
-  if (r.negative_pivots > 0) std::printf("Warning   %d negative pivots\n", r.negative_pivots);
+  if (r.negative_pivots > 0) report_warning("Warning   %d negative pivots\n", r.negative_pivots);
   std::printf("   Sparse LL^T K_sparse complete\n");
   std::printf("   %lf[s]\n", clock.seconds());
   return {true, -1, 0.0};

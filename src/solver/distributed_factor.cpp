@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/sparse_cholesky.h"
 #include "solver/wall_clock.h"
@@ -48,17 +49,18 @@ void print_estimate(const MumpsOutcome& o) {
 // The failure in the program's words; the equation of a null pivot for the caller's report.
 LdlResult report_failure(const MumpsOutcome& o) {
   if (o.no_entries) {
-    std::printf(
+    report_error(
         "Error: rank %d could not make its entries of the matrix; the factorisation stops\n",
         o.failed_rank);
     return {false, -1, 0.0};
   }
   if (o.error < 0) {
-    std::printf("Error: the MUMPS factorisation failed on rank %d: INFOG(1)=%d, INFOG(2)=%d (%s)\n",
-                o.failed_rank, o.error, o.detail, error_meaning(o.error, o.out_of_core));
+    report_error(
+        "Error: the MUMPS factorisation failed on rank %d: INFOG(1)=%d, INFOG(2)=%d (%s)\n",
+        o.failed_rank, o.error, o.detail, error_meaning(o.error, o.out_of_core));
     return {false, -1, 0.0};
   }
-  std::printf(
+  report_error(
       "\nError: the MUMPS factorisation found a null pivot at equation %d: the structure is not "
       "supported or is a mechanism\n",
       o.null_pivot);
@@ -111,7 +113,7 @@ LdlResult factor_mumps(DirectFactor& f, const std::vector<double>& A, const Comp
   if (o.factor_entries > 0) print_estimate(o);
   if (!o.ok) return report_failure(o);
   f.negative_pivots = o.negative_pivots;
-  if (o.negative_pivots > 0) std::printf("Warning   %d negative pivots\n", o.negative_pivots);
+  if (o.negative_pivots > 0) report_warning("Warning   %d negative pivots\n", o.negative_pivots);
   std::printf("   MUMPS LDL^T K_sparse complete\n");
   std::printf("   %lf[s]\n", clock.seconds());
   return {true, -1, 0.0};

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/mass_factor.h"
@@ -134,7 +135,7 @@ bool spread_start(LanczosForm& op) {
   sparse_mult_rows(op.u.data(), op.rows, op.M, op.p0.data(), op.n, op.threads);
   const double mass = dot_partial_sums(op.p0.data(), op.u.data(), op.n);
   if (!(mass > 0) || !std::isfinite(mass)) {
-    std::printf(
+    report_error(
         "Error: the mass matrix is not positive definite (x^T M x = %e for the start vector); "
         "the eigen analysis stops without results\n",
         mass);
@@ -308,7 +309,7 @@ bool factor_mass_lines(Factors& fac, const std::vector<double>& M, const Compres
   std::printf("LU M_sparse\n");
   if (!factor_mass(fac.W, M, rows, fac.K, progress)) {
     if (cancel_requested(progress)) return false;
-    std::printf(
+    report_error(
         "Error: the mass matrix is not positive definite (or its factor could not be "
         "written); the eigen analysis stops without results\n");
     return false;
@@ -328,8 +329,8 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const bool free_model = bc_num == 0;
   const int p = free_model ? 8 : 2;
   if (requested < 1 || requested > n || p > n) {
-    std::printf("Error: the Lanczos method cannot give %d modes of a model with %d free DOFs\n",
-                requested, n);
+    report_error("Error: the Lanczos method cannot give %d modes of a model with %d free DOFs\n",
+                 requested, n);
     return false;
   }
   int m = std::max(iteration, requested);
@@ -356,7 +357,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const int steps = lanczos_steps(m, op, Q, T, beta_last, n, progress);
   if (steps < 0) return false;
   if (steps < requested) {
-    std::printf(
+    report_error(
         "Error: the Lanczos space closed after %d steps, fewer than the %d modes "
         "requested\n",
         steps, requested);
@@ -373,7 +374,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   for (int r = 0; r < m; r++)
     for (int c = 0; c < m; c++)
       if (!std::isfinite(T[r][c])) {
-        std::printf(
+        report_error(
             "Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
             "stops\n",
             r, c);

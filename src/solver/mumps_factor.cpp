@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "model/report.h"
 #include "solver/rank_group.h"
 
 namespace quarzel {
@@ -244,8 +245,8 @@ bool mumps_solve(MumpsFactor& f, double* X, int q, int threads) {
   s.rhs = nullptr;
   if (infog(s, 1) >= 0) return true;
   if (this_rank() == 0)
-    std::printf("Error: the MUMPS solution failed: INFOG(1)=%d, INFOG(2)=%d\n", infog(s, 1),
-                infog(s, 2));
+    report_error("Error: the MUMPS solution failed: INFOG(1)=%d, INFOG(2)=%d\n", infog(s, 1),
+                 infog(s, 2));
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/wall_clock.h"
@@ -33,7 +34,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   const int q = requested + 6;
   const int n = fn;
   if (requested < 1 || q > n) {
-    std::printf(
+    report_error(
         "Error: subspace iteration of %d modes needs %d vectors, but the model has %d free "
         "DOFs\n",
         requested, q, n);

@@ -358,35 +358,19 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(!std::filesystem::exists("no_such_dir"));
   }
 
-  void problem_lines_are_the_warnings_and_errors() {
-    struct Case {
-      const char* line;
-      const char* previous;
-      bool problem;
-    };
-    const Case cases[] = {
-        {"element_num=1", "", false},
-        {"WARNING: a.txt: apply_force: 1 record kept from the previous model", "", true},
-        {"INPUT FILE OPEN ERROR", "", true},
-        {"FILE OPEN ERROR", "analysis_info_file_name:a.ana", false},  // no .ana: a whole model
-        {"FILE OPEN ERROR", "RESULT FILE", true},
-        {"  Error: singular", "", true},
-        {"Warning:HD", "", true},
-        {"relative error 1e-9", "", false},
-    };
-    for (const Case& c : cases) QCOMPARE(is_problem_line(c.line, c.previous), c.problem);
-  }
-
-  // The console gets every byte; the window keeps the problem lines and the last line.
+  // The console gets every byte; the window keeps the reported lines and the last line.
   void the_console_passes_through_unchanged() {
     StdoutCapture out;
     ConsoleTee tee;
     QVERIFY(tee.begin());
-    std::printf("one\n  2/5\r  5/5\r\nWARNING: x\nlast");
+    std::printf("one\n  2/5\r  5/5\r\n");
+    report_warning("WARNING: x\n");
+    std::printf("last");
     std::fflush(stdout);
     const ConsoleLines seen = tee.end();
     QCOMPARE(QString::fromStdString(out.text()), QString("one\n  2/5\r  5/5\r\nWARNING: x\nlast"));
-    QCOMPARE(seen.problems, std::vector<std::string>({"WARNING: x"}));
+    QCOMPARE(seen.problems.size(), std::size_t(1));
+    QCOMPARE(seen.problems[0].text, std::string("WARNING: x"));
     QCOMPARE(seen.last, std::string("last"));
   }
 };
