@@ -27,9 +27,9 @@ void start_load_step_history(HistoryTable& t) {
 void add_load_step_row(HistoryTable& t, const LoadStepEnd& end, const std::vector<double>& Q_full,
                        const std::vector<double>& F_full, const std::vector<int>& dof_map,
                        const ForceResultant& loads) {
-  std::vector<double> force(Q_full.size(), 0.0);
-  for (std::size_t d = 0; d < force.size(); d++) force[d] = Q_full[d] - F_full[d];
-  run_reactions.push_back(sum_reactions(force, dof_map, node_cur.data(), loads));
+  std::vector<double> support(Q_full.size(), 0.0);
+  for (std::size_t d = 0; d < support.size(); d++) support[d] = Q_full[d] - F_full[d];
+  run_reactions.push_back(sum_reactions(support, dof_map, node_cur.data(), loads));
   const SetReactions& r = run_reactions.back();
   double largest = 0.0;
   int node = 0;

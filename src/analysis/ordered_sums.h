@@ -15,15 +15,15 @@ template <int K, class Term>
 std::array<double, K> ordered_sums(long long n, const Term& term) {
   constexpr long long chunk = 4096;
   const long long chunks = (n + chunk - 1) / chunk;
-  std::vector<std::array<double, K>> part(static_cast<size_t>(std::max(chunks, 0LL)));
+  std::vector<std::array<double, K>> partial(static_cast<size_t>(std::max(chunks, 0LL)));
   parallel_items(chunks, kValueGrain / chunk, [&](long long c) {
     std::array<double, K> acc{};
     const long long end = std::min(n, (c + 1) * chunk);
     for (long long i = c * chunk; i < end; i++) term(i, acc);
-    part[c] = acc;
+    partial[c] = acc;
   });
   std::array<double, K> total{};
-  for (const std::array<double, K>& p : part)
+  for (const std::array<double, K>& p : partial)
     for (int k = 0; k < K; k++) total[k] += p[k];
   return total;
 }

@@ -34,13 +34,13 @@ void keep_held_rows(const CompressedRows& rows, const std::vector<double>& K,
 }
 
 std::vector<double> held_row_forces(const HeldRows& held, const std::vector<double>& u) {
-  std::vector<double> force(u.size(), 0.0);
+  std::vector<double> support(u.size(), 0.0);
   for (std::size_t i = 0; i < held.dof.size(); i++) {
     double sum = 0.0;
     for (int k = held.start[i]; k < held.start[i + 1]; k++) sum += held.value[k] * u[held.col[k]];
-    force[held.dof[i]] = sum;
+    support[held.dof[i]] = sum;
   }
-  return force;
+  return support;
 }
 
 ForceResultant load_resultant(const std::vector<double>& F, const int* free_list, int count,
@@ -61,7 +61,7 @@ ForceResultant load_resultant(const std::vector<double>& F_full, const double* x
   return r;
 }
 
-SetReactions sum_reactions(const std::vector<double>& force, const std::vector<int>& dof_map,
+SetReactions sum_reactions(const std::vector<double>& support, const std::vector<int>& dof_map,
                            const double* xyz, const ForceResultant& loads) {
   SetReactions r;
   r.loads = loads;
@@ -73,7 +73,7 @@ SetReactions sum_reactions(const std::vector<double>& force, const std::vector<i
   for (int n = 0; n < point_num; n++) {
     const std::size_t p = 3 * static_cast<std::size_t>(n);
     if (p + 2 >= dof_map.size() || dof_map[p] != -1) continue;
-    const double f[3] = {force[p], force[p + 1], force[p + 2]};
+    const double f[3] = {support[p], support[p + 1], support[p + 2]};
     for (int k = 0; k < 3; k++) r.node_force[p + k] = f[k];
     r.total.add(f, xyz + p);
     if (record[n] < 0 || record[n] >= records) continue;

@@ -35,9 +35,9 @@ ForceResultant load_resultant(const std::vector<double>& F, const int* free_list
 // The same of a load vector in full numbering (3 per node).
 ForceResultant load_resultant(const std::vector<double>& F_full, const double* xyz);
 
-// The reactions: force (full numbering) read at the held DOFs of dof_map, summed per record and
+// The reactions: support (full numbering) read at the held DOFs of dof_map, summed per record and
 // in all with the moments about the origin at the node positions xyz, beside the loads.
-SetReactions sum_reactions(const std::vector<double>& force, const std::vector<int>& dof_map,
+SetReactions sum_reactions(const std::vector<double>& support, const std::vector<int>& dof_map,
                            const double* xyz, const ForceResultant& loads);
 
 // The table of one result set on the console: a line per record, the total and the loads.
