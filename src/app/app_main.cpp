@@ -5,6 +5,7 @@
 #include "analysis/rank_assembly.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
+#include "app/import_run.h"
 #include "app/window_main.h"
 #include "model/startup_defaults.h"
 #include "solver/rank_group.h"
@@ -27,6 +28,8 @@ int run_program(int argc, char** argv) {
       return exit_usage;
     case RunMode::batch:
       return run_batch(line, argc, argv);
+    case RunMode::import_mesh:
+      return run_import(line.import);
     case RunMode::window:
       break;
   }

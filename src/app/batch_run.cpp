@@ -38,7 +38,10 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
   }
   if (!line.vtk_dir.empty()) {
     mark_console_phase("vtk_export", false);
-    if (!write_vtk_results(line.vtk_dir)) return "the VTK export to " + line.vtk_dir + " failed";
+    // A check has no results: its export is the mesh alone.
+    const bool mesh_only = std::string(line.analysis->name) == "check";
+    if (!(mesh_only ? write_vtk_mesh(line.vtk_dir) : write_vtk_results(line.vtk_dir)))
+      return "the VTK export to " + line.vtk_dir + " failed";
   }
   if (!line.plot.empty()) {
     mark_console_phase("plot", false);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -508,6 +509,37 @@ QString MainWindow::ask_file_name() {
                                       "Text Files (*.txt);;All Files (*)");
 }
 
+QString MainWindow::ask_model_file_name() {
+  return QFileDialog::getOpenFileName(
+      this, "Open file", QDir::currentPath(),
+      "Text Files (*.txt);;Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep);;"
+      "All Files (*)");
+}
+
+bool MainWindow::ask_import_options(ImportOptions& options) {
+  if (is_cad_file(options.file)) {
+    const double size = default_cad_size(options);
+    if (size <= 0.0) return false;
+    bool ok = false;
+    options.size = QInputDialog::getDouble(this, "Import", "Element size (model units):", size,
+                                           size * 1e-3, size * 1e3, 6, &ok);
+    if (!ok) return false;
+  }
+  const QString model = QFileDialog::getSaveFileName(
+      this, "Model file to write", QString::fromLocal8Bit(import_model_path(options).c_str()),
+      "Model Files (*.txt)");
+  if (model.isEmpty()) return false;
+  options.output = model.toLocal8Bit().constData();
+  return true;
+}
+
+void MainWindow::importFile(const ImportOptions& options) {
+  run_command("Model", CommandKind::load, "model import", [options](const AnalysisProgress*) {
+    ImportSummary summary;
+    return import_model(options, summary);
+  });
+}
+
 void MainWindow::openModelFile(const QString& name) {
   if (busy() || name.isEmpty() || !take_file_name(name, model_file_name)) return;
   run_load();
@@ -545,7 +577,14 @@ void MainWindow::exportVtk(const QString& folder) {
 }
 
 void MainWindow::showInputFileDialog() {
-  openModelFile(ask_file_name());
+  const QString name = ask_model_file_name();
+  ImportOptions options;
+  options.file = name.toLocal8Bit().constData();
+  if (!is_import_file(options.file)) {
+    openModelFile(name);
+  } else if (ask_import_options(options)) {
+    importFile(options);
+  }
 }
 void MainWindow::updateModel() {
   run_load();

@@ -28,6 +28,7 @@
 
 #include "analysis/analysis_state.h"
 #include "app/console_tee.h"
+#include "app/import_model.h"
 #include "model/analysis_progress.h"
 #include "model/model_store.h"
 #include "viewer/gl_widget.h"
@@ -54,6 +55,9 @@ class MainWindow : public QMainWindow {
 
   // What the file dialogs do with a chosen name; an empty name (cancelled dialog) changes nothing.
   void openModelFile(const QString& name);
+  // Imports a mesh or CAD file into the model file options name (import_model) and makes that
+  // the current model, as a load.
+  void importFile(const ImportOptions& options);
   void openResultFile(const QString& name);
   void openDispFile(const QString& name);
   // Writes the results held in the model store for ParaView into the folder (empty: nothing).
@@ -128,6 +132,10 @@ class MainWindow : public QMainWindow {
   void create_menus();
   QWidget* create_control_strip();
   QString ask_file_name();
+  // Model > Open File: model files, and the mesh and CAD files an import takes.
+  QString ask_model_file_name();
+  // The element size of a CAD file and the model file to write; false when cancelled.
+  bool ask_import_options(ImportOptions& options);
   void create_status_bar();
   void create_messages_dock();
   // The History dock, fed by the running analysis, the real-time run and every finished one.

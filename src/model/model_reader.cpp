@@ -260,8 +260,9 @@ void keep_empty_model() {
 }
 
 // The load itself; building names what is being built, for the message when memory runs out.
-bool read_and_build_model(ModelInput& input, std::string& building) {
-  if (!read_model_text(input)) {
+// The input's text is read from its file unless it is given.
+bool read_and_build_model(ModelInput& input, std::string& building, bool text_given) {
+  if (!text_given && !read_model_text(input)) {
     report_error("INPUT FILE OPEN ERROR\n");
     return false;
   }
@@ -282,7 +283,9 @@ bool read_and_build_model(ModelInput& input, std::string& building) {
     return false;
   }
   building = "the model arrays";
-  if (!mesh_all_parts()) {
+  const MeshOutcome meshed = mesh_all_parts();
+  if (meshed == MeshOutcome::kPartRefused) return false;
+  if (meshed == MeshOutcome::kOutOfMemory) {
     keep_empty_model();
     return false;
   }
@@ -316,19 +319,34 @@ bool read_and_build_model(ModelInput& input, std::string& building) {
 
 }  // namespace
 
-bool load_model() {
+namespace {
+
+bool load_model_input(ModelInput& input, bool text_given) {
   assert_store_owner();
-  ModelInput input;
-  input.file_name = model_file_name;
   std::string building = "the model records";
   try {
-    return read_and_build_model(input, building);
+    return read_and_build_model(input, building, text_given);
   } catch (const std::bad_alloc&) {
     report_error("ERROR: %s: not enough memory for %s; the model is not loaded\n",
                  input.file_name.c_str(), building.c_str());
     keep_empty_model();
     return false;
   }
+}
+
+}  // namespace
+
+bool load_model() {
+  ModelInput input;
+  input.file_name = model_file_name;
+  return load_model_input(input, false);
+}
+
+bool load_model_from_text(const std::string& text) {
+  ModelInput input;
+  input.file_name = model_file_name;
+  input.cursor.text = text;
+  return load_model_input(input, true);
 }
 
 }  // namespace quarzel

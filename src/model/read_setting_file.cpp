@@ -114,13 +114,14 @@ enum Entry {
   kThreads,
   kSolver,
   kNlHexa8,
+  kMeshElementLimit,
   kEntryCount
 };
 
 constexpr const char* kKeys[kEntryCount] = {
-    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",       "VIEW_C_zNear", "VIEW_C_zFar",
-    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC",    "NL_CONV",
-    "N_THREADS",     "SOLVER",        "NL_HEXA8"};
+    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",       "VIEW_C_zNear",      "VIEW_C_zFar",
+    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC",         "NL_CONV",
+    "N_THREADS",     "SOLVER",        "NL_HEXA8",        "MESH_ELEMENT_LIMIT"};
 
 int entry_of_key(const std::string& label) {
   for (int e = 0; e < kEntryCount; ++e)
@@ -158,8 +159,8 @@ void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
                      kSettingFile, number, kKeys[entry]);
     entries[entry] = line;
   }
-  // SOLVER and NL_HEXA8 are optional: a file without them keeps the skyline solver and the
-  // incompatible-mode hexahedra.
+  // SOLVER, NL_HEXA8 and MESH_ELEMENT_LIMIT are optional: a file without them keeps the skyline
+  // solver, the incompatible-mode hexahedra and the meshing limit of 2000000 elements.
   for (int e = 0; e < kSolver; ++e)
     if (entries[e].line == 0)
       report_warning("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
@@ -178,6 +179,18 @@ void read_solver(const SettingLine& in) {
         "  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE, MUMPS or AUTO; ignored\n",
         kSettingFile, in.line, in.value.c_str());
   std::printf("  SOLVER:%s\n", SOLVER);
+}
+
+// The most volume elements a CAD part may be meshed into: a positive integer.
+void read_mesh_element_limit(const SettingLine& in) {
+  if (in.line == 0) return;
+  int parsed = 0;
+  if (!parse_int(in.value, parsed) || parsed < 1)
+    warn(in, "MESH_ELEMENT_LIMIT",
+         ("value \"" + in.value + "\" is not a positive integer").c_str());
+  else
+    MESH_ELEMENT_LIMIT = parsed;
+  std::printf("  MESH_ELEMENT_LIMIT:%lld\n", MESH_ELEMENT_LIMIT);
 }
 
 void read_nl_hexa8(const SettingLine& in) {
@@ -215,6 +228,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
   read_n_threads(in[kThreads]);
   read_solver(in[kSolver]);
   read_nl_hexa8(in[kNlHexa8]);
+  read_mesh_element_limit(in[kMeshElementLimit]);
 }
 
 }  // namespace

@@ -19,5 +19,6 @@ extern double NL_CONV;
 extern int
     NL_HEXA8;  // hexahedra of the nonlinear static analysis: 1 incompatible modes, 0 trilinear
 extern int N_THREADS;
+extern long long MESH_ELEMENT_LIMIT;  // most volume elements a CAD part is meshed into
 
 }  // namespace quarzel
