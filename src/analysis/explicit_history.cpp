@@ -21,7 +21,10 @@ namespace quarzel {
 
 namespace {
 
-constexpr int kMostRows = 2000;
+// At most about this many rows a run. A row (the strain energy of every point above all) costs
+// about a twelfth of a step of an 8-point hexahedral model, so they come at most every second
+// step, which keeps the history within 5 % of the step time (bench_explicit_history_cost).
+constexpr int kMostRows = 2000, kLeastInterval = 2;
 
 // Letters, digits and '_' of a record name; others become '_'.
 std::string column_word(const char* name) {
@@ -95,31 +98,29 @@ void set_point_volumes(ExplicitHistory& h, const ExplicitState& s) {
   });
 }
 
-// Per material the inverse of D's normal block (9) and the inverse shear moduli (3): the strain
-// energy density is sigma . C sigma / 2 with D used blockwise, as the stress update uses it.
+// Per material the strain energy density sigma . C sigma / 2 of the blockwise D the stress
+// update uses, C its inverse, as a (s0^2 + s1^2 + s2^2) + b (s0 + s1 + s2)^2 + c (s3^2 + s4^2 +
+// s5^2): with the normal block of C holding p on its diagonal and q off it (an isotropic D),
+// a = (p - q) / 2, b = q / 2, and c = 1 / (2 G).
 void set_compliances(ExplicitHistory& h, const ExplicitState& s) {
   const int count = s.mats.material_num;
-  h.compliance.assign(12 * static_cast<size_t>(std::max(count, 0)), 0.0);
+  h.compliance.assign(3 * static_cast<size_t>(std::max(count, 0)), 0.0);
   for (int m = 0; m < count; m++) {
-    double a[3][3];
-    for (int i = 0; i < 3; i++)
-      for (int j = 0; j < 3; j++) a[i][j] = s.Dmat[i][j][m];
-    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    double* c = &h.compliance[12 * static_cast<size_t>(m)];
-    if (det != 0.0)
-      for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-          // Cofactor of a[j][i] over det: the inverse, entry (i, j).
-          const int j1 = (j + 1) % 3, j2 = (j + 2) % 3, i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-          c[3 * i + j] = (a[j1][i1] * a[j2][i2] - a[j1][i2] * a[j2][i1]) / det;
-        }
-    for (int k = 0; k < 3; k++)
-      c[9 + k] = s.Dmat[3 + k][3 + k][m] != 0.0 ? 1.0 / s.Dmat[3 + k][3 + k][m] : 0.0;
+    const double d = s.Dmat[0][0][m], e = s.Dmat[0][1][m], G = s.Dmat[3][3][m];
+    // The inverse of [[d, e, e], [e, d, e], [e, e, d]]: p = (d + e) / det', q = -e / det', with
+    // det' = (d - e)(d + 2e).
+    const double det = (d - e) * (d + 2.0 * e);
+    double* c = &h.compliance[3 * static_cast<size_t>(m)];
+    if (det != 0.0) {
+      const double p = (d + e) / det, q = -e / det;
+      c[0] = 0.5 * (p - q);
+      c[1] = 0.5 * q;
+    }
+    c[2] = G != 0.0 ? 0.5 / G : 0.0;
   }
 }
 
+// 1/2 m v^2 of the velocities in s.v.
 double kinetic_energy(const ExplicitState& s) {
   const auto sum = ordered_sums<1>(static_cast<long long>(s.m.size()), [&](long long i, auto& acc) {
     acc[0] += s.m[i] * s.v[i] * s.v[i];
@@ -127,50 +128,43 @@ double kinetic_energy(const ExplicitState& s) {
   return 0.5 * sum[0];
 }
 
-double strain_density(const double* c, const double* sg) {
-  double density = 0.0;
-  for (int i = 0; i < 3; i++)
-    density += sg[i] * (c[3 * i] * sg[0] + c[3 * i + 1] * sg[1] + c[3 * i + 2] * sg[2]);
-  for (int k = 0; k < 3; k++) density += c[9 + k] * sg[3 + k] * sg[3 + k];
-  return 0.5 * density;
-}
-
 // Elastic strain energy sum sigma . C sigma / 2 dV and plastic work sum (Sy eps_p + H eps_p^2 / 2)
-// dV over the integration points (the work of the yield stress along the plastic strain). Both
-// are the means of the states before and after the step's stress update: the works of a step
-// reach the middle of its displacement increment.
-void state_energies(ExplicitHistory& h, const ExplicitState& s, double& strain, double& plastic) {
+// dV over the integration points (the work of the yield stress along the plastic strain), of the
+// current state.
+void state_energies(const ExplicitHistory& h, const ExplicitState& s, double& strain,
+                    double& plastic) {
   const int points = s.npt;
-  h.element_energy.assign(2 * static_cast<size_t>(element_num), 0.0);
   const double* stress = analysis_fields.gp_stress.data();
-  const double* increment = s.increments.gp_stress.data();
-  const double* eps_after = s.gp_plastic_strain.data();
-  const double* eps_before = h.plastic_before.empty() ? eps_after : h.plastic_before.data();
+  const double* eps_p = s.gp_plastic_strain.data();
+  const double* volume = h.point_volume.data();
   const bool plastic_on = s.mats.plastic == 1;
-  parallel_items(element_num, kElementGrain, [&](long long e) {
+  const auto sum = ordered_sums<2>(element_num, [&](long long e, auto& acc) {
     const int m = s.topo.material_of[e];
     if (m < 0 || m >= s.mats.material_num) return;
-    const double* c = &h.compliance[12 * static_cast<size_t>(m)];
-    const double Sy = plastic_on ? s.mats.Sy[m] : 0.0, H = plastic_on ? s.mats.H[m] : 0.0;
-    double elastic = 0.0, work = 0.0;
+    const double* c = &h.compliance[3 * static_cast<size_t>(m)];
+    const size_t first = static_cast<size_t>(e) * points;
+    double elastic = 0.0, ep_volume = 0.0, ep2_volume = 0.0;
     for (int p = 0; p < points; p++) {
-      const size_t ip = static_cast<size_t>(e) * points + p;
-      double before[6];
-      for (int k = 0; k < 6; k++) before[k] = stress[6 * ip + k] - increment[6 * ip + k];
-      elastic += 0.5 * (strain_density(c, stress + 6 * ip) + strain_density(c, before)) *
-                 h.point_volume[ip];
+      const double* g = stress + 6 * (first + p);
+      const double mean3 = g[0] + g[1] + g[2];
+      const double normal = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+      const double shear = g[3] * g[3] + g[4] * g[4] + g[5] * g[5];
+      elastic += (c[0] * normal + c[1] * mean3 * mean3 + c[2] * shear) * volume[first + p];
       if (!plastic_on) continue;
-      const double a = eps_after[ip], b = eps_before[ip];
-      work += 0.5 * ((Sy + 0.5 * H * a) * a + (Sy + 0.5 * H * b) * b) * h.point_volume[ip];
+      const double ep = eps_p[first + p];
+      ep_volume += ep * volume[first + p];
+      ep2_volume += ep * ep * volume[first + p];
     }
-    h.element_energy[2 * static_cast<size_t>(e)] = elastic;
-    h.element_energy[2 * static_cast<size_t>(e) + 1] = work;
+    acc[0] += elastic;
+    if (plastic_on) acc[1] += s.mats.Sy[m] * ep_volume + 0.5 * s.mats.H[m] * ep2_volume;
   });
-  strain = plastic = 0.0;
-  for (int e = 0; e < element_num; e++) {
-    strain += h.element_energy[2 * static_cast<size_t>(e)];
-    plastic += h.element_energy[2 * static_cast<size_t>(e) + 1];
-  }
+  strain = sum[0];
+  plastic = sum[1];
+}
+
+// Whether step n gives a row: every interval-th step, every output frame and the last step.
+bool row_at(const ExplicitState& s, int n) {
+  return n % s.history.interval == 0 || n % output_frequency == 0 || n == s.time_num - 1;
 }
 
 // The wall and element-contact totals of the step into the row.
@@ -198,19 +192,27 @@ void add_force_totals(ExplicitState& s, double*& out) {
   *out++ = friction;
 }
 
-// The energies into the rest of the row, and the row into the table.
+// The energies into the rest of the row, and the row into the table. The works and the kinetic
+// energy of the steps so far reach the middle of the last step's displacement increment; half of
+// the last step's share carries them on to its end, where the state energies are.
 void finish_row(ExplicitState& s, double* out) {
   ExplicitHistory& h = s.history;
-  const ExplicitWork& w = h.work;
   double strain = 0.0, plastic = 0.0;
   state_energies(h, s, strain, plastic);
-  const double kinetic = kinetic_energy(s);
-  const double external = w.kinetic0 + w.external + w.prescribed;
+  const ExplicitWork& w = h.work;
+  const ExplicitWork& l = h.last;
+  auto at_end = [](double sum, double share) { return sum + 0.5 * share; };
+  const double kinetic = at_end(w.kinetic, l.kinetic), damping = at_end(w.damping, l.damping);
+  const double wall = at_end(w.wall, l.wall), contact = at_end(w.contact, l.contact);
+  const double loads = at_end(w.external - w.wall - w.contact, l.external - l.wall - l.contact);
+  const double prescribed = at_end(w.prescribed, l.prescribed);
+  const double external = w.kinetic0 + at_end(w.external, l.external) + prescribed;
+  const double internal = at_end(w.internal, l.internal);
   const double scale = std::max({kinetic, strain, external});
   const double error =
-      scale > 0.0 ? std::fabs(kinetic + strain + plastic + w.damping - external) / scale : 0.0;
-  for (double value : {kinetic, strain, plastic, w.damping, w.wall, w.contact,
-                       w.external - w.wall - w.contact, w.prescribed, external, w.internal, error})
+      scale > 0.0 ? std::fabs(kinetic + strain + plastic + damping - external) / scale : 0.0;
+  for (double value : {kinetic, strain, plastic, damping, wall, contact, loads, prescribed,
+                       external, internal, error})
     *out++ = value;
   h.table.add_row(h.row.data());
 }
@@ -221,22 +223,23 @@ double power(const std::vector<double>& force, const std::vector<double>& v) {
                          [&](long long p, auto& acc) { acc[0] += force[p] * v[p]; })[0];
 }
 
+// Half a step's wall and contact work on the velocities of one end of the step.
 void add_contact_power(ExplicitState& s) {
   const double half = 0.5 * d_time;
-  if (rigid_wall_num > 0) s.history.work.wall += half * power(s.wall_full, s.v_full);
-  if (element_contact == 1) s.history.work.contact += half * power(s.contact_full, s.v_full);
+  if (rigid_wall_num > 0) s.history.last.wall += half * power(s.wall_full, s.v_full);
+  if (element_contact == 1) s.history.last.contact += half * power(s.contact_full, s.v_full);
 }
 
 }  // namespace
 
 void start_history(ExplicitState& s) {
   ExplicitHistory& h = s.history;
-  h.interval = std::max(1, (s.time_num - 1 + kMostRows - 1) / kMostRows);
+  h.interval = std::max(kLeastInterval, (s.time_num - 1 + kMostRows - 1) / kMostRows);
   add_columns(h.table);
   add_charts(h.table);
   set_point_volumes(h, s);
   set_compliances(h, s);
-  h.work.kinetic0 = kinetic_energy(s);
+  h.work.kinetic0 = h.work.kinetic = kinetic_energy(s);
   h.row.assign(h.table.column_count(), 0.0);
   double* out = h.row.data();
   *out++ = 0.0;
@@ -247,9 +250,9 @@ void start_history(ExplicitState& s) {
 void history_before_motion(ExplicitState& s, int n) {
   ExplicitHistory& h = s.history;
   if (!h.on) return;
-  h.row_due = n % h.interval == 0 || n % output_frequency == 0 || n == s.time_num - 1;
+  h.row_due = row_at(s, n);
+  h.last.wall = h.last.contact = 0.0;
   if (h.row_due) {
-    if (s.mats.plastic == 1) h.plastic_before = s.gp_plastic_strain;
     h.row[0] = time;
     double* out = h.row.data() + 1;
     add_force_totals(s, out);
@@ -262,12 +265,13 @@ void add_step_work(ExplicitState& s) {
   if (!h.on) return;
   const double dt = d_time;
   const bool prescribed = velocity_input_num > 0;
-  const auto sum = ordered_sums<4>(static_cast<long long>(s.v.size()), [&](long long i, auto& acc) {
+  const auto sum = ordered_sums<5>(static_cast<long long>(s.v.size()), [&](long long i, auto& acc) {
     const double mean = 0.5 * (s.v[i] + s.v_new[i]);
     const double d = dt * mean;
     acc[0] += s.F[i] * d;
     acc[1] += s.Q[i] * d;
     acc[2] += s.c[i] * mean * d;
+    acc[4] += s.m[i] * s.v_new[i] * s.v_new[i];
     if (!prescribed) return;
     // The velocity the step gave before the prescribed ones replaced it (the same expression
     // as the update), and the force that holds the difference.
@@ -275,14 +279,24 @@ void add_step_work(ExplicitState& s) {
     const double free_v = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / lumped;
     acc[3] += lumped * (s.v_new[i] - free_v) * d;
   });
+  h.last.external = sum[0];
+  h.last.internal = sum[1];
+  h.last.damping = sum[2];
+  h.last.prescribed = sum[3];
+  h.last.kinetic = 0.5 * sum[4] - h.work.kinetic;
   h.work.external += sum[0];
   h.work.internal += sum[1];
   h.work.damping += sum[2];
   h.work.prescribed += sum[3];
+  h.work.kinetic = 0.5 * sum[4];
 }
 
 void history_after_motion(ExplicitState& s) {
-  if (s.history.on) add_contact_power(s);
+  ExplicitHistory& h = s.history;
+  if (!h.on) return;
+  add_contact_power(s);
+  h.work.wall += h.last.wall;
+  h.work.contact += h.last.contact;
 }
 
 void history_after_update(ExplicitState& s) {

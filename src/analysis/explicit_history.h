@@ -17,6 +17,7 @@ struct ExplicitState;
 // prescribed - damping holds to rounding, as the central differences step it.
 struct ExplicitWork {
   double kinetic0 = 0.0;    // kinetic energy of the initial velocities
+  double kinetic = 0.0;     // kinetic energy of the last step's velocities
   double external = 0.0;    // of the external force of the steps: loads, gravity, walls, contact
   double wall = 0.0;        // the walls' part of it (spring, damper and friction)
   double contact = 0.0;     // the element contact's part of it
@@ -29,12 +30,11 @@ struct ExplicitHistory {
   bool on = true;    // off: no works and no rows (the reference of the cost measurement)
   int interval = 1;  // time steps between rows
   HistoryTable table;
-  ExplicitWork work;
-  std::vector<double> point_volume;    // every integration point's volume on the undeformed mesh
-  std::vector<double> compliance;      // 12 per material: inverse normal block, 1 / shear moduli
-  std::vector<double> element_energy;  // 2 per element: strain energy and plastic work
-  std::vector<double> plastic_before;  // the plastic strains before the stress update of a row
-  std::vector<double> row;             // the row of the step in hand
+  ExplicitWork work;  // summed over the steps so far
+  ExplicitWork last;  // the last step's share of every sum (its kinetic energy's change)
+  std::vector<double> point_volume;  // every integration point's volume on the undeformed mesh
+  std::vector<double> compliance;    // 3 per material: the strain energy density's factors
+  std::vector<double> row;           // the row of the step in hand
   bool row_due = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/loop_threads.h"
+#include "analysis/ordered_sums.h"
 #include "model/explicit_tables.h"
 #include "model/expression.h"
 #include "model/model_store.h"
@@ -161,23 +162,24 @@ std::vector<WallTotal> wall_totals(const double* x, const double* v, const doubl
     t.travel = w.wall_type == 1
                    ? w.side * wm.o[w.axis]
                    : std::sqrt(wm.o[0] * wm.o[0] + wm.o[1] * wm.o[1] + wm.o[2] * wm.o[2]);
-    double friction[3] = {0.0, 0.0, 0.0};
-    for (int n = 0; n < point_num; n++) {
+    // Force (3), friction (3), normal part, nodes touched.
+    const auto sum = ordered_sums<8>(point_num, [&](long long n, auto& acc) {
       const size_t p = 3 * static_cast<size_t>(n);
       NodeWallForce f;
-      if (!node_wall_force(w, wm, x + p, v + p, m + p, k_d + p, f)) continue;
-      t.nodes++;
+      if (!node_wall_force(w, wm, x + p, v + p, m + p, k_d + p, f)) return;
       for (int k = 0; k < 3; k++) {
-        t.force[k] += f.normal[k] + f.friction[k];
-        friction[k] += f.friction[k];
+        acc[k] += f.normal[k] + f.friction[k];
+        acc[3 + k] += f.friction[k];
       }
-      t.normal += w.wall_type == 1
-                      ? w.side * f.normal[w.axis]
-                      : std::sqrt(f.normal[0] * f.normal[0] + f.normal[1] * f.normal[1] +
-                                  f.normal[2] * f.normal[2]);
-    }
-    t.friction = std::sqrt(friction[0] * friction[0] + friction[1] * friction[1] +
-                           friction[2] * friction[2]);
+      acc[6] += w.wall_type == 1 ? w.side * f.normal[w.axis]
+                                 : std::sqrt(f.normal[0] * f.normal[0] + f.normal[1] * f.normal[1] +
+                                             f.normal[2] * f.normal[2]);
+      acc[7] += 1.0;
+    });
+    for (int k = 0; k < 3; k++) t.force[k] = sum[k];
+    t.friction = std::sqrt(sum[3] * sum[3] + sum[4] * sum[4] + sum[5] * sum[5]);
+    t.normal = sum[6];
+    t.nodes = static_cast<int>(sum[7]);
   }
   return totals;
 }
