@@ -11,6 +11,7 @@
 #include "model/mesh_parts.h"
 #include "model/model_store.h"
 #include "model/node_join.h"
+#include "model/part_creation.h"
 #include "model/report.h"
 
 namespace quarzel {
@@ -142,15 +143,34 @@ bool volume_part_candidates(int part_index, Candidates& out) {
   return true;
 }
 
-bool tetra10_candidates(Candidates& out) {
+// The six nodes of every outside face of the imported parts' elements: the face's corners and
+// its three edge nodes, which make up the middle one of its four triangles.
+void imported_part_candidates(const std::vector<unsigned char>& imported,
+                              const std::vector<unsigned char>& outside, Candidates& out) {
+  for (int e = 0; e < element_num; e++) {
+    const int p = p_ele_part_id[e];
+    if (p < 0 || p >= static_cast<int>(imported.size()) || !imported[p]) continue;
+    const int* en = &ele_node[static_cast<size_t>(e) * nodes_per_element()];
+    for (int f = 0; f < 4; f++) {
+      if (!outside[static_cast<size_t>(e) * 4 + f]) continue;
+      for (int c = 0; c < 3; c++) out.add(en[tet_face[f][c]], p);
+      for (int c = 0; c < 3; c++) out.add(en[tet10_face_tri[f][3][c]], p);
+    }
+  }
+}
+
+bool tetra10_candidates(const std::vector<unsigned char>& outside, Candidates& out) {
   std::vector<unsigned char> has_elements(part.size(), 0);
   for (int e = 0; e < element_num; e++)
     if (p_ele_part_id[e] >= 0 && p_ele_part_id[e] < static_cast<int>(part.size()))
       has_elements[p_ele_part_id[e]] = 1;
+  std::vector<unsigned char> imported(part.size(), 0);
   for (int i = 0; i < std::min(part_num, static_cast<int>(part.size())); i++) {
+    imported[i] = has_elements[i] && is_imported_part_type(part[i].part_type);
     if (part[i].part_type != kVolPartType || !has_elements[i]) continue;
     if (!volume_part_candidates(i, out)) return false;
   }
+  imported_part_candidates(imported, outside, out);
   return true;
 }
 
@@ -291,7 +311,7 @@ bool build_contact_surface(ContactSurface& s) {
   Candidates all;
   if (element_type == 0) {
     hexa_candidates(corners, outside, all);
-  } else if (!tetra10_candidates(all)) {
+  } else if (!tetra10_candidates(outside, all)) {
     return false;
   }
   select_region_nodes(unique_candidates(all), s);

@@ -14,7 +14,6 @@
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/run_results.h"
-#include "results/history_file.h"
 #include "results/history_summary.h"
 
 namespace quarzel {
@@ -260,11 +259,11 @@ void history_before_motion(ExplicitState& s, int n) {
   add_contact_power(s);
 }
 
-void add_step_work(ExplicitState& s) {
+void add_history_work(ExplicitState& s) {
   ExplicitHistory& h = s.history;
   if (!h.on) return;
   const double dt = d_time;
-  const bool prescribed = velocity_input_num > 0;
+  const bool prescribed = velocity_input_num > 0 && s.v_free.size() == s.v.size();
   const auto sum = ordered_sums<5>(static_cast<long long>(s.v.size()), [&](long long i, auto& acc) {
     const double mean = 0.5 * (s.v[i] + s.v_new[i]);
     const double d = dt * mean;
@@ -273,11 +272,8 @@ void add_step_work(ExplicitState& s) {
     acc[2] += s.c[i] * mean * d;
     acc[4] += s.m[i] * s.v_new[i] * s.v_new[i];
     if (!prescribed) return;
-    // The velocity the step gave before the prescribed ones replaced it (the same expression
-    // as the update), and the force that holds the difference.
-    const double lumped = s.m[i] / dt + s.c[i] / 2;
-    const double free_v = ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / lumped;
-    acc[3] += lumped * (s.v_new[i] - free_v) * d;
+    // The force that holds the prescribed velocity against the one the step gave (v_free).
+    acc[3] += (s.m[i] / dt + s.c[i] / 2) * (s.v_new[i] - s.v_free[i]) * d;
   });
   h.last.external = sum[0];
   h.last.internal = sum[1];
@@ -305,14 +301,10 @@ void history_after_update(ExplicitState& s) {
   finish_row(s, h.row.data() + 1 + 6 * rigid_wall_num + (element_contact == 1 ? 2 : 0));
 }
 
-bool finish_history(ExplicitState& s) {
+void finish_history(ExplicitState& s) {
   run_history = std::move(s.history.table);
   s.history = ExplicitHistory();
   print_history_summary(run_history);
-  const std::string path = history_file_path(model_file_name);
-  if (!write_history_file(path, run_history)) return false;
-  std::printf("History: %zu rows written to %s\n", run_history.row_count(), path.c_str());
-  return true;
 }
 
 }  // namespace quarzel

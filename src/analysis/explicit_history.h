@@ -46,9 +46,9 @@ void start_history(ExplicitState& s);
 // and contact totals go into it), and the wall and contact power on the velocities before it.
 void history_before_motion(ExplicitState& s, int n);
 
-// Inside the motion update, with the new velocities in s.v_new and the old ones still in s.v:
-// the step's works on the run's DOFs.
-void add_step_work(ExplicitState& s);
+// Inside the motion update, with the new velocities in s.v_new (and without the prescribed ones
+// in s.v_free) and the old ones still in s.v: the step's works on the run's DOFs.
+void add_history_work(ExplicitState& s);
 
 // After the motion update: the wall and contact power on the new velocities.
 void history_after_motion(ExplicitState& s);
@@ -56,8 +56,8 @@ void history_after_motion(ExplicitState& s);
 // After the stress update: the energies of the state into the row, when the step gives one.
 void history_after_update(ExplicitState& s);
 
-// At the end of a run: the wall forces and energies on the console, the table into run_history
-// and the history file log/history_MODEL.csv. False when the file cannot be written.
-bool finish_history(ExplicitState& s);
+// At the end of a run: the table into run_history and the walls' forces and the energies on the
+// console.
+void finish_history(ExplicitState& s);
 
 }  // namespace quarzel

@@ -20,6 +20,7 @@
 #include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 
 namespace quarzel {
 
@@ -93,9 +94,10 @@ void advance_motion(ExplicitState& s) {
     s.v_new[i] =
         ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
   });
+  if (velocity_input_num > 0) s.v_free = s.v_new;
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
-  add_step_work(s);
+  add_history_work(s);
   if (rigid_element_num > 0) print_master_velocities(s);
   fill_or_add(s.du_full, nullptr);
   // Each run DOF has a full DOF of its own.
@@ -193,6 +195,41 @@ bool report_non_finite(const ExplicitState& s) {
   return found;
 }
 
+// A step whose increment is not finite, or whose kinetic energy has outgrown what the run was
+// given, ends the run as a failure: the message, and the frames stored so far are kept.
+bool step_is_sound(ExplicitState& s, int frame) {
+  add_step_work(s.energy, s.F, s.du, s.m, s.v, s.v_free);
+  if (report_non_finite(s)) {
+    report_error(
+        "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
+        "a finite number (see the Ele= lines above)\n",
+        model_file_name, time);
+  } else if (!energy_within_bound(s.energy, s.m, s.v)) {
+    report_error(
+        "Error: %s: the explicit run stopped at time %e: its kinetic energy %.3e is more than "
+        "%.0f times the energy its initial velocities, loads, walls, contacts and prescribed "
+        "velocities have supplied (%.3e): the state grows without bound, as it does with a "
+        "time step above the stable one\n",
+        model_file_name, time, s.energy.kinetic, kEnergyGrowthLimit, s.energy.supplied);
+  } else {
+    return true;
+  }
+  s.failed = true;
+  s.frames_kept = frame;
+  return false;
+}
+
+// The displacement history file and the run's history file, renamed into place together.
+bool write_explicit_results() {
+  FileGroup files;
+  write_disp_file_to_group(files);
+  const std::string history = history_file_path(model_file_name);
+  write_history_file(history, run_history, &files);
+  if (!commit_file_group(files)) return false;
+  std::printf("History: %zu rows written to %s\n", run_history.row_count(), history.c_str());
+  return true;
+}
+
 }  // namespace
 
 void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress) {
@@ -214,6 +251,10 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
     history_after_motion(s);
     if (element_type == 1 || element_type == 2) print_tet_mass(s);
     update_stress(s);
+    if (!step_is_sound(s, frame)) {
+      *stop = 1;
+      return;
+    }
     history_after_update(s);
     const bool interval_done = counter == output_frequency;
     if (interval_done) {
@@ -222,8 +263,6 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
       counter = 0;
     }
     counter++;
-    if (report_non_finite(s)) *stop = 1;
-    if (*stop == 1) return;
     if (interval_done && progress != nullptr) {
       char phase[48];
       std::snprintf(phase, sizeof phase, "time step %d of %d", n, s.time_num);
@@ -237,10 +276,10 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
   }
 }
 
-void explicit_finish() {
+bool explicit_finish() {
   assert_store_owner();
   ExplicitState& s = explicit_state;
-  if (!s.active) return;
+  if (!s.active) return false;
   const double seconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.start)
           .count() /
@@ -249,13 +288,16 @@ void explicit_finish() {
   std::printf("Explicit Analysis Time:  %lf[s]\n", seconds);
   fn = fn_free;
   finish_node_results(s.dof_map);
-  write_disp_file();
   finish_history(s);
+  const bool failed = s.failed;
+  // Frame 0 is the initial state: a failed run keeps something only from frame 1 on.
+  const bool written =
+      failed ? write_failed_run_history(s.frames_kept > 1 ? s.frames_kept : 0, "frames")
+             : write_explicit_results();
   s = ExplicitState();
+  return written && !failed;
 }
 
-// A run that stopped on a non-finite increment keeps its frames and history file but is not a
-// success: the batch run exits with a failure status.
 bool explicit_run(const AnalysisProgress* progress) {
   report_progress(progress, "explicit set-up", 0.0);
   if (stop_here(progress) || !explicit_setup()) return false;
@@ -266,13 +308,7 @@ bool explicit_run(const AnalysisProgress* progress) {
     fn = fn_free;
     return false;
   }
-  explicit_finish();
-  if (stop == 1)
-    report_error(
-        "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
-        "a finite number (see the Ele= lines above)\n",
-        model_file_name, time);
-  return stop == 0;
+  return explicit_finish();
 }
 
 }  // namespace quarzel

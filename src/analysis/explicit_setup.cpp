@@ -14,6 +14,7 @@
 #include "analysis/stable_time_step.h"
 #include "analysis/wall_forces.h"
 #include "fem/boundary_condition.h"
+#include "fem/element_check.h"
 #include "fem/element_matrices.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
@@ -322,7 +323,8 @@ bool explicit_setup() {
   s.npe = nodes_per_element();
   s.npt = element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(s.npe) || !analysis_info_usable()) return false;
+  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !analysis_info_usable())
+    return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
     report_error("Error: %s: the element-to-part table has %zu entries for %d elements\n",
                  model_file_name, p_ele_part_id.size(), element_num);
@@ -374,6 +376,7 @@ bool explicit_setup() {
   allocate_state(s);
   for (int i = 0; i < s.free_count; i++) s.F_full[s.free_list[i]] = s.F_free[i];
   set_initial_velocities(s);
+  s.energy = start_energy_bound(s.m, s.v);
   start_history(s);
   s.active = true;
   return true;

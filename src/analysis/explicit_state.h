@@ -8,6 +8,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/contact_forces.h"
+#include "analysis/explicit_energy_bound.h"
 #include "analysis/explicit_history.h"
 #include "analysis/plastic_update.h"
 #include "analysis/velocity_records.h"
@@ -48,6 +49,12 @@ struct ExplicitState {
   int elements_without_material = 0;
   bool forces_ready = false;  // scratch holds the internal force of the current state
   std::vector<double> time_table;
+  EnergyBound energy;          // the kinetic energy against what the run was given
+  std::vector<double> v_free;  // new velocities before prescribed ones replaced them
+  // A run stopped on a state that is not finite or grows without bound: the frames stored
+  // before the failing step (the initial one included) are its only sound results.
+  bool failed = false;
+  int frames_kept = 0;
 
   DmatTable Dmat = DmatTable(6, 6, 1, 0.0);
   ElementTopology topo;

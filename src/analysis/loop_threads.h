@@ -4,10 +4,11 @@
 namespace quarzel {
 
 // Items of a kind of loop that one thread must get before one thread more pays for its start and
-// its wait at the loop's end: about 50 microseconds of one core's work, measured by
-// bench_loop_grain (bench/analysis/loop_grain.cpp), which prints the time of each kind per item
-// and of a fork and join of the team. A small model runs thousands of steps of short loops, where
-// threads beyond that only wait at every loop's end (on a loaded machine, for the scheduler).
+// its wait at the loop's end: some 50 to 200 microseconds of one core's work. bench_loop_grain
+// (bench/analysis/loop_grain.cpp) prints the time of each kind per item (a loaded 15-core
+// machine: 0.2 ns an array entry, 17 ns a node, 430 ns a plastic hexahedron) and of an empty
+// loop (2 to 4 microseconds once the workers sleep). A small model runs thousands of steps of
+// short loops, where threads beyond that only wait at every loop's end.
 enum LoopGrain : int {
   kValueGrain = 65536,  // a few operations on each entry of an array (DOFs, stress components)
   kNodeGrain = 2048,    // a node's sum over its elements, its wall or contact test

@@ -17,6 +17,7 @@
 #include "analysis/reactions.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
+#include "fem/element_check.h"
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
 #include "fem/rigid_condensation.h"
@@ -69,7 +70,6 @@ struct NonlinearRun {
   Hexa8ModesRun hexa8_modes;
   std::vector<double> modes_Q;
   double mode_residual2 = 0.0;
-  bool said_no_load = false;
   const AnalysisProgress* progress = nullptr;
 };
 
@@ -252,6 +252,15 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
             body->condensed);
     std::printf("Q_Rigid Time:  %lf[s]\n", seconds_since(start));
   }
+  // The loads of every step are fractions of these: without one no step can converge.
+  if (norm(F) == 0.0) {
+    report_error(
+        "Error: %s: the model carries no load (F is zero on every free DOF), so E/F is not a "
+        "number and no load step can converge; the analysis is stopped\n",
+        model_file_name);
+    fn = run.free_count;
+    return StepEnd::kFailed;
+  }
   std::vector<double> R(fn);
   for (int i = 0; i < fn; i++) R[i] = F[i] - Q[i];
   if (body != nullptr)
@@ -289,12 +298,6 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   const double En = std::sqrt(std::pow(residual_norm(Q, F), 2) + run.mode_residual2);
   ratio = En / Fn;
   std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);
-  if (Fn == 0.0 && !run.said_no_load) {
-    std::printf(
-        "Note: the model carries no load (F is zero on every free DOF), so E/F is not a "
-        "number and no step can converge\n");
-    run.said_no_load = true;
-  }
   return ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
 }
 
@@ -345,21 +348,37 @@ StepEnd load_step(NonlinearRun& run, int s) {
   return end;
 }
 
-// Result file, history files and displacement history of the steps stored so far.
-bool final_output(NonlinearRun& run, Clock::time_point start) {
+// Result file, history files and displacement history of a run whose every step converged,
+// renamed into place together. A failed run replaces none of them: its first `sound` steps, the
+// converged ones before the first that failed, go to a file of their own.
+bool final_output(NonlinearRun& run, Clock::time_point start, bool failed, int sound) {
   std::printf("NLstatic Analysis Time:  %lf[s]\n", seconds_since(start));
   fn = fn_free;
   finish_node_results(run.dof_map);
-  bool ok = write_result_file();
-  ok = run.history.write_integ_stress("log/integ_stress.txt") && ok;
-  ok = run.history.write_q("log/Q.txt") && ok;
-  ok = write_disp_file() && ok;
   run_history = std::move(run.steps);
   if (!run_reactions.empty()) print_reactions(run_reactions.back());
-  const std::string path = history_file_path(model_file_name);
-  if (!write_history_file(path, run_history)) return false;
-  std::printf("History: %zu rows written to %s\n", run_history.row_count(), path.c_str());
-  return ok;
+  if (failed) return write_failed_run_history(sound, "load steps");
+  FileGroup files;
+  write_result_file_to_group(files);
+  run.history.write_integ_stress("log/integ_stress.txt", &files);
+  run.history.write_q("log/Q.txt", &files);
+  write_disp_file_to_group(files);
+  const std::string history = history_file_path(model_file_name);
+  write_history_file(history, run_history, &files);
+  if (!commit_file_group(files)) return false;
+  std::printf("History: %zu rows written to %s\n", run_history.row_count(), history.c_str());
+  return true;
+}
+
+void report_failure(StepEnd end, int unconverged) {
+  if (end == StepEnd::kFailed)
+    report_error("The analysis failed: the load step could not be solved\n");
+  if (end == StepEnd::kAbandoned)
+    report_error("The analysis was abandoned: a node coordinate is not a finite number\n");
+  if (unconverged > 0)
+    report_warning(
+        "Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
+        unconverged, NL_CONV);
 }
 
 }  // namespace
@@ -369,17 +388,20 @@ bool nonlinear_static(const AnalysisProgress* progress) {
   clear_run_results();
   std::printf("element_type=%d\n", element_type);
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element())) return false;
+  if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||
+      !materials_and_elements_valid())
+    return false;
   NonlinearRun run;
   run.progress = progress;
   report_progress(progress, "numbering", 0.0);
   if (stop_here(progress)) return false;
   set_up(run);
   const Clock::time_point start = Clock::now();
-  int unconverged = 0;
+  int unconverged = 0, sound = 0;
   StepEnd end = StepEnd::kConverged;
   for (int s = 0; s < mode_num; s++) {
     end = load_step(run, s);
+    if (end == StepEnd::kConverged && sound == s) sound++;
     if (end == StepEnd::kAbandoned || end == StepEnd::kFailed || end == StepEnd::kCancelled) break;
     if (end == StepEnd::kNotConverged) unconverged++;
     if (end == StepEnd::kNotConverged && NL_STATIC != 1) break;
@@ -391,20 +413,10 @@ bool nonlinear_static(const AnalysisProgress* progress) {
     fn = fn_free;
     return false;
   }
-  const bool written = final_output(run, start);
-  if (end == StepEnd::kFailed)
-    std::printf(
-        "The analysis failed: the load step could not be solved; the steps before it "
-        "are stored\n");
-  if (end == StepEnd::kAbandoned)
-    std::printf(
-        "The analysis was abandoned: a node coordinate is not a finite number; the steps "
-        "before it are stored\n");
-  if (unconverged > 0)
-    report_warning(
-        "Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
-        unconverged, NL_CONV);
-  return written && unconverged == 0 && end != StepEnd::kFailed && end != StepEnd::kAbandoned;
+  const bool failed = unconverged > 0 || end == StepEnd::kFailed || end == StepEnd::kAbandoned;
+  report_failure(end, unconverged);
+  const bool written = final_output(run, start, failed, sound);
+  return written && !failed;
 }
 
 }  // namespace quarzel

@@ -105,28 +105,28 @@ std::vector<int> first_support_record() {
   return record;
 }
 
-int free_dof_count(int fn_free) {
-  std::vector<char> fixed(fn_free, 0);
-  return fn_free - 3 * mark_fixed_dofs(supported_nodes(), fixed);
+int free_dof_count(int dofs) {
+  std::vector<char> fixed(dofs, 0);
+  return dofs - 3 * mark_fixed_dofs(supported_nodes(), fixed);
 }
 
-void set_boundary_condition(int* free_list, int* dof_map, int fn_free) {
+void set_boundary_condition(int* free_list, int* dof_map, int dofs) {
   printf("Boundary Condition\n");
   for (int i = 0; i < record_count(); i++) report_record(i, bc[i]);
   const std::vector<int> fixed_nodes = supported_nodes();
   printf("fix_node_num=%d\n", static_cast<int>(fixed_nodes.size()));
   for (int n : fixed_nodes) printf("%d:%d,%d,%d\r", n, 3 * n, 3 * n + 1, 3 * n + 2);
   printf("\n");
-  std::vector<char> fixed(fn_free, 0);
-  fn = fn_free - 3 * mark_fixed_dofs(fixed_nodes, fixed);
+  std::vector<char> fixed(dofs, 0);
+  fn = dofs - 3 * mark_fixed_dofs(fixed_nodes, fixed);
 
   printf("free_degree\n");
   int k = 0;
-  for (int d = 0; d < fn_free; d++)
+  for (int d = 0; d < dofs; d++)
     if (!fixed[d]) free_list[k++] = d;
   printf("free_degree\n");
   k = 0;
-  for (int d = 0; d < fn_free; d++) dof_map[d] = fixed[d] ? -1 : k++;
+  for (int d = 0; d < dofs; d++) dof_map[d] = fixed[d] ? -1 : k++;
 }
 
 void number_free_dofs(std::vector<int>& free_list, std::vector<int>& dof_map) {

@@ -129,6 +129,30 @@ void skip_to_section_end(ModelInput& input) {
   }
 }
 
+namespace {
+
+// No element can be built from a Young's modulus that is not positive or a Poisson's ratio
+// outside (-1, 0.5): such a material is reported (an expression naming no parameter, such as
+// "abc", reads as 0), though it stays in the table so that the parts keep their materials.
+void check_elastic_constants(const ModelInput& input, int record, const ModelRecord& r,
+                             const Material& m) {
+  char problem[320];
+  if (!(m.E > 0.0)) {
+    std::snprintf(problem, sizeof problem, "E \"%.200s\" is %.3e, not a positive Young's modulus",
+                  r[2].c_str(), m.E);
+  } else if (!(m.nyu > -1.0 && m.nyu < 0.5)) {
+    std::snprintf(problem, sizeof problem,
+                  "nyu \"%.200s\" is %.3e, not a Poisson's ratio between -1 and 0.5", r[3].c_str(),
+                  m.nyu);
+  } else {
+    return;
+  }
+  reject_record(input, "material_info", record, m.name, problem,
+                "no element of this material can be analysed");
+}
+
+}  // namespace
+
 void read_material_info(ModelInput& input) {
   const std::vector<ModelRecord> records = read_checked_records(input, "material_info", 4, false);
   // Parts and the element formulation index the material table, so a section without
@@ -154,6 +178,7 @@ void read_material_info(ModelInput& input) {
     m.nyu = eval(r[3]);
     m.G = m.Sy = m.Sd = 0.0;
     std::printf(" %s:p=%e, E=%e, nyu=%e\n", m.name, m.p, m.E, m.nyu);
+    check_elastic_constants(input, i + 1, r, m);
   }
 }
 

@@ -44,17 +44,20 @@ std::string history_file_path(const char* model_path) {
   return "log/history_" + model_stem(model_path) + ".csv";
 }
 
-bool write_history_file(const std::string& path, const HistoryTable& table) {
-  return write_file_safely(path, [&table](std::FILE* out) {
-    for (int c = 0; c < table.column_count(); c++)
-      std::fprintf(out, "%s%s", c > 0 ? "," : "", table.heading(c).c_str());
-    std::fprintf(out, "\n");
-    for (std::size_t r = 0; r < table.row_count(); r++) {
-      for (int c = 0; c < table.column_count(); c++)
-        std::fprintf(out, "%s%.12g", c > 0 ? "," : "", table.at(r, c));
-      std::fprintf(out, "\n");
-    }
-  });
+bool write_history_file(const std::string& path, const HistoryTable& table, FileGroup* group) {
+  return write_file_safely(
+      path,
+      [&table](std::FILE* out) {
+        for (int c = 0; c < table.column_count(); c++)
+          std::fprintf(out, "%s%s", c > 0 ? "," : "", table.heading(c).c_str());
+        std::fprintf(out, "\n");
+        for (std::size_t r = 0; r < table.row_count(); r++) {
+          for (int c = 0; c < table.column_count(); c++)
+            std::fprintf(out, "%s%.12g", c > 0 ? "," : "", table.at(r, c));
+          std::fprintf(out, "\n");
+        }
+      },
+      group);
 }
 
 bool read_history_file(const std::string& path, HistoryTable& table) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/history_table.h"
+#include "model/safe_file.h"
 
 namespace quarzel {
 
@@ -12,8 +13,10 @@ namespace quarzel {
 std::string history_file_path(const char* model_path);
 
 // Writes the table to path as CSV (12 significant digits), under a temporary name renamed into
-// place when complete. False, with a message naming the file, when it cannot be written.
-bool write_history_file(const std::string& path, const HistoryTable& table);
+// place when complete (with a group: when the group is committed). False, with a message naming
+// the file, when it cannot be written.
+bool write_history_file(const std::string& path, const HistoryTable& table,
+                        FileGroup* group = nullptr);
 
 // Reads a file written by write_history_file. False, with a message naming the file and the
 // line, when it cannot be read or a row does not have a number for every column; the table is

@@ -175,6 +175,22 @@ void write_tail(std::FILE* fp) {
   std::printf("   size_info\n");
 }
 
+bool write_result(FileGroup* group) {
+  if (!store_is_writable()) {
+    if (group != nullptr) group->complete = false;
+    return false;
+  }
+  return publish_log_file(
+      "log/result_",
+      [](std::FILE* fp) {
+        write_mesh_sections(fp, true);
+        write_results(fp);
+        write_definitions(fp);
+        write_tail(fp);
+      },
+      group);
+}
+
 }  // namespace
 
 std::string result_file_path(const char* model_path) {
@@ -182,13 +198,11 @@ std::string result_file_path(const char* model_path) {
 }
 
 bool write_result_file() {
-  if (!store_is_writable()) return false;
-  return publish_log_file("log/result_", [](std::FILE* fp) {
-    write_mesh_sections(fp, true);
-    write_results(fp);
-    write_definitions(fp);
-    write_tail(fp);
-  });
+  return write_result(nullptr);
+}
+
+bool write_result_file_to_group(FileGroup& group) {
+  return write_result(&group);
 }
 
 }  // namespace quarzel

@@ -234,16 +234,18 @@ void commit_mesh(MeshData& d) {
   ele_node.swap(d.ele_node);
 }
 
-bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>& body) {
+bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>& body,
+                      FileGroup* group) {
   const std::string file = echo_log_file_path(prefix, model_file_name);
   SafeWrite w;
   if (!begin_safe_write(file, w)) {
     report_error("FILE OPEN ERROR\n");
+    if (group != nullptr) group->complete = false;
     return false;
   }
   std::printf("RESULT FILE OPEN !!\n");
   body(w.file);
-  if (!finish_safe_write(w)) {
+  if (group != nullptr ? !complete_in_group(w, *group) : !finish_safe_write(w)) {
     report_error("FILE CLOSE ERROR\n");
     return false;
   }

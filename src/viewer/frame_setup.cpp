@@ -49,7 +49,15 @@ double shown_time(const ModelStore& m) {
 
 }  // namespace
 
+void advance_frame(ModelStore& m, FrameSetup& fs) {
+  if (m.i_anime > m.mode_num) m.i_anime = m.mode_num;
+  if (m.i_anime < 1) m.i_anime = 1;
+  if (m.ana_type == 2 || m.ana_type == 3) step_playback(m);
+  fs.phase = (fs.phase + 1) % 20;
+}
+
 void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance) {
+  if (advance) advance_frame(m, fs);
   if (m.i_anime > m.mode_num) m.i_anime = m.mode_num;
   if (m.i_anime < 1) m.i_anime = 1;
   const long long len = 3LL * std::max(m.point_num, 0);
@@ -66,15 +74,10 @@ void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance) {
   } else {
     fill_phase_table(fs, false);
     fs.scale = mode_scale;  // 1 is true scale
-    if (m.ana_type == 1) {
-      m.i_anime = 1;
-    } else {
-      if (advance) step_playback(m);
-    }
+    if (m.ana_type == 1) m.i_anime = 1;
     offset = result_offset(m, m.ana_type == 1 ? 0 : m.i_anime - 1);
   }
   fs.time = shown_time(m);
-  if (advance) fs.phase = (fs.phase + 1) % 20;
   fs.anim_factor = fs.phase_table[fs.phase];
   fs.disp.assign(len, 0.0);
   if (offset < 0 || !result_shown) return;

@@ -70,7 +70,7 @@ void GLWidget::advanceGears() {
     else
       emit realtimeStepped();
   } else {
-    advance_pending_ = true;
+    advance_frame(*shown_, frame_setup);
   }
   set_timer_interval();
   update();
@@ -183,8 +183,7 @@ void GLWidget::resetView() {
 
 void GLWidget::paintGL() {
   ModelStore& m = *shown_;
-  set_up_frame(m, frame_setup, advance_pending_);
-  advance_pending_ = false;
+  set_up_frame(m, frame_setup, false);
   if (fit_pending_) {
     fit_view(m, frame_setup.time, fit_turn_, aspect_);
     fit_pending_ = false;

@@ -96,7 +96,6 @@ class GLWidget : public QOpenGLWidget {
   Quat fit_turn_ = {1, 0, 0, 0};
   int realtime_pause_ms_ = 100;
   double speed_ = 1.0;
-  bool advance_pending_ = false;  // the next frame is one tick on
   QTimer* timer_;
   ContourFrame contour_;
 };

@@ -225,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Models, EigenMethodsAgree,
                          testing::Values(AgreeCase{"cantilever", false, 6, 0},
                                          AgreeCase{"free_block", true, 10, 0},
                                          AgreeCase{"free_block_tetra10", true, 10, 2}),
-                         [](const testing::TestParamInfo<AgreeCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<AgreeCase>& test) {
+                           return test.param.name;
                          });
 
 // A free model asking for six modes or fewer wants rigid-body modes only: both methods deliver

@@ -388,8 +388,8 @@ TEST(SparseSolver, AutoEstimatesPickTheSolverMeasuredFaster) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return info.param == 0 ? std::string("hexa8") : std::string("tetra10");
+                         [](const testing::TestParamInfo<int>& test) {
+                           return test.param == 0 ? std::string("hexa8") : std::string("tetra10");
                          });
 
 }  // namespace

@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                       quarzel::ele_node[5] = quarzel::point_num + 1;
                     },
                     "refers to node"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureCase>& test) { return std::string(test.param.name); });
 
 // Rigid elements are not condensed yet: the analysis runs without them and says so.
 // The empty record's box is the clamped corner at the origin: the rigid element ties no free node,

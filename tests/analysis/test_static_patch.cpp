@@ -148,6 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PatchCase{"hexa8_skewed", 0, false}, PatchCase{"hexa8_distorted", 0, true},
                     PatchCase{"tetra4_distorted", 1, true}, PatchCase{"tetra10_distorted", 2, true},
                     PatchCase{"tetra10_skewed", 2, false}),
-    [](const testing::TestParamInfo<PatchCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PatchCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

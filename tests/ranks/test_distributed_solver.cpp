@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Elements, NonlinearOnRanks,
                          testing::Values(NonlinearCase{"IncompatibleModeHexahedra", 0, 1},
                                          NonlinearCase{"TrilinearHexahedra", 0, 0},
                                          NonlinearCase{"Tetrahedra10", 2, 1}),
-                         [](const testing::TestParamInfo<NonlinearCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<NonlinearCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // The reduced K, M and F of the loaded model as the linear driver makes them.

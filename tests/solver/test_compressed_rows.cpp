@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Meshes, CompressedRowsGrid,
                          testing::Values(GridCase{1, 1, 1, 0, 576, 1},
                                          GridCase{2, 1, 1, 0, 8 * 3 * 24 + 4 * 3 * 36, 2},
                                          GridCase{3, 4, 2, 0, -1, 8}, GridCase{3, 3, 3, 99, -1, 8}),
-                         [](const testing::TestParamInfo<GridCase>& info) {
-                           const GridCase& c = info.param;
+                         [](const testing::TestParamInfo<GridCase>& test) {
+                           const GridCase& c = test.param;
                            return "grid_" + std::to_string(c.nx) + "x" + std::to_string(c.ny) +
                                   "x" + std::to_string(c.nz) + "_seed_" + std::to_string(c.seed);
                          });

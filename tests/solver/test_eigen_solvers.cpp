@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, EigenSolverCases,
                                          SolverCase{"subspace_blocks_threads", SUBSPACE, true, 3},
                                          SolverCase{"lanczos_one_block", LANCZOS, false, 1},
                                          SolverCase{"lanczos_blocks_threads", LANCZOS, true, 3}),
-                         [](const testing::TestParamInfo<SolverCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<SolverCase>& test) {
+                           return test.param.name;
                          });
 
 // The per-vector loops give the one-thread result bit for bit.
@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"bars_free_flag", false, true, false},
                     PathCase{"bars_lumped_same_T", false, false, true},
                     PathCase{"springs_space_closes_early", true, false, false}),
-    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<PathCase>& test) { return test.param.name; });
 
 // The mass products of the sparse Lanczos steps share the rows out among the threads: any count
 // gives the bits of the one-thread product (20000 rows: ten blocks of rows to share).

@@ -51,6 +51,11 @@ class MainWindowTest : public QObject {
     return {};
   }
 
+  static QStringList plain(QStringList texts) {
+    for (QString& t : texts) t.remove('&');
+    return texts;
+  }
+
   void click_contour(int i) { window_->contourAction(i)->trigger(); }
 
   QList<int> checked_contours() {
@@ -113,51 +118,61 @@ class MainWindowTest : public QObject {
     ana_type = 0;
   }
 
-  void menus_have_their_texts_in_order() {
+  // The menus keep their texts in order; every item of a menu has a mnemonic no other item of
+  // it has (the Contour menu's three strain shears have none: its texts have too few letters).
+  void menus_keep_their_texts_with_a_mnemonic_each() {
     QStringList menus;
     for (QAction* m : window_->menuBar()->actions()) menus << m->text();
     QCOMPARE(menus, QStringList({"&Model", "&View", "&Analysis", "&Result", "&Contour"}));
-    QCOMPARE(action_texts("&Model"),
-             QStringList({"&Open Model File", "&Update Model", "&Open Result File",
-                          "&Open Disp. File", "E&xit"}));
-    QCOMPARE(action_texts("&View"), QStringList({"&Node",
-                                                 "&Shape",
-                                                 "&Wire",
-                                                 "&Fem",
-                                                 "&Axes",
-                                                 "&Part Axes",
-                                                 "&B.C.",
-                                                 "&Text",
-                                                 "&Force",
-                                                 "&Rigid Element",
-                                                 "&Rigid Wall",
-                                                 "&Element Contact",
-                                                 "&Contour Bar",
-                                                 "&Part Name",
-                                                 "&Dimension",
-                                                 "&Fem infomation",
-                                                 "",
-                                                 "&Fit View",
-                                                 "Fro&nt",
-                                                 "Bac&k",
-                                                 "&Left",
-                                                 "R&ight",
-                                                 "T&op",
-                                                 "Botto&m",
-                                                 "&Iso",
-                                                 "&Reset View",
-                                                 "Messages",
-                                                 "History"}));
-    QCOMPARE(action_texts("&Analysis"),
-             QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
-                          "&Explicit(Real Time)", "&Nonlinear Static"}));
-    QCOMPARE(action_texts("&Result"),
-             QStringList({"&Start Animation", "Save &Image...", "Export &VTK..."}));
-    QCOMPARE(action_texts("&Contour"),
-             QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress",
-                          "&Stress xx", "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz",
-                          "&Stress xz", "&Strain xx", "&Strain yy", "&Strain zz", "&Strain xy",
-                          "&Strain yz", "&Strain xz", "&Part Color", "P&lastic Strain"}));
+    QCOMPARE(plain(action_texts("&Model")),
+             QStringList({"Open Model File", "Update Model", "Open Result File", "Open Disp. File",
+                          "Exit"}));
+    QCOMPARE(plain(action_texts("&View")), QStringList({"Node",
+                                                        "Shape",
+                                                        "Wire",
+                                                        "Fem",
+                                                        "Axes",
+                                                        "Part Axes",
+                                                        "B.C.",
+                                                        "Text",
+                                                        "Force",
+                                                        "Rigid Element",
+                                                        "Rigid Wall",
+                                                        "Element Contact",
+                                                        "Contour Bar",
+                                                        "Part Name",
+                                                        "Dimension",
+                                                        "Fem infomation",
+                                                        "",
+                                                        "Camera",
+                                                        "Messages",
+                                                        "History"}));
+    QCOMPARE(plain(action_texts("&Analysis")),
+             QStringList({"Static", "Eigen(Subspace)", "Eigen(Lanczos)", "Explicit",
+                          "Explicit(Real Time)", "Nonlinear Static", "", "Run Last Analysis"}));
+    QCOMPARE(plain(action_texts("&Result")),
+             QStringList({"Start Animation", "Save Image...", "Export VTK..."}));
+    QCOMPARE(plain(action_texts("&Contour")),
+             QStringList({"Disp. Mag.", "Disp. x", "Disp. y", "Disp. z", "Mises Stress",
+                          "Stress xx", "Stress yy", "Stress zz", "Stress xy", "Stress yz",
+                          "Stress xz", "Strain xx", "Strain yy", "Strain zz", "Strain xy",
+                          "Strain yz", "Strain xz", "Part Color", "Plastic Strain"}));
+    for (QMenu* menu : window_->findChildren<QMenu*>()) {
+      QStringList keys;
+      int without = 0;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        const int at = a->text().indexOf('&');
+        if (at < 0) {
+          without++;
+          continue;
+        }
+        const QString key = a->text().mid(at + 1, 1).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(menu->title() + ": " + a->text()));
+        keys << key;
+      }
+      QCOMPARE(without, menu->title() == "&Contour" ? 3 : 0);
+    }
   }
 
   void exit_has_the_quit_shortcut() {
@@ -328,28 +343,51 @@ class MainWindowTest : public QObject {
     animation_on = 0;
   }
 
-  void file_dialog_caption_filter_and_cancel() {
-    const std::string model_before = model_file_name;
-    bool seen = false;
-    QTimer::singleShot(200, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dialog);
-      seen = true;
-      QCOMPARE(dialog->windowTitle(), QString("Open file"));
-      const QStringList filters = dialog->nameFilters();
-      const QString directory = QDir(dialog->directory()).canonicalPath();
-      dialog->reject();
-      QCOMPARE(filters, QStringList({"Text Files (*.txt)",
-                                     "Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges "
-                                     "*.brep)",
-                                     "All Files (*)"}));
-      QCOMPARE(directory, QDir::current().canonicalPath());
-    });
-    StdoutCapture out;
-    window_->showInputFileDialog();
-    QVERIFY(seen);
-    QCOMPARE(QString::fromStdString(out.text()), QString());
-    QCOMPARE(std::string(model_file_name), model_before);
+  // Each open dialog says what it opens, starts where such files are and lists them first; a
+  // cancelled one changes nothing.
+  void file_dialogs_say_what_they_open_and_cancel_changes_nothing() {
+    struct Case {
+      void (MainWindow::*open)();
+      const char* caption;
+      QStringList filters;
+      QString folder;
+    };
+    const Case cases[] = {
+        {&MainWindow::showInputFileDialog,
+         "Open Model File",
+         {"Model Files (*.txt)",
+          "Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep)", "All Files (*)"},
+         QDir::current().canonicalPath()},
+        {&MainWindow::showResultFileDialog,
+         "Open Result File",
+         {"Result Files (result_*)", "All Files (*)"},
+         QDir("log").canonicalPath()},
+        {&MainWindow::showDispFileDialog,
+         "Open Disp. File",
+         {"Displacement History Files (disp_*)", "All Files (*)"},
+         QDir("log").canonicalPath()},
+    };
+    const std::string model_before = model_file_name, result_before = result_file_name;
+    for (const Case& c : cases) {
+      QString caption, folder;
+      QStringList filters;
+      QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        caption = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        folder = QDir(dialog->directory()).canonicalPath();
+        dialog->reject();
+      });
+      StdoutCapture out;
+      (window_->*c.open)();
+      QCOMPARE(caption, QString(c.caption));
+      QCOMPARE(filters, c.filters);
+      QCOMPARE(folder, c.folder);
+      QCOMPARE(QString::fromStdString(out.text()), QString());
+      QCOMPARE(std::string(model_file_name), model_before);
+      QCOMPARE(std::string(result_file_name), result_before);
+    }
   }
 
   void startup_model_is_loaded_after_the_first_initialisation() {

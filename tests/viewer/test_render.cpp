@@ -89,9 +89,9 @@ class RenderTest : public QObject {
     expect_pixel(img, {x, static_cast<int>(height * (1 - 0.89))}, 255, 0, 0, 30);
     // The outline is black down the bar's left side.
     int darkest = 255;
-    for (int x = static_cast<int>(0.85 * width) - 2; x <= static_cast<int>(0.85 * width) + 2; x++)
+    for (int u = static_cast<int>(0.85 * width) - 2; u <= static_cast<int>(0.85 * width) + 2; u++)
       darkest =
-          std::min(darkest, qRed(img.pixel(x, height / 2)) + qGreen(img.pixel(x, height / 2)));
+          std::min(darkest, qRed(img.pixel(u, height / 2)) + qGreen(img.pixel(u, height / 2)));
     QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
   }
 

@@ -43,11 +43,13 @@ int run_tests(int argc, char** argv) {
 // Everything printed on stdout between construction and text().
 class StdoutCapture {
  public:
+  // The descriptor, not fileno(stdout): while the window's log watches the console, stdout is
+  // a stream of its own that writes to descriptor 1.
   StdoutCapture() {
     std::fflush(stdout);
-    saved_ = dup(fileno(stdout));
+    saved_ = dup(STDOUT_FILENO);
     file_ = std::tmpfile();
-    dup2(fileno(file_), fileno(stdout));
+    dup2(fileno(file_), STDOUT_FILENO);
   }
   ~StdoutCapture() { restore(); }
   std::string text() {
@@ -64,7 +66,7 @@ class StdoutCapture {
   void restore() {
     if (saved_ < 0) return;
     std::fflush(stdout);
-    dup2(saved_, fileno(stdout));
+    dup2(saved_, STDOUT_FILENO);
     close(saved_);
     saved_ = -1;
   }
