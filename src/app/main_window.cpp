@@ -380,6 +380,7 @@ void MainWindow::create_status_bar() {
   progress_bar_->setMaximumWidth(160);
   progress_bar_->hide();
   cancel_button_ = new QPushButton("Cancel");
+  cancel_button_->setObjectName("cancel");
   cancel_button_->hide();
   connect(cancel_button_, &QPushButton::clicked, this, &MainWindow::cancelCommand);
   elapsed_timer_ = new QTimer(this);

@@ -94,11 +94,7 @@ class AnalysisThreadTest : public QObject {
   MainWindow* window_ = nullptr;
 
   // The status bar's Cancel button (the docks have buttons of their own).
-  QPushButton* cancel_button() {
-    for (QPushButton* b : window_->findChildren<QPushButton*>())
-      if (b->text() == "Cancel") return b;
-    return nullptr;
-  }
+  QPushButton* cancel_button() { return window_->findChild<QPushButton*>("cancel"); }
 
   void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 120000); }
 
