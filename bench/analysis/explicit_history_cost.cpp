@@ -19,6 +19,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
+#include "analysis/hexa_block.h"
 #include "common/quiet_stdout.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
@@ -28,71 +29,7 @@ using namespace quarzel;
 
 namespace {
 
-constexpr int kNx = 50, kNy = 50, kNz = 20;
-constexpr double kCell = 0.01;
-
-int node_id(int i, int j, int k) {
-  return i + (kNx + 1) * (j + (kNy + 1) * k) + 1;
-}
-
-void install_block() {
-  static const int natural[8][3] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 1, 1},
-                                    {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
-  node_xyz.clear();
-  ele_node.clear();
-  for (int k = 0; k <= kNz; k++)
-    for (int j = 0; j <= kNy; j++)
-      for (int i = 0; i <= kNx; i++)
-        for (double x : {i * kCell, j * kCell, k * kCell}) node_xyz.push_back(x);
-  for (int k = 0; k < kNz; k++)
-    for (int j = 0; j < kNy; j++)
-      for (int i = 0; i < kNx; i++)
-        for (const auto& r : natural) ele_node.push_back(node_id(i + r[0], j + r[1], k + r[2]));
-  element_type = 0;
-  point_num = static_cast<int>(node_xyz.size() / 3);
-  element_num = kNx * kNy * kNz;
-  fn = 3 * point_num;
-  p_ele_part_id.assign(element_num, 0);
-  part.assign(1, PartInfo{});
-  part_num = 1;
-  part_ele_end.assign(1, element_num);
-  material.assign(1, Material{});
-  material[0].E = 2.06e11;
-  material[0].nyu = 0.3;
-  material[0].p = 7800;
-  material[0].G = 7.923e10;
-  material[0].Sy = 2.35e8;
-  material_num = 1;
-  BoundaryCondition base{};
-  base.axis = 2;
-  bc.assign(1, base);
-  bc_num = 1;
-  force_num = 0;
-  rigid_element_num = 0;
-}
-
-void install_run() {
-  d_time = 1e-7;
-  end_time = 1e-3;  // long enough for every measurement; frames far apart
-  output_frequency = 1000000;
-  plastic_analysis = 1;
-  gravity_axis = -1;
-  RigidWall w{};
-  w.wall_type = 1;
-  w.axis = 2;
-  w.side = -1;
-  const double p[4] = {2e-3, 0.3, 0.1, 1e8};
-  std::memcpy(w.param, p, sizeof p);
-  const double region[6] = {-1, 2, -1, 2, kNz * kCell, 1};
-  std::memcpy(w.region, region, sizeof region);
-  std::strcpy(w.motion_expr[0], "0");
-  std::strcpy(w.motion_expr[1], "0");
-  std::strcpy(w.motion_expr[2], "-20*time");
-  rigid_wall.assign(1, w);
-  rigid_wall_num = 1;
-  ana_type = 3;
-  ti_current = 1;
-}
+const quarzel_bench::HexaBlock kBlock{50, 50, 20};
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -101,8 +38,9 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 // One measurement: a fresh set-up, two steps to touch the state, then `steps` timed steps.
 // interval 0: the history off. Returns the time per step; node_cur is the state after them.
 double step_time(int steps, int interval) {
-  install_block();
-  install_run();
+  quarzel_bench::install_block(kBlock);
+  quarzel_bench::install_run(kBlock);
+  end_time = 1e-3;  // long enough for every measurement; frames far apart
   quarzel_bench::QuietStdout quiet;
   explicit_setup();
   ExplicitState& s = explicit_state;
@@ -134,7 +72,7 @@ int main(int argc, char** argv) {
   const int intervals[] = {0, 1, 2, 3, 10};
   std::fprintf(stderr,
                "explicit history cost, %d hexahedra, %d threads, %d steps x %d repetitions\n",
-               kNx * kNy * kNz, N_THREADS, steps, repetitions);
+               kBlock.nx * kBlock.ny * kBlock.nz, N_THREADS, steps, repetitions);
   std::vector<double> times[5];
   std::vector<double> reference;
   bool same = true;

@@ -2,7 +2,7 @@
 // on the program's loop pool and of an empty OpenMP region (their threads spinning, and asleep
 // after a pause), and one core's time per item of each kind of loop on a 64000-element
 // hexahedral block, with the grain that gives a thread 50 microseconds of work beside the grain
-// the loops use (src/analysis/loop_threads.h). Run: bench_loop_grain [largest team]
+// the loops use (src/model/loop_threads.h). Run: bench_loop_grain [largest team]
 #include <omp.h>
 
 #include <algorithm>
@@ -16,8 +16,8 @@
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "analysis/hexa_block.h"
-#include "analysis/loop_threads.h"
 #include "common/quiet_stdout.h"
+#include "model/loop_threads.h"
 #include "model/settings.h"
 #include "model/thread_policy.h"
 

@@ -85,7 +85,7 @@ void set_point_volumes(ExplicitHistory& h, const ExplicitState& s) {
   h.point_volume.assign(static_cast<size_t>(element_num) * s.npt, 0.0);
   parallel_items(element_num, kElementGrain, [&](long long e) {
     double* w = &h.point_volume[static_cast<size_t>(e) * s.npt];
-    if (element_type == 1) {
+    if (element_type == ElementType::tetra4) {
       int corner[4];
       for (int i = 0; i < 4; i++) corner[i] = ele_node[4 * static_cast<size_t>(e) + i] - 1;
       tet_volume(w, corner, node_xyz.data());

@@ -7,7 +7,6 @@
 
 #include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
-#include "analysis/loop_threads.h"
 #include "analysis/node_plastic_strain.h"
 #include "analysis/node_results.h"
 #include "analysis/wall_forces.h"
@@ -15,6 +14,7 @@
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
 #include "model/explicit_tables.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 #include "model/run_results.h"
@@ -74,13 +74,13 @@ void internal_force(ExplicitState& s) {
   std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
   if (s.forces_ready)
     gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
-  else if (element_type == 0)
+  else if (element_type == ElementType::hexa8)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
-  else if (element_type == 1)
+  else if (element_type == ElementType::tetra4)
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
-  else if (element_type == 2)
+  else if (element_type == ElementType::tetra10)
     cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                  s.Q_full.data());
   condense_forces(s, s.Q_full, s.Q, false);
@@ -141,20 +141,20 @@ void update_stress(ExplicitState& s) {
   const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
                              inc.node_eps.data()};
   const double* sigma = analysis_fields.gp_stress.data();
-  if (element_type == 0)
+  if (element_type == ElementType::hexa8)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
-  else if (element_type == 1)
+  else if (element_type == ElementType::tetra4)
     update_stress_tet4(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        analysis_fields.node_sig.data(), s.scratch.data(), out);
-  else if (element_type == 2)
+  else if (element_type == ElementType::tetra10)
     update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                         s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
   fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
   fill_or_add(analysis_fields.node_sig, &inc.node_sig);
   fill_or_add(analysis_fields.node_eps, &inc.node_eps);
-  s.forces_ready = element_type == 0 || element_type == 2;
+  s.forces_ready = element_type == ElementType::hexa8 || element_type == ElementType::tetra10;
 }
 
 // Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0), the displacement and
@@ -249,7 +249,8 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
     history_before_motion(s, n);
     advance_motion(s);
     history_after_motion(s);
-    if (element_type == 1 || element_type == 2) print_tet_mass(s);
+    if (element_type == ElementType::tetra4 || element_type == ElementType::tetra10)
+      print_tet_mass(s);
     update_stress(s);
     if (!step_is_sound(s, frame)) {
       *stop = 1;

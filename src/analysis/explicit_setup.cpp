@@ -99,7 +99,7 @@ void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
           "Plastic on it stays elastic\n",
           m + 1, material[m].name);
   }
-  if (plastic_analysis == 1 && element_type == 1)
+  if (plastic_analysis == 1 && element_type == ElementType::tetra4)
     report_warning(
         "Warning: 4-node tetrahedra have no plastic update: with Plastic on this model "
         "stays elastic\n");
@@ -314,10 +314,10 @@ bool explicit_setup() {
   s = ExplicitState();
   s.start = std::chrono::steady_clock::now();
   clear_run_results();
-  std::printf("element_type=%d\n", element_type);
-  if (element_type < 0 || element_type > 2) {
+  std::printf("element_type=%d\n", code_number(element_type));
+  if (code_number(element_type) < 0 || code_number(element_type) > 2) {
     report_error("Error: %s: element_type=%d is none of 0 (hexahedron), 1, 2 (tetrahedra)\n",
-                 model_file_name, element_type);
+                 model_file_name, code_number(element_type));
     return false;
   }
   s.npe = nodes_per_element();

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
+#include "model/loop_threads.h"
 
 namespace quarzel {
 

@@ -80,12 +80,12 @@ struct RigidIteration {
 };
 
 bool element_type_is_supported() {
-  if (element_type == 0 || element_type == 2) return true;
+  if (element_type == ElementType::hexa8 || element_type == ElementType::tetra10) return true;
   report_error(
       "Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
       "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
       "nothing was computed\n",
-      element_type);
+      code_number(element_type));
   return false;
 }
 
@@ -107,7 +107,7 @@ void set_up(NonlinearRun& run) {
   make_KM_index(run.full_rows.row_len, run.full_rows.row_start, run.full_rows.cols, run.npe);
 
   reset_analysis_state();
-  run.modes = element_type == 0 && NL_HEXA8 == 1;
+  run.modes = element_type == ElementType::hexa8 && NL_HEXA8 == 1;
   if (run.modes) run.hexa8_modes.reset();
   run.du.assign(fn_free, 0.0);
   allocate_step_results();
@@ -386,7 +386,7 @@ void report_failure(StepEnd end, int unconverged) {
 bool nonlinear_static(const AnalysisProgress* progress) {
   assert_store_owner();
   clear_run_results();
-  std::printf("element_type=%d\n", element_type);
+  std::printf("element_type=%d\n", code_number(element_type));
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||
       !materials_and_elements_valid())

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 
 namespace quarzel {
 

@@ -5,11 +5,11 @@
 #include <cstddef>
 
 #include "analysis/hexa8_batch.h"
-#include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 
 namespace quarzel {

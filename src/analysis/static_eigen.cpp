@@ -76,7 +76,7 @@ void build_reduced_system(ReducedSystem& s, int npe) {
                       s.K.data(), s.M.data(), s.Dmat, npe);
   print_assembly_figures(s, entries);
   if (bc_num > 0) {
-    if (ana_type == 1) keep_held_rows(s.rows, s.K, s.dof_map, s.held);
+    if (ana_type == AnalysisType::linear_static) keep_held_rows(s.rows, s.K, s.dof_map, s.held);
     std::printf(" Eliminate fix index\n");
     eliminate_fix_index(entries, s.rows.row_len, s.rows.row_start, s.rows.cols, s.K, s.M,
                         s.dof_map);
@@ -164,7 +164,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
 bool run_static_eigen(const AnalysisProgress* progress) {
   assert_store_owner();
   clear_run_results();
-  std::printf("element_type=%d\n", element_type);
+  std::printf("element_type=%d\n", code_number(element_type));
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
@@ -179,9 +179,10 @@ bool run_static_eigen(const AnalysisProgress* progress) {
   ReducedSystem s;
   build_reduced_system(s, npe);
   if (stop_here(progress)) return false;
-  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress,
-                                            element_assembly(kShiftedStiffness, s.dof_map, s.Dmat))
-                          : run_static(s, npe, progress);
+  bool ok = ana_type == AnalysisType::eigen
+                ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress,
+                                  element_assembly(kShiftedStiffness, s.dof_map, s.Dmat))
+                : run_static(s, npe, progress);
   // The model store always sees full-length vectors, also after a failed run.
   fn = fn_free;
   if (!ok && stop_here(progress)) return false;

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "analysis/loop_threads.h"
 #include "analysis/ordered_sums.h"
 #include "model/explicit_tables.h"
 #include "model/expression.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 

@@ -12,21 +12,6 @@ namespace quarzel {
 
 namespace {
 
-const BatchAnalysis batch_analyses[] = {
-    {"static", exec_static, "linear static analysis"},
-    {"eigen-subspace", exec_eigen_subspace, "eigen analysis by subspace iteration"},
-    {"eigen-lanczos", exec_eigen_lanczos, "eigen analysis by the Lanczos method"},
-    {"nonlinear", exec_nonlinear_static, "geometrically nonlinear static analysis"},
-    {"explicit", exec_explicit, "explicit dynamics to the end time"},
-    {"check", report_model, "load the model and report its counts only"},
-};
-
-const BatchAnalysis* find_analysis(const std::string& name) {
-  for (const BatchAnalysis& a : batch_analyses)
-    if (name == a.name) return &a;
-  return nullptr;
-}
-
 bool is_option(const std::string& arg) {
   return arg.size() > 1 && arg[0] == '-';
 }
@@ -147,7 +132,8 @@ void print_help() {
       "of order 1 or 2 (default 2) or hexahedra; U is the file's length unit (m, mm or a\n");
   std::printf("factor; STEP and IGES come in mm). Supports and loads are then to be filled in.\n");
   std::printf("\nANALYSIS:\n");
-  for (const BatchAnalysis& a : batch_analyses) std::printf("  %-16s%s\n", a.name, a.help);
+  for (const AnalysisCommand& a : analysis_commands())
+    if (a.batch_name) std::printf("  %-16s%s\n", a.batch_name, a.help);
   std::printf("\nsetting/setting.txt is read from the working directory; results go to log/.\n");
   std::printf("Exit status: %d success, %d the model could not be opened or the analysis failed,",
               exit_success, exit_failure);

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/explicit_state.h"
 #include "app/analysis_commands.h"
@@ -50,9 +51,6 @@ const char* const contour_texts[contour_num] = {
     "Stress &xx",  "Stress &yy", "&Stress zz",  "S&tress xy",     "St&ress yz",
     "Str&ess xz",  "Str&ain xx", "Strai&n yy",  "Strain &zz",     "Strain xy",
     "Strain yz",   "Strain xz",  "Part &Color", "P&lastic Strain"};
-
-const char* const analysis_texts[6] = {"&Static",   "&Eigen(Subspace)",     "Eigen(&Lanczos)",
-                                       "E&xplicit", "Explicit(&Real Time)", "&Nonlinear Static"};
 
 // The chosen name in the local 8-bit encoding, echoed and copied into a path buffer. A name
 // that does not fit is refused rather than cut to the name of another file.
@@ -257,14 +255,15 @@ void MainWindow::create_actions() {
     connect(view_actions_[i], &QAction::triggered, this, &MainWindow::slotsViewMenu);
   }
 
-  void (MainWindow::*analysis_slots[6])() = {
-      &MainWindow::slotsExecStatic,       &MainWindow::slotsExecEigenSubspace,
-      &MainWindow::slotsExecEigenLanczos, &MainWindow::slotsExecExplicit,
-      &MainWindow::slotsExecExplicitStep, &MainWindow::slotsExecNonlinearStatic};
-  for (int i = 0; i < 6; i++) {
-    analysis_actions_[i] = new QAction(analysis_texts[i], this);
-    connect(analysis_actions_[i], &QAction::triggered, this, analysis_slots[i]);
-    connect(analysis_actions_[i], &QAction::triggered, this, [this, i] { last_analysis_ = i; });
+  for (const AnalysisCommand& a : analysis_commands()) {
+    if (!a.menu_text) continue;
+    QAction* action = new QAction(a.menu_text, this);
+    const int i = static_cast<int>(analysis_actions_.size());
+    connect(action, &QAction::triggered, this, [this, &a, i] {
+      last_analysis_ = i;
+      run_analysis(a);
+    });
+    analysis_actions_.push_back(action);
   }
   repeat_analysis_action_ = new QAction("Run Last &Analysis", this);
   repeat_analysis_action_->setShortcut(QKeySequence(Qt::Key_F5));
@@ -513,7 +512,7 @@ void MainWindow::showProgress(const QString& phase, double fraction) {
   progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, const char* task,
+bool MainWindow::run_command(const QString& name, CommandKind kind, const std::string& task,
                              Command command) {
   if (busy()) return false;
   command_name_ = name;
@@ -536,7 +535,7 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, const char* 
   command_first_line_ = first_line_of_command();
   worker_ = QThread::create([this, command, task] {
     hand_store_to_this_thread();
-    command_ok_ = run_memory_guarded(task, [&] { return command(&progress_); });
+    command_ok_ = run_memory_guarded(task.c_str(), [&] { return command(&progress_); });
   });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
@@ -608,7 +607,10 @@ void MainWindow::finish_analysis(bool ok, bool cancelled) {
   const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
   result_shown = ok ? 1 : 0;
   // A load-step or time history opens on its last frame, the result of the run.
-  i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
+  i_anime = ok && (ana_type == AnalysisType::nonlinear_static ||
+                   ana_type == AnalysisType::explicit_dynamics)
+                ? mode_num
+                : 1;
   show_anime_frame();
   status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
   if (!ok && !quit_after_command_)
@@ -737,7 +739,10 @@ void MainWindow::openDispFile(const QString& name) {
     if (QFileInfo::exists(QString::fromLocal8Bit(history.c_str())))
       read_history_file(history, run_history);
     result_shown = 1;
-    i_anime = ana_type == 2 || ana_type == 3 ? mode_num : 1;
+    i_anime =
+        ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics
+            ? mode_num
+            : 1;
     show_anime_frame();
   }
   history_dock_->setTable(run_history);
@@ -799,25 +804,31 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  if (busy() || !model_loaded()) return;
-  run_command("Static", CommandKind::analysis, "static analysis",
-              [](const AnalysisProgress* p) { return exec_static(p); });
+  run_analysis_labelled("Static");
 }
 void MainWindow::slotsExecEigenSubspace() {
-  if (busy() || !model_loaded()) return;
-  run_command("Eigen(Subspace)", CommandKind::analysis, "eigen-subspace analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
+  run_analysis_labelled("Eigen(Subspace)");
 }
 void MainWindow::slotsExecEigenLanczos() {
-  if (busy() || !model_loaded()) return;
-  run_command("Eigen(Lanczos)", CommandKind::analysis, "eigen-lanczos analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
+  run_analysis_labelled("Eigen(Lanczos)");
 }
 void MainWindow::slotsExecExplicit() {
-  if (busy() || !model_loaded()) return;
-  run_command("Explicit", CommandKind::analysis, "explicit analysis",
-              [](const AnalysisProgress* p) { return exec_explicit(p); });
+  run_analysis_labelled("Explicit");
 }
+void MainWindow::run_analysis(const AnalysisCommand& a) {
+  if (a.stepped_by_view) {
+    slotsExecExplicitStep();
+    return;
+  }
+  if (busy() || !model_loaded()) return;
+  run_command(a.label, CommandKind::analysis, std::string(a.batch_name) + " analysis", a.run);
+}
+
+void MainWindow::run_analysis_labelled(const char* label) {
+  for (const AnalysisCommand& a : analysis_commands())
+    if (std::strcmp(a.label, label) == 0) run_analysis(a);
+}
+
 // While the view steps a real-time run no other analysis may start: it would replace the state
 // the view is stepping. The commands come back when the run ends; Cancel (or Esc) puts the
 // store back as it was.
@@ -884,9 +895,7 @@ void MainWindow::cancel_realtime() {
 }
 
 void MainWindow::slotsExecNonlinearStatic() {
-  if (busy() || !model_loaded()) return;
-  run_command("Nonlinear Static", CommandKind::analysis, "nonlinear analysis",
-              [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
+  run_analysis_labelled("Nonlinear Static");
 }
 
 void MainWindow::fitView() {

@@ -24,8 +24,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
+#include "app/analysis_table.h"
 #include "app/import_model.h"
 #include "app/messages_pane.h"
 #include "app/session_log.h"
@@ -147,10 +149,13 @@ class MainWindow : public QMainWindow {
   // `task` names it in the message of a run that memory could not hold.
   enum class CommandKind { load, analysis };
   using Command = std::function<bool(const AnalysisProgress*)>;
-  bool run_command(const QString& name, CommandKind kind, const char* task, Command command);
+  bool run_command(const QString& name, CommandKind kind, const std::string& task, Command command);
   // Loads the named model (empty: the current one) on the worker thread.
   void start_load(const QString& name);
   void set_commands_enabled(bool enabled);
+  // An Analysis menu command: on the worker, or set up for the view to step.
+  void run_analysis(const AnalysisCommand& a);
+  void run_analysis_labelled(const char* label);
   // A command on the worker or a real-time run has the working store: nothing else may start.
   bool busy() const;
   // After a command: the store back to this thread and to the view, the one from before the
@@ -188,7 +193,7 @@ class MainWindow : public QMainWindow {
   QAction* open_disp_action_ = nullptr;
   QAction* export_vtk_action_ = nullptr;
   QAction* exit_action_ = nullptr;
-  QAction* analysis_actions_[6] = {};
+  std::vector<QAction*> analysis_actions_;  // in the order of the analysis table
   QAction* start_animation_action_ = nullptr;
   QAction* repeat_analysis_action_ = nullptr;  // F5: the last Analysis command again
   int last_analysis_ = -1;

@@ -23,7 +23,7 @@ using nlohmann::json;
 
 bool mesh_is_readable() {
   return point_num > 0 && node_xyz.size() >= 3 * static_cast<size_t>(point_num) &&
-         element_num >= 0 && element_type >= 0 && element_type <= 2;
+         element_num >= 0 && code_number(element_type) >= 0 && code_number(element_type) <= 2;
 }
 
 json node_peak(double value, int node) {
@@ -128,9 +128,12 @@ json summary(const RunOutcome& outcome) {
   if (!ok && !outcome.console.errors.empty())
     s["message"] = outcome.failure + ": " + outcome.console.errors.front();
   if (!mesh_is_readable()) return s;
-  s["counts"] = {{"nodes", point_num},           {"elements", element_num},
-                 {"element_type", element_type}, {"element", element_traits(element_type).name},
-                 {"dofs", 3 * point_num},        {"free_dofs", free_dof_count(3 * point_num)}};
+  s["counts"] = {{"nodes", point_num},
+                 {"elements", element_num},
+                 {"element_type", code_number(element_type)},
+                 {"element", element_traits(element_type).name},
+                 {"dofs", 3 * point_num},
+                 {"free_dofs", free_dof_count(3 * point_num)}};
   std::vector<StoredResult> sets;
   if (!ok || outcome.analysis == "check" || !stored_results(sets)) return s;
   json list = json::array(), frequencies = json::array();

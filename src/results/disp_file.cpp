@@ -12,7 +12,7 @@ namespace quarzel {
 namespace {
 
 bool has_node_stress() {
-  return ana_type == 2 || ana_type == 3;
+  return ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics;
 }
 
 // The writer reads every array up to the length its count gives.
@@ -40,7 +40,7 @@ void write_steps(std::FILE* fp) {
   std::fprintf(fp, "%%\nmode_vec\n");
   write_mode_vec_table(fp);
   std::printf("   mode_vec\n");
-  std::fprintf(fp, "%%\nana_type\n%d\n%%\n", ana_type);
+  std::fprintf(fp, "%%\nana_type\n%d\n%%\n", code_number(ana_type));
   std::printf("   ana_type\n");
   if (has_node_stress()) {
     std::fprintf(fp, "node_stress\n");

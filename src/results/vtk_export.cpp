@@ -99,15 +99,15 @@ struct Mesh {
 
 Mesh mesh_arrays() {
   const int npe = nodes_per_element();
-  const std::uint8_t solid = element_type == 1   ? kVtkTetra
-                             : element_type == 2 ? kVtkQuadraticTetra
-                                                 : kVtkHexahedron;
+  const std::uint8_t solid = element_type == ElementType::tetra4    ? kVtkTetra
+                             : element_type == ElementType::tetra10 ? kVtkQuadraticTetra
+                                                                    : kVtkHexahedron;
   std::vector<std::int64_t> conn, offsets(element_num);
   std::vector<std::uint8_t> types(element_num, solid);
   conn.reserve(static_cast<size_t>(element_num) * npe);
   for (int e = 0; e < element_num; e++) {
     const int* nodes = &ele_node[static_cast<size_t>(e) * npe];
-    const int count = element_type == 0 && is_facet(nodes) ? 3 : npe;
+    const int count = element_type == ElementType::hexa8 && is_facet(nodes) ? 3 : npe;
     if (count == 3) types[e] = kVtkTriangle;
     for (int k = 0; k < count; k++) conn.push_back(nodes[k] - 1);
     offsets[e] = static_cast<std::int64_t>(conn.size());
@@ -301,7 +301,7 @@ bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out
     report_error(
         "ERROR: VTK export: the result arrays do not match mode_num=%d for ana_type=%d; "
         "nothing is written\n",
-        mode_num, ana_type);
+        mode_num, code_number(ana_type));
     return false;
   }
   return write_grids(dir, sets, frames_out);

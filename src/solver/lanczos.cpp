@@ -4,9 +4,11 @@
 #include <jama_eig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 #include "model/settings.h"
@@ -43,16 +45,17 @@ template <class Coefficients>
 void project_out(std::vector<double>& r, const std::vector<double>& g, const std::vector<double>& Q,
                  int count, int n, Coefficients&& c) {
   const double* q = Q.data();
-#pragma omp parallel for num_threads(eigen_threads(count)) schedule(dynamic, 4)
-  for (int i = 0; i < count; i++)
+  parallel_for(count, 4, eigen_threads(count, n), [&](long long i) {
     c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, g.data(), n);
+  });
   const int chunks = (n + PROJECT_CHUNK - 1) / PROJECT_CHUNK;
-#pragma omp parallel for num_threads(eigen_threads(chunks)) schedule(static, 1)
-  for (int k = 0; k < chunks; k++) {
-    const int a = k * PROJECT_CHUNK, len = std::min(PROJECT_CHUNK, n - a);
-    for (int i = 0; i < count; i++)
-      axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
-  }
+  parallel_for(chunks, 1, eigen_threads(chunks, static_cast<double>(count) * PROJECT_CHUNK),
+               [&](long long k) {
+                 const int a = static_cast<int>(k) * PROJECT_CHUNK,
+                           len = std::min(PROJECT_CHUNK, n - a);
+                 for (int i = 0; i < count; i++)
+                   axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
+               });
 }
 
 struct Factors {
@@ -105,7 +108,6 @@ struct LanczosForm {
   const std::vector<double>& M;
   bool m_form;
   int n;
-  int threads;
   std::vector<double> w, u;  // W form: W x and K_s^-1 W x
   std::vector<double> Mx;    // M form: M times the last Lanczos vector
   std::vector<double> p0;
@@ -119,7 +121,6 @@ LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::ve
           M,
           m_form,
           n,
-          std::max(N_THREADS, 1),
           std::vector<double>(m_form ? 0 : n),
           std::vector<double>(n),
           std::vector<double>(m_form ? n : 0),
@@ -132,7 +133,7 @@ LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::ve
 bool spread_start(LanczosForm& op) {
   constexpr double kGolden = 0.6180339887498949;
   for (int i = 0; i < op.n; i++) op.p0[i] = 0.5 + std::fmod((i + 1) * kGolden, 1.0);
-  sparse_mult_rows(op.u.data(), op.rows, op.M, op.p0.data(), op.n, op.threads);
+  sparse_mult_rows(op.u.data(), op.rows, op.M, op.p0.data(), op.n);
   const double mass = dot_partial_sums(op.p0.data(), op.u.data(), op.n);
   if (!(mass > 0) || !std::isfinite(mass)) {
     report_error(
@@ -164,13 +165,13 @@ void start_vector(LanczosForm& op, double* x) {
     return;
   }
   std::copy(op.p0.begin(), op.p0.end(), x);
-  sparse_mult_rows(op.Mx.data(), op.rows, op.M, x, op.n, op.threads);
+  sparse_mult_rows(op.Mx.data(), op.rows, op.M, x, op.n);
 }
 
 // g = y (W form) or M y (M form): x^T g is then the inner product of x and y.
 void metric(const LanczosForm& op, const std::vector<double>& y, std::vector<double>& g) {
   if (op.m_form)
-    sparse_mult_rows(g.data(), op.rows, op.M, y.data(), op.n, op.threads);
+    sparse_mult_rows(g.data(), op.rows, op.M, y.data(), op.n);
   else
     g = y;
 }
@@ -274,18 +275,17 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
                 const std::vector<int>& stored, int n, LanczosForm& op, std::vector<double>& Phi) {
   const int count = static_cast<int>(stored.size());
   Phi.assign(static_cast<size_t>(n) * count, 0.0);
-  int failures = 0;
-#pragma omp parallel num_threads(eigen_threads(count)) reduction(+ : failures)
-  {
-    std::vector<double> y(n);
-#pragma omp for schedule(dynamic, 1)
-    for (int i = 0; i < count; i++) {
-      std::fill(y.begin(), y.end(), 0.0);
-      for (int k = 0; k < m; k++)
-        axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
-      if (!ritz_mode(op, Phi.data() + static_cast<size_t>(i) * n, y.data())) failures++;
-    }
-  }
+  std::atomic<int> failures{0};
+  parallel_chunks(
+      count, 1, eigen_threads(count, static_cast<double>(m) * n), [&](long long lo, long long hi) {
+        std::vector<double> y(n);
+        for (long long i = lo; i < hi; i++) {
+          std::fill(y.begin(), y.end(), 0.0);
+          for (int k = 0; k < m; k++)
+            axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
+          if (!ritz_mode(op, Phi.data() + static_cast<size_t>(i) * n, y.data())) failures++;
+        }
+      });
   return failures == 0;
 }
 

@@ -55,7 +55,8 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
 bool GLWidget::animating() const {
   const ModelStore& m = *shown_;
   if (m.realtime_mode == 1 || m.animation_on == 1) return true;
-  return m.ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
+  return m.ana_type == AnalysisType::eigen && result_shown && oscillation_on &&
+         frame_setup.scale > 0.0;
 }
 
 void GLWidget::advanceGears() {
@@ -156,12 +157,17 @@ void GLWidget::set_camera() {
   gluLookAt(0.0, 0.0, m.max_length, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
   glTranslatef(static_cast<float>(view_shift[0]), static_cast<float>(view_shift[1]),
                static_cast<float>(view_shift[2]));
+  // The light stays where the viewer put it while the model turns: light_pos model sizes from
+  // the model's centre along the view's axes (x right, y up, z towards the eye), so that the
+  // faces turned to the viewer are lit whatever the turn and the model's size.
+  const GLfloat light[4] = {static_cast<float>(light_pos[0] * m.max_length),
+                            static_cast<float>(light_pos[1] * m.max_length),
+                            static_cast<float>(light_pos[2] * m.max_length), 1.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
   glMultMatrixd(trackball.matrix);
   glTranslatef(static_cast<float>(-(m.size_info[0] + m.size_info[3]) / 2),
                static_cast<float>(-(m.size_info[1] + m.size_info[4]) / 2),
                static_cast<float>(-(m.size_info[2] + m.size_info[5]) / 2));
-  const GLfloat light[4] = {light_pos[0], light_pos[1], light_pos[2], 1.0f};
-  glLightfv(GL_LIGHT0, GL_POSITION, light);
 }
 
 void GLWidget::requestFit(const Quat& turn) {

@@ -24,7 +24,8 @@ namespace {
 
 using namespace quarzel;
 
-enum Method { SUBSPACE = 2, LANCZOS = 3 };
+constexpr EigenMethod SUBSPACE = EigenMethod::subspace, LANCZOS = EigenMethod::lanczos;
+using Method = EigenMethod;
 
 struct EigenRun {
   bool ok = false;
@@ -36,7 +37,7 @@ struct EigenRun {
 EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads = 4,
                    double shift_factor = 0.001, const AnalysisProgress* progress = nullptr) {
   quarzel_test::static_settings();
-  ana_type = 0;
+  ana_type = AnalysisType::eigen;
   eigen_method = method;
   mode_num = modes;
   iteration = iterations;
@@ -92,7 +93,8 @@ TEST(EigenAnalysis, CantileverBendingConvergesToBeamTheory) {
         // The square section bends alike about x and y: two equal frequencies per bending mode.
         EXPECT_NEAR(r.freq[2 * b], r.freq[2 * b + 1], 1e-6 * r.freq[2 * b]);
         const double error = std::fabs(r.freq[2 * b] - f_beam[b]) / f_beam[b];
-        EXPECT_LT(error, 0.6 * previous_error[b]) << "method " << method << " nz " << nz;
+        EXPECT_LT(error, 0.6 * previous_error[b])
+            << "method " << code_number(method) << " nz " << nz;
         previous_error[b] = error;
       }
     }
@@ -214,7 +216,8 @@ TEST_P(EigenMethodsAgree, OnTheRequestedModes) {
     // Subspace stops once no estimate moves by 1e-6 in an iteration; its vectors are then accurate
     // to about the square root of that. Lanczos vectors of the lowest modes are far better.
     EXPECT_LT(worst, method == SUBSPACE ? 3e-3 : 1e-6);
-    std::printf("    %s method %d: largest relative residual %.3e\n", c.name, method, worst);
+    std::printf("    %s method %d: largest relative residual %.3e\n", c.name, code_number(method),
+                worst);
     freq.push_back(r.freq);
   }
   for (int k = c.free_model ? 6 : 0; k < c.modes; k++)
@@ -347,8 +350,8 @@ TEST(EigenAnalysis, FreeModelShiftFollowsTheFirstElasticEstimate) {
     const double shift = std::stod(r.out.substr(at + tag.size()));
     // After five passes of inverse iteration the seventh estimate is a Ritz value: at or above the
     // first elastic frequency, and within 10% of it even with only two elastic vectors.
-    EXPECT_GE(shift, 0.001 * first_elastic * (1 - 1e-6)) << method;
-    EXPECT_LE(shift, 0.001 * first_elastic * 1.1) << method;
+    EXPECT_GE(shift, 0.001 * first_elastic * (1 - 1e-6)) << code_number(method);
+    EXPECT_LE(shift, 0.001 * first_elastic * 1.1) << code_number(method);
   }
 }
 
@@ -362,7 +365,7 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
       quarzel_test::ScopedWorkDir dir;
       make_free_block();
       quarzel_test::static_settings();
-      ana_type = 0;
+      ana_type = AnalysisType::eigen;
       eigen_method = method;
       mode_num = 9;
       iteration = 100;
@@ -374,9 +377,9 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
       EXPECT_EQ(out.find("the shift stays at") != std::string::npos, factor == 0.0);
       std::vector<double> f(n_freq.begin(), n_freq.begin() + 9);
       if (reference.empty()) reference = f;
-      for (int k = 0; k < 6; k++) EXPECT_LT(f[k], 1.0) << method << ":" << k;
+      for (int k = 0; k < 6; k++) EXPECT_LT(f[k], 1.0) << code_number(method) << ":" << k;
       for (int k = 6; k < 9; k++)
-        EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << method << ":" << k;
+        EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << code_number(method) << ":" << k;
     }
   }
 }

@@ -5,20 +5,19 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/loop_threads.h"
 #include "common/busy_loop.h"
+#include "common/log_files.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
 #include "fem/stress_recovery.h"
 #include "model/analysis_info.h"
 #include "model/history_table.h"
+#include "model/loop_threads.h"
 #include "model/model_reader.h"
 #include "model/run_results.h"
 
@@ -65,17 +64,6 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
   EXPECT_LE(peak_mises, 2.35e8 * (1 + 1e-9));
 }
 
-// The files the run wrote into log/, by name.
-std::map<std::string, std::string> log_files() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator("log")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
-
 struct ThreadRun {
   std::vector<double> frames, stresses, history;
   std::map<std::string, std::string> files;
@@ -103,7 +91,7 @@ ThreadRun run_block(int type, int threads) {
   loop_grain = 0;
   EXPECT_TRUE(ok) << type;
   quiet.log();
-  return {mode_vec, node_stress, run_history.values, log_files()};
+  return {mode_vec, node_stress, run_history.values, quarzel_test::log_files()};
 }
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {

@@ -324,7 +324,7 @@ TEST(ExplicitDefaultModelHistory, BalanceClosesAndTheDamperLeavesThePlateauForce
     load_analysis_info();
     end_time = 2e-4;
     if (run == 1) rigid_wall[0].param[2] = 0.0;
-    ana_type = 3;
+    ana_type = AnalysisType::explicit_dynamics;
     ti_current = 1;
     const bool ran = loaded && explicit_run();
     const std::string log = quiet.log();

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "analysis/loop_threads.h"
 #include "analysis/plastic_update.h"
 #include "fem/dmat.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 #include "test_static_models.h"

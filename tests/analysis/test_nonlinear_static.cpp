@@ -37,7 +37,7 @@ struct NonlinearRun {
 };
 
 NonlinearRun run_nonlinear() {
-  ana_type = 2;
+  ana_type = AnalysisType::nonlinear_static;
   testing::internal::CaptureStdout();
   const bool ok = nonlinear_static();
   return {ok, testing::internal::GetCapturedStdout()};
@@ -260,7 +260,7 @@ std::vector<double> by_position(const std::vector<double>& xyz_before,
 // the hexahedron with incompatible modes, the 10-node tetrahedron; not the nonlinear kernels).
 std::vector<double> linear_static_solution() {
   std::strcpy(ORDERING_TYPE, "LMAX");
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   testing::internal::CaptureStdout();
   const bool ok = run_static_eigen();
   testing::internal::GetCapturedStdout();

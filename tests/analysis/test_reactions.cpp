@@ -21,7 +21,7 @@ namespace {
 using namespace quarzel;
 
 bool run_static() {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   testing::internal::CaptureStdout();
   const bool ok = run_static_eigen();
   testing::internal::GetCapturedStdout();

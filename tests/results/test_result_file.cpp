@@ -81,7 +81,8 @@ class ResultFile : public testing::Test {
     testing::internal::CaptureStdout();
     set_startup_defaults();
     testing::internal::GetCapturedStdout();
-    ana_type = 0;  // its start value: an earlier test may have left 2, which adds the stress table
+    ana_type = AnalysisType::eigen;  // its start value: an earlier test may have left 2, which adds
+                                     // the stress table
     quiet_load("beam.txt", kModel);
   }
   quarzel_test::ScopedWorkDir dir_;
@@ -116,7 +117,7 @@ TEST_F(ResultFile, NameIsTheModelFileNameInLog) {
 
 // Columns follow the display order; reading back gives that order as the storage order.
 TEST_F(ResultFile, EigenResultRoundTrip) {
-  ana_type = 0;
+  ana_type = AnalysisType::eigen;
   fill_results(4, {3, 0, 2, 1});
   // What a failed run may leave: the file must carry it back, not stop at it.
   mode_vec[3 * fn] = std::nan("");
@@ -143,7 +144,7 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
 
   quiet_load("other.txt",
              "part_info b red STEEL RECT 3 3 3 3 3 3 5 5 5 0 0 0 %\nmode_num 2 %\nEND\n");
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   ASSERT_TRUE(read_from("log/result_beam.txt", &out)) << out;
   EXPECT_EQ(point_num, nodes);
   EXPECT_EQ(fn, 3 * nodes);
@@ -152,7 +153,7 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
   EXPECT_EQ(ele_node, elements);
   EXPECT_EQ(p_ele_part_id, part_ids);
   EXPECT_EQ(node_n_dir, dirs);
-  EXPECT_EQ(ana_type, 0);
+  EXPECT_EQ(ana_type, quarzel::AnalysisType::eigen);
   ASSERT_EQ(mode_num, 4);
   EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2, 3}));
   const int order[4] = {3, 0, 2, 1};
@@ -215,7 +216,7 @@ TEST_F(ResultFile, NonlinearResultWithoutRigidRecords) {
   force_num = 0;
   rigid_element_num = 0;
   rigid_force_num = 0;
-  ana_type = 2;
+  ana_type = AnalysisType::nonlinear_static;
   fill_results(4, {0, 1, 2, 3});
   node_stress.resize(static_cast<std::size_t>(20) * fn);
   for (std::size_t i = 0; i < node_stress.size(); ++i)
@@ -234,7 +235,7 @@ TEST_F(ResultFile, NonlinearResultWithoutRigidRecords) {
   EXPECT_EQ(node_stress, stress);
   EXPECT_EQ(mode_vec, vec);
   EXPECT_EQ(rigid_element_num, 0);
-  EXPECT_EQ(ana_type, 2);
+  EXPECT_EQ(ana_type, quarzel::AnalysisType::nonlinear_static);
 }
 
 // The result file replaces the rigid elements but holds no rigid combines: the combines of
@@ -259,7 +260,7 @@ TEST_F(ResultFile, RigidCombinesFollowTheRigidElementsReadBack) {
     set_startup_defaults();
     testing::internal::GetCapturedStdout();
     quiet_load("written.txt", (std::string(kBlock) + c.rigid + "END\n").c_str());
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     std::string written;
     ASSERT_TRUE(write_quietly(&written)) << written;
     quiet_load("linked.txt", (std::string(kBlock) + "rigid_element" + " R1 1 1 1 area 0 1 0 1 0 1" +
@@ -287,7 +288,7 @@ TEST_F(ResultFile, RigidCombinesFollowTheRigidElementsReadBack) {
 }
 
 TEST_F(ResultFile, RecordLinesFollowTheirTemplates) {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   ASSERT_TRUE(write_quietly());
   const std::string text = read_text("log/result_beam.txt");
   const char* lines[] = {
@@ -316,7 +317,8 @@ TEST_F(ResultFile, RecordLinesFollowTheirTemplates) {
 }
 
 struct Snapshot {
-  int point_num, element_num, mode_num, part_num, bc_num, force_num, ana_type;
+  int point_num, element_num, mode_num, part_num, bc_num, force_num;
+  AnalysisType ana_type;
   std::vector<double> node_xyz, mode_vec;
   std::vector<int> ele_node;
   static Snapshot take() {
@@ -349,7 +351,7 @@ std::string with_last_force_node(std::string text, const std::string& node) {
 // A file the format does not describe is refused with a message naming it, and the store
 // keeps the model it had.
 TEST_F(ResultFile, MalformedFilesAreRefusedAndChangeNothing) {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   fill_results(2, {0, 1});
   ASSERT_TRUE(write_quietly());
   const std::string good = read_text("log/result_beam.txt");
@@ -400,7 +402,7 @@ TEST_F(ResultFile, MalformedFilesAreRefusedAndChangeNothing) {
 
 // Cut anywhere before its last "%", the file is refused.
 TEST_F(ResultFile, TruncatedFilesAreRefused) {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   ASSERT_TRUE(write_quietly());
   const std::string good = read_text("log/result_beam.txt");
   const Snapshot before = Snapshot::take();
@@ -420,7 +422,7 @@ TEST_F(ResultFile, MissingFileAndConsoleName) {
   EXPECT_FALSE(read_from("log/none.txt", &out));
   EXPECT_EQ(out, "----------read_data-----------\nFILE OPEN ERROR\n");
 
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   ASSERT_TRUE(write_quietly());
   std::ofstream("name.txt") << "log/result_beam.txt\n";
   result_file_given = 0;

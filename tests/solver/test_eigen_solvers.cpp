@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/scoped_work_dir.h"
+#include "model/loop_threads.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/lanczos.h"
@@ -410,11 +411,16 @@ TEST(EigenCommon, RowParallelProductGivesTheSerialBits) {
   }
   std::vector<double> serial(n);
   sparse_mult(serial.data(), rows, A, x.data(), n);
+  const int saved = N_THREADS;
+  loop_grain = 1;  // rows shared out however few entries they hold
   for (int threads : {1, 3, 4}) {
+    N_THREADS = threads;
     std::vector<double> y(n, -1.0);
-    sparse_mult_rows(y.data(), rows, A, x.data(), n, threads);
+    sparse_mult_rows(y.data(), rows, A, x.data(), n);
     EXPECT_EQ(y, serial) << threads << " threads";
   }
+  loop_grain = 0;
+  N_THREADS = saved;
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ const char* const nonlinear_model =
 struct StoreState {
   std::vector<double> node_xyz, mode_vec, node_n_dir, node_cur, loads;
   std::vector<int> ele_node, mode_order;
-  int point_num, fn, fn_free, diag_num, mode_num, ana_type, ti_current;
+  int point_num, fn, fn_free, diag_num, mode_num;
+  AnalysisType ana_type;
+  int ti_current;
   double time, end_time;
   bool operator==(const StoreState& o) const {
     return node_xyz == o.node_xyz && mode_vec == o.mode_vec && node_n_dir == o.node_n_dir &&
@@ -222,7 +224,7 @@ class AnalysisThreadTest : public QObject {
     QVERIFY(window_->statusState().startsWith("Static finished in "));
     QVERIFY(window_->analysisMenu()->isEnabled());
     QVERIFY(&window_->view()->shown() == &model_store);
-    QCOMPARE(ana_type, 1);
+    QCOMPARE(ana_type, quarzel::AnalysisType::linear_static);
   }
 
   // While the worker solves, the view shows the result it held before and follows the camera,

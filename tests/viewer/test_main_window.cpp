@@ -97,7 +97,7 @@ class MainWindowTest : public QObject {
     QTest::qWait(300);
     QCOMPARE(paints.count, 0);
     viewer_test::fill_block_model(2, 1, 1, 2, 1, 1, 1, 1);
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     mode_vec[3] = 1.0;
     window_->view()->update();
     QTRY_VERIFY(paints.count >= 4);
@@ -115,7 +115,7 @@ class MainWindowTest : public QObject {
     window_->contourAction(4)->trigger();
     set_start_store();
     result_shown = 0;
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
   }
 
   // The menus keep their texts in order; every item of a menu has a mnemonic no other item of
@@ -416,7 +416,7 @@ class MainWindowTest : public QObject {
       QTRY_VERIFY(!window_->commandRunning());
     }
     QCOMPARE(element_num, 2);
-    ana_type = 2;
+    ana_type = AnalysisType::nonlinear_static;
     mode_num = 4;
     mode_order = {0, 1, 2, 3};
     mode_vec.assign(4 * static_cast<size_t>(fn), 0.0);
@@ -426,7 +426,7 @@ class MainWindowTest : public QObject {
       StdoutCapture quiet;
       QVERIFY(write_disp_file());
     }
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     mode_num = 1;
     mode_vec.assign(fn, 0.0);
     {
@@ -434,7 +434,7 @@ class MainWindowTest : public QObject {
       window_->openDispFile("log/disp_two_blocks.txt");
       QVERIFY2(out.text().find("FILE CLOSE !!\n") != std::string::npos, out.text().c_str());
     }
-    QCOMPARE(ana_type, 2);
+    QCOMPARE(ana_type, quarzel::AnalysisType::nonlinear_static);
     QCOMPARE(mode_num, 4);
     window_->start_animation();
     QList<int> frames;
@@ -452,7 +452,7 @@ class MainWindowTest : public QObject {
   // The export action asks for a folder; cancelled, nothing is written; a folder gets the grid
   // and its collection, named after the model.
   void vtk_export_asks_for_a_folder_and_writes_into_it() {
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     mode_num = 6;
     mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
     QDir("vtk_out").removeRecursively();

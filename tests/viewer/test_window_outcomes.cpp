@@ -354,6 +354,23 @@ class WindowOutcomesTest : public QObject {
     QCOMPARE(fresh.statusState(), QString("no model loaded"));
   }
 
+  // On a narrow range (Mises stress about the yield stress) the colour bar's neighbouring
+  // labels read differently: their pictures differ.
+  void legend_labels_of_a_narrow_range_differ() {
+    open_model("block.txt");
+    run("Static");
+    for (int n = 0; n < point_num; n++)
+      mode_vec[3 * point_num + 3 * n] = 2.25e8 + 1e7 * n / (point_num - 1);  // Mises
+    const QImage image = picture();
+    const int w = image.width(), h = image.height();
+    auto label = [&](int k) {
+      const int baseline = static_cast<int>(h - (10 + 4 * k) / 100.0 * h);
+      return image.copy(QRect(int(0.909 * w), baseline - 9, w - int(0.909 * w), 10));
+    };
+    for (int k = 1; k <= 20; k++)
+      QVERIFY2(label(k) != label(k - 1), qPrintable(QString("labels %1 and %2").arg(k - 1).arg(k)));
+  }
+
   // A run refused because another analysis holds log/, and an explicit run (which writes no
   // result file), leave the result file of the earlier static run byte for byte.
   void earlier_result_file_survives_refused_and_explicit_runs() {

@@ -267,7 +267,7 @@ class WindowUsabilityTest : public QObject {
       fem_node_n_dir();
     }
     ApplyForce f{};
-    f.type = 0;
+    f.type = ForceType::node;
     f.dir = 1;
     f.value = -50.0;
     f.node = 1 + 3 * 2 + 9 * 1;  // node (i, j, k) = (1, 2, 1): the middle of the top face y = 1
@@ -322,7 +322,7 @@ class WindowUsabilityTest : public QObject {
     window_->messagesDock()->hide();
     viewer_test::fill_block_model(4, 4, 4, 1.0, 1.0, 1.0, 4, 6);
     for (int n = 0; n < point_num; n++) mode_vec[3 * point_num + 3 * n] = 1.0 + n;  // Mises
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     result_shown = 1;
     contour_type = 4;
     window_->view()->resetView();
