@@ -66,7 +66,10 @@ void GLWidget::advanceGears() {
   // sees every frame as soon as it is computed. It steps the working store, so only while the
   // view shows that one.
   if (shown_ == &model_store && step_realtime_frame()) {
-    if (!realtime_run_going_on()) emit realtimeFinished();
+    if (!realtime_run_going_on())
+      emit realtimeFinished();
+    else
+      emit realtimeStepped();
   } else {
     advance_frame(*shown_, frame_setup);
   }

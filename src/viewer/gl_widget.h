@@ -60,6 +60,8 @@ class GLWidget : public QOpenGLWidget {
   void firstInitialised();
   // A real-time explicit run has ended (last frame, or a step that was not finite).
   void realtimeFinished();
+  // A real-time explicit run has computed one more output interval.
+  void realtimeStepped();
   // An animation tick moved the frame shown (i_anime).
   void frameAdvanced();
 

@@ -128,10 +128,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(plain(action_texts("&Model")),
              QStringList({"Open Model File", "Update Model", "Open Result File", "Open Disp. File",
                           "Exit"}));
-    QCOMPARE(plain(action_texts("&View")),
-             QStringList({"Node", "Shape", "Wire", "Fem", "Axes", "Part Axes", "B.C.", "Text",
-                          "Force", "Rigid Element", "Rigid Wall", "Element Contact", "Contour Bar",
-                          "Part Name", "Dimension", "Fem infomation", "", "Camera", "Messages"}));
+    QCOMPARE(plain(action_texts("&View")), QStringList({"Node",
+                                                        "Shape",
+                                                        "Wire",
+                                                        "Fem",
+                                                        "Axes",
+                                                        "Part Axes",
+                                                        "B.C.",
+                                                        "Text",
+                                                        "Force",
+                                                        "Rigid Element",
+                                                        "Rigid Wall",
+                                                        "Element Contact",
+                                                        "Contour Bar",
+                                                        "Part Name",
+                                                        "Dimension",
+                                                        "Fem infomation",
+                                                        "",
+                                                        "Camera",
+                                                        "Messages",
+                                                        "History"}));
     QCOMPARE(plain(action_texts("&Analysis")),
              QStringList({"Static", "Eigen(Subspace)", "Eigen(Lanczos)", "Explicit",
                           "Explicit(Real Time)", "Nonlinear Static", "", "Run Last Analysis"}));
@@ -141,7 +157,7 @@ class MainWindowTest : public QObject {
              QStringList({"Disp. Mag.", "Disp. x", "Disp. y", "Disp. z", "Mises Stress",
                           "Stress xx", "Stress yy", "Stress zz", "Stress xy", "Stress yz",
                           "Stress xz", "Strain xx", "Strain yy", "Strain zz", "Strain xy",
-                          "Strain yz", "Strain xz", "Part Color"}));
+                          "Strain yz", "Strain xz", "Part Color", "Plastic Strain"}));
     for (QMenu* menu : window_->findChildren<QMenu*>()) {
       QStringList keys;
       int without = 0;
