@@ -13,7 +13,7 @@ namespace quarzel {
 
 // What the stage gives back: whether it stored its modes and wrote the result file, their
 // frequencies (Hz) and modal masses in ascending order of frequency, as n_freq and mode_vec hold
-// them, and the shift of the solver's last factorisation ((rad/s)^2).
+// them, and the shift the solver iterated with ((rad/s)^2).
 struct EigenStage {
   bool ok = false;
   std::vector<double> frequency, modal_mass;

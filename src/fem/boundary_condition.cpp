@@ -99,6 +99,16 @@ int mark_fixed_dofs(const std::vector<int>& nodes, std::vector<char>& fixed) {
 
 }  // namespace
 
+std::vector<int> first_support_record() {
+  std::vector<int> record(point_num, -1);
+  for (int i = record_count() - 1; i >= 0; i--) {
+    std::vector<int> nodes;
+    select_supported_nodes(bc[i], nodes);
+    for (int n : nodes) record[n] = i;
+  }
+  return record;
+}
+
 int free_dof_count(int dofs) {
   std::vector<char> fixed(dofs, 0);
   return dofs - 3 * mark_fixed_dofs(supported_nodes(), fixed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 
 #include "model/element_traits.h"
 #include "model/model_store.h"
@@ -101,10 +102,11 @@ bool ResultParser::read_int(int& value, const char* what) {
   return fail(std::string("expected an integer for ") + what + ", found \"" + token + "\"");
 }
 
+// Every number of a result text is finite: "nan" and "inf" are refused as "1e999" is.
 bool ResultParser::read_double(double& value, const char* what) {
   if (!next(what)) return false;
-  if (parse_double(token, value)) return true;
-  return fail(std::string("expected a number for ") + what + ", found \"" + token + "\"");
+  if (parse_double(token, value) && std::isfinite(value)) return true;
+  return fail(std::string("expected a finite number for ") + what + ", found \"" + token + "\"");
 }
 
 bool ResultParser::read_text(char* dst, std::size_t width, const char* what) {

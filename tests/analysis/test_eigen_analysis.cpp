@@ -377,26 +377,48 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
   }
 }
 
-// A shift far above the first mode (a thousand times its frequency) puts dozens of modes below
-// it. The factor's negative pivots count them; the Lanczos method finds the lowest ones or fails
-// saying how many it missed, and never reports a higher mode as the first. The subspace
-// iteration converges from below and stays right.
-TEST(EigenAnalysis, NoModeBelowALargeShiftIsSilentlyMissed) {
+// The shift goes to C_EIGEN_SHIFT times the first frequency estimate. Far above the first mode
+// (a hundred or a thousand times) it puts dozens of modes below it, which the factor's negative
+// pivots count: both methods find the lowest ones or fail saying how many they missed, and never
+// report a higher mode as a lower one. On a mode (a factor of +1 or -1) the shifted stiffness is
+// nearly singular; the modes must still come out right. The reference is subspace iteration with
+// the shift well below the first mode, itself checked against the Lanczos method there. The model
+// is the bundled eigen cantilever with its repeated pairs of bending modes.
+TEST(EigenAnalysis, NoModeIsMissedOrMisplacedWhereverTheShiftLies) {
   quarzel_test::ScopedWorkDir dir;
-  make_cantilever(8);
-  const EigenRun reference = run_eigen(SUBSPACE, 2);
+  make_cantilever(40);
+  const EigenRun reference = run_eigen(SUBSPACE, 10);
   ASSERT_TRUE(reference.ok);
-  make_cantilever(8);
-  const EigenRun subspace = run_eigen(SUBSPACE, 2, 100, 4, 1e3);
-  ASSERT_TRUE(subspace.ok) << subspace.out;
-  EXPECT_NEAR(subspace.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
-  make_cantilever(8);
-  const EigenRun lanczos = run_eigen(LANCZOS, 2, 100, 4, 1e3);
-  if (lanczos.ok) {
-    EXPECT_NEAR(lanczos.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
-  } else {
-    EXPECT_NE(lanczos.out.find("modes were missed. Lower C_EIGEN_SHIFT"), std::string::npos)
-        << lanczos.out.substr(lanczos.out.size() > 2000 ? lanczos.out.size() - 2000 : 0);
+  make_cantilever(40);
+  const EigenRun lanczos_reference = run_eigen(LANCZOS, 10);
+  ASSERT_TRUE(lanczos_reference.ok);
+  for (int k = 0; k < 10; k++)
+    ASSERT_NEAR(lanczos_reference.freq[k], reference.freq[k], 1e-8 * reference.freq[k]);
+  struct Case {
+    Method method;
+    double factor;
+    bool must_succeed;
+  };
+  // Once: subspace iteration with 100 skipped five modes between 13 and 69 Hz and with 1000 gave
+  // 2045 Hz as the first mode; the Lanczos method on the first mode gave 64.7942 Hz for 64.8020.
+  const Case cases[] = {{SUBSPACE, 100, false}, {SUBSPACE, 1e3, false}, {LANCZOS, 100, false},
+                        {LANCZOS, 1e3, false},  {SUBSPACE, 1, true},    {SUBSPACE, -1, true},
+                        {LANCZOS, 1, true},     {LANCZOS, -1, true}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.method == SUBSPACE ? "subspace" : "Lanczos") +
+                             " with C_EIGEN_SHIFT " + std::to_string(c.factor);
+    make_cantilever(40);
+    const EigenRun r = run_eigen(c.method, 10, 100, 4, c.factor);
+    if (!r.ok) {
+      EXPECT_FALSE(c.must_succeed) << name;
+      EXPECT_NE(r.out.find("modes were missed. Lower C_EIGEN_SHIFT"), std::string::npos)
+          << name << "\n"
+          << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+      continue;
+    }
+    ASSERT_EQ(r.freq.size(), 10u) << name;
+    for (int k = 0; k < 10; k++)
+      EXPECT_NEAR(r.freq[k], reference.freq[k], 1e-7 * reference.freq[k]) << name << " mode " << k;
   }
 }
 

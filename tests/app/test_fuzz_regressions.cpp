@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Once a heap overflow and an abort in the explicit set-up; one body in the static one.
         Regression{"overlapping_rigid_elements", "explicit", 1,
                    "rigid elements 1 (cap) and 2 (cap) both hold node"},
-        Regression{"overlapping_rigid_elements", "static", 0, "n_dp = 25"}),
+        Regression{"overlapping_rigid_elements", "static", 0, "n_dp = 25"},
+        // Once five modes missed and one misplaced, each with exit 0.
+        Regression{"shift_among_modes", "eigen-subspace", 1,
+                   "modes were missed. Lower C_EIGEN_SHIFT"},
+        Regression{"shift_on_a_mode", "eigen-lanczos", 0, "index:8,freq=64.801999"},
+        Regression{"shift_on_a_mode", "eigen-subspace", 0, "index:8,freq=64.801999"}),
     [](const testing::TestParamInfo<Regression>& test) {
       std::string name = std::string(test.param.name) + "_" + test.param.analysis;
       for (char& c : name)

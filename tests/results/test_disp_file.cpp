@@ -205,7 +205,16 @@ TEST_F(DispFile, RefusesAnotherModelOrADamagedFile) {
        "mode_num=2000000000 is more than the rest of the file holds"},
       {"cut short", [](std::string& t) { t.resize(t.size() / 2); }, "the file ends where"},
       {"not a number", [](std::string& t) { t.replace(t.find("mode_vec\n") + 9, 1, "x"); },
-       "expected a number for a mode_vec value"},
+       "expected a finite number for a mode_vec value"},
+      // Once read: the history of a run that blew up played back with nan and inf.
+      {"nan", [](std::string& t) { t.replace(t.find("mode_vec\n") + 9, 12, "nan"); },
+       "for a mode_vec value, found \"nan\""},
+      {"inf stress", [](std::string& t) { t.replace(t.find("node_stress\n") + 12, 12, "inf"); },
+       "found \"inf\""},
+      {"nan node", [](std::string& t) { t.replace(t.find("Node\n16\n") + 8, 12, "NaN"); },
+       "for a node coordinate, found \"NaN\""},
+      {"inf box", [](std::string& t) { t.replace(t.find("size_info\n") + 10, 12, "-inf"); },
+       "for a size_info value, found \"-inf\""},
   };
   const std::vector<double> xyz = node_xyz, u = mode_vec;
   for (const BadFile& c : cases) {

@@ -119,9 +119,6 @@ TEST_F(ResultFile, NameIsTheModelFileNameInLog) {
 TEST_F(ResultFile, EigenResultRoundTrip) {
   ana_type = AnalysisType::eigen;
   fill_results(4, {3, 0, 2, 1});
-  // What a failed run may leave: the file must carry it back, not stop at it.
-  mode_vec[3 * fn] = std::nan("");
-  mode_vec[3 * fn + 1] = -HUGE_VAL;
   mode_vec[3 * fn + 2] = 4.9e-324;
   const std::vector<double> xyz = printed(node_xyz), dirs = node_n_dir;
   const std::vector<int> elements = ele_node, part_ids = p_ele_part_id;
@@ -162,11 +159,7 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
     for (int j = 0; j < fn; ++j) {
       const double was = vec[static_cast<std::size_t>(order[i]) * fn + j];
       const double now = mode_vec[static_cast<std::size_t>(i) * fn + j];
-      if (std::isnan(was)) {
-        ASSERT_TRUE(std::isnan(now)) << i << "," << j;
-      } else {
-        ASSERT_EQ(now, printed(was)) << i << "," << j;
-      }
+      ASSERT_EQ(now, printed(was)) << i << "," << j;
     }
   }
   ASSERT_EQ(part_num, 3);
@@ -363,9 +356,25 @@ TEST_F(ResultFile, MalformedFilesAreRefusedAndChangeNothing) {
     std::string text;
     const char* message;
   };
+  // The first number after the line `keyword` replaced by `value`.
+  auto first_value_after = [&](const char* keyword, const char* value) {
+    std::string t = good;
+    const std::size_t at = t.find(std::string(keyword) + "\n") + std::string(keyword).size() + 1;
+    t.replace(at, t.find_first_of(" \n", at) - at, value);
+    return t;
+  };
   const std::vector<Case> cases = {
       {"node count one too many", replace_once(good, "Node\n18\n", "Node\n19\n"),
-       "expected a number for a node coordinate"},
+       "expected a finite number for a node coordinate"},
+      // Once read: a view scaled by max_length = nan, modes of nan drawn.
+      {"nan in mode_vec", first_value_after("mode_vec", "nan"),
+       "expected a finite number for a mode_vec value, found \"nan\""},
+      {"inf node coordinate", first_value_after("18", "inf"),
+       "expected a finite number for a node coordinate, found \"inf\""},
+      {"nan frequency", first_value_after("n_freq", "-nan"), "for a frequency, found \"-nan\""},
+      {"infinite bounding box", first_value_after("size_info", "-infinity"),
+       "for a size_info value, found \"-infinity\""},
+      {"out of range", first_value_after("size_info", "1e999"), "found \"1e999\""},
       {"node count one too few", replace_once(good, "Node\n18\n", "Node\n17\n"), "expected \"%\""},
       {"element count too many", replace_once(good, "Element\n4\n", "Element\n5\n"),
        "an element node"},

@@ -210,7 +210,7 @@ class WindowOutcomesTest : public QObject {
     action("Explicit(Real Time)")->trigger();
     QVERIFY(window_->statusState().startsWith("running Explicit(Real Time)"));
     QVERIFY(window_->findChild<QProgressBar*>()->isVisible());
-    QVERIFY(window_->findChild<QPushButton*>()->isVisible());
+    QVERIFY(window_->findChild<QPushButton*>("cancel")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(window_->statusState().startsWith("Explicit(Real Time) finished in"),
                              20000);
     QVERIFY(!window_->findChild<QProgressBar*>()->isVisible());
