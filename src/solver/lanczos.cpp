@@ -404,8 +404,7 @@ EigenModes lanczos_method(const CompressedRows& rows, const std::vector<double>&
   fac.K.assembly = assembly;
   eigen_profile(rows, n, true, {2, EIGEN_SOLVES}, fac.K);
   if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return out;
-  if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress))
-    return out;
+  if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress)) return out;
   LanczosForm op = lanczos_form(fac, rows, M, fac.K.method != FactorMethod::skyline);
   if (!prepare_start(op)) return out;
   if (!place_shift(rows, K, M, free_model, p, fac, progress)) return out;
