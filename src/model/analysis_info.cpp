@@ -373,6 +373,25 @@ bool read_table(TokenCursor& in, const std::string& file, const TableSection& ta
   return closed;
 }
 
+// "Hexahedron one_point|eight_point": the explicit run's hexahedron.
+void read_hexahedron(const std::string& word) {
+  if (word == "one_point") hexa8_one_point = 1;
+  if (word == "eight_point") hexa8_one_point = 0;
+  std::printf("  Hexahedron=%s\n", hexa8_one_point == 1 ? "one_point" : "eight_point");
+}
+
+// "Hourglass stiffness|viscous [coefficient]": the form and its coefficient (1 for the stiffness
+// form and 0.1 for the viscous one when no number follows).
+void read_hourglass(TokenCursor& in, const std::string& word) {
+  if (word == "stiffness" || word == "viscous") {
+    hourglass_viscous = word == "viscous" ? 1 : 0;
+    double kappa = 0.0;
+    hourglass_coefficient = read_number_prefix(in, kappa) ? kappa : (hourglass_viscous ? 0.1 : 1.0);
+  }
+  std::printf("  Hourglass=%s %.3e\n", hourglass_viscous == 1 ? "viscous" : "stiffness",
+              hourglass_coefficient);
+}
+
 // One top-level token; false when it ends the reading.
 bool dispatch(TokenCursor& in, const std::string& file, const std::string& token) {
   std::string word;
@@ -425,6 +444,16 @@ bool dispatch(TokenCursor& in, const std::string& file, const std::string& token
     std::printf("  Unstable_step=%s\n", word.c_str());
     return true;
   }
+  if (starts_with(token, "Hexahedron")) {
+    if (!next_token(in, word)) return false;
+    read_hexahedron(word);
+    return true;
+  }
+  if (starts_with(token, "Hourglass")) {
+    if (!next_token(in, word)) return false;
+    read_hourglass(in, word);
+    return true;
+  }
   if (const TableSection* table = table_of(token)) return read_table(in, file, *table);
   return token[0] == '%';
 }
@@ -447,6 +476,9 @@ bool load_analysis_info() {
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));
   std::printf("analysis_info_file_name:%s\n", file.c_str());
   unstable_step_go_on = 0;
+  hexa8_one_point = 0;
+  hourglass_viscous = 0;
+  hourglass_coefficient = 1.0;
   TokenCursor in;
   if (!load_text_file(file.c_str(), in, kMaxAnalysisInfoBytes)) {
     std::printf("FILE OPEN ERROR\n");

@@ -40,7 +40,10 @@ double mean_ux(int k, double at) {
 // Strain energy 1/2 u . Q of the current state (small strains, so Q = K u).
 double strain_energy(ExplicitState& s) {
   std::vector<double> Q(fn_free, 0.0);
-  if (element_type == 0)
+  if (s.one_point)
+    cal_QF_hex8_one_point(s.topo, s.hexa8_one_point_state, node_cur.data(),
+                          analysis_fields.gp_stress.data(), s.scratch.data(), Q.data());
+  else if (element_type == 0)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 Q.data());
   if (element_type == 1)
@@ -56,12 +59,14 @@ double strain_energy(ExplicitState& s) {
 
 // Half of a free bar moves at 1 m/s: the waves it sends out keep the momentum exactly and,
 // without damping, the energy 1/2 v(n-1/2) M v(n+1/2) + 1/2 u K u that central differences keep.
+// Element types 0, 1, 2, and 3 for the one-point hexahedron with hourglass stiffness.
 class FreeBar : public ::testing::TestWithParam<int> {};
 
 TEST_P(FreeBar, KeepsMomentumAndEnergy) {
   quarzel_test::ScopedWorkDir dir;
-  quarzel_test::make_block_model(bar(10, 1.0, 0.1, GetParam()));
+  quarzel_test::make_block_model(bar(10, 1.0, 0.1, GetParam() % 3));
   quarzel_test::explicit_settings(2e-6, 2e-4, 1000);
+  hexa8_one_point = GetParam() == 3 ? 1 : 0;
   quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 1, -1, 1}));
   QuietRun quiet;
   const bool set_up = explicit_setup();
@@ -96,7 +101,7 @@ TEST_P(FreeBar, KeepsMomentumAndEnergy) {
   EXPECT_LT(energy_drift, 1e-3 * E0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ElementTypes, FreeBar, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(ElementTypes, FreeBar, ::testing::Values(0, 1, 2, 3));
 
 // The velocity jump in the middle of the bar splits into two fronts of half the jump that travel
 // at sqrt(E / rho) (Poisson's ratio 0: the bar and the rod speed agree).
