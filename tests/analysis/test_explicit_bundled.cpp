@@ -60,9 +60,10 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
 }
 
 // The element loops write per-element blocks and gather them node by node in element order,
-// so one thread and several give the same bits, for every element type.
+// so one thread and several give the same bits, for every element type (3: the one-point
+// hexahedron).
 TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
-  for (int type : {0, 1, 2}) {
+  for (int type : {0, 1, 2, 3}) {
     std::vector<double> frames[2], stresses[2];
     for (int run = 0; run < 2; run++) {
       quarzel_test::ScopedWorkDir dir;
@@ -71,9 +72,10 @@ TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
       m.ny = m.nz = 2;
       m.Lx = 0.3;
       m.Ly = m.Lz = 0.1;
-      m.element_type = type;
+      m.element_type = type % 3;
       quarzel_test::make_block_model(m);
       quarzel_test::explicit_settings(1e-7, 5e-6, 10);
+      hexa8_one_point = type == 3 ? 1 : 0;
       N_THREADS = run == 0 ? 1 : 3;
       loop_grain = 8;  // every loop of this small model on its three threads
       quarzel_test::plastic_material(m.E / 2.6, 1e8);

@@ -196,6 +196,39 @@ TEST_F(AnalysisInfo, GravityAndSwitchWords) {
   }
 }
 
+// The element and step keywords: every file sets them, to the 8-point hexahedron, the stiffness
+// form with coefficient 1 and stop where it does not name them, so that a model never inherits
+// them from the model loaded before it.
+TEST_F(AnalysisInfo, ElementAndStepKeywordsAndTheirDefaults) {
+  struct Case {
+    const char* text;
+    int one_point, viscous;
+    double kappa;
+    int go_on;
+  };
+  const Case cases[] = {
+      {"", 0, 0, 1.0, 0},
+      {"Hexahedron one_point", 1, 0, 1.0, 0},
+      {"Hexahedron one_point Hourglass viscous", 1, 1, 0.1, 0},
+      {"Hexahedron one_point Hourglass viscous 0.05", 1, 1, 0.05, 0},
+      {"Hexahedron one_point Hourglass stiffness 0.3", 1, 0, 0.3, 0},
+      {"Hexahedron eight_point Unstable_step go_on", 0, 0, 1.0, 1},
+      {"Unstable_step go_on Unstable_step stop", 0, 0, 1.0, 0},
+      {"Hexahedron other Hourglass other", 0, 0, 1.0, 0},
+  };
+  for (const Case& c : cases) {
+    hexa8_one_point = 1;
+    hourglass_viscous = 1;
+    hourglass_coefficient = 7.0;
+    unstable_step_go_on = 1;
+    load(std::string("a explicit ") + c.text + " END\n");
+    EXPECT_EQ(hexa8_one_point, c.one_point) << c.text;
+    EXPECT_EQ(hourglass_viscous, c.viscous) << c.text;
+    EXPECT_EQ(hourglass_coefficient, c.kappa) << c.text;
+    EXPECT_EQ(unstable_step_go_on, c.go_on) << c.text;
+  }
+}
+
 TEST_F(AnalysisInfo, WhatEndsOrSkipsTheReading) {
   struct Case {
     const char* text;
