@@ -4,7 +4,8 @@
 // element loop the run calls, on one thread, on a 40 x 40 x 20 block of steel hexahedra with
 // plasticity on and a small uneven increment. Prints nanoseconds per element and their ratio,
 // then the whole step (forces, motion, update) of both. Run: bench_one_point_hexa [repeats]
-// [8|1] (with 8 or 1 only that element, for a profiler's count of its instructions)
+// [8|1|both] [nx ny nz] (8 or 1: only that element, for a profiler's count of its instructions;
+// a smaller block keeps the state in the caches)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -24,7 +25,7 @@ using namespace quarzel;
 
 namespace {
 
-constexpr int kNx = 40, kNy = 40, kNz = 20;
+int kNx = 40, kNy = 40, kNz = 20;
 constexpr double kCell = 0.01;
 
 int node_id(int i, int j, int k) {
@@ -125,9 +126,14 @@ Timing time_element_loop(bool one_point, int repeats) {
 
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+  const char* only = argc > 2 ? argv[2] : "";
+  if (argc > 5) {
+    kNx = std::max(1, std::atoi(argv[3]));
+    kNy = std::max(1, std::atoi(argv[4]));
+    kNz = std::max(1, std::atoi(argv[5]));
+  }
   std::fprintf(stderr, "hexahedron element loop, %d elements, one thread, median of %d calls\n",
                kNx * kNy * kNz, repeats);
-  const char* only = argc > 2 ? argv[2] : "";
   if (only[0] == '8' || only[0] == '1') {
     const Timing t = time_element_loop(only[0] == '1', repeats);
     std::fprintf(stderr, "  %s element loop: %7.1f ns per element\n",

@@ -34,11 +34,10 @@ void contact_forces(const ContactSurface& s, const double* x, const double* v, c
   work.hit.assign(nodes, -1);
   work.node_force.assign(3 * static_cast<size_t>(nodes), 0.0);
   work.weight.assign(3 * static_cast<size_t>(nodes), 0.0);
-#pragma omp parallel for num_threads(loop_threads(nodes)) schedule(static)
-  for (int i = 0; i < nodes; i++) {
+  parallel_items(nodes, kNodeGrain, [&](long long i) {
     ContactPoint at;
     const int t = first_touched_triangle(s, work.geometry, work.grid, i, x, at);
-    if (t < 0) continue;
+    if (t < 0) return;
     work.hit[i] = t;
     double* weight = &work.weight[3 * static_cast<size_t>(i)];
     weight[0] = 1.0 - at.u - at.w;  // vertices a, b, c
@@ -53,7 +52,7 @@ void contact_forces(const ContactSurface& s, const double* x, const double* v, c
     const double m_mean = (mass[p] + mass[p + 1] + mass[p + 2]) / 3.0;
     contact_force(s.param, at.depth, &work.geometry.normal[3 * static_cast<size_t>(t)], dv, m_mean,
                   kdiag[p], &work.node_force[3 * static_cast<size_t>(i)]);
-  }
+  });
   // One contact moves four nodes, and a vertex is shared by many contacts: the sums are made
   // here, in contact-node order, so that they are those of a serial loop.
   for (int i = 0; i < nodes; i++) {

@@ -81,14 +81,13 @@ void triangle_geometry(const ContactSurface& s, const double* x, TriangleGeometr
   geo.reach2.resize(n);
   geo.size.resize(n);
   const double d_max = s.param.d_max;
-#pragma omp parallel for num_threads(loop_threads(n)) schedule(static)
-  for (int t = 0; t < n; t++) {
+  parallel_items(n, kNodeGrain, [&](long long t) {
     const int* v = &s.tri_node[3 * static_cast<size_t>(t)];
     one_triangle(&x[3 * static_cast<size_t>(v[0])], &x[3 * static_cast<size_t>(v[1])],
                  &x[3 * static_cast<size_t>(v[2])], d_max,
                  &geo.centroid[3 * static_cast<size_t>(t)], &geo.normal[3 * static_cast<size_t>(t)],
                  geo.reach2[t], geo.size[t]);
-  }
+  });
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "model/mesh_parts.h"
 #include "model/model_store.h"
 #include "model/node_join.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -129,7 +130,7 @@ bool volume_part_candidates(int part_index, Candidates& out) {
   const PointMatches match = match_points_to_part(points, part_index);
   for (int n : vol.surface_node) {
     if (match.first[n - 1] == match.first[n]) {
-      std::printf(
+      report_error(
           "ERROR: contact surface: %s: surface point %d (%.6e, %.6e, %.6e) matches no "
           "node of part %s; reload the model\n",
           p.parent, n, points[3 * (n - 1)], points[3 * (n - 1) + 1], points[3 * (n - 1) + 2],
@@ -243,7 +244,7 @@ bool regions_known() {
   for (int i = 0; i < element_contact_num; i++) {
     const ElementContact& c = element_contact_def[i];
     if (c.region_kind == 1 || (c.region_kind == 2 && round_axis(c) >= 0)) continue;
-    std::printf(
+    report_error(
         "ERROR: ELEMENT_CONTACT record %d (%s): region \"%s\" is none of area, round_x, "
         "round_y, round_z; the explicit analysis is not run\n",
         i + 1, c.name, c.region_name);
@@ -263,7 +264,7 @@ bool parameters_usable() {
     const double v = c.param[k];
     const bool positive = k == 0 || k == 2;
     if (std::isfinite(v) && (positive ? v > 0.0 : v >= 0.0)) continue;
-    std::printf(
+    report_error(
         "ERROR: ELEMENT_CONTACT record 1 (%s): %s %s = %g must be %s; the explicit "
         "analysis is not run\n",
         c.name, what[k], c.param_expr[k], v, positive ? "above 0" : "0 or more");

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "results/result_file.h"
 #include "solver/disk_check.h"
 #include "solver/eigen_common.h"
@@ -51,19 +52,20 @@ bool eigen_files_fit_on_disk(const CompressedRows& rows) {
 
 bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
                      const std::vector<double>& M, const std::vector<int>& free_list,
-                     const AnalysisProgress* progress) {
+                     const AnalysisProgress* progress, const RankAssembly& assembly) {
   std::printf("Eigen Analysis Start\n");
   const int requested = mode_num;
   std::vector<double> modal_mass(std::max({iteration, mode_num, 1}), 0.0);
   const bool room = eigen_files_fit_on_disk(rows);
   bool ok = false;
   if (room && eigen_method == 2) {
-    ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress);
+    ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress,
+                            assembly);
   } else if (room && eigen_method == 3) {
-    ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress);
+    ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress, assembly);
   } else if (room) {
-    std::printf("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
-                eigen_method);
+    report_error("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
+                 eigen_method);
   }
   mode_num = requested;
   fn = fn_free;

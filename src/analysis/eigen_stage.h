@@ -7,6 +7,7 @@
 #include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
 #include "solver/eigen_common.h"
+#include "solver/rank_service.h"
 
 namespace quarzel {
 
@@ -17,9 +18,10 @@ namespace quarzel {
 // fn_free, and writes the result file. On failure (unknown method, mass not positive definite, a
 // factor file that cannot be read or written) it prints why, leaves n_freq, mode_vec and mode_order
 // as they were and returns false. progress is handed to the eigen solver (a cancelled run prints
-// nothing here and returns false).
+// nothing here and returns false). assembly tells the ranks how to make K - sigma M for MUMPS.
 bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
                      const std::vector<double>& M, const std::vector<int>& free_list,
-                     const AnalysisProgress* progress = nullptr);
+                     const AnalysisProgress* progress = nullptr,
+                     const RankAssembly& assembly = RankAssembly());
 
 }  // namespace quarzel

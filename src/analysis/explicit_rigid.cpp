@@ -8,6 +8,7 @@
 #include "fem/rigid_expansion.h"
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -40,7 +41,7 @@ bool rigid_numbering(ExplicitState& s, const std::vector<double>& m_free,
     r.start = rn.range[2 * e];
     r.count = rn.range[2 * e + 1];
     if (r.count < 2 || rn.node[r.start] == rn.node[r.start + 1]) {
-      std::printf(
+      report_error(
           "Error: %s: rigid element %d (%s) holds %d free nodes; it needs two distinct "
           "ones for its translation and rotation masters\n",
           model_file_name, e, rigid_element[e].name, r.count);

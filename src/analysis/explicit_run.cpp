@@ -15,12 +15,22 @@
 #include "fem/tet_geometry.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
 
 namespace quarzel {
 
 namespace {
+
+// v[i] = 0 (w null) or v[i] += w[i] over a long array (the length of the shorter), in parallel.
+void fill_or_add(std::vector<double>& v, const std::vector<double>* w) {
+  double* out = v.data();
+  const double* in = w ? w->data() : nullptr;
+  const size_t n = w ? std::min(v.size(), w->size()) : v.size();
+  parallel_items(static_cast<long long>(n), kValueGrain,
+                 [&](long long i) { out[i] = in ? out[i] + in[i] : 0.0; });
+}
 
 bool is_rotation_master(const ExplicitState& s, int run_dof) {
   for (const RigidBodyState& r : s.rigid)
@@ -80,15 +90,16 @@ void internal_force(ExplicitState& s) {
 void advance_motion(ExplicitState& s) {
   const double dt = d_time;
   const int n = static_cast<int>(s.v.size());
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n))
-  for (int i = 0; i < n; i++)
+  parallel_items(n, kValueGrain, [&](long long i) {
     s.v_new[i] =
         ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
+  });
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
   if (rigid_element_num > 0) print_master_velocities(s);
-  std::fill(s.du_full.begin(), s.du_full.end(), 0.0);
-  for (int i = 0; i < n; i++) {
+  fill_or_add(s.du_full, nullptr);
+  // Each run DOF has a full DOF of its own.
+  parallel_items(n, kValueGrain, [&](long long i) {
     const double u_new = s.u[i] + s.v_new[i] * dt;
     s.du[i] = u_new - s.u[i];
     s.v[i] = s.v_new[i];
@@ -96,10 +107,9 @@ void advance_motion(ExplicitState& s) {
     const int p = s.run.full_of[i];
     s.du_full[p] = s.du[i];
     s.v_full[p] = s.v[i];
-  }
+  });
   if (rigid_element_num > 0) expand_rigid_motion(s);
-  const size_t nf = s.du_full.size();
-  for (size_t p = 0; p < nf; p++) node_cur[p] += s.du_full[p];
+  fill_or_add(node_cur, &s.du_full);
 }
 
 // Mass of the tetrahedral mesh on the current coordinates: a check that elements keep volume.
@@ -114,15 +124,6 @@ void print_tet_mass(const ExplicitState& s) {
     if (m >= 0 && m < s.mats.material_num) mass += material[m].p * V;
   }
   std::printf("Mass=%.3e\n", mass);
-}
-
-// v[i] = value (add false) or v[i] += w[i] (add true) over a long array, in parallel.
-void fill_or_add(std::vector<double>& v, const std::vector<double>* w) {
-  const long long n = static_cast<long long>(v.size());
-  double* out = v.data();
-  const double* in = w ? w->data() : nullptr;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(n / 8))
-  for (long long i = 0; i < n; i++) out[i] = in ? out[i] + in[i] : 0.0;
 }
 
 void update_stress(ExplicitState& s) {
@@ -201,6 +202,7 @@ bool report_non_finite(const ExplicitState& s) {
 }  // namespace
 
 void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress) {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   if (!s.active) return;
   make_Dmat(s.Dmat);
@@ -238,6 +240,7 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
 }
 
 void explicit_finish() {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   if (!s.active) return;
   const double seconds =
@@ -271,7 +274,7 @@ bool explicit_run(const AnalysisProgress* progress) {
   }
   explicit_finish();
   if (stop == 1)
-    std::printf(
+    report_error(
         "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
         "a finite number (see the Ele= lines above)\n",
         model_file_name, time);

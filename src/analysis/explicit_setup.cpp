@@ -21,6 +21,7 @@
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/report.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -32,12 +33,12 @@ namespace {
 // Values that would make the time loop endless, empty or undefined are refused up front.
 bool time_settings_usable() {
   if (!(d_time > 0.0) || !std::isfinite(d_time)) {
-    std::printf("Error: %s: d_time=%e; the time increment must be a positive number\n",
-                model_file_name, d_time);
+    report_error("Error: %s: d_time=%e; the time increment must be a positive number\n",
+                 model_file_name, d_time);
     return false;
   }
   if (output_frequency <= 0) {
-    std::printf(
+    report_error(
         "Error: %s: output_frequency=%d; frames are stored every output_frequency steps, "
         "which must be at least 1\n",
         model_file_name, output_frequency);
@@ -45,7 +46,7 @@ bool time_settings_usable() {
   }
   const double steps = 1.0000001 * end_time / d_time;
   if (!(steps >= 0.0) || steps > INT_MAX / 2) {
-    std::printf(
+    report_error(
         "Error: %s: end_time=%e with d_time=%e gives %e time steps; end_time must be zero "
         "or positive and the count must stay below %d\n",
         model_file_name, end_time, d_time, steps, INT_MAX / 2);
@@ -63,11 +64,12 @@ int report_missing_materials(const ElementTopology& topo) {
     if (m >= 0 && m < material_num) continue;
     if (missing++ < 10) {
       std::printf("mat_id = %d\n", m);
-      std::printf("Warning: element %d has no material in the table of %d; it carries no stress\n",
-                  e + 1, material_num);
+      report_warning(
+          "Warning: element %d has no material in the table of %d; it carries no stress\n", e + 1,
+          material_num);
     }
   }
-  if (missing > 10) std::printf("Warning: %d elements in all have no material\n", missing);
+  if (missing > 10) report_warning("Warning: %d elements in all have no material\n", missing);
   return missing;
 }
 
@@ -84,18 +86,18 @@ void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
     // The third MATERIAL_EXTRA_INFO constant is the hardening modulus; softening is not modelled.
     mats.H[m] = material[m].Sd > 0.0 ? material[m].Sd : 0.0;
     if (plastic_analysis == 1 && material[m].Sd < 0.0)
-      std::printf(
+      report_warning(
           "Warning: material %d (%s): hardening modulus H=%.3e is negative; softening is not "
           "modelled, H = 0 is used\n",
           m + 1, material[m].name, material[m].Sd);
     if (plastic_analysis == 1 && material[m].G == 0.0 && material[m].Sy == 0.0)
-      std::printf(
+      report_warning(
           "Warning: material %d (%s) has no MATERIAL_EXTRA_INFO (G = Sy = 0): with "
           "Plastic on it stays elastic\n",
           m + 1, material[m].name);
   }
   if (plastic_analysis == 1 && element_type == 1)
-    std::printf(
+    report_warning(
         "Warning: 4-node tetrahedra have no plastic update: with Plastic on this model "
         "stays elastic\n");
 }
@@ -169,7 +171,7 @@ bool every_dof_has_inertia(const ExplicitState& s) {
   for (size_t i = 0; i < s.m.size(); i++)
     if (!(s.m[i] / d_time + s.c[i] / 2 > 0.0)) {
       const int dof = s.run.full_of[i];
-      std::printf(
+      report_error(
           "Error: %s: DOF %zu (node %d, direction %c) has lumped mass %e and damping %e; "
           "the velocity update would divide by zero. Give every material a density\n",
           model_file_name, i, dof / 3 + 1, "xyz"[dof % 3], s.m[i], s.c[i]);
@@ -190,7 +192,7 @@ void warn_unstable_step(const ExplicitState& s, double stable_step) {
       worst = i;
     }
   if (d_time > limit)
-    std::printf(
+    report_warning(
         "Warning: d_time=%.3e exceeds the stable step %.3e of DOF %zu (node %d): the "
         "central differences will blow up; take d_time below about %.3e\n",
         d_time, limit, worst, s.run.full_of[worst] / 3 + 1, safe_time_step(stable_step));
@@ -227,13 +229,13 @@ double stable_time_step(const ExplicitState& s, const DiagonalData& diag) {
 bool step_is_stable(double stable_step) {
   if (!(d_time > stable_step)) return true;
   if (unstable_step_go_on == 1) {
-    std::printf(
+    report_warning(
         "Warning: %s: d_time=%.3e is above the stable time step %.3e; the run goes on "
         "(Unstable_step go_on) and will blow up; a safe d_time is %.1e\n",
         model_file_name, d_time, stable_step, safe_time_step(stable_step));
     return true;
   }
-  std::printf(
+  report_error(
       "Error: %s: d_time=%.3e is above the stable time step %.3e of the mesh: the central "
       "differences blow up above 2/omega_max; take d_time=%.1e or less, or write "
       "\"Unstable_step go_on\" in the analysis information file to run anyway\n",
@@ -312,13 +314,14 @@ bool analysis_info_usable() {
 }  // namespace
 
 bool explicit_setup() {
+  assert_store_owner();
   ExplicitState& s = explicit_state;
   s = ExplicitState();
   s.start = std::chrono::steady_clock::now();
   std::printf("element_type=%d\n", element_type);
   if (element_type < 0 || element_type > 2) {
-    std::printf("Error: %s: element_type=%d is none of 0 (hexahedron), 1, 2 (tetrahedra)\n",
-                model_file_name, element_type);
+    report_error("Error: %s: element_type=%d is none of 0 (hexahedron), 1, 2 (tetrahedra)\n",
+                 model_file_name, element_type);
     return false;
   }
   s.npe = nodes_per_element();
@@ -327,8 +330,8 @@ bool explicit_setup() {
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!mesh_is_usable(s.npe) || !analysis_info_usable()) return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
-    std::printf("Error: %s: the element-to-part table has %zu entries for %d elements\n",
-                model_file_name, p_ele_part_id.size(), element_num);
+    report_error("Error: %s: the element-to-part table has %zu entries for %d elements\n",
+                 model_file_name, p_ele_part_id.size(), element_num);
     return false;
   }
   reorder_node_numbers(s.npe, "LMAX");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/direct_factor.h"
 #include "solver/disk_check.h"
@@ -15,7 +16,7 @@ namespace {
 void report_singular_dof(const int* dof_of_row, int row) {
   const int dof = dof_of_row[row];
   const int node = dof / 3;
-  std::printf(
+  report_error(
       "Error: the stiffness matrix is singular at equation %d: DOF %d, node %d, direction %c "
       "(%e,%e,%e); the model is not supported against rigid motion or is a mechanism\n",
       row, dof, node, "xyz"[dof % 3], node_xyz[3 * node], node_xyz[3 * node + 1],
@@ -26,8 +27,9 @@ void report_singular_dof(const int* dof_of_row, int row) {
 
 bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
                       const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u,
-                      const AnalysisProgress* progress) {
+                      const AnalysisProgress* progress, const RankAssembly& assembly) {
   DirectFactor f;
+  f.assembly = assembly;
   skyline_profile(f.sky, rows, fn);
   divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
   std::printf("[L] division:%d\n", f.blocks.count);

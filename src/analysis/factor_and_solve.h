@@ -6,6 +6,7 @@
 
 #include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
+#include "solver/rank_service.h"
 
 namespace quarzel {
 
@@ -14,9 +15,10 @@ namespace quarzel {
 // "[L] division:%d", "[L]memory size=%10.1f[MB]", "LU K_sparse" and "LU K_sparse complete". False,
 // with a message, when the factor does not fit the disk, a pivot fails (dof_of_row names the DOF of
 // each equation in the message) or a factor file cannot be written or read, and also when progress
-// asks to cancel.
+// asks to cancel. assembly tells the ranks how to make K for MUMPS (kind 0: from rows and K).
 bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
                       const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u,
-                      const AnalysisProgress* progress = nullptr);
+                      const AnalysisProgress* progress = nullptr,
+                      const RankAssembly& assembly = RankAssembly());
 
 }  // namespace quarzel

@@ -43,6 +43,17 @@ void scatter_in_element_order(const std::vector<double>& q, std::vector<double>&
 
 }  // namespace
 
+bool condensed_element(int e, const double* alpha, const DmatTable& Dmat, double* K_c, double q[24],
+                       Hexa8ModesCondensation& c) {
+  double X[8][3], u[24], D[6][6], r[kModesDofs];
+  static thread_local double K[kModesDofs * kModesDofs];
+  element_coordinates(e, X, u);
+  material_D(Dmat, element_material(e), D);
+  Hexa8ModesReference ref;
+  return hexa8_modes_reference(X, ref) && hexa8_modes_response(ref, D, u, alpha, r, K, nullptr) &&
+         condense_hexa8_modes(K, r, K_c, q, c);
+}
+
 void Hexa8ModesRun::reset() {
   alpha.assign(9 * static_cast<std::size_t>(element_num), 0.0);
   condensation.assign(element_num, Hexa8ModesCondensation{});
@@ -53,16 +64,9 @@ void cal_K_modes(Hexa8ModesRun& run, const CompressedRows& rows, std::vector<dou
   std::vector<double> q(24 * static_cast<std::size_t>(element_num));
   auto fill = [&](int e, double* const* mats) {
     double* q_e = &q[24 * static_cast<std::size_t>(e)];
-    double X[8][3], u[24], D[6][6], r[kModesDofs];
-    static thread_local double K[kModesDofs * kModesDofs];
-    element_coordinates(e, X, u);
-    material_D(Dmat, element_material(e), D);
-    Hexa8ModesReference ref;
-    const bool ok = hexa8_modes_reference(X, ref) &&
-                    hexa8_modes_response(ref, D, u, &run.alpha[9 * static_cast<std::size_t>(e)], r,
-                                         K, nullptr) &&
-                    condense_hexa8_modes(K, r, mats[0], q_e, run.condensation[e]);
-    if (ok) return;
+    if (condensed_element(e, &run.alpha[9 * static_cast<std::size_t>(e)], Dmat, mats[0], q_e,
+                          run.condensation[e]))
+      return;
     std::fill(mats[0], mats[0] + 24 * 24, kNaN);
     std::fill(q_e, q_e + 24, kNaN);
   };

@@ -21,6 +21,12 @@ struct Hexa8ModesRun {
   void reset();
 };
 
+// The condensed tangent K_c (24 x 24, row-major) of element e with the mode amplitudes alpha (9)
+// on node_xyz and node_cur, its condensed internal force q and its condensation c; false for a
+// degenerate element.
+bool condensed_element(int e, const double* alpha, const DmatTable& Dmat, double* K_c, double q[24],
+                       Hexa8ModesCondensation& c);
+
 // K_values (entries of the unsupported compressed rows, zeroed by the caller) += the condensed
 // tangent of every element, in element order whatever the number of threads; Q_full (fn_free
 // doubles) = the condensed internal force r_u - Kua Kaa^-1 r_a. Elements are formed in

@@ -9,17 +9,23 @@
 #include <vector>
 
 #include "analysis/hexa8_one_point.h"
+#include "analysis/hexa8_one_point_batch.h"
 #include "analysis/plastic_update.h"
 #include "model/stress_fields.h"
 
 namespace quarzel {
 
+// The state of the elements in the lane layout of hexa8_one_point_batch.h (lane_index), whole
+// blocks of kOnePointLanes elements.
 struct OnePointHexa {
   std::vector<Hexa8OnePointMaterial> material;      // per material
   std::vector<double> C;                            // kHourglassPacked per element
   std::vector<double> Q, q_elastic;                 // 12 per element
   std::vector<double> R;                            // 9 per element
-  std::vector<double> stress_work, hourglass_work;  // per element, of the last step
+  std::vector<OnePointLaneMaterial> lane_material;  // per block of kOnePointLanes elements
+  std::vector<double> stress_work, hourglass_work;  // per block, of the last step
+  bool viscous = false;
+  double kappa = 0.0;
   // Summed over the steps so far: the stress work (internal energy) and the hourglass energy.
   double internal_energy = 0.0, hourglass_energy = 0.0;
 };
@@ -29,7 +35,12 @@ struct OnePointHexa {
 // False, with a message naming the element, for a degenerate element.
 bool set_up_one_point(OnePointHexa& h, const ElementTopology& topo, const PlasticMaterials& mats);
 
-// The step's update of every element with a material (see hexa8_one_point_step): the centre
+// C, Q and R of element e, out of the lane layout.
+void element_hourglass_state(const OnePointHexa& h, int e, double C[kHourglassPacked], double Q[12],
+                             double R[9]);
+
+// The step's update of every element with a material (hexa8_one_point_step, kOnePointLanes
+// elements at a time by hexa8_one_point_batch_step, which gives the same bits): the centre
 // increments into out.gp_stress / out.gp_strain (one point per element; the nodal arrays of out
 // are not used), the element force blocks of the new state into forces (24 per element), and the
 // energies summed in h.

@@ -4,25 +4,26 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
 bool mesh_is_usable(int npe) {
   if (element_num <= 0 || point_num <= 0) {
-    std::printf("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num,
-                point_num);
+    report_error("Error: the model has no mesh (element_num=%d, point_num=%d)\n", element_num,
+                 point_num);
     return false;
   }
   if (ele_node.size() < static_cast<size_t>(element_num) * npe ||
       node_xyz.size() < 3 * static_cast<size_t>(point_num) || fn != 3 * point_num) {
-    std::printf("Error: the mesh arrays do not match element_num=%d, point_num=%d, fn=%d\n",
-                element_num, point_num, fn);
+    report_error("Error: the mesh arrays do not match element_num=%d, point_num=%d, fn=%d\n",
+                 element_num, point_num, fn);
     return false;
   }
   for (size_t i = 0; i < static_cast<size_t>(element_num) * npe; i++)
     if (ele_node[i] < 1 || ele_node[i] > point_num) {
-      std::printf("Error: element %zu refers to node %d, outside 1..%d\n", i / npe + 1, ele_node[i],
-                  point_num);
+      report_error("Error: element %zu refers to node %d, outside 1..%d\n", i / npe + 1,
+                   ele_node[i], point_num);
       return false;
     }
   return true;

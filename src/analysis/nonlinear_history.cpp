@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "results/result_text.h"
 
@@ -12,7 +13,7 @@ namespace quarzel {
 namespace {
 
 bool report_write(bool ok, const std::string& path) {
-  if (!ok) std::printf("Error: %s could not be written\n", path.c_str());
+  if (!ok) report_error("Error: %s could not be written\n", path.c_str());
   return ok;
 }
 

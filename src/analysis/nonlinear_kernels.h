@@ -43,6 +43,12 @@ void blockwise_stress(const double D[6][6], const double eps[6], double sig[6]);
 // Integration point whose values the hexahedron's corner node i takes in the nodal averages.
 extern const int hexa8_node_point[8];
 
+// The tangent stiffness of element e (3 npe x 3 npe, row-major, K zeroed by the caller) on the
+// coordinates xyz with the Cauchy stress of its integration points at `stress` (6 a point): NaN
+// everywhere for a degenerate element.
+void element_tangent(int e, const double* xyz, const double* stress, const DmatTable& Dmat,
+                     double* K);
+
 // K_values (entries of the unsupported compressed rows, zeroed by the caller) += the tangent
 // stiffness of every element, (B^T D B + G^T S G) w at each point with S the Cauchy stress of
 // the point from gp_stress. The element matrices are formed in parallel (N_THREADS); every

@@ -12,6 +12,7 @@
 #include "analysis/node_results.h"
 #include "analysis/nonlinear_history.h"
 #include "analysis/nonlinear_kernels.h"
+#include "analysis/rank_assembly.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/force_vector.h"
@@ -22,6 +23,7 @@
 #include "model/element_traits.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
 #include "results/result_file.h"
@@ -73,7 +75,7 @@ struct RigidIteration {
 
 bool element_type_is_supported() {
   if (element_type == 0 || element_type == 2) return true;
-  std::printf(
+  report_error(
       "Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
       "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
       "nothing was computed\n",
@@ -256,7 +258,13 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   std::vector<double> delta;
   const int* equation_dofs =
       body != nullptr ? body->condensed.free_list.data() : run.free_list.data();
-  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress)) {
+  // The ranks assemble the tangent from the elements; a condensed rigid body is handed to them
+  // from rank 0's matrix.
+  const RankAssembly assembly =
+      body != nullptr ? RankAssembly()
+      : run.modes ? element_assembly(kModesTangent, run.dof_map, run.Dmat, &run.hexa8_modes.alpha)
+                  : element_assembly(kTangentStiffness, run.dof_map, run.Dmat);
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress, assembly)) {
     fn = run.free_count;
     return stop_here(run.progress) ? StepEnd::kCancelled : StepEnd::kFailed;
   }
@@ -325,6 +333,7 @@ bool final_output(NonlinearRun& run, Clock::time_point start) {
 }  // namespace
 
 bool nonlinear_static(const AnalysisProgress* progress) {
+  assert_store_owner();
   std::printf("element_type=%d\n", element_type);
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element())) return false;
@@ -358,8 +367,9 @@ bool nonlinear_static(const AnalysisProgress* progress) {
         "The analysis was abandoned: a node coordinate is not a finite number; the steps "
         "before it are stored\n");
   if (unconverged > 0)
-    std::printf("Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
-                unconverged, NL_CONV);
+    report_warning(
+        "Warning: %d load step(s) ended without convergence (E/F not below NL_CONV=%e)\n",
+        unconverged, NL_CONV);
   return written && unconverged == 0 && end != StepEnd::kFailed && end != StepEnd::kAbandoned;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "analysis/hexa8_batch.h"
 #include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
@@ -92,8 +93,7 @@ void gather_increments(const ElementTopology& topo, int e, const double* du, dou
 // gives it (value(slot, k, out)), summed in ascending element order.
 template <class NodeValue>
 void gather_nodal_means(const ElementTopology& topo, StressIncrements out, NodeValue value) {
-#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.point_num))
-  for (int n = 0; n < topo.point_num; n++) {
+  parallel_items(topo.point_num, kNodeGrain, [&](long long n) {
     double sig[6] = {}, eps[6] = {};
     const int first = topo.node_first[n], last = topo.node_first[n + 1];
     for (int s = first; s < last; s++) value(topo.node_slot[s], n, sig, eps);
@@ -102,20 +102,19 @@ void gather_nodal_means(const ElementTopology& topo, StressIncrements out, NodeV
       out.node_sig[6 * static_cast<size_t>(n) + k] = sig[k] / count;
       out.node_eps[6 * static_cast<size_t>(n) + k] = eps[k] / count;
     }
-  }
+  });
 }
 
 }  // namespace
 
 // Q[3n + c] += the element blocks of node n, in ascending element order.
 void gather_forces(const ElementTopology& topo, const double* scratch, double* Q) {
-#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.point_num))
-  for (int n = 0; n < topo.point_num; n++) {
+  parallel_items(topo.point_num, kNodeGrain, [&](long long n) {
     double f[3] = {};
     for (int s = topo.node_first[n]; s < topo.node_first[n + 1]; s++)
       for (int c = 0; c < 3; c++) f[c] += scratch[3 * static_cast<size_t>(topo.node_slot[s]) + c];
-    for (int c = 0; c < 3; c++) Q[3 * static_cast<size_t>(n) + c] += f[c];
-  }
+    for (int c = 0; c < 3; c++) Q[3 * n + c] += f[c];
+  });
 }
 
 namespace {
@@ -194,11 +193,12 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
                          double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
                          double* forces) {
   const int n = topo.npe, points = topo.npt;
-#pragma omp parallel num_threads(loop_threads(topo.element_num))
+  const int threads = loop_threads(topo.element_num, kElementGrain);
+#pragma omp parallel num_threads(threads)
   {
     MaterialInHand mat;
     ElementGradients eg;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, loop_chunk(topo.element_num, threads))
     for (int e = 0; e < topo.element_num; e++) {
       const int m = topo.material_of[e];
       double(*f)[3] = forces
@@ -244,8 +244,8 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
 void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, double* gp_mises_prev,
                         double* gp_plastic_strain, StressIncrements out, double* forces) {
-  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
-                      forces);
+  update_hexa8_batches(topo, mats, du, node_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
+                       forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t ip = 8 * static_cast<size_t>(slot / 8) + hexa8_node_point[slot % 8];
     for (int k = 0; k < 6; k++) {
@@ -280,10 +280,11 @@ void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& ma
 void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
                         const double* node_cur, const double* gp_stress, const double* node_sig,
                         double* scratch, StressIncrements out) {
-#pragma omp parallel num_threads(loop_threads(topo.element_num))
+  const int threads = loop_threads(topo.element_num, kElementGrain);
+#pragma omp parallel num_threads(threads)
   {
     MaterialInHand mat;
-#pragma omp for schedule(dynamic, topo.element_num / loop_threads(topo.element_num) + 1)
+#pragma omp for schedule(dynamic, loop_chunk(topo.element_num, threads))
     for (int e = 0; e < topo.element_num; e++) {
       double* element = scratch + 9 * static_cast<size_t>(e);  // d_sig_e, then the spin w
       for (int k = 0; k < 9; k++) element[k] = 0.0;
@@ -322,10 +323,11 @@ namespace {
 void cal_QF_by_gradients(const ElementTopology& topo, const double* node_cur,
                          const double* gp_stress, double* scratch, double* Q) {
   const int n = topo.npe, points = topo.npt;
-#pragma omp parallel num_threads(loop_threads(topo.element_num))
+  const int threads = loop_threads(topo.element_num, kElementGrain);
+#pragma omp parallel num_threads(threads)
   {
     ElementGradients eg;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, loop_chunk(topo.element_num, threads))
     for (int e = 0; e < topo.element_num; e++) {
       double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 3 * n * static_cast<size_t>(e));
       const bool usable = element_gradients(e, node_cur, eg);
@@ -352,9 +354,7 @@ void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const dou
 
 void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
                  double* scratch, double* Q) {
-#pragma omp parallel for schedule(dynamic, topo.element_num / loop_threads(topo.element_num) + 1) \
-    num_threads(loop_threads(topo.element_num))
-  for (int e = 0; e < topo.element_num; e++) {
+  parallel_items(topo.element_num, kElementGrain, [&](long long e) {
     int corner[4];
     tet_corners(topo, e, corner);
     double V, b[4], c[4], d[4], g[4][3];
@@ -362,7 +362,7 @@ void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const doub
     double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 12 * static_cast<size_t>(e));
     for (int i = 0; i < 4; i++) f[i][0] = f[i][1] = f[i][2] = 0.0;
     add_BT_stress(g, 4, gp_stress + 6 * static_cast<size_t>(e), V, f);
-  }
+  });
   gather_forces(topo, scratch, Q);
 }
 

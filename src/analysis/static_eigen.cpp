@@ -8,6 +8,7 @@
 #include "analysis/eigen_stage.h"
 #include "analysis/factor_and_solve.h"
 #include "analysis/mesh_check.h"
+#include "analysis/rank_assembly.h"
 #include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
@@ -18,6 +19,7 @@
 #include "fem/stress_recovery.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
@@ -80,13 +82,16 @@ void build_reduced_system(ReducedSystem& s, int npe) {
 }
 
 // Factorisation and solution: u (fn values) or false. equation_dofs names the DOF of every
-// equation for the report of a failed pivot.
+// equation for the report of a failed pivot. The ranks assemble the stiffness from the elements
+// unless a rigid condensation has changed it.
 bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
                   const std::vector<int>& equation_dofs, std::vector<double>& u,
-                  const AnalysisProgress* progress) {
+                  const AnalysisProgress* progress, bool condensed) {
   std::printf("Static Analysis Start\n");
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
-  return factor_and_solve(s.rows, s.K, F, equation_dofs.data(), u, progress);
+  const RankAssembly assembly =
+      condensed ? RankAssembly() : element_assembly(kStiffness, s.dof_map, s.Dmat);
+  return factor_and_solve(s.rows, s.K, F, equation_dofs.data(), u, progress, assembly);
 }
 
 // Six result blocks of fn_free values: displacements, von Mises, stresses and strains.
@@ -123,12 +128,12 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
     return false;
   }
   std::vector<double> u;
-  bool solved =
-      solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u, progress);
+  bool solved = solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u,
+                             progress, with_rigid);
   if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
-      std::printf("Error: the displacement of equation %zu is not finite\n", k);
+      report_error("Error: the displacement of equation %zu is not finite\n", k);
       solved = false;
     }
   if (!solved) {
@@ -144,6 +149,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
 }  // namespace
 
 bool run_static_eigen(const AnalysisProgress* progress) {
+  assert_store_owner();
   std::printf("element_type=%d\n", element_type);
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
@@ -159,7 +165,8 @@ bool run_static_eigen(const AnalysisProgress* progress) {
   ReducedSystem s;
   build_reduced_system(s, npe);
   if (stop_here(progress)) return false;
-  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress)
+  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress,
+                                            element_assembly(kShiftedStiffness, s.dof_map, s.Dmat))
                           : run_static(s, npe, progress);
   // The model store always sees full-length vectors, also after a failed run.
   fn = fn_free;

@@ -5,15 +5,14 @@
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_chunk_assembly.h"
 #include "fem/small_dense.h"
+#include "model/element_traits.h"
 #include "model/model_store.h"
 
 namespace quarzel {
 
-namespace {
-
 // K_e = sum_p (B^T D B + G^T S G) w_p, ld = 3 n. The initial-stress part couples equal
 // directions only: K_e(3i+a, 3j+a) += w g_i^T S g_j with S the 3 x 3 Cauchy stress tensor.
-void element_tangent(int e, const double* xyz, const double* gp_stress, const DmatTable& Dmat,
+void element_tangent(int e, const double* xyz, const double* stress, const DmatTable& Dmat,
                      double* K) {
   ElementGradients eg;
   if (!element_gradients(e, xyz, eg)) {
@@ -25,7 +24,7 @@ void element_tangent(int e, const double* xyz, const double* gp_stress, const Dm
   double D[6][6];
   material_D(Dmat, element_material(e), D);
   for (int p = 0; p < eg.points; p++) {
-    const double* s = gp_stress + (static_cast<std::size_t>(e) * eg.points + p) * 6;
+    const double* s = stress + static_cast<std::size_t>(p) * 6;
     const double S[3][3] = {{s[0], s[3], s[5]}, {s[3], s[1], s[4]}, {s[5], s[4], s[2]}};
     const double(*g)[3] = eg.g[p];
     add_gradient_BtDB(K, ld, n, g, D, eg.w[p]);
@@ -41,14 +40,16 @@ void element_tangent(int e, const double* xyz, const double* gp_stress, const Dm
   mirror_upper_blocks(K, ld, n);
 }
 
-}  // namespace
-
 void cal_K_tangent(const CompressedRows& rows, std::vector<double>& K_values, const double* xyz,
                    const double* gp_stress, const DmatTable& Dmat, int nodes_per_element) {
   double* values[1] = {K_values.data()};
   assemble_element_matrices(
       nodes_per_element, 1,
-      [&](int e, double* const* mats) { element_tangent(e, xyz, gp_stress, Dmat, mats[0]); },
+      [&](int e, double* const* mats) {
+        const int points = element_traits(element_type).integration_points;
+        element_tangent(e, xyz, gp_stress + static_cast<std::size_t>(e) * points * 6, Dmat,
+                        mats[0]);
+      },
       values, rows.row_len.data(), rows.row_start.data(), rows.cols.data());
   std::printf(" Calculate K sparse Complete\n");
 }

@@ -6,6 +6,7 @@
 
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -76,8 +77,8 @@ bool check_velocity_records(const char* section, const std::vector<VelocityCondi
     else if (r.target == 2 && rigid_element_num <= 0)
       problem = "the model has no rigid element";
     if (problem) {
-      std::printf("Error: %s record %d (%s, %s, %s): %s\n", section, i, r.name, r.dir_name,
-                  r.target_name, problem);
+      report_error("Error: %s record %d (%s, %s, %s): %s\n", section, i, r.name, r.dir_name,
+                   r.target_name, problem);
       ok = false;
     }
   }

@@ -8,6 +8,7 @@
 #include "model/explicit_tables.h"
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -67,15 +68,15 @@ bool check_rigid_walls() {
   for (int i = 0; i < rigid_wall_num; i++) {
     const RigidWall& w = rigid_wall[i];
     if (w.axis < 0 || w.axis > 2) {
-      std::printf(
+      report_error(
           "Error: rigid wall %d (%s): axis \"%s\" is not x, y or z; a wall needs the normal "
           "axis of a plane or the axis of a cylinder\n",
           i, w.name, w.axis_name);
       ok = false;
     }
     if (w.wall_type != 1 && w.wall_type != 2) {
-      std::printf("Error: rigid wall %d (%s): type \"%s\" is neither a plane nor a cylinder\n", i,
-                  w.name, w.wall_type_name);
+      report_error("Error: rigid wall %d (%s): type \"%s\" is neither a plane nor a cylinder\n", i,
+                   w.name, w.wall_type_name);
       ok = false;
     }
   }
@@ -84,21 +85,19 @@ bool check_rigid_walls() {
 
 void wall_forces(double* result, const double* x, const double* v, const double* m,
                  const double* k_d) {
-  const int threads = loop_threads(point_num);
   for (int i = 0; i < rigid_wall_num; i++) {
     const RigidWall& w = rigid_wall[i];
     if (w.axis < 0 || w.axis > 2) continue;
     const double o[3] = {evaluate(w.motion_expr[0]), evaluate(w.motion_expr[1]),
                          evaluate(w.motion_expr[2])};
     const int b = w.axis == 0 ? 1 : 0, c = w.axis == 2 ? 1 : 2;
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int n = 0; n < point_num; n++) {
+    parallel_items(point_num, kNodeGrain, [&](long long n) {
       const size_t p = 3 * static_cast<size_t>(n);
       if (w.wall_type == 1)
         plane_force(w, o, b, c, x + p, v + p, m + p, k_d + p, result + p);
       else if (w.wall_type == 2)
         cylinder_force(w, o, b, c, x + p, v + p, m + p, result + p);
-    }
+    });
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "analysis/explicit_run.h"
@@ -12,6 +13,7 @@
 #include "model/analysis_info.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
 
@@ -112,6 +114,16 @@ bool report_model() {
   std::printf("  materials=%d parameters=%d bc=%d forces=%d rigid_elements=%d\n", material_num,
               param_num, bc_num, force_num, rigid_element_num);
   return true;
+}
+
+bool run_memory_guarded(const char* task, const std::function<bool()>& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    report_error("ERROR: %s: not enough memory for the %s; it is stopped\n", model_file_name, task);
+    std::fflush(stdout);
+    return false;
+  }
 }
 
 }  // namespace quarzel

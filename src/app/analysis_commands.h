@@ -3,6 +3,8 @@
 // line both call these. Each returns false when the reader or the driver failed.
 #pragma once
 
+#include <functional>
+
 #include "model/analysis_progress.h"
 
 namespace quarzel {
@@ -29,5 +31,9 @@ bool exec_explicit_step();
 
 // Prints the counts of the loaded model (the batch "check": load and report only).
 bool report_model();
+
+// run(); when memory runs out on the way, false after a message naming the model and the task
+// ("static analysis"): the arrays of a task are sized from the model.
+bool run_memory_guarded(const char* task, const std::function<bool()>& run);
 
 }  // namespace quarzel

@@ -2,14 +2,19 @@
 
 #include <cstdio>
 
+#include "analysis/rank_assembly.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
+#include "app/import_run.h"
 #include "app/window_main.h"
 #include "model/startup_defaults.h"
+#include "solver/rank_group.h"
 
 namespace quarzel {
 
-int app_main(int argc, char** argv) {
+namespace {
+
+int run_program(int argc, char** argv) {
   const CommandLine line = parse_command_line(argc, argv);
   switch (line.mode) {
     case RunMode::help:
@@ -23,10 +28,22 @@ int app_main(int argc, char** argv) {
       return exit_usage;
     case RunMode::batch:
       return run_batch(line, argc, argv);
+    case RunMode::import_mesh:
+      return run_import(line.import);
     case RunMode::window:
       break;
   }
   return run_window(argc, argv, line.model.empty() ? nullptr : line.model.c_str());
+}
+
+}  // namespace
+
+int app_main(int argc, char** argv) {
+  start_ranks(&argc, &argv);
+  if (this_rank() > 0) return serve_other_rank();
+  const int status = run_program(argc, argv);
+  finish_ranks(status);
+  return status;
 }
 
 }  // namespace quarzel

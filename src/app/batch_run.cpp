@@ -1,7 +1,6 @@
 #include "app/batch_run.h"
 
 #include <cstdio>
-#include <new>
 
 #include "app/analysis_commands.h"
 #include "app/console_record.h"
@@ -18,19 +17,6 @@ namespace quarzel {
 
 namespace {
 
-// The analysis sizes its arrays from the model: memory that runs out there ends the run with a
-// message and a failure status, and the console log written so far reaches its file.
-bool run_analysis(const BatchAnalysis& analysis) {
-  try {
-    return analysis.run();
-  } catch (const std::bad_alloc&) {
-    std::printf("ERROR: %s: not enough memory for the %s analysis; it is stopped\n",
-                model_file_name, analysis.name);
-    std::fflush(stdout);
-    return false;
-  }
-}
-
 // The stages of the run; the first that fails names the failure.
 std::string run_stages(const CommandLine& line, int argc, char** argv) {
   mark_console_phase("load", false);
@@ -39,7 +25,8 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
   if (!line.model.empty()) copy_text(model_file_name, line.model.c_str(), "model file name");
   if (!update_model()) return std::string("the model ") + model_file_name + " could not be read";
   mark_console_phase("analysis", true);
-  if (!run_analysis(*line.analysis))
+  const std::string task = std::string(line.analysis->name) + " analysis";
+  if (!run_memory_guarded(task.c_str(), line.analysis->run))
     return std::string("the ") + line.analysis->name + " analysis failed";
   // The view shows a result after an analysis; after "check" the model alone.
   result_shown = line.analysis->run == report_model ? 0 : 1;
@@ -50,7 +37,10 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
   }
   if (!line.vtk_dir.empty()) {
     mark_console_phase("vtk_export", false);
-    if (!write_vtk_results(line.vtk_dir)) return "the VTK export to " + line.vtk_dir + " failed";
+    // A check has no results: its export is the mesh alone.
+    const bool mesh_only = std::string(line.analysis->name) == "check";
+    if (!(mesh_only ? write_vtk_mesh(line.vtk_dir) : write_vtk_results(line.vtk_dir)))
+      return "the VTK export to " + line.vtk_dir + " failed";
   }
   return "";
 }

@@ -112,6 +112,8 @@ void print_usage_lines() {
   std::printf("Usage: quarzel [MODEL]\n");
   std::printf("       quarzel --batch ANALYSIS [MODEL] [--snapshot FILE.png] [--vtk DIR]\n");
   std::printf("               [--summary FILE.json|-]\n");
+  std::printf("       quarzel --import FILE [--size H] [--min-size H] [--order 1|2] [--hex]\n");
+  std::printf("               [--unit U] [-o MODEL.txt]\n");
   std::printf("       quarzel --help | --version\n");
 }
 
@@ -122,6 +124,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (has_argument(argc, argv, {"--help", "-h"})) return mode_only(RunMode::help);
   if (has_argument(argc, argv, {"--version"})) return mode_only(RunMode::version);
   if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) return parse_batch(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--import") == 0) return parse_import_line(argc, argv);
   return parse_operands(CommandLine{}, 1, argc, argv);
 }
 
@@ -132,6 +135,14 @@ void print_help() {
   std::printf("without a window; --snapshot then renders the view of the results to a PNG file,\n");
   std::printf("--vtk writes them for ParaView into DIR (DIR/MODEL.pvd), and --summary writes a\n");
   std::printf("JSON summary of the run (counts, peaks, phase times, status) to FILE or stdout.\n");
+  std::printf("--import writes MODEL.txt (default: FILE as .txt) holding steel and a part made\n");
+  std::printf(
+      "from FILE: a Gmsh mesh (.msh), an Abaqus/CalculiX deck (.inp) or a CAD file (.step,\n");
+  std::printf(
+      ".stp, .igs, .iges, .brep) meshed with element size H (model units) into tetrahedra\n");
+  std::printf(
+      "of order 1 or 2 (default 2) or hexahedra; U is the file's length unit (m, mm or a\n");
+  std::printf("factor; STEP and IGES come in mm). Supports and loads are then to be filled in.\n");
   std::printf("\nANALYSIS:\n");
   for (const BatchAnalysis& a : batch_analyses) std::printf("  %-16s%s\n", a.name, a.help);
   std::printf("\nsetting/setting.txt is read from the working directory; results go to log/.\n");

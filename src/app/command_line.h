@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/import_model.h"
+
 namespace quarzel {
 
 // Exit statuses of the process.
@@ -16,7 +18,7 @@ struct BatchAnalysis {
   const char* help;
 };
 
-enum class RunMode { window, batch, help, version, usage_error };
+enum class RunMode { window, batch, import_mesh, help, version, usage_error };
 
 struct CommandLine {
   RunMode mode = RunMode::window;
@@ -25,10 +27,15 @@ struct CommandLine {
   std::string snapshot;                     // batch only; empty: no image
   std::string vtk_dir;                      // batch only; empty: no ParaView export
   std::string summary;                      // batch only; empty: none, "-": standard output
+  ImportOptions import;                     // import_mesh only
   std::string error;                        // usage_error only
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
+
+// "--import FILE [--size H] [--min-size H] [--order 1|2] [--hex] [--unit U] [-o MODEL.txt]",
+// argv[1] being "--import".
+CommandLine parse_import_line(int argc, const char* const* argv);
 
 // The help text, with one line per batch analysis.
 void print_help();

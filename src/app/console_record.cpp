@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "app/console_tee.h"
 #include "app/console_watch.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -32,8 +34,7 @@ const std::pair<const char*, const char*> kPhaseMarks[] = {
     {"########## Time:", "time_steps"},
     {"Explicit Analysis Time:", "result_file"},
 };
-const char* const kErrorStarts[] = {"Error", "ERROR", "Warning:HD"};
-constexpr size_t kMaxErrors = 50;
+constexpr size_t kMaxProblems = 50;  // of each severity
 
 struct Record {
   bool active = false;
@@ -41,6 +42,7 @@ struct Record {
   bool from_console = false;
   int step = 0;
   ConsoleRecord record;
+  ReportListener outer;  // the listener from before the record, back at its end
 } g_record;
 
 bool starts_with(const std::string& text, const char* head) {
@@ -51,10 +53,13 @@ double seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_record.start).count();
 }
 
+void take_report(Severity severity, const std::string& text) {
+  auto& kept = severity == Severity::error ? g_record.record.errors : g_record.record.warnings;
+  for (const ReportedLine& l : reported_lines(severity, text))
+    if (kept.size() < kMaxProblems) kept.push_back(l.text);
+}
+
 void take_line(const std::string& line) {
-  for (const char* head : kErrorStarts)
-    if (starts_with(line, head) && g_record.record.errors.size() < kMaxErrors)
-      g_record.record.errors.push_back(line);
   if (!g_record.from_console) return;
   // "########## Iteration: 2, 5/20 ##########": iteration 2 of load step 5.
   int iteration, step;
@@ -75,6 +80,7 @@ void start_console_record(int fd) {
   g_record = Record{};
   g_record.start = std::chrono::steady_clock::now();
   g_record.active = start_console_watch(fd, take_line);
+  if (g_record.active) g_record.outer = set_report_listener(take_report);
 }
 
 void mark_console_phase(const char* phase, bool from_console) {
@@ -88,6 +94,7 @@ void mark_console_phase(const char* phase, bool from_console) {
 ConsoleRecord stop_console_record() {
   if (!g_record.active) return {};
   stop_console_watch();
+  set_report_listener(std::move(g_record.outer));
   g_record.record.end = seconds();
   ConsoleRecord record = std::move(g_record.record);
   g_record = Record{};

@@ -1,6 +1,6 @@
-// What the console of a batch run shows, kept for the run summary: the error lines and the
-// times at which the phases of the analysis announce themselves (every byte still reaches the
-// console at once; see console_watch.h).
+// What the console of a batch run shows, kept for the run summary: the lines reported as errors
+// and as warnings (model/report.h) and the times at which the phases of the analysis announce
+// themselves (every byte still reaches the console at once; see console_watch.h).
 #pragma once
 
 #include <string>
@@ -15,7 +15,8 @@ struct ConsolePhase {
 };
 
 struct ConsoleRecord {
-  std::vector<std::string> errors;  // lines starting "Error", "ERROR", "Warning:HD"
+  std::vector<std::string> errors;    // lines reported as errors, at most 50
+  std::vector<std::string> warnings;  // lines reported as warnings, at most 50
   std::vector<ConsolePhase> phases;
   double end = 0.0;  // seconds from the start to the stop
 };

@@ -8,33 +8,37 @@
 
 namespace quarzel {
 
-void ConsoleTee::take(const std::string& line) {
-  if (is_problem_line(line, seen_.last)) seen_.problems.push_back(line);
-  seen_.last = line;
+std::vector<ReportedLine> reported_lines(Severity severity, const std::string& text) {
+  std::vector<ReportedLine> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find_first_of("\r\n", from);
+    if (to == std::string::npos) to = text.size();
+    if (to > from) lines.push_back({severity, text.substr(from, to - from)});
+    from = to + 1;
+  }
+  return lines;
 }
 
 bool ConsoleTee::begin() {
   end();
   seen_ = ConsoleLines{};
-  active_ = start_console_watch(STDOUT_FILENO, [this](const std::string& line) { take(line); });
-  return active_;
+  active_ =
+      start_console_watch(STDOUT_FILENO, [this](const std::string& line) { seen_.last = line; });
+  if (!active_) return false;
+  outer_ = set_report_listener([this](Severity severity, const std::string& text) {
+    for (ReportedLine& l : reported_lines(severity, text)) seen_.problems.push_back(std::move(l));
+  });
+  return true;
 }
 
 ConsoleLines ConsoleTee::end() {
   if (!active_) return {};
   stop_console_watch();
+  set_report_listener(std::move(outer_));
+  outer_ = nullptr;
   active_ = false;
   return std::move(seen_);
-}
-
-bool is_problem_line(const std::string& l, const std::string& previous) {
-  // A model without its analysis-information file is a complete model.
-  if (l == "FILE OPEN ERROR" && previous.rfind("analysis_info_file_name:", 0) == 0) return false;
-  const std::size_t text = l.find_first_not_of(' ');
-  const bool capitalised = text != std::string::npos &&
-                           (l.compare(text, 5, "Error") == 0 || l.compare(text, 7, "Warning") == 0);
-  return capitalised || l.find("WARNING") != std::string::npos ||
-         l.find("ERROR") != std::string::npos;
 }
 
 }  // namespace quarzel

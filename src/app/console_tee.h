@@ -1,17 +1,27 @@
 // A copy of the program's log for the window: between begin() and end(), everything written
 // to standard output still reaches it byte for byte (console_watch.h), and the window gets the
-// lines that report a problem and the last line (kept as they pass, so a long run's counters
-// cost nothing).
+// lines reported as problems, with their severity (model/report.h), and the last line (kept as
+// they pass, so a long run's counters cost nothing).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "model/report.h"
+
 namespace quarzel {
 
+struct ReportedLine {
+  Severity severity;
+  std::string text;
+};
+
+// The non-empty lines of a report's text, each with the report's severity.
+std::vector<ReportedLine> reported_lines(Severity severity, const std::string& text);
+
 struct ConsoleLines {
-  std::vector<std::string> problems;  // in order
-  std::string last;                   // the last non-empty line
+  std::vector<ReportedLine> problems;  // in order
+  std::string last;                    // the last non-empty line
 };
 
 class ConsoleTee {
@@ -29,15 +39,9 @@ class ConsoleTee {
   ConsoleLines end();
 
  private:
-  void take(const std::string& line);
-
   bool active_ = false;
   ConsoleLines seen_;
+  ReportListener outer_;  // the listener from before begin(), back at end()
 };
-
-// A line that reports a problem: it contains "WARNING" or "ERROR" or begins with "Error" or
-// "Warning", except the notice that a model has no analysis-information file (the line after
-// "analysis_info_file_name:...").
-bool is_problem_line(const std::string& line, const std::string& previous);
 
 }  // namespace quarzel

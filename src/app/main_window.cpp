@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -19,12 +20,14 @@
 #include "app/analysis_commands.h"
 #include "app/console_tee.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
 #include "viewer/png_file.h"
+#include "viewer/realtime_step.h"
 
 namespace quarzel {
 
@@ -115,7 +118,10 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
-  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] { set_commands_enabled(true); });
+  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] {
+    set_commands_enabled(true);
+    control_strip_->setEnabled(true);
+  });
   connect(gl_widget_, &GLWidget::frameAdvanced, this, &MainWindow::show_anime_frame);
   setWindowTitle(window_title);
   resize(800, 600);
@@ -127,16 +133,18 @@ MainWindow::~MainWindow() {
   worker_->wait();
   delete worker_;
   tee_.end();
-  if (command_kind_ == CommandKind::analysis && !command_ok_) restore_before_run();
+  take_store_back(command_kind_ == CommandKind::analysis && !command_ok_);
 }
 
-void MainWindow::restore_before_run() {
-  model_store = std::move(before_);
-  drop_before_run();
+bool MainWindow::busy() const {
+  return worker_ != nullptr || realtime_run_going_on();
 }
 
-void MainWindow::drop_before_run() {
+void MainWindow::take_store_back(bool discard_run) {
+  hand_store_to_this_thread();
+  if (discard_run) model_store = std::move(before_);
   before_ = ModelStore();
+  gl_widget_->drawFrom(model_store);
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -351,7 +359,6 @@ void MainWindow::set_commands_enabled(bool enabled) {
     a->setEnabled(enabled);
   for (QAction* a : analysis_actions_) a->setEnabled(enabled);
   analysis_menu_->setEnabled(enabled);
-  control_strip_->setEnabled(enabled);
 }
 
 // Worker thread: one signal per phase change, otherwise at most one every 50 ms.
@@ -368,13 +375,16 @@ void MainWindow::showProgress(const QString& phase, double fraction) {
   progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, Command command) {
-  if (worker_) return false;
+bool MainWindow::run_command(const QString& name, CommandKind kind, const char* task,
+                             Command command) {
+  if (busy()) return false;
   command_name_ = name;
   command_kind_ = kind;
   cancel_requested_ = false;
-  // The last frame stays on screen; nothing reads the store until the command is done.
-  gl_widget_->freeze();
+  // The worker has the working store to itself; the view draws a copy of it meanwhile, which is
+  // also what a cancelled or failed analysis leaves.
+  before_ = model_store;
+  gl_widget_->drawFrom(before_);
   set_commands_enabled(false);
   status_state_->setText("running " + name);
   progress_phase_.clear();
@@ -382,14 +392,14 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, Command comm
   progress_bar_->show();
   cancel_button_->setVisible(kind == CommandKind::analysis);
   cancel_button_->setEnabled(true);
-  if (kind == CommandKind::analysis) {
-    before_ = model_store;
-  }
   last_phase_.clear();
   clock_.start();
   elapsed_timer_->start(100);
   tee_.begin();
-  worker_ = QThread::create([this, command] { command_ok_ = command(&progress_); });
+  worker_ = QThread::create([this, command, task] {
+    hand_store_to_this_thread();
+    command_ok_ = run_memory_guarded(task, [&] { return command(&progress_); });
+  });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
   return true;
@@ -404,20 +414,13 @@ void MainWindow::finishCommand() {
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
   // The drivers write their files at the end of a run that produced results: a cancelled or
-  // refused run leaves the earlier ones as they were.
-  if (command_kind_ == CommandKind::analysis) {
-    if (cancelled) {
-      restore_before_run();
-    } else {
-      drop_before_run();
-    }
-  }
-  gl_widget_->thaw();
+  // refused run leaves the earlier ones as they were, and the store as it was.
+  take_store_back(command_kind_ == CommandKind::analysis && !ok);
   set_commands_enabled(true);
   progress_bar_->hide();
   cancel_button_->hide();
   QStringList problems;
-  for (const std::string& l : seen.problems) problems << QString::fromLocal8Bit(l.c_str());
+  for (const ReportedLine& l : seen.problems) problems << QString::fromLocal8Bit(l.text.c_str());
   show_messages(problems);
   const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
   const QString name = command_name_;
@@ -467,13 +470,49 @@ QString MainWindow::ask_file_name() {
                                       "Text Files (*.txt);;All Files (*)");
 }
 
+QString MainWindow::ask_model_file_name() {
+  return QFileDialog::getOpenFileName(
+      this, "Open file", QDir::currentPath(),
+      "Text Files (*.txt);;Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep);;"
+      "All Files (*)");
+}
+
+bool MainWindow::ask_import_options(ImportOptions& options) {
+  if (is_cad_file(options.file)) {
+    const double size = default_cad_size(options);
+    if (size <= 0.0) return false;
+    bool ok = false;
+    options.size = QInputDialog::getDouble(this, "Import", "Element size (model units):", size,
+                                           size * 1e-3, size * 1e3, 6, &ok);
+    if (!ok) return false;
+  }
+  const QString model = QFileDialog::getSaveFileName(
+      this, "Model file to write", QString::fromLocal8Bit(import_model_path(options).c_str()),
+      "Model Files (*.txt)");
+  if (model.isEmpty()) return false;
+  options.output = model.toLocal8Bit().constData();
+  return true;
+}
+
+void MainWindow::importFile(const ImportOptions& options) {
+  run_command("Model", CommandKind::load, "model import", [options](const AnalysisProgress*) {
+    ImportSummary summary;
+    return import_model(options, summary);
+  });
+}
+
 void MainWindow::openModelFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, model_file_name)) return;
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  if (busy() || name.isEmpty() || !take_file_name(name, model_file_name)) return;
+  run_load();
+}
+
+void MainWindow::run_load() {
+  run_command("Model", CommandKind::load, "model load",
+              [](const AnalysisProgress*) { return update_model(); });
 }
 
 void MainWindow::openResultFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
+  if (busy() || name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
   read_result_file();
   result_shown = 1;
@@ -481,21 +520,28 @@ void MainWindow::openResultFile(const QString& name) {
 }
 
 void MainWindow::openDispFile(const QString& name) {
-  if (name.isEmpty() || !take_file_name(name, result_file_name)) return;
+  if (busy() || name.isEmpty() || !take_file_name(name, result_file_name)) return;
   result_file_given = 1;
   read_disp_file();
 }
 
 void MainWindow::exportVtk(const QString& folder) {
-  if (folder.isEmpty()) return;
+  if (busy() || folder.isEmpty()) return;
   write_vtk_results(folder.toLocal8Bit().constData());
 }
 
 void MainWindow::showInputFileDialog() {
-  openModelFile(ask_file_name());
+  const QString name = ask_model_file_name();
+  ImportOptions options;
+  options.file = name.toLocal8Bit().constData();
+  if (!is_import_file(options.file)) {
+    openModelFile(name);
+  } else if (ask_import_options(options)) {
+    importFile(options);
+  }
 }
 void MainWindow::updateModel() {
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  run_load();
 }
 void MainWindow::showResultFileDialog() {
   openResultFile(ask_file_name());
@@ -508,9 +554,9 @@ void MainWindow::showVtkExportDialog() {
 }
 
 void MainWindow::loadStartupModel() {
-  if (startup_model_.isEmpty()) return;
+  if (busy() || startup_model_.isEmpty()) return;
   copy_text(model_file_name, startup_model_.toLocal8Bit().constData(), "model file name");
-  run_command("Model", CommandKind::load, [](const AnalysisProgress*) { return update_model(); });
+  run_load();
 }
 
 void MainWindow::slotsViewMenu() {
@@ -533,28 +579,30 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  run_command("Static", CommandKind::analysis,
+  run_command("Static", CommandKind::analysis, "static analysis",
               [](const AnalysisProgress* p) { return exec_static(p); });
 }
 void MainWindow::slotsExecEigenSubspace() {
-  run_command("Eigen(Subspace)", CommandKind::analysis,
+  run_command("Eigen(Subspace)", CommandKind::analysis, "eigen-subspace analysis",
               [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
 }
 void MainWindow::slotsExecEigenLanczos() {
-  run_command("Eigen(Lanczos)", CommandKind::analysis,
+  run_command("Eigen(Lanczos)", CommandKind::analysis, "eigen-lanczos analysis",
               [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
 }
 void MainWindow::slotsExecExplicit() {
-  run_command("Explicit", CommandKind::analysis,
+  run_command("Explicit", CommandKind::analysis, "explicit analysis",
               [](const AnalysisProgress* p) { return exec_explicit(p); });
 }
 // While the view steps a real-time run no other analysis may start: it would replace the state
 // the view is stepping. The commands come back when the run ends.
 void MainWindow::slotsExecExplicitStep() {
-  if (exec_explicit_step()) set_commands_enabled(false);
+  if (busy() || !exec_explicit_step()) return;
+  set_commands_enabled(false);
+  control_strip_->setEnabled(false);
 }
 void MainWindow::slotsExecNonlinearStatic() {
-  run_command("Nonlinear Static", CommandKind::analysis,
+  run_command("Nonlinear Static", CommandKind::analysis, "nonlinear analysis",
               [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
 }
 
@@ -573,7 +621,7 @@ bool MainWindow::saveImage(const QString& name) {
   if (ok) {
     std::printf("image: %s (%dx%d)\n", local.constData(), image.width(), image.height());
   } else {
-    std::printf("ERROR: image: cannot write %s\n", local.constData());
+    report_error("ERROR: image: cannot write %s\n", local.constData());
   }
   status_message_->setText(ok ? "saved " + name : "cannot write " + name);
   return ok;
@@ -585,17 +633,20 @@ void MainWindow::showSaveImageDialog() {
   if (!name.isEmpty()) saveImage(name);
 }
 
+// Playback and the frame shown belong to the store the view draws.
 void MainWindow::start_animation() {
-  start_animation_command();
+  start_animation_command(gl_widget_->shown());
   gl_widget_->update();
 }
 
 void MainWindow::i_anime_Changed(int value) {
-  i_anime = clamp_anime_frame(value);
+  ModelStore& shown = gl_widget_->shown();
+  shown.i_anime = clamp_anime_frame(shown, value);
   gl_widget_->update();
 }
 void MainWindow::slotsModeNumberChanged(int value) {
-  i_anime = clamp_anime_frame(value);
+  ModelStore& shown = gl_widget_->shown();
+  shown.i_anime = clamp_anime_frame(shown, value);
   gl_widget_->update();
 }
 void MainWindow::slotsModeScaleChanged(double value) {
@@ -622,7 +673,7 @@ void MainWindow::slotsMainLightPosZChanged(double value) {
 // The Anime Frame box shows the frame on display, without moving it again.
 void MainWindow::show_anime_frame() {
   const QSignalBlocker quiet(anime_box_);
-  anime_box_->setValue(i_anime);
+  anime_box_->setValue(gl_widget_->shown().i_anime);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -27,6 +27,7 @@
 
 #include "analysis/analysis_state.h"
 #include "app/console_tee.h"
+#include "app/import_model.h"
 #include "model/analysis_progress.h"
 #include "model/model_store.h"
 #include "viewer/gl_widget.h"
@@ -52,6 +53,9 @@ class MainWindow : public QMainWindow {
 
   // What the file dialogs do with a chosen name; an empty name (cancelled dialog) changes nothing.
   void openModelFile(const QString& name);
+  // Imports a mesh or CAD file into the model file options name (import_model) and makes that
+  // the current model, as a load.
+  void importFile(const ImportOptions& options);
   void openResultFile(const QString& name);
   void openDispFile(const QString& name);
   // Writes the results held in the model store for ParaView into the folder (empty: nothing).
@@ -123,18 +127,26 @@ class MainWindow : public QMainWindow {
   void create_menus();
   QWidget* create_control_strip();
   QString ask_file_name();
+  // Model > Open File: model files, and the mesh and CAD files an import takes.
+  QString ask_model_file_name();
+  // The element size of a CAD file and the model file to write; false when cancelled.
+  bool ask_import_options(ImportOptions& options);
   void create_status_bar();
   void create_messages_dock();
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
+  // `task` names it in the message of a run that memory could not hold.
   enum class CommandKind { load, analysis };
   using Command = std::function<bool(const AnalysisProgress*)>;
-  bool run_command(const QString& name, CommandKind kind, Command command);
+  bool run_command(const QString& name, CommandKind kind, const char* task, Command command);
+  void run_load();
   void set_commands_enabled(bool enabled);
-  // The store as it was before an analysis, put back after a cancel or dropped after the run.
-  void restore_before_run();
-  void drop_before_run();
+  // A command on the worker or a real-time run has the working store: nothing else may start.
+  bool busy() const;
+  // After a command: the store back to this thread and to the view, the one from before the
+  // command when the run is discarded.
+  void take_store_back(bool discard_run);
   void report_from_worker(const char* phase, double fraction);
   void show_messages(const QStringList& lines);
   void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
@@ -185,7 +197,8 @@ class MainWindow : public QMainWindow {
   std::chrono::steady_clock::time_point last_report_;
   ConsoleTee tee_;
   QElapsedTimer clock_;
-  // What a cancelled analysis puts back.
+  // The store as it was before the command: what the view draws while the worker has the
+  // working store, and what a cancelled or failed analysis leaves.
   ModelStore before_;
 };
 

@@ -67,6 +67,7 @@ json summary(const RunOutcome& outcome) {
             {"exit_status", outcome.exit_status},
             {"message", ok ? "" : outcome.failure},
             {"errors", outcome.console.errors},
+            {"warnings", outcome.console.warnings},
             {"phases", phases(outcome.console)},
             {"total_seconds", outcome.console.end}};
   if (!ok && !outcome.console.errors.empty())

@@ -66,7 +66,7 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     view.resize(1200, 900);
     view.show();
     view.grabFramebuffer();  // the first initialisation puts the camera at its start
-    fit_view(view_direction_turn(ViewDirection::iso), view.aspect());
+    fit_view(model_store, frame_setup.time, view_direction_turn(ViewDirection::iso), view.aspect());
     // An eigen mode at the top of its oscillation; a load-step or time history at its last
     // frame.
     frame_setup.phase = 0;

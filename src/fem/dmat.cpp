@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -16,7 +17,7 @@ void make_Dmat(DmatTable& Dmat) {
     const double E = material[m].E;
     const double nu = material[m].nyu;
     if (!(E > 0.0) || !(nu > -1.0 && nu < 0.5))
-      printf(
+      report_warning(
           "Warning: material %d (%s): E=%e, nyu=%e give no positive definite elasticity "
           "matrix\n",
           m + 1, material[m].name, E, nu);

@@ -12,6 +12,7 @@
 #include "fem/hexa8_shape.h"
 #include "fem/tet_geometry.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -55,11 +56,11 @@ bool check_materials() {
     const Material& mat = material[m];
     const std::string problems = material_problems(mat);
     if (!problems.empty()) {
-      std::printf("Error: material %d (%s): %s; %d elements use it (the first is element %d)\n",
-                  m + 1, mat.name, problems.c_str(), use.count, use.first);
+      report_error("Error: material %d (%s): %s; %d elements use it (the first is element %d)\n",
+                   m + 1, mat.name, problems.c_str(), use.count, use.first);
       ok = false;
     } else if (mat.nyu > 0.5 - kNearlyIncompressible) {
-      std::printf(
+      report_warning(
           "Warning: material %d (%s): Poisson's ratio nyu=%.9f is within 1e-6 of 0.5; the "
           "material is nearly incompressible and the elements will lock\n",
           m + 1, mat.name, mat.nyu);
@@ -121,7 +122,7 @@ bool check_elements() {
       if (p.orientation[k] != majority && bad++ == 0) first = p.element[k];
     if (bad == 0) continue;
     const bool named = id >= 0 && id < static_cast<int>(part.size());
-    std::printf(
+    report_error(
         "Error: part %d (%s): %d elements are inverted or folded (the first is element %d); "
         "check its sizes and divisions\n",
         id + 1, named ? part[id].name : "no part", bad, first);

@@ -6,6 +6,7 @@
 #include "fem/hexa8_incompatible.h"
 #include "fem/small_dense.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -41,7 +42,7 @@ void element_KM_hexa8(int e, const double* xyz, const DmatTable& Dmat, TNT::Arra
       hexa8_integrate_33(X, D, material.empty() ? 0.0 : material[m].p, K33, &M33);
   bool ok = status != Hexa8Status::degenerate;
   if (status == Hexa8Status::folded)
-    printf(
+    report_warning(
         "Warning: element %d: the Jacobian changes sign inside the hexahedron; its matrices "
         "are not reliable\n",
         e + 1);

@@ -22,6 +22,9 @@ void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
 void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
                         TNT::Array2D<double>& M);
 
+// K and M of element e of the loaded model's element type, on node_xyz.
+void element_KM(int e, const DmatTable& Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M);
+
 // Adds every element's K and M into the compressed rows (row_len, row_start, cols over the
 // unsupported DOFs; both triangles stored) at K_values and M_values; prints the timing.
 void calculate_KM_sparse(const int* row_len, const int* row_start, const int* cols,

@@ -6,6 +6,7 @@
 #include "fem/small_dense.h"
 #include "fem/tetra10_shape.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -89,7 +90,7 @@ void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
     for (int j = i; j < 10; j++)
       for (int c = 0; c < 3; c++) M[3 * i + c][3 * j + c] = M[3 * j + c][3 * i + c] = mass[i][j];
   if (positive > 0 && negative > 0)
-    printf(
+    report_warning(
         "Warning: element %d: the Jacobian changes sign inside the tetrahedron; its matrices "
         "are not reliable\n",
         e + 1);

@@ -8,6 +8,7 @@
 
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -21,7 +22,7 @@ int free_index(const int* free_list, int d) {
 }
 
 void report_fixed_load() {
-  printf("### ERROR ###\n");
+  report_error("### ERROR ###\n");
   printf("Some force vectors are applied at fixed degree points.\n");
 }
 
@@ -67,8 +68,9 @@ struct NodesByX {
 };
 
 void report_no_node(int record, const ApplyForce& f) {
-  printf("WARNING: force %d (%s): no node within 1e-7 of (%e, %e, %e); the force is not applied\n",
-         record + 1, f.name, f.point[0], f.point[1], f.point[2]);
+  report_warning(
+      "WARNING: force %d (%s): no node within 1e-7 of (%e, %e, %e); the force is not applied\n",
+      record + 1, f.name, f.point[0], f.point[1], f.point[2]);
 }
 
 // Each apply routine lists the free indices it sets in `set`. A point that finds no node is
@@ -150,7 +152,7 @@ void report_overwritten(int record, const std::vector<int>& set, std::vector<int
     owner[k] = record;
   }
   for (const auto& [earlier, count] : taken)
-    printf(
+    report_warning(
         "WARNING: force %d (%s) replaces the load of force %d (%s) at %d DOFs: entries are "
         "set, not added\n",
         record + 1, force[record].name, earlier + 1, force[earlier].name, count);

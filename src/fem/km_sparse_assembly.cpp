@@ -7,8 +7,6 @@
 
 namespace quarzel {
 
-namespace {
-
 void element_KM(int e, const DmatTable& Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
   switch (element_type) {
     case 1:
@@ -22,8 +20,6 @@ void element_KM(int e, const DmatTable& Dmat, TNT::Array2D<double>& K, TNT::Arra
       break;
   }
 }
-
-}  // namespace
 
 // Element matrices are computed in parallel and added in element order into every entry
 // (assemble_element_matrices), whatever the number of threads.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -72,7 +73,7 @@ bool has_master_set(const RigidNodes& rigid) {
 
 void report_no_master_set(const RigidNodes& rigid) {
   if (rigid.node.empty()) {
-    std::printf(
+    report_error(
         "Error: none of the %d rigid elements selects a free node, so there is no rigid body to "
         "condense onto; check their regions and supports. The analysis stops\n",
         rigid_element_num);
@@ -81,13 +82,13 @@ void report_no_master_set(const RigidNodes& rigid) {
   int e = 0;
   while (e + 1 < rigid_element_num && rigid.range[2 * e + 1] == 0) e++;
   if (rigid.node.size() == 1)
-    std::printf(
+    report_error(
         "Error: rigid element %d (%s) selects the single free node %d and no other rigid "
         "element selects one; a rigid body needs two distinct nodes for its six master "
         "DOFs. The analysis stops\n",
         e, rigid_element[e].name, rigid.node[0]);
   else
-    std::printf(
+    report_error(
         "Error: rigid element %d (%s): node %d opens the rigid node list twice, so it "
         "gives no six distinct master DOFs; let the first rigid element select at least "
         "two nodes of its own. The analysis stops\n",
@@ -262,7 +263,7 @@ bool K_F_Rigid(int& entry_num, std::vector<int>& row_len, std::vector<int>& row_
   const Numbering num = number_condensed(free_list, old_rows, rigid, condensed);
   const int* ri = condensed.rigid_index;
   if (std::find(ri, ri + 6, -1) != ri + 6) {
-    std::printf(
+    report_error(
         "Error: nodes %d and %d of the rigid node list do not both have three free DOFs; "
         "the rigid body has no six master DOFs. The analysis stops\n",
         rigid.node[0], rigid.node[1]);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -77,7 +78,7 @@ RigidNodes collect_rigid_nodes(const int* free_list, int free_count) {
     const RigidElement& r = rigid_element[e];
     const int axis = r.round == 1 ? shell_axis(r) : -1;
     if (r.round == 1 && axis < 0)
-      std::printf(
+      report_warning(
           "Warning: rigid element %d (%s): the axis \"%s\" of its round region is not x, "
           "y or z; it selects no node\n",
           e, r.name, r.region_expr[0]);
@@ -89,7 +90,7 @@ RigidNodes collect_rigid_nodes(const int* free_list, int free_count) {
     }
     rigid.range[2 * e + 1] = static_cast<int>(rigid.node.size()) - rigid.range[2 * e];
     if (rigid.range[2 * e + 1] == 0)
-      std::printf("Warning: rigid element %d (%s) selects no free node\n", e, r.name);
+      report_warning("Warning: rigid element %d (%s) selects no free node\n", e, r.name);
   }
   std::printf("n_dp = %d\n", report_duplicates(rigid.node));
   return rigid;

@@ -8,6 +8,7 @@
 
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/text_field.h"
 #include "model/token_cursor.h"
 
@@ -110,8 +111,8 @@ int code_of(const std::string& word, const char* const* words, const int* codes,
 
 void warn_word(const std::string& file, const char* section, int record, const char* field,
                const std::string& word) {
-  std::printf("  WARNING: %s: %s record %d: unknown %s \"%s\"\n", file.c_str(), section, record,
-              field, word.c_str());
+  report_warning("  WARNING: %s: %s record %d: unknown %s \"%s\"\n", file.c_str(), section, record,
+                 field, word.c_str());
 }
 
 int wall_type_code(const std::string& w) {
@@ -471,6 +472,7 @@ std::string analysis_info_file_name(const char* model_path) {
 }
 
 bool load_analysis_info() {
+  assert_store_owner();
   const std::string model_path(model_file_name);
   const std::string file = analysis_info_file_name(model_file_name);
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));

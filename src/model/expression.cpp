@@ -12,10 +12,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -27,6 +29,17 @@ namespace sp = BOOST_SPIRIT_CLASSIC_NS;
 // characters of the identifier being matched. Both are empty between evaluations.
 std::vector<double> value_stack;
 std::vector<char> char_stack;
+
+// The parameters and the time of the evaluation going on.
+struct Scope {
+  const ModelStore* store;
+  double time;
+};
+Scope scope{&model_store, 0.0};
+
+// One evaluation at a time: the view and an analysis on a worker thread both evaluate, and the
+// grammar's rules, built on the first parse, are shared.
+std::mutex evaluation;
 
 double pop_value() {
   if (value_stack.empty()) return 0.0;
@@ -45,9 +58,11 @@ double literal_value(const char* first, const char* last) {
 
 double parameter_value(const std::string& name) {
   double value = 0.0;
-  const std::size_t n = std::min(param.size(), static_cast<std::size_t>(std::max(param_num, 0)));
+  const std::vector<Parameter>& table = scope.store->param;
+  const int count = scope.store->param_num;
+  const std::size_t n = std::min(table.size(), static_cast<std::size_t>(std::max(count, 0)));
   for (std::size_t i = 0; i < n; ++i)
-    if (name == param[i].name) value = param[i].value;  // the last record of that name wins
+    if (name == table[i].name) value = table[i].value;  // the last record of that name wins
   return value;
 }
 
@@ -69,7 +84,7 @@ struct push_number {
 };
 
 struct push_time {
-  void operator()(const char*, const char*) const { value_stack.push_back(time); }
+  void operator()(const char*, const char*) const { value_stack.push_back(scope.time); }
 };
 
 struct push_char {
@@ -194,8 +209,14 @@ int nesting_depth(const char* text) {
 }  // namespace
 
 double evaluate(const char* text) {
+  return evaluate_in(text, model_store, time);
+}
+
+double evaluate_in(const char* text, const ModelStore& store, double at_time) {
+  const std::lock_guard<std::mutex> one_at_a_time(evaluation);
+  scope = {&store, at_time};
   if (nesting_depth(text) > kMaxNesting) {
-    std::printf(
+    report_warning(
         "  WARNING: expression \"%.40s...\" nests parentheses deeper than %d levels; 0.0 used\n",
         text, kMaxNesting);
     return 0.0;
@@ -207,7 +228,7 @@ double evaluate(const char* text) {
   const double result = has_value ? value_stack.back() : 0.0;
   value_stack.clear();
   char_stack.clear();
-  if (!has_value) std::printf("  WARNING: expression \"%s\" has no value; 0.0 used\n", text);
+  if (!has_value) report_warning("  WARNING: expression \"%s\" has no value; 0.0 used\n", text);
   return result;
 }
 

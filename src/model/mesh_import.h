@@ -1,4 +1,5 @@
-// Parts imported from mesh files: ASCII STL surfaces and tetrahedral volume meshes.
+// Parts imported from mesh files: ASCII STL surfaces and tetrahedral volume meshes, and the
+// meshes of other programs and CAD files.
 #pragma once
 
 #include <vector>
@@ -13,6 +14,12 @@ namespace quarzel {
 // names the file and the problem); the part then has no nodes and no elements.
 bool read_stl(int part_index);
 bool read_vol(int part_index);
+
+// Fills part_mesh from the part's Gmsh mesh, input deck or CAD file (MSH, INP, CAD types),
+// coordinates multiplied by unit_scale, elements in the model's local order and npe set.
+// False, with an error naming the model file, the part, its file and the problem, when the
+// file cannot be read or meshed or its mesh cannot be used: the part then has no elements.
+bool read_import_part(int part_index);
 
 // The contents of a volume-mesh file, node numbers 1-based as in the file, corners and edge
 // nodes in the file's own order.

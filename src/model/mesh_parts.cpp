@@ -6,10 +6,12 @@
 #include <new>
 
 #include "model/euler_rotate.h"
+#include "model/imported_mesh.h"
 #include "model/mesh_import.h"
 #include "model/mesh_primitive.h"
 #include "model/node_join.h"
 #include "model/part_creation.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -92,9 +94,9 @@ double typical_part_size() {
   return sizes[sizes.size() / 2];
 }
 
-// Appends the part's hexahedra (or STL facets) and merges its nodes with the coincident
-// model nodes found through index.
-void join_hexa_part(int i, const PartMesh& mesh, NodeIndex& index) {
+// Appends the part's elements (hexahedra, STL facets, or the elements of a part read from another
+// program's file) and merges its nodes with the coincident model nodes found through index.
+void join_matched_part(int i, const PartMesh& mesh, NodeIndex& index) {
   std::printf("element_type=%d\n", element_type);
   std::vector<NodeMatch> pairs;
   std::vector<int> number;
@@ -112,8 +114,8 @@ void join_hexa_part(int i, const PartMesh& mesh, NodeIndex& index) {
                       &node_xyz[3 * static_cast<size_t>(point_num)]);
   // A matched model node takes the coordinates of the later part, written element by element.
   for (int e = 0; e < mesh.Nelem1; ++e) {
-    for (int c = 0; c < 8; ++c) {
-      const int q = mesh.ele_node[8 * e + c] - 1;
+    for (int c = 0; c < mesh.npe; ++c) {
+      const int q = mesh.ele_node[static_cast<size_t>(mesh.npe) * e + c] - 1;
       const int n = number[q];
       ele_node.push_back(n);
       if (n > point_num) continue;
@@ -151,12 +153,28 @@ bool fits_element_type(const PartInfo& p) {
         p.name);
     return false;
   }
-  if (!volume && element_type != 0) {
+  if (!volume && element_type != 0 && !is_imported_part_type(p.part_type)) {
     std::printf("part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n",
                 p.name);
     return false;
   }
   return true;
+}
+
+// In a model with parts read from other programs' files, a part whose element type differs
+// from the parts before it is refused: the model holds one element type.
+bool joins_element_type(const PartInfo& p, const PartMesh& mesh) {
+  const int type = mesh.npe == 8 ? 0 : element_type_of_npe(mesh.npe);
+  if (element_num == 0 || type == element_type || mesh.Nelem1 == 0) {
+    if (element_num == 0 && mesh.Nelem1 > 0) element_type = type;
+    return true;
+  }
+  report_error(
+      "ERROR: %s: part %s: its %d %s cannot join the %d %s of the parts before it (a model "
+      "holds one element type); the model is not loaded\n",
+      model_file_name, p.name, mesh.Nelem1, element_kind_name(mesh.npe), element_num,
+      element_kind_name(nodes_per_element()));
+  return false;
 }
 
 }  // namespace
@@ -177,6 +195,11 @@ void place_part_points(const PartInfo& p, double* xyz, int count) {
 
 bool mesh_part_local(int part_index, PartMesh& mesh) {
   const PartInfo& p = part[part_index];
+  if (is_imported_part_type(p.part_type)) {
+    const bool read = read_import_part(part_index);
+    if (&mesh != &part_mesh) mesh = part_mesh;
+    return read;
+  }
   if (p.part_type == 12 || p.part_type == 13) {
     clear_part_mesh(part_mesh);
     const bool read = p.part_type == 12 ? read_stl(part_index) : read_vol(part_index);
@@ -201,14 +224,19 @@ bool mesh_part_local(int part_index, PartMesh& mesh) {
 
 namespace {
 
-// Meshes part i and joins it to the model; false (with a message) when memory runs out.
-bool mesh_and_join_part(int i, NodeIndex& index) {
+// Meshes part i and joins it to the model.
+MeshOutcome mesh_and_join_part(int i, bool one_type, NodeIndex& index) {
   const PartInfo& p = part[i];
   try {
-    mesh_part_local(i, part_mesh);
+    const int type_before = element_type;
+    const bool meshed = mesh_part_local(i, part_mesh);
+    if (is_imported_part_type(p.part_type) && !meshed) return MeshOutcome::kPartRefused;
+    // A VOL reader sets the type itself; here it is checked against the parts before.
+    if (one_type) element_type = type_before;
+    if (one_type && !joins_element_type(p, part_mesh)) return MeshOutcome::kPartRefused;
     place_part_points(p, part_mesh.node_xyz.data(), part_mesh.Nnode1);
-    if (element_type == 0) {
-      join_hexa_part(i, part_mesh, index);
+    if (p.part_type != 13 && (element_type == 0 || one_type)) {
+      join_matched_part(i, part_mesh, index);
     } else {
       append_volume_part(i, part_mesh);
     }
@@ -216,18 +244,26 @@ bool mesh_and_join_part(int i, NodeIndex& index) {
     clear_part_mesh(part_mesh);
     part_mesh.node_xyz.shrink_to_fit();
     part_mesh.ele_node.shrink_to_fit();
-    std::printf(
+    report_error(
         "ERROR: %s: part %s: not enough memory to build its mesh; the model is not "
         "loaded\n",
         model_file_name, p.name);
-    return false;
+    return MeshOutcome::kOutOfMemory;
   }
-  return true;
+  return MeshOutcome::kMeshed;
+}
+
+// True when a part is read from another program's file or a CAD file: the model is then held
+// to one element type, and its tetrahedra are joined by their coincident nodes.
+bool has_imported_part(int parts) {
+  for (int i = 0; i < parts; ++i)
+    if (is_imported_part_type(part[i].part_type)) return true;
+  return false;
 }
 
 }  // namespace
 
-bool mesh_all_parts() {
+MeshOutcome mesh_all_parts() {
   element_type = 0;
   element_num = 0;
   point_num = 0;
@@ -238,19 +274,21 @@ bool mesh_all_parts() {
   set_group_cell(index, typical_part_size());
   std::printf("\n");
   const int parts = std::min(part_num, static_cast<int>(part.size()));
+  const bool one_type = has_imported_part(parts);
   for (int i = 0; i < parts; ++i) {
     const PartInfo& p = part[i];
     if (!is_placeholder_part_type(p.part_type)) {
       std::printf("i_part=%d, material_id = %d\n", i + 1, p.material_id);
-      if (fits_element_type(p)) {
-        if (!mesh_and_join_part(i, index)) return false;
+      if (one_type || fits_element_type(p)) {
+        const MeshOutcome outcome = mesh_and_join_part(i, one_type, index);
+        if (outcome != MeshOutcome::kMeshed) return outcome;
         std::printf("part:%d, %d\n", i + 1, element_num);
       }
     }
     part_ele_end[i] = element_num;
   }
   node_xyz.resize(3 * static_cast<size_t>(point_num));
-  return true;
+  return MeshOutcome::kMeshed;
 }
 
 }  // namespace quarzel

@@ -7,10 +7,18 @@
 
 namespace quarzel {
 
+enum class MeshOutcome {
+  kMeshed,
+  kOutOfMemory,  // the model arrays are left part-built
+  kPartRefused,  // a part read from another program's or a CAD file cannot be used
+};
+
 // Rebuilds node_xyz, ele_node, p_ele_part_id, part_ele_end, point_num and element_num from
-// `part`; element_type starts at 0 (a VOL part changes it). False, with a message naming the
-// part, when memory runs out; the model arrays are then left part-built.
-bool mesh_all_parts();
+// `part`; element_type starts at 0 (a VOL part changes it, and so does the first part read from
+// another program's or a CAD file). A message names the part when memory runs out, or when a
+// part read from such a file cannot be used or its element type differs from the parts before
+// it (a model holds one element type).
+MeshOutcome mesh_all_parts();
 
 // Places count points (3 coordinates each, in the part's frame) like the part: rotated by its
 // Euler angles (degrees) and moved to its origin, printing the angles and the origin.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/mesh_primitive.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -95,7 +96,7 @@ void name_meshed_part(const char* file, const char* part) {
 
 bool mesh_counts_fit(double nodes, double elements, const char* type) {
   if (nodes >= 0 && elements >= 0 && nodes <= INT_MAX / 3 && elements <= INT_MAX / 8) return true;
-  std::printf(
+  report_warning(
       "WARNING: %s (%s): the divisions give too many nodes or elements; the part gets no "
       "elements\n",
       meshed_part.c_str(), type);

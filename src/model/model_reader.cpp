@@ -12,6 +12,7 @@
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/part_creation.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
 
@@ -83,8 +84,8 @@ void read_count_keyword(ModelInput& input, const std::string& keyword, int& targ
   if (is_int && parsed >= minimum) {
     target = parsed;
   } else {
-    std::printf("WARNING: %s: %s \"%s\" is not an integer of at least %d; the value stays %d\n",
-                input.file_name.c_str(), keyword.c_str(), value.c_str(), minimum, target);
+    report_warning("WARNING: %s: %s \"%s\" is not an integer of at least %d; the value stays %d\n",
+                   input.file_name.c_str(), keyword.c_str(), value.c_str(), minimum, target);
   }
   std::printf("%d\n", target);
   std::string dropped;
@@ -171,7 +172,7 @@ void warn_kept_tables(const ModelInput& input, const SectionsSeen& seen, bool af
                 {Keyword::kRigidCombine, "rigid_combine", rigid_combine_num}};
   for (const auto& t : tables) {
     if (seen[static_cast<int>(t.keyword)] || t.count <= 0) continue;
-    std::printf(
+    report_warning(
         "WARNING: %s: %s: %d record%s kept from the previous model (the file has no %s "
         "section)\n",
         input.file_name.c_str(), t.section, t.count, t.count == 1 ? "" : "s", t.section);
@@ -194,12 +195,12 @@ void resolve_part_materials(const ModelInput& input) {
     }
     p.material_id = 0;
     if (materials > 0) {
-      std::printf(
+      report_warning(
           "WARNING: %s: part %d (%s) names the material \"%s\", which material_info does not "
           "define; it uses material 0 (%s)\n",
           input.file_name.c_str(), i, p.name, p.material, material[0].name);
     } else {
-      std::printf(
+      report_warning(
           "WARNING: %s: part %d (%s) names the material \"%s\", but the model defines no "
           "material\n",
           input.file_name.c_str(), i, p.name, p.material);
@@ -222,7 +223,7 @@ void copy_part_placements() {
 void limit_mode_num(const ModelInput& input) {
   const long long limit = fn > 0 ? INT_MAX / fn : INT_MAX;
   if (mode_num > limit) {
-    std::printf(
+    report_warning(
         "WARNING: %s: mode_num=%d result sets of %d values exceed %d entries; mode_num is "
         "lowered to %lld\n",
         input.file_name.c_str(), mode_num, fn, INT_MAX, limit);
@@ -259,17 +260,18 @@ void keep_empty_model() {
 }
 
 // The load itself; building names what is being built, for the message when memory runs out.
-bool read_and_build_model(ModelInput& input, std::string& building) {
-  if (!read_model_text(input)) {
-    std::printf("INPUT FILE OPEN ERROR\n");
+// The input's text is read from its file unless it is given.
+bool read_and_build_model(ModelInput& input, std::string& building, bool text_given) {
+  if (!text_given && !read_model_text(input)) {
+    report_error("INPUT FILE OPEN ERROR\n");
     return false;
   }
   std::printf("INPUT FILE OPEN !!\n");
   const bool after_a_model = part_num_o > 0;
   SectionsSeen seen = {};
   if (!read_sections(input, seen) && !input.cut_reported) {
-    std::printf("WARNING: %s: the file ends without END; it is read as if END followed\n",
-                input.file_name.c_str());
+    report_warning("WARNING: %s: the file ends without END; it is read as if END followed\n",
+                   input.file_name.c_str());
   }
   warn_kept_tables(input, seen, after_a_model);
   std::printf("MATERIAL DATA FILE CLOSE !!\n");
@@ -281,7 +283,9 @@ bool read_and_build_model(ModelInput& input, std::string& building) {
     return false;
   }
   building = "the model arrays";
-  if (!mesh_all_parts()) {
+  const MeshOutcome meshed = mesh_all_parts();
+  if (meshed == MeshOutcome::kPartRefused) return false;
+  if (meshed == MeshOutcome::kOutOfMemory) {
     keep_empty_model();
     return false;
   }
@@ -315,18 +319,34 @@ bool read_and_build_model(ModelInput& input, std::string& building) {
 
 }  // namespace
 
-bool load_model() {
-  ModelInput input;
-  input.file_name = model_file_name;
+namespace {
+
+bool load_model_input(ModelInput& input, bool text_given) {
+  assert_store_owner();
   std::string building = "the model records";
   try {
-    return read_and_build_model(input, building);
+    return read_and_build_model(input, building, text_given);
   } catch (const std::bad_alloc&) {
-    std::printf("ERROR: %s: not enough memory for %s; the model is not loaded\n",
-                input.file_name.c_str(), building.c_str());
+    report_error("ERROR: %s: not enough memory for %s; the model is not loaded\n",
+                 input.file_name.c_str(), building.c_str());
     keep_empty_model();
     return false;
   }
+}
+
+}  // namespace
+
+bool load_model() {
+  ModelInput input;
+  input.file_name = model_file_name;
+  return load_model_input(input, false);
+}
+
+bool load_model_from_text(const std::string& text) {
+  ModelInput input;
+  input.file_name = model_file_name;
+  input.cursor.text = text;
+  return load_model_input(input, true);
 }
 
 }  // namespace quarzel

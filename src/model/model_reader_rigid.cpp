@@ -8,6 +8,7 @@
 #include "model/expression.h"
 #include "model/model_reader_sections.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/text_field.h"
 
 namespace quarzel {
@@ -97,7 +98,7 @@ void relink_rigid_combines(const std::string& source) {
     }
     for (const char* name : {c.rigid_a, c.rigid_b}) {
       if (rigid_element_index(name) >= 0) continue;
-      std::printf(
+      report_warning(
           "WARNING: %s: rigid_combine %d (%s) names the rigid element \"%s\", which the rigid "
           "elements read from it do not include; that link is cleared\n",
           source.c_str(), i, c.name, name);

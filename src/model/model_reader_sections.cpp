@@ -4,6 +4,7 @@
 
 #include "model/expression.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/text_field.h"
 
 namespace quarzel {
@@ -27,8 +28,8 @@ std::string not_one_of(const char* field, const std::string& word, const char* a
 
 void reject_record(const ModelInput& input, const char* section, int record,
                    const std::string& name, const std::string& problem, const char* consequence) {
-  std::printf("ERROR: %s: %s record %d (%s): %s; %s\n", input.file_name.c_str(), section, record,
-              name.c_str(), problem.c_str(), consequence);
+  report_error("ERROR: %s: %s record %d (%s): %s; %s\n", input.file_name.c_str(), section, record,
+               name.c_str(), problem.c_str(), consequence);
 }
 
 int word_index(const std::string& word, const std::vector<const char*>& allowed) {
@@ -133,7 +134,7 @@ void read_material_info(ModelInput& input) {
   // Parts and the element formulation index the material table, so a section without
   // records keeps the table it would have replaced.
   if (records.empty()) {
-    std::printf(
+    report_warning(
         "WARNING: %s: the material_info section defines no material; the previous %d "
         "material(s) are kept\n",
         input.file_name.c_str(), material_num);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "model/report.h"
+
 namespace quarzel {
 
 bool next_model_token(ModelInput& input, std::string& token) {
@@ -10,8 +12,8 @@ bool next_model_token(ModelInput& input, std::string& token) {
     return false;
   }
   if (token.size() > kMaxModelToken) {
-    std::printf("WARNING: %s: token \"%.40s...\" is longer than %zu characters; truncated\n",
-                input.file_name.c_str(), token.c_str(), kMaxModelToken);
+    report_warning("WARNING: %s: token \"%.40s...\" is longer than %zu characters; truncated\n",
+                   input.file_name.c_str(), token.c_str(), kMaxModelToken);
     token.resize(kMaxModelToken);
   }
   return true;
@@ -19,7 +21,7 @@ bool next_model_token(ModelInput& input, std::string& token) {
 
 void warn_section_cut(ModelInput& input, const char* section, int records_kept) {
   input.cut_reported = true;
-  std::printf(
+  report_warning(
       "\nWARNING: %s: the file ends inside the %s section before its \"%%\"; "
       "%d complete record(s) kept, the file is read as if END followed\n",
       input.file_name.c_str(), section, records_kept);

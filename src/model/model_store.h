@@ -21,10 +21,13 @@ struct ModelStore {
 // The working instance: what the readers, the drivers and the result writers work on.
 extern ModelStore model_store;
 
-// Each field by its own name.
+// Each field of the working instance by its own name. The view's library goes without them: it
+// draws from the store it is handed, which is a copy while a worker runs on this one.
+#ifndef QUARZEL_STORE_WITHOUT_NAMES
 #define QUARZEL_STORE_NAME(type, name, ...) inline type& name = model_store.name;
 QUARZEL_MODEL_STORE_FIELDS(QUARZEL_STORE_NAME)
 #undef QUARZEL_STORE_NAME
+#endif
 
 // The thread that may write the working instance: the one that started the process until
 // a window hands the store to a worker, and back.

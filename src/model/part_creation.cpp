@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/expression.h"
+#include "model/report.h"
 #include "model/text_field.h"
 
 namespace quarzel {
@@ -37,6 +38,9 @@ constexpr PartTypeInfo kPartTypes[] = {
     {"VOL", 13, 0, 0},
     {"HALF_HOLLOWCYLI", 14, 3, 3},
     {"QUART_HOLLOWCYLI", 15, 3, 3},
+    {"MSH", kMshPartType, 0, 0},
+    {"INP", kInpPartType, 0, 0},
+    {"CAD", kCadPartType, 0, 0},
     {"SURF_CIRCLE", 1000, 1, 0},
     {"SURF_RECT", 1001, 2, 0},
     {"HOLE_CYLI", 2000, 2, 0},
@@ -55,6 +59,14 @@ const PartTypeInfo* find_part_type(const char* word) {
 
 bool is_mesh_file_type(int code) {
   return code == 12 || code == 13;
+}
+
+// Tokens of the type block of a part read from a file: path and unit, then the group (MSH,
+// INP) or the element size, the minimum size and the element kind (CAD).
+int file_part_tokens(int code) {
+  if (is_mesh_file_type(code)) return 2;
+  if (code == kCadPartType) return 5;
+  return is_imported_part_type(code) ? 3 : 0;
 }
 
 // Types whose divisions are stored as evaluated integers while the section is read.
@@ -142,8 +154,8 @@ int read_part_section(ModelInput& input, std::vector<std::string>& tokens) {
       }
       for (int k = count; k < pad_to; ++k) record.emplace_back(pad);
     };
-    if (is_mesh_file_type(t.code)) {
-      read_block(2, 6, "0", false);
+    if (file_part_tokens(t.code) > 0) {
+      read_block(file_part_tokens(t.code), 6, "0", false);
       for (int k = 0; k < 6; ++k) record.emplace_back("0");
     } else if (is_placeholder_part_type(t.code)) {
       read_block(1, 1, "0", false);
@@ -156,7 +168,7 @@ int read_part_section(ModelInput& input, std::vector<std::string>& tokens) {
     read_block(6, 6, "0", false);
     std::printf("\n");
     if (unknown_type) {
-      std::printf(
+      report_warning(
           "WARNING: %s: part %s: unknown part type %s; it is read as a RECT record and gets no "
           "elements\n",
           input.file_name.c_str(), record[0].c_str(), record[3].c_str());
@@ -223,9 +235,11 @@ static void create_part_record(int i, const std::string* t, PartInfo& p) {
     copy_text(p.size_expr[k], t[4 + k].c_str(), "part size");
     copy_text(p.div_expr[k], t[10 + k].c_str(), "part division");
   }
-  if (type && is_mesh_file_type(type->code)) {
+  if (type && file_part_tokens(type->code) > 0) {
     copy_text(p.parent, t[4].c_str(), "part file path");
     copy_text(p.unit, t[5].c_str(), "part unit");
+    if (type->code == kCadPartType)
+      for (int k = 2; k < 4; ++k) p.size[k] = evaluate(t[4 + k].c_str());
   } else if (type && is_placeholder_part_type(type->code)) {
     copy_text(p.parent, t[4].c_str(), "part parent");
     for (int k = 0; k < type->sizes; ++k) p.size[k] = evaluate(t[5 + k].c_str());
@@ -285,8 +299,8 @@ namespace {
 bool field_is_finite(const char* file_name, const PartInfo& p, const std::string& field,
                      const char* text, double value) {
   if (std::isfinite(value)) return true;
-  std::printf("ERROR: %s: part %s: %s \"%s\" is not a finite number (%f)\n", file_name, p.name,
-              field.c_str(), text, value);
+  report_error("ERROR: %s: part %s: %s \"%s\" is not a finite number (%f)\n", file_name, p.name,
+               field.c_str(), text, value);
   return false;
 }
 
@@ -298,13 +312,17 @@ bool part_geometry_is_finite(const char* file_name) {
   for (int i = 0; i < part_num && i < static_cast<int>(part.size()); ++i) {
     const PartInfo& p = part[i];
     const PartTypeInfo* type = find_part_type(p.part_type_name);
-    const int sizes = type && !is_mesh_file_type(type->code) ? type->sizes : 0;
+    const int sizes = type ? type->sizes : 0;
     const int text_at = type && is_placeholder_part_type(type->code) ? 1 : 0;  // after the parent
     for (int k = 0; k < sizes; ++k)
       ok &= field_is_finite(file_name, p, "size " + std::to_string(k + 1), p.size_expr[k + text_at],
                             p.size[k]);
-    if (type && is_mesh_file_type(type->code))
+    if (type && file_part_tokens(type->code) > 0)
       ok &= field_is_finite(file_name, p, "unit", p.unit, p.unit_scale);
+    if (type && type->code == kCadPartType) {
+      ok &= field_is_finite(file_name, p, "element size", p.size_expr[2], p.size[2]);
+      ok &= field_is_finite(file_name, p, "minimum size", p.size_expr[3], p.size[3]);
+    }
     for (int k = 0; k < 3; ++k) {
       ok &= field_is_finite(file_name, p, std::string("origin ") + kAxes[k], p.origin_expr[k],
                             p.origin[k]);
@@ -312,7 +330,7 @@ bool part_geometry_is_finite(const char* file_name) {
                             p.euler_expr[k], p.euler_ang[k]);
     }
   }
-  if (!ok) std::printf("ERROR: %s: the model is not meshed\n", file_name);
+  if (!ok) report_error("ERROR: %s: the model is not meshed\n", file_name);
   return ok;
 }
 
@@ -381,6 +399,9 @@ long long estimated_elements(const PartInfo& p) {
       break;
     case 12:
     case 13:
+    case kMshPartType:
+    case kInpPartType:
+    case kCadPartType:
       e = 100000;
       break;
     default:
@@ -391,7 +412,7 @@ long long estimated_elements(const PartInfo& p) {
 }
 
 long long estimated_nodes(const PartInfo& p) {
-  return estimated_elements(p) * (is_mesh_file_type(p.part_type) ? 3 : 8);
+  return estimated_elements(p) * (file_part_tokens(p.part_type) > 0 ? 3 : 8);
 }
 
 }  // namespace quarzel

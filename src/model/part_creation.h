@@ -14,6 +14,15 @@ inline bool is_placeholder_part_type(int part_type) {
   return part_type >= 1000;
 }
 
+// Parts meshed by other programs or from CAD geometry: a Gmsh mesh file, an Abaqus/CalculiX
+// input deck, a CAD file meshed on import.
+constexpr int kMshPartType = 16;
+constexpr int kInpPartType = 17;
+constexpr int kCadPartType = 18;
+inline bool is_imported_part_type(int part_type) {
+  return part_type >= kMshPartType && part_type <= kCadPartType;
+}
+
 // Tokens of one stored record: 22, or 23 for the surface and hole types.
 inline int part_record_length(int part_type) {
   return is_placeholder_part_type(part_type) ? 23 : 22;

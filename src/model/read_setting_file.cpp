@@ -1,7 +1,5 @@
 #include "model/read_setting_file.h"
 
-#include <omp.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +9,10 @@
 #include <vector>
 
 #include "model/expression.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "model/settings.h"
+#include "model/thread_policy.h"
 #include "model/token_cursor.h"
 
 namespace quarzel {
@@ -30,8 +30,8 @@ struct SettingLine {
 };
 
 void warn(const SettingLine& in, const char* key, const char* problem) {
-  std::printf("  WARNING: %s: line %d: %s %s; the start-up value is kept\n", kSettingFile, in.line,
-              key, problem);
+  report_warning("  WARNING: %s: line %d: %s %s; the start-up value is kept\n", kSettingFile,
+                 in.line, key, problem);
 }
 
 // A number setting takes only a whole finite number: a bad value leaves the start-up value.
@@ -62,8 +62,8 @@ void read_ordering_type(const SettingLine& in) {
   if (in.value.size() < sizeof ORDERING_TYPE)
     std::strcpy(ORDERING_TYPE, in.value.c_str());
   else
-    std::printf("  WARNING: ORDERING_TYPE \"%s\" is longer than %zu characters; ignored\n",
-                in.value.c_str(), sizeof ORDERING_TYPE - 1);
+    report_warning("  WARNING: ORDERING_TYPE \"%s\" is longer than %zu characters; ignored\n",
+                   in.value.c_str(), sizeof ORDERING_TYPE - 1);
   std::printf("  ORDERING_TYPE:%s\n", ORDERING_TYPE);
 }
 
@@ -74,17 +74,6 @@ void read_nl_static(const SettingLine& in) {
   std::printf("  NL_STATIC:%s[%d]\n", in.value.c_str(), NL_STATIC);
 }
 
-// The number of threads a parallel region gets by default on this machine.
-int default_team_size() {
-  int n = 1;
-#pragma omp parallel
-  {
-#pragma omp single
-    n = omp_get_num_threads();
-  }
-  return n;
-}
-
 // Truncation toward zero that stays defined for NaN and values outside the int range.
 int truncate_to_int(double v) {
   if (std::isnan(v)) return 0;
@@ -93,11 +82,11 @@ int truncate_to_int(double v) {
   return static_cast<int>(v);
 }
 
-// "MAX" takes the whole default team; an expression is capped at it and raised to at least 1,
-// since the parallel loops divide their work by N_THREADS. Without a value the start-up 0 is
-// raised to 1 likewise.
+// "MAX" takes the cores the process may run on (its CPU affinity); an expression is capped at
+// them and raised to at least 1, since the parallel loops divide their work by N_THREADS.
+// Without a value the start-up 0 is raised to 1 likewise.
 void read_n_threads(const SettingLine& in) {
-  const int available = default_team_size();
+  const int available = affinity_cores();
   if (in.value == "MAX") {
     std::printf("  N_THREADS:%s\n", in.value.c_str());
     N_THREADS = available;
@@ -125,13 +114,14 @@ enum Entry {
   kThreads,
   kSolver,
   kNlHexa8,
+  kMeshElementLimit,
   kEntryCount
 };
 
 constexpr const char* kKeys[kEntryCount] = {
-    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",       "VIEW_C_zNear", "VIEW_C_zFar",
-    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC",    "NL_CONV",
-    "N_THREADS",     "SOLVER",        "NL_HEXA8"};
+    "MEMORY_SIZE",   "FREE_HD_SIZE",  "VIEW_FOVY",       "VIEW_C_zNear",      "VIEW_C_zFar",
+    "ORDERING_TYPE", "C_EIGEN_SHIFT", "DIV_MEMORY_SIZE", "NL_STATIC",         "NL_CONV",
+    "N_THREADS",     "SOLVER",        "NL_HEXA8",        "MESH_ELEMENT_LIMIT"};
 
 int entry_of_key(const std::string& label) {
   for (int e = 0; e < kEntryCount; ++e)
@@ -156,37 +146,51 @@ void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
     const int entry = keyed >= 0 ? keyed : place;
     ++place;
     if (entry >= kEntryCount) {
-      std::printf("  WARNING: %s: line %d: \"%s\" is no setting; the line is ignored\n",
-                  kSettingFile, number, line.label.c_str());
+      report_warning("  WARNING: %s: line %d: \"%s\" is no setting; the line is ignored\n",
+                     kSettingFile, number, line.label.c_str());
       continue;
     }
     if (entries[entry].line != 0)
-      std::printf(
+      report_warning(
           "  WARNING: %s: line %d: %s is given again (first on line %d); this line is used\n",
           kSettingFile, number, kKeys[entry], entries[entry].line);
     if (!line.rest.empty())
-      std::printf("  WARNING: %s: line %d: the text after the value of %s is ignored\n",
-                  kSettingFile, number, kKeys[entry]);
+      report_warning("  WARNING: %s: line %d: the text after the value of %s is ignored\n",
+                     kSettingFile, number, kKeys[entry]);
     entries[entry] = line;
   }
-  // SOLVER and NL_HEXA8 are optional: a file without them keeps the skyline solver and the
-  // incompatible-mode hexahedra.
+  // SOLVER, NL_HEXA8 and MESH_ELEMENT_LIMIT are optional: a file without them keeps the skyline
+  // solver, the incompatible-mode hexahedra and the meshing limit of 2000000 elements.
   for (int e = 0; e < kSolver; ++e)
     if (entries[e].line == 0)
-      std::printf("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
-                  kKeys[e]);
+      report_warning("  WARNING: %s has no line for %s; the start-up value is kept\n", kSettingFile,
+                     kKeys[e]);
 }
 
 void read_solver(const SettingLine& in) {
   if (in.line == 0) return;
   if (in.value.empty())
     warn(in, "SOLVER", "has no value");
-  else if (in.value == "SKYLINE" || in.value == "SPARSE" || in.value == "AUTO")
+  else if (in.value == "SKYLINE" || in.value == "SPARSE" || in.value == "MUMPS" ||
+           in.value == "AUTO")
     std::strcpy(SOLVER, in.value.c_str());
   else
-    std::printf("  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE or AUTO; ignored\n",
-                kSettingFile, in.line, in.value.c_str());
+    report_warning(
+        "  WARNING: %s: line %d: SOLVER \"%s\" is not SKYLINE, SPARSE, MUMPS or AUTO; ignored\n",
+        kSettingFile, in.line, in.value.c_str());
   std::printf("  SOLVER:%s\n", SOLVER);
+}
+
+// The most volume elements a CAD part may be meshed into: a positive integer.
+void read_mesh_element_limit(const SettingLine& in) {
+  if (in.line == 0) return;
+  int parsed = 0;
+  if (!parse_int(in.value, parsed) || parsed < 1)
+    warn(in, "MESH_ELEMENT_LIMIT",
+         ("value \"" + in.value + "\" is not a positive integer").c_str());
+  else
+    MESH_ELEMENT_LIMIT = parsed;
+  std::printf("  MESH_ELEMENT_LIMIT:%lld\n", MESH_ELEMENT_LIMIT);
 }
 
 void read_nl_hexa8(const SettingLine& in) {
@@ -196,7 +200,7 @@ void read_nl_hexa8(const SettingLine& in) {
   else if (in.value == "TRILINEAR")
     NL_HEXA8 = 0;
   else
-    std::printf(
+    report_warning(
         "  WARNING: %s: line %d: NL_HEXA8 \"%s\" is not INCOMPATIBLE or TRILINEAR; ignored\n",
         kSettingFile, in.line, in.value.c_str());
   std::printf("  NL_HEXA8:%s\n", NL_HEXA8 == 1 ? "INCOMPATIBLE" : "TRILINEAR");
@@ -224,6 +228,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
   read_n_threads(in[kThreads]);
   read_solver(in[kSolver]);
   read_nl_hexa8(in[kNlHexa8]);
+  read_mesh_element_limit(in[kMeshElementLimit]);
 }
 
 }  // namespace
@@ -231,7 +236,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
 bool read_setting_file() {
   std::string text;
   if (read_regular_file(kSettingFile, kMaxSettingFileBytes, text) != ReadStatus::kOk) {
-    std::printf("SETTING FILE OPEN ERROR\n");
+    report_error("SETTING FILE OPEN ERROR\n");
     return false;
   }
   std::printf("SETTING FILE OPEN !!\n");

@@ -9,6 +9,7 @@
 #include "model/mesh_import.h"
 #include "model/model_store.h"
 #include "model/part_mesh.h"
+#include "model/report.h"
 #include "model/token_cursor.h"
 
 namespace quarzel {
@@ -104,7 +105,7 @@ bool read_stl(int part_index) {
   const PartInfo& p = part[part_index];
   StlWalk w;
   if (!load_text_file(p.parent, w.in)) {
-    std::printf("FILE OPEN ERROR\n");
+    report_error("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("FILE OPEN !!\n");

@@ -10,6 +10,7 @@
 #include "model/mesh_import.h"
 #include "model/model_store.h"
 #include "model/part_mesh.h"
+#include "model/report.h"
 #include "model/token_cursor.h"
 
 namespace quarzel {
@@ -171,7 +172,7 @@ bool read_vol_file(const char* path, VolFile& vol) {
   vol = VolFile{};
   VolWalk w;
   if (!load_text_file(path, w.in)) {
-    std::printf("FILE OPEN ERROR\n");
+    report_error("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("FILE OPEN !!\n");

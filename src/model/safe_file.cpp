@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "model/report.h"
+
 namespace quarzel {
 
 namespace {
@@ -35,8 +37,8 @@ double megabytes(std::size_t bytes) {
 }
 
 ReadStatus refuse_size(const char* path, std::size_t max_bytes, std::string& text) {
-  std::printf("ERROR: %s: the file is larger than %.0f MB; it is not read\n", path,
-              megabytes(max_bytes));
+  report_error("ERROR: %s: the file is larger than %.0f MB; it is not read\n", path,
+               megabytes(max_bytes));
   text.clear();
   return ReadStatus::kTooLarge;
 }
@@ -60,7 +62,8 @@ ReadStatus read_regular_file(const char* path, std::size_t max_bytes, std::strin
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    std::printf("ERROR: %s: not a regular file (a folder, pipe or device); it is not read\n", path);
+    report_error("ERROR: %s: not a regular file (a folder, pipe or device); it is not read\n",
+                 path);
     return ReadStatus::kNotRegular;
   }
   if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
@@ -73,8 +76,8 @@ ReadStatus read_regular_file(const char* path, std::size_t max_bytes, std::strin
   const bool close_ok = close(fd) == 0;
   if (too_large) return refuse_size(path, max_bytes, text);
   if (!read_ok || !close_ok) {
-    std::printf("ERROR: %s: reading failed after %zu bytes (%s); it is not read\n", path,
-                text.size(), std::strerror(errno));
+    report_error("ERROR: %s: reading failed after %zu bytes (%s); it is not read\n", path,
+                 text.size(), std::strerror(errno));
     text.clear();
     return ReadStatus::kReadError;
   }
@@ -88,8 +91,8 @@ bool begin_safe_write(const std::string& path, SafeWrite& w) {
   w.temporary = path + ".part" + std::to_string(static_cast<long>(getpid()));
   w.file = std::fopen(w.temporary.c_str(), "wb");
   if (w.file == nullptr) {
-    std::printf("ERROR: %s: cannot create the temporary file %s (%s)\n", path.c_str(),
-                w.temporary.c_str(), std::strerror(errno));
+    report_error("ERROR: %s: cannot create the temporary file %s (%s)\n", path.c_str(),
+                 w.temporary.c_str(), std::strerror(errno));
     return false;
   }
   return true;
@@ -113,7 +116,7 @@ bool finish_safe_write(SafeWrite& w) {
     saved_errno = errno;
   }
   if (!ok) {
-    std::printf(
+    report_error(
         "ERROR: %s: the file could not be written completely (%s); the previous file is kept\n",
         w.path.c_str(), std::strerror(saved_errno));
     std::remove(w.temporary.c_str());
@@ -138,12 +141,12 @@ FolderLock::FolderLock(const char* folder) {
   const std::string name = std::string(folder) + "/.lock";
   fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    std::printf("ERROR: cannot create the lock file %s (%s); the analysis is not started\n",
-                name.c_str(), std::strerror(errno));
+    report_error("ERROR: cannot create the lock file %s (%s); the analysis is not started\n",
+                 name.c_str(), std::strerror(errno));
     return;
   }
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    std::printf(
+    report_error(
         "ERROR: the folder %s is in use by another analysis (process %ld); this analysis "
         "is not started\n",
         folder, lock_holder(fd_));
@@ -155,8 +158,8 @@ FolderLock::FolderLock(const char* folder) {
   held = ftruncate(fd_, 0) == 0 &&
          pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
   if (!held) {
-    std::printf("ERROR: cannot write the lock file %s (%s); the analysis is not started\n",
-                name.c_str(), std::strerror(errno));
+    report_error("ERROR: cannot write the lock file %s (%s); the analysis is not started\n",
+                 name.c_str(), std::strerror(errno));
     close(fd_);
     fd_ = -1;
   }

@@ -15,5 +15,6 @@ int NL_STATIC = 0;
 double NL_CONV = 0.0;
 int NL_HEXA8 = 1;
 int N_THREADS = 0;
+long long MESH_ELEMENT_LIMIT = 2000000;
 
 }  // namespace quarzel

@@ -9,7 +9,9 @@ extern double VIEW_FOVY;
 extern double VIEW_C_zNear;
 extern double VIEW_C_zFar;
 extern char ORDERING_TYPE[8];  // "LX", "LY", "LZ", "LALL", "LMAX" or "RCM"
-extern char SOLVER[8];  // direct solver of the linear analyses: "SKYLINE", "SPARSE" or "AUTO"
+// Direct solver of the linear and nonlinear static and eigen analyses: "SKYLINE", "SPARSE",
+// "MUMPS" or "AUTO".
+extern char SOLVER[8];
 extern double C_EIGEN_SHIFT;
 extern int DIV_MEMORY_SIZE;
 extern int NL_STATIC;  // after a load step that did not converge: 0 stop, 1 go on
@@ -17,5 +19,6 @@ extern double NL_CONV;
 extern int
     NL_HEXA8;  // hexahedra of the nonlinear static analysis: 1 incompatible modes, 0 trilinear
 extern int N_THREADS;
+extern long long MESH_ELEMENT_LIMIT;  // most volume elements a CAD part is meshed into
 
 }  // namespace quarzel

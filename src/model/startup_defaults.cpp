@@ -74,6 +74,7 @@ void set_empty_model() {
 }
 
 void set_start_store() {
+  assert_store_owner();
   model_store = ModelStore();
   copy_text(ver_name, version_name, "version name");
   copy_text(model_file_name, default_model_path, "model file name");

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/report.h"
+
 namespace quarzel {
 
 bool copy_text(char* dst, std::size_t width, const char* src, const char* what) {
@@ -14,8 +16,8 @@ bool copy_text(char* dst, std::size_t width, const char* src, const char* what) 
   }
   std::memcpy(dst, src, width - 1);
   dst[width - 1] = '\0';
-  std::printf("  WARNING: %s \"%.*s...\" is longer than %zu characters; truncated\n", what, 40, src,
-              width - 1);
+  report_warning("  WARNING: %s \"%.*s...\" is longer than %zu characters; truncated\n", what, 40,
+                 src, width - 1);
   return false;
 }
 

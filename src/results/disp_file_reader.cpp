@@ -10,6 +10,7 @@
 
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "results/disp_file.h"
 #include "results/result_text.h"
 
@@ -107,12 +108,13 @@ bool explicit_timing(double end, double dt, int frequency, ExplicitTiming& t) {
 }
 
 bool read_disp_file() {
+  assert_store_owner();
   std::printf("----------read_data-----------\n");
   ResultParser r;
   r.kind = "DISP FILE";
   if (!ask_result_path(r.file)) return false;
   if (!load_text_file(r.file.c_str(), r.cursor)) {
-    std::printf("FILE OPEN ERROR\n");
+    report_error("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("FILE OPEN !!\n");

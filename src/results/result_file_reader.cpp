@@ -8,6 +8,7 @@
 
 #include "model/model_reader_rigid.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/text_field.h"
 #include "model/token_cursor.h"
 #include "results/result_file.h"
@@ -267,11 +268,12 @@ void commit(ResultData& d) {
 }  // namespace
 
 bool read_result_file() {
+  assert_store_owner();
   std::printf("----------read_data-----------\n");
   ResultParser r;
   if (!ask_result_path(r.file)) return false;
   if (!load_text_file(r.file.c_str(), r.cursor)) {
-    std::printf("FILE OPEN ERROR\n");
+    report_error("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("FILE OPEN !!\n");

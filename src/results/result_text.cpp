@@ -6,6 +6,7 @@
 
 #include "model/element_traits.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "model/text_field.h"
 
@@ -74,9 +75,9 @@ int ResultParser::line_of(std::size_t pos) const {
 
 bool ResultParser::fail(const std::string& problem) {
   if (!failed) {
-    std::printf("\n%s ERROR: %s, line %d: %s; the file is not read and the model is unchanged\n",
-                kind.c_str(), file.c_str(), line_of(std::min(cursor.pos, cursor.text.size())),
-                problem.c_str());
+    report_error("\n%s ERROR: %s, line %d: %s; the file is not read and the model is unchanged\n",
+                 kind.c_str(), file.c_str(), line_of(std::min(cursor.pos, cursor.text.size())),
+                 problem.c_str());
   }
   failed = true;
   return false;
@@ -237,13 +238,13 @@ bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>&
   const std::string file = echo_log_file_path(prefix, model_file_name);
   SafeWrite w;
   if (!begin_safe_write(file, w)) {
-    std::printf("FILE OPEN ERROR\n");
+    report_error("FILE OPEN ERROR\n");
     return false;
   }
   std::printf("RESULT FILE OPEN !!\n");
   body(w.file);
   if (!finish_safe_write(w)) {
-    std::printf("FILE CLOSE ERROR\n");
+    report_error("FILE CLOSE ERROR\n");
     return false;
   }
   std::printf("FILE CLOSE !!\n");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/safe_file.h"
 #include "results/stored_results.h"
 
@@ -248,28 +249,13 @@ bool write_collection(const std::string& path, const std::vector<VtkFrame>& fram
   });
 }
 
-}  // namespace
-
-bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out) {
-  if (!mesh_is_consistent()) {
-    std::printf(
-        "ERROR: VTK export: the model store holds no complete mesh (point_num=%d, "
-        "element_num=%d); nothing is written\n",
-        point_num, element_num);
-    return false;
-  }
-  std::vector<ResultSet> sets;
-  if (!result_sets(sets)) {
-    std::printf(
-        "ERROR: VTK export: the result arrays do not match mode_num=%d for ana_type=%d; "
-        "nothing is written\n",
-        mode_num, ana_type);
-    return false;
-  }
+// Writes one grid per set and the collection naming them.
+bool write_grids(const std::string& dir, const std::vector<ResultSet>& sets,
+                 std::vector<VtkFrame>* frames_out) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir)) {
-    std::printf("ERROR: VTK export: the folder %s cannot be created\n", dir.c_str());
+    report_error("ERROR: VTK export: the folder %s cannot be created\n", dir.c_str());
     return false;
   }
   const Mesh mesh = mesh_arrays();
@@ -285,6 +271,34 @@ bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out
               stem.c_str());
   if (frames_out) *frames_out = frames;
   return true;
+}
+
+bool report_no_mesh() {
+  report_error(
+      "ERROR: VTK export: the model store holds no complete mesh (point_num=%d, "
+      "element_num=%d); nothing is written\n",
+      point_num, element_num);
+  return false;
+}
+
+}  // namespace
+
+bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out) {
+  if (!mesh_is_consistent()) return report_no_mesh();
+  std::vector<ResultSet> sets;
+  if (!result_sets(sets)) {
+    report_error(
+        "ERROR: VTK export: the result arrays do not match mode_num=%d for ana_type=%d; "
+        "nothing is written\n",
+        mode_num, ana_type);
+    return false;
+  }
+  return write_grids(dir, sets, frames_out);
+}
+
+bool write_vtk_mesh(const std::string& dir, std::vector<VtkFrame>* frames_out) {
+  if (!mesh_is_consistent()) return report_no_mesh();
+  return write_grids(dir, {ResultSet{}}, frames_out);
 }
 
 }  // namespace quarzel

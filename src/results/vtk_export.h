@@ -22,4 +22,8 @@ struct VtkFrame {
 // the store's arrays do not match its counts.
 bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames = nullptr);
 
+// The mesh alone, as one grid DIR/<model>_0.vtu with the cell data "part" and "material" and no
+// point data, and DIR/<model>.pvd naming it.
+bool write_vtk_mesh(const std::string& dir, std::vector<VtkFrame>* frames = nullptr);
+
 }  // namespace quarzel

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/report.h"
 #include "model/settings.h"
+#include "solver/distributed_factor.h"
 #include "solver/mass_factor.h"
 #include "solver/sturm_check.h"
 #include "solver/wall_clock.h"
@@ -79,8 +81,17 @@ void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n,
                           const FactorUse& use) {
   f.method = FactorMethod::skyline;
   f.sparse.reset();
+  f.mumps.reset();
   const bool sparse = std::strcmp(SOLVER, "SPARSE") == 0;
   const bool automatic = std::strcmp(SOLVER, "AUTO") == 0;
+  if (std::strcmp(SOLVER, "MUMPS") == 0 || (automatic && rank_count() > 1)) {
+    if (automatic) std::printf("Solver AUTO: %d ranks: MUMPS\n", rank_count());
+    choose_mumps(f);
+    return;
+  }
+  if (rank_count() > 1)
+    std::printf("Note: the in-process solvers run on rank 0; the other %d ranks wait\n",
+                rank_count() - 1);
   if (!sparse && !automatic) {
     std::printf("Solver: SKYLINE\n");
     return;
@@ -135,6 +146,7 @@ LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const Com
     f.negative_pivots = negative_pivot_count(f.D);
     return r;
   }
+  if (f.method == FactorMethod::mumps) return factor_mumps(f, A, rows, pivot_tolerance, progress);
   report_progress(progress, "sparse factorisation", 0.0);
   if (cancel_requested(progress)) return {false, -1, 0.0, true};
   const WallClock clock;
@@ -142,14 +154,14 @@ LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const Com
   const SparseFactorResult r = sparse_factorise(*f.sparse, A, pivot_tolerance);
   if (!r.ok) {
     if (r.bad_row >= 0)
-      std::printf(
+      report_error(
           "\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the diagonal "
           "%.3e: the structure is not supported or is a mechanism\n",
           r.bad_row, r.pivot, r.diagonal);
     return {false, r.bad_row, r.pivot};
   }
   f.negative_pivots = r.negative_pivots;
-  if (r.negative_pivots > 0) std::printf("Warning   %d negative pivots\n", r.negative_pivots);
+  if (r.negative_pivots > 0) report_warning("Warning   %d negative pivots\n", r.negative_pivots);
   std::printf("   Sparse LL^T K_sparse complete\n");
   std::printf("   %lf[s]\n", clock.seconds());
   return {true, -1, 0.0};
@@ -157,12 +169,14 @@ LdlResult factor_direct(DirectFactor& f, const std::vector<double>& A, const Com
 
 bool solve_direct(DirectFactor& f, double* x, const double* b) {
   if (f.method == FactorMethod::skyline) return my_LDLsky_HD_solve(x, b, f.sky, f.D, f.blocks);
+  if (f.method == FactorMethod::mumps) return solve_mumps(f, x, b, 1);
   return sparse_solve(*f.sparse, x, b, 1);
 }
 
 bool solve_direct_columns(DirectFactor& f, double* X, const double* B, int q) {
   const int n = f.rows();
   if (f.method == FactorMethod::sparse) return sparse_solve(*f.sparse, X, B, q);
+  if (f.method == FactorMethod::mumps) return solve_mumps(f, X, B, q);
   const int threads = std::max(std::min(N_THREADS, q), 1);
   int failures = 0;
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(+ : failures)

@@ -1,19 +1,22 @@
 // The factor of the stiffness (or of the shifted stiffness K - sigma M) and of the mass by the
 // direct solver the SOLVER setting and the model choose: the out-of-core skyline factorisation
-// in the current node numbering, or the in-core sparse supernodal Cholesky with its own
-// fill-reducing ordering. Both give the same solutions up to rounding.
+// in the current node numbering, the in-core sparse supernodal Cholesky with its own
+// fill-reducing ordering, or MUMPS's multifrontal LDL^T distributed over the ranks of the run
+// (in core or out of core). All give the same solutions up to rounding.
 #pragma once
 
 #include <vector>
 
 #include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
+#include "solver/mumps_factor.h"
+#include "solver/rank_service.h"
 #include "solver/skyline.h"
 #include "solver/sparse_cholesky.h"
 
 namespace quarzel {
 
-enum class FactorMethod { skyline, sparse };
+enum class FactorMethod { skyline, sparse, mumps };
 
 struct DirectFactor {
   FactorMethod method = FactorMethod::skyline;
@@ -23,6 +26,12 @@ struct DirectFactor {
   int negative_pivots = 0;  // of the last factorisation, either solver: the Sturm count
   SparseCholeskyPtr sparse;
   SparseEstimate estimate;  // of the sparse factor, when it was analysed
+  MumpsFactorPtr mumps;
+  int mumps_id = 0;
+  // How the ranks make the matrix MUMPS factorises: from rank 0's compressed rows unless the
+  // driver names the element assembly of its matrix.
+  RankAssembly assembly;
+  MumpsOutcome mumps_outcome;  // of the last MUMPS factorisation
   int rows() const { return sky.rows; }
 };
 
@@ -58,10 +67,11 @@ double estimated_seconds(FactorMethod method, const FactorCost& cost, const Fact
 bool sparse_analysis_worthwhile(double skyline_seconds, int n);
 
 // Picks the solver for the first n compressed rows by SOLVER, once f.sky and f.blocks are set:
-// "SPARSE" the sparse solver, "AUTO" the one the estimates show faster for `use` on N_THREADS
-// threads (the skyline without analysis when it is clearly fast), anything else the skyline.
-// use.factors sparse factors of the pattern must fit MEMORY_SIZE, or the skyline solver is used.
-// Prints the estimates, the choice and the BLAS the sparse solver runs on.
+// "SPARSE" the sparse solver, "MUMPS" the distributed one, "AUTO" MUMPS on several ranks and on
+// one the in-process solver the estimates show faster for `use` on N_THREADS threads (the
+// skyline without analysis when it is clearly fast), anything else the skyline. use.factors
+// sparse factors of the pattern must fit MEMORY_SIZE, or the skyline solver is used. Prints the
+// estimates, the choice and the BLAS the sparse solver or MUMPS runs on.
 void choose_factor_method(DirectFactor& f, const CompressedRows& rows, int n, const FactorUse& use);
 
 // Factorises A (values of the compressed rows, n = f.rows()) with the chosen solver. A pivot that

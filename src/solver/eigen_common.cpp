@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/vector_kernels.h"
 
@@ -104,10 +105,12 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
   std::printf("LU K_sparse\n");
   // A shifted stiffness is indefinite whenever modes lie below the shift: negative pivots are
   // expected, only zero and non-finite ones stop the factorisation.
+  f.assembly.sigma = sigma;
   const LdlResult result = factor_direct(f, Ks, rows, 0.0, progress);
   if (result.cancelled) return false;
   if (!result.ok) {
-    std::printf("Error: the shifted stiffness could not be factorised; the eigen analysis stops\n");
+    report_error(
+        "Error: the shifted stiffness could not be factorised; the eigen analysis stops\n");
     return false;
   }
   std::printf("LU K_sparse complete\n");
@@ -117,7 +120,7 @@ bool factor_shifted(const CompressedRows& rows, const std::vector<double>& K,
 double moved_shift(double f_ref, double current, bool free_model) {
   const double sigma = std::pow(2.0 * EIGEN_PI * C_EIGEN_SHIFT * f_ref, 2);
   if (free_model && !(sigma > 0)) {
-    std::printf(
+    report_warning(
         "Warning: a zero shift would put the factor on the rigid-body modes of a model "
         "without supports; the shift stays at %e[Hz]\n",
         std::sqrt(current) / (2.0 * EIGEN_PI));
@@ -175,7 +178,7 @@ void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vecto
 bool modal_masses_positive(const std::vector<double>& md, int q) {
   for (int j = 0; j < q; j++)
     if (!(md[j] > 0)) {
-      std::printf(
+      report_error(
           "Error: the mass matrix is not positive definite (x^T M x = %e for vector %d); "
           "the eigen analysis stops\n",
           md[j], j);
@@ -234,7 +237,7 @@ bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
   // Mq = L L^T; the symmetric C = L^-1 Kq L^-T has the Ritz values, y = L^-T v the coefficients.
   const JAMA::Cholesky<double> chol(Mq);
   if (!chol.is_spd()) {
-    std::printf(
+    report_error(
         "Error: the mass matrix is not positive definite on the iteration vectors; the "
         "eigen analysis stops\n");
     return false;
@@ -257,7 +260,7 @@ bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
     for (int j = i; j < q; j++) {
       C[i][j] = C[j][i] = 0.5 * (C[i][j] + C[j][i]);
       if (!std::isfinite(C[i][j])) {
-        std::printf(
+        report_error(
             "Error: the reduced stiffness of the iteration vectors is not finite; the "
             "eigen analysis stops\n");
         return false;

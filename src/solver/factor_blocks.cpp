@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/report.h"
+
 // The factor files hold the doubles exactly as they lie in memory.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "factor files are little-endian");
 
@@ -53,7 +55,7 @@ bool close_block_stream(const FactorFiles& files, const SkylineBlocks& blocks, B
   const long long n = block_size(blocks, stream.b);
   std::printf("    %s, n=%lld,", name.c_str(), n);
   if (stream.file == nullptr) {
-    std::printf("\nError: cannot create the %s %s\n", files.noun, name.c_str());
+    report_error("\nError: cannot create the %s %s\n", files.noun, name.c_str());
     return false;
   }
   // An empty block (every DOF supported) has no values to pass: fwrite may not see a null pointer.
@@ -61,12 +63,12 @@ bool close_block_stream(const FactorFiles& files, const SkylineBlocks& blocks, B
   const bool closed = std::fclose(stream.file) == 0;
   stream.file = nullptr;
   if (stream.failed || !closed) {
-    std::printf("\nError: cannot write the %s %s (disk full?)\n", files.noun, name.c_str());
+    report_error("\nError: cannot write the %s %s (disk full?)\n", files.noun, name.c_str());
     std::remove(temporary.c_str());
     return false;
   }
   if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-    std::printf("\nError: cannot write the %s %s\n", files.noun, name.c_str());
+    report_error("\nError: cannot write the %s %s\n", files.noun, name.c_str());
     std::remove(temporary.c_str());
     return false;
   }
@@ -110,7 +112,7 @@ const double* load_block(const FactorFiles& files, const SkylineBlocks& blocks, 
   const long long n = block_size(blocks, b);
   const int fd = open(name.c_str(), O_RDONLY);
   if (fd < 0) {
-    std::printf("Error: cannot open the %s %s\n", files.noun, name.c_str());
+    report_error("Error: cannot open the %s %s\n", files.noun, name.c_str());
     return nullptr;
   }
   struct stat st;
@@ -118,7 +120,7 @@ const double* load_block(const FactorFiles& files, const SkylineBlocks& blocks, 
   // A mapped file shorter than its block would fault on the first page past its end.
   if (held < n) {
     close(fd);
-    std::printf("Error: the %s %s holds %lld of %lld values\n", files.noun, name.c_str(), held, n);
+    report_error("Error: the %s %s holds %lld of %lld values\n", files.noun, name.c_str(), held, n);
     return nullptr;
   }
   const double* data = nullptr;
@@ -135,7 +137,7 @@ const double* load_block(const FactorFiles& files, const SkylineBlocks& blocks, 
     }
   }
   close(fd);
-  if (data == nullptr) std::printf("Error: cannot read the %s %s\n", files.noun, name.c_str());
+  if (data == nullptr) report_error("Error: cannot read the %s %s\n", files.noun, name.c_str());
   return data;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/mass_factor.h"
@@ -125,12 +126,32 @@ LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::ve
           {}};
 }
 
+// MUMPS's first vector of the M form: spread values (no symmetry of the model makes them
+// orthogonal to a mode, as it can a constant vector) scaled to p_0^T M p_0 = 1. False (with the
+// message) when the mass gives them no positive norm.
+bool spread_start(LanczosForm& op) {
+  constexpr double kGolden = 0.6180339887498949;
+  for (int i = 0; i < op.n; i++) op.p0[i] = 0.5 + std::fmod((i + 1) * kGolden, 1.0);
+  sparse_mult_rows(op.u.data(), op.rows, op.M, op.p0.data(), op.n, op.threads);
+  const double mass = dot_partial_sums(op.p0.data(), op.u.data(), op.n);
+  if (!(mass > 0) || !std::isfinite(mass)) {
+    report_error(
+        "Error: the mass matrix is not positive definite (x^T M x = %e for the start vector); "
+        "the eigen analysis stops without results\n",
+        mass);
+    return false;
+  }
+  for (double& v : op.p0) v /= std::sqrt(mass);
+  return true;
+}
+
 // The M form's first vector p_0 = W^-T q_0 (q_0 = 1/sqrt(n) everywhere), made as soon as the
 // mass is factorised: the mass factor is freed then, before the steps need their memory.
 bool prepare_start(LanczosForm& op) {
   if (!op.m_form) return true;
-  std::fill(op.u.begin(), op.u.end(), 1.0 / std::sqrt(static_cast<double>(op.n)));
   op.p0.resize(op.n);
+  if (op.fac.K.method == FactorMethod::mumps) return spread_start(op);
+  std::fill(op.u.begin(), op.u.end(), 1.0 / std::sqrt(static_cast<double>(op.n)));
   const bool ok = mass_Wt_solve(op.fac.W, op.fac.K, op.p0.data(), op.u.data());
   release_mass(op.fac.W, op.fac.K);
   return ok;
@@ -282,18 +303,34 @@ std::vector<double> stored_first(const std::vector<double>& f, const std::vector
   return arranged;
 }
 
+// M = W W^T with its console lines; false (with the message) when M is not positive definite.
+bool factor_mass_lines(Factors& fac, const std::vector<double>& M, const CompressedRows& rows,
+                       const AnalysisProgress* progress) {
+  std::printf("LU M_sparse\n");
+  if (!factor_mass(fac.W, M, rows, fac.K, progress)) {
+    if (cancel_requested(progress)) return false;
+    report_error(
+        "Error: the mass matrix is not positive definite (or its factor could not be "
+        "written); the eigen analysis stops without results\n");
+    return false;
+  }
+  std::printf("LU M_sparse complete\n");
+  return true;
+}
+
 }  // namespace
 
 bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
                     const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
-                    std::vector<double>& modal_mass, const AnalysisProgress* progress) {
+                    std::vector<double>& modal_mass, const AnalysisProgress* progress,
+                    const RankAssembly& assembly) {
   const int requested = mode_num;
   const int n = fn;
   const bool free_model = bc_num == 0;
   const int p = free_model ? 8 : 2;
   if (requested < 1 || requested > n || p > n) {
-    std::printf("Error: the Lanczos method cannot give %d modes of a model with %d free DOFs\n",
-                requested, n);
+    report_error("Error: the Lanczos method cannot give %d modes of a model with %d free DOFs\n",
+                 requested, n);
     return false;
   }
   int m = std::max(iteration, requested);
@@ -305,18 +342,12 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
 
   Factors fac;
   fac.sigma = sigma0;
+  fac.K.assembly = assembly;
   eigen_profile(rows, n, true, {2, EIGEN_SOLVES}, fac.K);
   if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return false;
-  std::printf("LU M_sparse\n");
-  if (!factor_mass(fac.W, M, rows, fac.K, progress)) {
-    if (cancel_requested(progress)) return false;
-    std::printf(
-        "Error: the mass matrix is not positive definite (or its factor could not be "
-        "written); the eigen analysis stops without results\n");
+  if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress))
     return false;
-  }
-  std::printf("LU M_sparse complete\n");
-  LanczosForm op = lanczos_form(fac, rows, M, fac.K.method == FactorMethod::sparse);
+  LanczosForm op = lanczos_form(fac, rows, M, fac.K.method != FactorMethod::skyline);
   if (!prepare_start(op)) return false;
   if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
 
@@ -326,7 +357,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const int steps = lanczos_steps(m, op, Q, T, beta_last, n, progress);
   if (steps < 0) return false;
   if (steps < requested) {
-    std::printf(
+    report_error(
         "Error: the Lanczos space closed after %d steps, fewer than the %d modes "
         "requested\n",
         steps, requested);
@@ -343,7 +374,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   for (int r = 0; r < m; r++)
     for (int c = 0; c < m; c++)
       if (!std::isfinite(T[r][c])) {
-        std::printf(
+        report_error(
             "Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
             "stops\n",
             r, c);

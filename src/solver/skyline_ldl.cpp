@@ -6,6 +6,7 @@
 #include <deque>
 #include <utility>
 
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/factor_blocks.h"
 #include "solver/skyline.h"
@@ -252,13 +253,13 @@ LdlResult factor_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, i
     D[k] = r.diagonal(k) - s.dsum[k - r0];
     r.row(k)[r.sky.height[k] - 1] = 1.0;
     if (bad_pivot(D[k], r.diagonal(k), pivot_tolerance)) {
-      std::printf(
+      report_error(
           "\nError: pivot D[%d]=%.3e is zero, not finite or negligible against the "
           "diagonal %.3e: the structure is not supported or is a mechanism\n",
           k, D[k], r.diagonal(k));
       return {false, k, D[k]};
     }
-    if (D[k] < 0) std::printf("Warning   D[%d]:%.3e\n", k, D[k]);
+    if (D[k] < 0) report_warning("Warning   D[%d]:%.3e\n", k, D[k]);
     double* lt = &s.lt[static_cast<size_t>(k - j0) * SUB_ROWS];
     for (int i = k + 1; i < j1; i++) {
       double l = 0.0;

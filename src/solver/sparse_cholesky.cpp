@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/report.h"
+
 namespace quarzel {
 
 namespace {
@@ -254,10 +256,17 @@ bool node_metis_order(const CompressedRows& rows, int n, cholmod_common& c,
 
 }  // namespace
 
+std::vector<int> nested_dissection_order(const CompressedRows& rows, int n) {
+  const SparseCholeskyPtr s(start());
+  std::vector<SuiteSparse_long> perm;
+  if (!node_metis_order(rows, n, s->c, perm)) return {};
+  return std::vector<int>(perm.begin(), perm.end());
+}
+
 SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstimate& estimate) {
   SparseCholeskyPtr s(start());
   if (!make_pattern(*s, rows, n)) {
-    std::printf("Error: no memory for the pattern of the sparse factor\n");
+    report_error("Error: no memory for the pattern of the sparse factor\n");
     return nullptr;
   }
   std::vector<SuiteSparse_long> perm;
@@ -273,8 +282,8 @@ SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstima
     s->L = cholmod_l_analyze(s->A, &s->c);
   }
   if (s->L == nullptr || s->c.status < CHOLMOD_OK) {
-    std::printf("Error: the symbolic analysis of the sparse factor failed (status %d)\n",
-                s->c.status);
+    report_error("Error: the symbolic analysis of the sparse factor failed (status %d)\n",
+                 s->c.status);
     return nullptr;
   }
   estimate.entries = s->c.lnz;
@@ -291,21 +300,21 @@ SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>
   on_blas_team([&] { cholmod_l_factorize(s.A, s.L, &s.c); });
   if (s.c.status == CHOLMOD_OK) return check_pivots(s, s.L, pivot_tolerance);
   if (s.c.status != CHOLMOD_NOT_POSDEF) {
-    std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
+    report_error("Error: the sparse factorisation failed (status %d)\n", s.c.status);
     return {false, -1, 0.0, 0.0, 0};
   }
   if (s.ldl == nullptr) {
     std::printf("  The matrix is not positive definite: LDL^T in the same ordering\n");
     s.ldl = analyse_ldl(s, static_cast<SuiteSparse_long*>(s.L->Perm));
     if (s.ldl == nullptr) {
-      std::printf("Error: the analysis of the LDL^T factor failed (status %d)\n", s.c.status);
+      report_error("Error: the analysis of the LDL^T factor failed (status %d)\n", s.c.status);
       return {false, -1, 0.0, 0.0, 0};
     }
   }
   s.use_ldl = true;
   on_blas_team([&] { cholmod_l_factorize(s.A, s.ldl, &s.c); });
   if (s.c.status < CHOLMOD_OK) {
-    std::printf("Error: the sparse LDL^T factorisation failed (status %d)\n", s.c.status);
+    report_error("Error: the sparse LDL^T factorisation failed (status %d)\n", s.c.status);
     return {false, -1, 0.0, 0.0, 0};
   }
   return check_pivots(s, s.ldl, pivot_tolerance);
@@ -320,7 +329,7 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   on_blas_team(
       [&] { ok = cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c); });
   if (!ok) {
-    std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
+    report_error("Error: the sparse solution failed (status %d)\n", s.c.status);
     return false;
   }
   const auto* solved = static_cast<const double*>(s.X->x);
@@ -349,7 +358,7 @@ bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M) {
     std::printf("[M] is not positive define at %ldth row\n",
                 static_cast<long>(perm[s.mass->minor]));
   else
-    std::printf("Error: the sparse factorisation failed (status %d)\n", s.c.status);
+    report_error("Error: the sparse factorisation failed (status %d)\n", s.c.status);
   sparse_release_mass(s);
   return false;
 }
@@ -369,7 +378,7 @@ bool sparse_mass_Wt_solve(SparseCholesky& s, double* x, const double* y) {
   if (ok)
     std::memcpy(x, solved->x, sizeof(double) * n);
   else
-    std::printf("Error: the sparse solution failed (status %d)\n", s.c.status);
+    report_error("Error: the sparse solution failed (status %d)\n", s.c.status);
   if (z != nullptr) cholmod_l_free_dense(&z, &s.c);
   if (solved != nullptr) cholmod_l_free_dense(&solved, &s.c);
   return ok;

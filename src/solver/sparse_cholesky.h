@@ -29,6 +29,10 @@ struct SparseEstimate {
   double flops = 0;
 };
 
+// The nested-dissection order of the first n compressed rows that the sparse analysis takes:
+// order[k] is the row eliminated k-th. Empty when METIS fails.
+std::vector<int> nested_dissection_order(const CompressedRows& rows, int n);
+
 // Symbolic analysis of the pattern of the first n compressed rows; null (with a message) when
 // the ordering or the analysis fails.
 SparseCholeskyPtr sparse_analyse(const CompressedRows& rows, int n, SparseEstimate& estimate);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/report.h"
 #include "solver/eigen_common.h"
 
 namespace quarzel {
@@ -29,7 +30,7 @@ bool modes_below_shift_found(int below, const std::vector<double>& theta,
     if (error <= kFoundTolerance * std::max(std::fabs(lambda), lambda_floor)) found++;
   }
   if (found >= below) return true;
-  std::printf(
+  report_error(
       "Error: the shifted factor has %d modes below the shift frequency %e[Hz], but the "
       "Lanczos method found %d of them: %d modes were missed. Lower C_EIGEN_SHIFT in "
       "setting/setting.txt; the eigen analysis stops\n",

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/wall_clock.h"
@@ -28,12 +29,12 @@ void convergence_range(int requested, bool free_model, int& lo, int& hi) {
 bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K,
                         const std::vector<double>& M, const std::vector<int>& free_list,
                         double sigma0, std::vector<double>& modal_mass,
-                        const AnalysisProgress* progress) {
+                        const AnalysisProgress* progress, const RankAssembly& assembly) {
   const int requested = mode_num;
   const int q = requested + 6;
   const int n = fn;
   if (requested < 1 || q > n) {
-    std::printf(
+    report_error(
         "Error: subspace iteration of %d modes needs %d vectors, but the model has %d free "
         "DOFs\n",
         requested, q, n);
@@ -44,6 +45,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
   set_start_vectors(X, n, q, free_model);
 
   DirectFactor fac;
+  fac.assembly = assembly;
   eigen_profile(rows, n, false, {1, EIGEN_SOLVES}, fac);
   double sigma = sigma0;
   if (!factor_shifted(rows, K, M, sigma, false, fac, progress)) return false;

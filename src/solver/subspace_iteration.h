@@ -6,6 +6,7 @@
 
 #include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
+#include "solver/rank_service.h"
 
 namespace quarzel {
 
@@ -15,10 +16,12 @@ namespace quarzel {
 // (fewer free DOFs than vectors, a factor that cannot be made or read) a message is printed, the
 // results are untouched, and the result is false. mode_num is the requested count either way.
 // progress gets "eigen iteration k" and is asked to stop at each iteration and factor check point;
-// a cancelled run returns false without a message.
+// a cancelled run returns false without a message. assembly tells the ranks how to make
+// K - sigma M for MUMPS (kind 0: from rows, K and M on rank 0).
 bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K,
                         const std::vector<double>& M, const std::vector<int>& free_list,
                         double sigma0, std::vector<double>& modal_mass,
-                        const AnalysisProgress* progress = nullptr);
+                        const AnalysisProgress* progress = nullptr,
+                        const RankAssembly& assembly = RankAssembly());
 
 }  // namespace quarzel

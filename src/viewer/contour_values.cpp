@@ -30,14 +30,14 @@ struct ResultVector {
   }
 };
 
-ResultVector vector_of(const std::vector<double>& array, long long k) {
-  return {&array, k < 0 ? -1 : k * 3LL * point_num};
+ResultVector vector_of(const ModelStore& m, const std::vector<double>& array, long long k) {
+  return {&array, k < 0 ? -1 : k * 3LL * m.point_num};
 }
 
-int displayed_mode_vector() {
-  const int k = std::clamp(i_anime, 1, std::max(mode_num, 1)) - 1;
-  if (k >= static_cast<int>(mode_order.size())) return -1;
-  return mode_order[k];
+int displayed_mode_vector(const ModelStore& m) {
+  const int k = std::clamp(m.i_anime, 1, std::max(m.mode_num, 1)) - 1;
+  if (k >= static_cast<int>(m.mode_order.size())) return -1;
+  return m.mode_order[k];
 }
 
 // sqrt(x² + y² + z²) of node n's entries.
@@ -47,22 +47,22 @@ double magnitude(const ResultVector& v, int n) {
 }
 
 // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
-double static_value(int type, int n) {
-  if (type == 0 || type == contour_part_color) return magnitude(vector_of(mode_vec, 0), n);
-  if (type <= 3) return vector_of(mode_vec, 0).at(n, type - 1);
-  if (type == 4) return vector_of(mode_vec, 1).at(n, 0);
+double static_value(const ModelStore& m, int type, int n) {
+  if (type == 0 || type == contour_part_color) return magnitude(vector_of(m, m.mode_vec, 0), n);
+  if (type <= 3) return vector_of(m, m.mode_vec, 0).at(n, type - 1);
+  if (type == 4) return vector_of(m, m.mode_vec, 1).at(n, 0);
   const int block = 2 + (type - 5) / 3;
-  return vector_of(mode_vec, block).at(n, (type - 5) % 3);
+  return vector_of(m, m.mode_vec, block).at(n, (type - 5) % 3);
 }
 
 // Nonlinear and explicit frame k: displacement V(k−1), stresses and strains S(5(k−1) + j).
-double history_value(int type, int n, int k) {
-  const ResultVector d = vector_of(mode_vec, k - 1);
+double history_value(const ModelStore& m, int type, int n, int k) {
+  const ResultVector d = vector_of(m, m.mode_vec, k - 1);
   if (type == 0 || type == contour_part_color) return magnitude(d, n);
   if (type <= 3) return d.at(n, type - 1);
-  if (type == 4) return vector_of(node_stress, 5LL * (k - 1)).at(n, 0);
+  if (type == 4) return vector_of(m, m.node_stress, 5LL * (k - 1)).at(n, 0);
   const int j = 1 + (type - 5) / 3;
-  return vector_of(node_stress, 5LL * (k - 1) + j).at(n, (type - 5) % 3);
+  return vector_of(m, m.node_stress, 5LL * (k - 1) + j).at(n, (type - 5) % 3);
 }
 
 }  // namespace
@@ -78,20 +78,20 @@ const char* contour_unit(int type) {
   return "";
 }
 
-void fill_node_values(std::vector<double>& values) {
-  const int n_nodes = std::max(point_num, 0);
+void fill_node_values(const ModelStore& m, std::vector<double>& values) {
+  const int n_nodes = std::max(m.point_num, 0);
   values.assign(n_nodes, 0.0);
-  if (ana_type == 0) {
-    const ResultVector v = vector_of(mode_vec, displayed_mode_vector());
+  if (m.ana_type == 0) {
+    const ResultVector v = vector_of(m, m.mode_vec, displayed_mode_vector(m));
     for (int n = 0; n < n_nodes; n++) values[n] = magnitude(v, n);
     return;
   }
   if (contour_type < 0 || contour_type >= contour_num) return;
-  if (ana_type == 1) {
-    for (int n = 0; n < n_nodes; n++) values[n] = static_value(contour_type, n);
+  if (m.ana_type == 1) {
+    for (int n = 0; n < n_nodes; n++) values[n] = static_value(m, contour_type, n);
   } else {
-    const int k = std::clamp(i_anime, 1, std::max(mode_num, 1));
-    for (int n = 0; n < n_nodes; n++) values[n] = history_value(contour_type, n, k);
+    const int k = std::clamp(m.i_anime, 1, std::max(m.mode_num, 1));
+    for (int n = 0; n < n_nodes; n++) values[n] = history_value(m, contour_type, n, k);
   }
 }
 
@@ -157,57 +157,60 @@ std::vector<std::string> colour_bar_labels(const ContourRange& bar) {
 }
 
 // ", deformation x100" after the title of a displacement shown at another than true scale.
-std::string scale_suffix() {
-  if (ana_type < 1 || ana_type > 3 || mode_scale == 1.0f) return "";
+std::string scale_suffix(const ModelStore& m) {
+  if (m.ana_type < 1 || m.ana_type > 3 || mode_scale == 1.0f) return "";
   char text[64];
   std::snprintf(text, sizeof text, ", deformation x%g", mode_scale);
   return text;
 }
 
-std::string title_text() {
+std::string title_text(const ModelStore& m) {
   if (!result_shown) return "";
   char text[512];
   const char* title = contour_title(contour_type);
-  switch (ana_type) {
+  switch (m.ana_type) {
     case 0: {
-      const int m = displayed_mode_vector();
-      const double f = m >= 0 && m < static_cast<int>(n_freq.size()) ? n_freq[m] : 0.0;
-      std::snprintf(text, sizeof text, "%s%d%s%.2f%s", "Mode", i_anime, "___", f, "[Hz]");
+      const int mode = displayed_mode_vector(m);
+      const double f = mode >= 0 && mode < static_cast<int>(m.n_freq.size()) ? m.n_freq[mode] : 0.0;
+
+      std::snprintf(text, sizeof text, "%s%d%s%.2f%s", "Mode", m.i_anime, "___", f, "[Hz]");
       break;
     }
     case 1:
       std::snprintf(text, sizeof text, "%s", title);
       break;
     case 2:
-      std::snprintf(text, sizeof text, "%s, step %d/%d", title, i_anime, mode_num);
+      std::snprintf(text, sizeof text, "%s, step %d/%d", title, m.i_anime, m.mode_num);
       break;
     case 3: {
-      const double frame_time = mode_num > 1 ? (i_anime - 1) * end_time / (mode_num - 1) : 0.0;
-      std::snprintf(text, sizeof text, "%s, step %d/%d  Time:%.6f[s]", title, i_anime, mode_num,
+      const double frame_time =
+          m.mode_num > 1 ? (m.i_anime - 1) * m.end_time / (m.mode_num - 1) : 0.0;
+      std::snprintf(text, sizeof text, "%s, step %d/%d  Time:%.6f[s]", title, m.i_anime, m.mode_num,
                     frame_time);
       break;
     }
     default:
       text[0] = '\0';
   }
-  return text + scale_suffix();
+  return text + scale_suffix(m);
 }
 
-std::string info_text() {
-  if (part_num <= 0) return "";
+std::string info_text(const ModelStore& m) {
+  if (m.part_num <= 0) return "";
   char text[128];
-  std::snprintf(text, sizeof text, "Element:%d, Node:%d, D.o.f.:%d", element_num, point_num, fn);
+  std::snprintf(text, sizeof text, "Element:%d, Node:%d, D.o.f.:%d", m.element_num, m.point_num,
+                m.fn);
   return text;
 }
 
-void compute_contour_frame(double anim_factor, ContourFrame& frame) {
+void compute_contour_frame(const ModelStore& m, double anim_factor, ContourFrame& frame) {
   if (result_shown) {
-    fill_node_values(frame.values);
+    fill_node_values(m, frame.values);
   } else {
-    frame.values.assign(std::max(point_num, 0), 0.0);
+    frame.values.assign(std::max(m.point_num, 0), 0.0);
   }
-  frame.range = contour_range(frame.values, ana_type);
-  normalise_values(frame.values, frame.range, ana_type, anim_factor, frame.t);
+  frame.range = contour_range(frame.values, m.ana_type);
+  normalise_values(frame.values, frame.range, m.ana_type, anim_factor, frame.t);
   frame.part_colours = frame.range.max == 0.0 || contour_type == contour_part_color;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/model_store.h"
+
 namespace quarzel {
 
 struct ContourRange {
@@ -19,7 +21,7 @@ const char* contour_unit(int type);
 
 // One value per node for the current ana_type, contour_type and i_anime, read from
 // mode_vec and node_stress; entries missing from the store read as 0.
-void fill_node_values(std::vector<double>& values);
+void fill_node_values(const ModelStore& m, std::vector<double>& values);
 
 // Min and max over the non-zero values; both 0 when the values sum to exactly 0; the eigen
 // minimum is 0.
@@ -41,9 +43,9 @@ std::vector<std::string> colour_bar_labels(const ContourRange& bar);
 // Title line for the current results ("Mode2___35.27[Hz]", "Mises Stress, step 3/5", ...),
 // with ", deformation x%g" when a static, nonlinear or explicit displacement is scaled; empty
 // while result_shown is 0.
-std::string title_text();
+std::string title_text(const ModelStore& m);
 // "Element:%d, Node:%d, D.o.f.:%d", empty when no part is loaded.
-std::string info_text();
+std::string info_text(const ModelStore& m);
 
 // Node values of the displayed mode or step (fill_node_values), then range and t.
 struct ContourFrame {
@@ -52,6 +54,6 @@ struct ContourFrame {
   std::vector<float> t;
   bool part_colours = false;  // the faces take their parts' colours
 };
-void compute_contour_frame(double anim_factor, ContourFrame& frame);
+void compute_contour_frame(const ModelStore& m, double anim_factor, ContourFrame& frame);
 
 }  // namespace quarzel

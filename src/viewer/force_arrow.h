@@ -15,11 +15,11 @@ struct ForceArrow {
 };
 
 // False for a force without a valid axis.
-bool force_arrow(const ApplyForce& f, ForceArrow& arrow);
+bool force_arrow(const ModelStore& m, const ApplyForce& f, ForceArrow& arrow);
 
 // The area of an area force as drawn (lo x, hi x, lo y, hi y, lo z, hi z): its part inside the
 // node box widened by max_length/100, since an area is often written far larger than the
 // face it selects; the area itself when it misses the box.
-void drawn_force_area(const ApplyForce& f, double area[6]);
+void drawn_force_area(const ModelStore& m, const ApplyForce& f, double area[6]);
 
 }  // namespace quarzel

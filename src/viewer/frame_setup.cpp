@@ -14,9 +14,9 @@ FrameSetup frame_setup;
 namespace {
 
 // Offset of result vector k in mode_vec, or -1 when the store does not hold all of it.
-long long result_offset(long long k) {
-  const long long len = 3LL * point_num;
-  if (k < 0 || (k + 1) * len > static_cast<long long>(mode_vec.size())) return -1;
+long long result_offset(const ModelStore& m, long long k) {
+  const long long len = 3LL * m.point_num;
+  if (k < 0 || (k + 1) * len > static_cast<long long>(m.mode_vec.size())) return -1;
   return k * len;
 }
 
@@ -27,68 +27,70 @@ void fill_phase_table(FrameSetup& fs, bool eigen) {
 
 // The next frame of a playback; after the last one it stops there, or starts again at the
 // first when it loops.
-void step_playback() {
-  if (animation_on == 1) {
-    if (i_anime < mode_num) {
-      i_anime += 1;
+void step_playback(ModelStore& m) {
+  if (m.animation_on == 1) {
+    if (m.i_anime < m.mode_num) {
+      m.i_anime += 1;
     } else if (playback_loop) {
-      i_anime = 1;
+      m.i_anime = 1;
     }
   }
-  if (i_anime == mode_num && !playback_loop) animation_on = 0;
+  if (m.i_anime == m.mode_num && !playback_loop) m.animation_on = 0;
 }
 
-// Explicit frame k holds the state after k output intervals; time follows the frame shown
-// (the last one too, and one picked in the spin box), so that moving walls are drawn where
-// they were. A real-time run keeps the analysis time, which is the newest frame's.
-void follow_frame_time() {
-  if (ana_type == 3 && realtime_mode == 0) time = (i_anime - 1) * output_frequency * d_time;
+// Explicit frame k holds the state after k output intervals: the frame shown (the last one too,
+// and one picked in the spin box) has its own time, so that moving walls are drawn where they
+// were. A real-time run shows the analysis time, which is the newest frame's.
+double shown_time(const ModelStore& m) {
+  if (m.ana_type == 3 && m.realtime_mode == 0)
+    return (m.i_anime - 1) * m.output_frequency * m.d_time;
+  return m.time;
 }
 
 }  // namespace
 
-void set_up_frame(FrameSetup& fs, bool advance) {
-  if (i_anime > mode_num) i_anime = mode_num;
-  if (i_anime < 1) i_anime = 1;
-  const long long len = 3LL * std::max(point_num, 0);
+void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance) {
+  if (m.i_anime > m.mode_num) m.i_anime = m.mode_num;
+  if (m.i_anime < 1) m.i_anime = 1;
+  const long long len = 3LL * std::max(m.point_num, 0);
   long long offset = -1;
-  if (ana_type == 0) {
+  if (m.ana_type == 0) {
     fill_phase_table(fs, true);
-    const int k = i_anime - 1;
-    offset = k < static_cast<int>(mode_order.size()) ? result_offset(mode_order[k]) : -1;
+    const int k = m.i_anime - 1;
+    offset = k < static_cast<int>(m.mode_order.size()) ? result_offset(m, m.mode_order[k]) : -1;
     double norm2 = 0.0;
     for (long long j = 0; offset >= 0 && j < len; j++)
-      norm2 += mode_vec[offset + j] * mode_vec[offset + j];
+      norm2 += m.mode_vec[offset + j] * m.mode_vec[offset + j];
     const double norm = std::sqrt(norm2);
-    fs.scale = norm > 0.0 ? 0.2 * max_length * mode_scale / norm : 0.0;
+    fs.scale = norm > 0.0 ? 0.2 * m.max_length * mode_scale / norm : 0.0;
   } else {
     fill_phase_table(fs, false);
     fs.scale = mode_scale;  // 1 is true scale
-    if (ana_type == 1) {
-      i_anime = 1;
+    if (m.ana_type == 1) {
+      m.i_anime = 1;
     } else {
-      if (advance) step_playback();
-      follow_frame_time();
+      if (advance) step_playback(m);
     }
-    offset = result_offset(ana_type == 1 ? 0 : i_anime - 1);
+    offset = result_offset(m, m.ana_type == 1 ? 0 : m.i_anime - 1);
   }
+  fs.time = shown_time(m);
   if (advance) fs.phase = (fs.phase + 1) % 20;
   fs.anim_factor = fs.phase_table[fs.phase];
   fs.disp.assign(len, 0.0);
   if (offset < 0 || !result_shown) return;
-  const double factor = ana_type == 0 ? fs.phase_table[fs.phase] * fs.scale : fs.scale;
-  for (long long j = 0; j < len; j++) fs.disp[j] = factor * mode_vec[offset + j];
+  const double factor = m.ana_type == 0 ? fs.phase_table[fs.phase] * fs.scale : fs.scale;
+  for (long long j = 0; j < len; j++) fs.disp[j] = factor * m.mode_vec[offset + j];
 }
 
-int clamp_anime_frame(int value) {
+int clamp_anime_frame(const ModelStore& m, int value) {
   if (value < 1) return 1;
-  if (value >= mode_num) return std::max(mode_num, 1);
+  if (value >= m.mode_num) return std::max(m.mode_num, 1);
   return value;
 }
 
-void start_animation_command() {
-  i_anime = 1;
-  animation_on = 1;
+void start_animation_command(ModelStore& m) {
+  m.i_anime = 1;
+  m.animation_on = 1;
 }
 
 }  // namespace quarzel

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "model/model_store.h"
+
 namespace quarzel {
 
 struct FrameSetup {
@@ -12,18 +14,19 @@ struct FrameSetup {
   double scale = 0.0;        // eigen: 0.2·max_length·mode_scale / ‖v‖; otherwise mode_scale
   double anim_factor = 1.0;  // phase_table[phase]
   std::vector<double> disp;  // 3 per node
+  double time = 0.0;         // the time of the frame shown, where the moving walls are drawn
 };
 
 extern FrameSetup frame_setup;
 
-// Clamps i_anime and fills fs.disp for the frame shown; with advance it first steps a playback
-// to its next frame and the oscillation to its next phase (one animation tick).
-void set_up_frame(FrameSetup& fs, bool advance = true);
+// Clamps the store's i_anime and fills fs for the frame shown; with advance it first steps a
+// playback to its next frame and the oscillation to its next phase (one animation tick).
+void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance = true);
 
 // Spin-box value → i_anime, clamped to 1 .. mode_num.
-int clamp_anime_frame(int value);
+int clamp_anime_frame(const ModelStore& m, int value);
 
 // Result menu "Start Animation": i_anime 1, playback on.
-void start_animation_command();
+void start_animation_command(ModelStore& m);
 
 }  // namespace quarzel

@@ -82,11 +82,11 @@ void draw_plane_quad(double p[4][3], float alpha) {
 }
 
 // Plane 1.5 times the model, normal to `axis` at `level`.
-void whole_plane_points(int axis, double level, double p[4][3]) {
+void whole_plane_points(const ModelStore& m, int axis, double level, double p[4][3]) {
   double lo[3], hi[3];
   for (int i = 0; i < 3; i++) {
-    const double centre = 0.5 * (size_info[i] + size_info[3 + i]);
-    const double extent = size_info[3 + i] - size_info[i];
+    const double centre = 0.5 * (m.size_info[i] + m.size_info[3 + i]);
+    const double extent = m.size_info[3 + i] - m.size_info[i];
     lo[i] = centre - 0.75 * extent;
     hi[i] = centre + 0.75 * extent;
   }
@@ -153,9 +153,9 @@ void axes_glyph(double size) {
 
 // A line from tail to head along the arrow's axis, and a head of four lines to the corners of
 // a square of half-size L/100 set back L/50 from the tip.
-void draw_arrow(const ForceArrow& a) {
-  const double back = a.head[a.axis] >= a.tail[a.axis] ? -max_length / 50.0 : max_length / 50.0;
-  const double half = max_length / 100.0;
+void draw_arrow(const ModelStore& m, const ForceArrow& a) {
+  const double back = a.head[a.axis] >= a.tail[a.axis] ? -m.max_length / 50.0 : m.max_length / 50.0;
+  const double half = m.max_length / 100.0;
   const int u = (a.axis + 1) % 3, v = (a.axis + 2) % 3;
   glBegin(GL_LINES);
   glVertex3dv(a.tail);
@@ -179,30 +179,30 @@ void force_label(const double at[3], double value) {
 
 }  // namespace
 
-void draw_axes() {
-  unlit([] { axes_glyph(0.1 * max_length); });
+void draw_axes(const ModelStore& m) {
+  unlit([&] { axes_glyph(0.1 * m.max_length); });
 }
 
-void draw_part_axes() {
-  unlit([] {
-    for (int i = 0; i < part_num_o && i < static_cast<int>(part_o.size()); i++) {
-      const PartInfo& p = part_o[i];
+void draw_part_axes(const ModelStore& m) {
+  unlit([&] {
+    for (int i = 0; i < m.part_num_o && i < static_cast<int>(m.part_o.size()); i++) {
+      const PartInfo& p = m.part_o[i];
       if (p.visible != 1) continue;
       glPushMatrix();
       glTranslated(p.origin[0], p.origin[1], p.origin[2]);
       glRotated(p.euler_ang[0], 0, 0, 1);
       glRotated(p.euler_ang[1], 1, 0, 0);
       glRotated(p.euler_ang[2], 0, 0, 1);
-      axes_glyph(0.1 * max_length);
+      axes_glyph(0.1 * m.max_length);
       glPopMatrix();
     }
   });
 }
 
-void draw_supports() {
-  unlit([] {
-    for (int i = 0; i < bc_num && i < static_cast<int>(bc.size()); i++) {
-      const BoundaryCondition& b = bc[i];
+void draw_supports(const ModelStore& m) {
+  unlit([&] {
+    for (int i = 0; i < m.bc_num && i < static_cast<int>(m.bc.size()); i++) {
+      const BoundaryCondition& b = m.bc[i];
       if (b.kind == 2) {
         glColor4f(0.5f, 0.5f, 0.5f, model_trans);
         draw_box_faces(b.value);
@@ -213,7 +213,7 @@ void draw_supports() {
       const double hi[3] = {b.value[1], b.value[3], b.value[5]};
       double p[4][3];
       if (b.kind == 0)
-        whole_plane_points(b.axis, lo[b.axis], p);
+        whole_plane_points(m, b.axis, lo[b.axis], p);
       else
         rectangle_points(b.axis, lo[b.axis], lo, hi, p);
       draw_plane_quad(p, 1.0f);
@@ -221,14 +221,15 @@ void draw_supports() {
   });
 }
 
-void draw_rigid_walls() {
-  unlit([] {
-    for (int i = 0; i < rigid_wall_num && i < static_cast<int>(rigid_wall.size()); i++) {
-      const RigidWall& w = rigid_wall[i];
+void draw_rigid_walls(const ModelStore& m, double time) {
+  unlit([&] {
+    for (int i = 0; i < m.rigid_wall_num && i < static_cast<int>(m.rigid_wall.size()); i++) {
+      const RigidWall& w = m.rigid_wall[i];
       if (w.axis < 0 || w.axis > 2) continue;
       glPushMatrix();
-      glTranslated(evaluate(w.motion_expr[0]), evaluate(w.motion_expr[1]),
-                   evaluate(w.motion_expr[2]));
+      glTranslated(evaluate_in(w.motion_expr[0], m, time), evaluate_in(w.motion_expr[1], m, time),
+                   evaluate_in(w.motion_expr[2], m, time));
+
       const double lo[3] = {w.region[0], w.region[2], w.region[4]};
       const double hi[3] = {w.region[1], w.region[3], w.region[5]};
       double p[4][3];
@@ -238,7 +239,7 @@ void draw_rigid_walls() {
         draw_round_region(w.axis, base, w.region[3], w.region[3], 0.0, w.region[4]);
       } else {
         if (w.wall_type == 0)
-          whole_plane_points(w.axis, lo[w.axis], p);
+          whole_plane_points(m, w.axis, lo[w.axis], p);
         else
           rectangle_points(w.axis, lo[w.axis], lo, hi, p);
         draw_plane_quad(p, 1.0f);
@@ -248,32 +249,32 @@ void draw_rigid_walls() {
   });
 }
 
-void draw_forces() {
-  unlit([] {
+void draw_forces(const ModelStore& m) {
+  unlit([&] {
     glColor4f(1, 0, 1, 1);
-    for (int i = 0; i < force_num && i < static_cast<int>(force.size()); i++) {
-      const ApplyForce& f = force[i];
+    for (int i = 0; i < m.force_num && i < static_cast<int>(m.force.size()); i++) {
+      const ApplyForce& f = m.force[i];
       ForceArrow arrow;
-      if (!force_arrow(f, arrow)) continue;
+      if (!force_arrow(m, f, arrow)) continue;
       if (f.type != 0) {
         double area[6];
-        drawn_force_area(f, area);
+        drawn_force_area(m, f, area);
         glLineWidth(2.0f);
         draw_box_edges(area);
         glLineWidth(1.0f);
       }
-      draw_arrow(arrow);
+      draw_arrow(m, arrow);
       force_label(arrow.base, f.value);
     }
   });
 }
 
-void draw_rigid_elements() {
-  unlit([] {
+void draw_rigid_elements(const ModelStore& m) {
+  unlit([&] {
     glColor4f(1, 0, 0, 1);
     glLineWidth(2.0f);
-    for (int i = 0; i < rigid_element_num && i < static_cast<int>(rigid_element.size()); i++) {
-      const RigidElement& r = rigid_element[i];
+    for (int i = 0; i < m.rigid_element_num && i < static_cast<int>(m.rigid_element.size()); i++) {
+      const RigidElement& r = m.rigid_element[i];
       double label[3] = {r.point[0], r.point[1], r.point[2]};
       if (r.round == 0) {
         draw_box_edges(r.region);
@@ -290,13 +291,13 @@ void draw_rigid_elements() {
   });
 }
 
-void draw_contact_regions() {
-  unlit([] {
+void draw_contact_regions(const ModelStore& m) {
+  unlit([&] {
     glColor4f(0, 0.5f, 1, 1);
     glLineWidth(2.0f);
-    for (int i = 0; i < element_contact_num && i < static_cast<int>(element_contact_def.size());
+    for (int i = 0; i < m.element_contact_num && i < static_cast<int>(m.element_contact_def.size());
          i++) {
-      const ElementContact& c = element_contact_def[i];
+      const ElementContact& c = m.element_contact_def[i];
       double label[3] = {c.region[0], c.region[2], c.region[4]};
       if (c.region_kind == 1) {
         draw_box_edges(c.region);
@@ -315,22 +316,22 @@ void draw_contact_regions() {
   });
 }
 
-void draw_part_names() {
-  unlit([] {
-    for (int i = 0; i < part_num_o && i < static_cast<int>(part_o.size()); i++) {
-      const PartInfo& p = part_o[i];
+void draw_part_names(const ModelStore& m) {
+  unlit([&] {
+    for (int i = 0; i < m.part_num_o && i < static_cast<int>(m.part_o.size()); i++) {
+      const PartInfo& p = m.part_o[i];
       glColor4d(p.color_rgb[0], p.color_rgb[1], p.color_rgb[2], 1.0);
       draw_text(p.origin[0], p.origin[1], p.origin[2], BitmapFont::helvetica12, p.name);
     }
   });
 }
 
-void draw_dimensions() {
-  unlit([] {
+void draw_dimensions(const ModelStore& m) {
+  unlit([&] {
     glColor4f(0, 0, 0, 1);
-    for (int i = 0; i < part_num_o && i < static_cast<int>(part_o.size()); i++) {
-      if (part_o[i].visible != 1) continue;
-      for (const DimensionLine& d : part_dimensions(part_o[i])) {
+    for (int i = 0; i < m.part_num_o && i < static_cast<int>(m.part_o.size()); i++) {
+      if (m.part_o[i].visible != 1) continue;
+      for (const DimensionLine& d : part_dimensions(m.part_o[i])) {
         glBegin(GL_LINES);
         for (int k = 0; k < 6; k++) glVertex3dv(d.line[k]);
         glEnd();
@@ -341,10 +342,10 @@ void draw_dimensions() {
   });
 }
 
-void draw_shapes() {
-  unlit([] {
-    for (int i = 0; i < part_num_o && i < static_cast<int>(part_o.size()); i++) {
-      const PartInfo& p = part_o[i];
+void draw_shapes(const ModelStore& m) {
+  unlit([&] {
+    for (int i = 0; i < m.part_num_o && i < static_cast<int>(m.part_o.size()); i++) {
+      const PartInfo& p = m.part_o[i];
       if (p.visible != 1) continue;
       const ShapeOutline s = part_shape_outline(p);
       const float alpha = std::strcmp(p.color, "hole") == 0 ? 0.0f : model_trans;

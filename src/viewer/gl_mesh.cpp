@@ -14,12 +14,12 @@ namespace quarzel {
 namespace {
 
 // Node coordinates plus display displacement, as floats for the vertex array.
-const std::vector<float>& deformed_positions(const FrameSetup& fs) {
+const std::vector<float>& deformed_positions(const ModelStore& m, const FrameSetup& fs) {
   static std::vector<float> pos;
-  const size_t len = 3 * static_cast<size_t>(std::max(point_num, 0));
+  const size_t len = 3 * static_cast<size_t>(std::max(m.point_num, 0));
   pos.assign(len, 0.0f);
-  const size_t have = std::min(len, node_xyz.size());
-  for (size_t j = 0; j < have; j++) pos[j] = static_cast<float>(node_xyz[j]);
+  const size_t have = std::min(len, m.node_xyz.size());
+  for (size_t j = 0; j < have; j++) pos[j] = static_cast<float>(m.node_xyz[j]);
   const size_t shift = std::min(len, fs.disp.size());
   for (size_t j = 0; j < shift; j++) pos[j] += static_cast<float>(fs.disp[j]);
   return pos;
@@ -36,9 +36,9 @@ void draw_face_range(const MeshFaces& faces, int first, int last) {
 }
 
 // Contour colours per node, alpha model_trans.
-void draw_contour_faces(const MeshFaces& faces, const ContourFrame& cf) {
+void draw_contour_faces(const ModelStore& m, const MeshFaces& faces, const ContourFrame& cf) {
   static std::vector<float> colour;
-  const size_t n = static_cast<size_t>(std::max(point_num, 0));
+  const size_t n = static_cast<size_t>(std::max(m.point_num, 0));
   colour.assign(4 * n, 0.0f);
   for (size_t i = 0; i < n && i < cf.t.size(); i++) {
     colour_map(cf.t[i], &colour[4 * i]);
@@ -51,9 +51,9 @@ void draw_contour_faces(const MeshFaces& faces, const ContourFrame& cf) {
 }
 
 // Every face in the colour of its part, alpha model_trans, unlit.
-void draw_part_colour_faces(const MeshFaces& faces) {
+void draw_part_colour_faces(const ModelStore& m, const MeshFaces& faces) {
   for (size_t p = 0; p + 1 < faces.part_first.size(); p++) {
-    const double* c = part[p].color_rgb;
+    const double* c = m.part[p].color_rgb;
     glColor4f(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
               model_trans);
     draw_face_range(faces, faces.part_first[p], faces.part_first[p + 1]);
@@ -61,7 +61,8 @@ void draw_part_colour_faces(const MeshFaces& faces) {
 }
 
 // Lit part colours: each face carries its (unnormalised) normal, so vertices are not shared.
-void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) {
+void draw_lit_part_faces(const ModelStore& m, const MeshFaces& faces,
+                         const std::vector<float>& pos) {
   static std::vector<float> vert, normal;
   const int c = faces.corners;
   const size_t count = faces.index.size();
@@ -100,7 +101,7 @@ void draw_lit_part_faces(const MeshFaces& faces, const std::vector<float>& pos) 
   for (size_t p = 0; p + 1 < faces.part_first.size(); p++) {
     const int first = faces.part_first[p], last = faces.part_first[p + 1];
     if (last <= first) continue;
-    const double* rgb = part[p].color_rgb;
+    const double* rgb = m.part[p].color_rgb;
     const float diffuse[4] = {float(rgb[0]), float(rgb[1]), float(rgb[2]), 1.0f};
     const float ambient[4] = {0.5f * diffuse[0], 0.5f * diffuse[1], 0.5f * diffuse[2], 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
@@ -118,8 +119,8 @@ bool element_faces_opaque() {
   return model_trans >= 1.0f || contour_type == contour_part_color;
 }
 
-void draw_nodes() {
-  const size_t n = std::min(static_cast<size_t>(std::max(point_num, 0)), node_xyz.size() / 3);
+void draw_nodes(const ModelStore& m) {
+  const size_t n = std::min(static_cast<size_t>(std::max(m.point_num, 0)), m.node_xyz.size() / 3);
   if (n == 0) return;
   // An unlit sphere of radius max_length/1000 covers a few pixels: one point of its projected
   // diameter draws the same marker for 10^5 nodes at a small part of the cost of the spheres
@@ -128,11 +129,11 @@ void draw_nodes() {
   GLdouble projection[16];
   glGetIntegerv(GL_VIEWPORT, viewport);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  const double pixels_per_unit_at_eye = 0.5 * viewport[3] * projection[5] / max_length;
+  const double pixels_per_unit_at_eye = 0.5 * viewport[3] * projection[5] / m.max_length;
   const float diameter =
-      static_cast<float>(std::max(1.0, 2.0 * (max_length / 1000.0) * pixels_per_unit_at_eye));
+      static_cast<float>(std::max(1.0, 2.0 * (m.max_length / 1000.0) * pixels_per_unit_at_eye));
   static std::vector<float> pos;
-  pos.assign(node_xyz.begin(), node_xyz.begin() + 3 * n);
+  pos.assign(m.node_xyz.begin(), m.node_xyz.begin() + 3 * n);
   glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT);
   glDisable(GL_LIGHTING);
   glDisable(GL_POINT_SMOOTH);
@@ -145,10 +146,10 @@ void draw_nodes() {
   glPopAttrib();
 }
 
-void draw_element_faces(const FrameSetup& fs, const ContourFrame& cf) {
-  const MeshFaces& faces = cached_mesh_faces(element_faces_opaque());
+void draw_element_faces(const ModelStore& m, const FrameSetup& fs, const ContourFrame& cf) {
+  const MeshFaces& faces = cached_mesh_faces(m, element_faces_opaque());
   if (faces.face_count() == 0) return;
-  const std::vector<float>& pos = deformed_positions(fs);
+  const std::vector<float>& pos = deformed_positions(m, fs);
   glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
   // Faces sit a little behind their outlines so that the edges stay visible, and in front of
   // the shape fills that coincide with them (those are pushed back further).
@@ -158,21 +159,21 @@ void draw_element_faces(const FrameSetup& fs, const ContourFrame& cf) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, pos.data());
   if (contour_type == contour_part_color) {
-    draw_lit_part_faces(faces, pos);
+    draw_lit_part_faces(m, faces, pos);
   } else if (cf.part_colours) {
-    draw_part_colour_faces(faces);
+    draw_part_colour_faces(m, faces);
   } else {
-    draw_contour_faces(faces, cf);
+    draw_contour_faces(m, faces, cf);
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   glPopAttrib();
 }
 
-void draw_element_edges(const FrameSetup& fs) {
+void draw_element_edges(const ModelStore& m, const FrameSetup& fs) {
   // Interior edges are hidden only while opaque faces are drawn.
-  const MeshFaces& faces = cached_mesh_faces(element_faces_opaque() && view_fem == 1);
+  const MeshFaces& faces = cached_mesh_faces(m, element_faces_opaque() && view_fem == 1);
   if (faces.edges.empty()) return;
-  const std::vector<float>& pos = deformed_positions(fs);
+  const std::vector<float>& pos = deformed_positions(m, fs);
   glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
   glDisable(GL_LIGHTING);
   glLineWidth(2.0f);

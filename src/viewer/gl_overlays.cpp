@@ -50,15 +50,15 @@ void draw_text(double x, double y, double z, BitmapFont font, const std::string&
   for (unsigned char c : text) glutBitmapCharacter(glut_font(font), c);
 }
 
-void draw_title_line() {
-  with_overlay_view([] {
+void draw_title_line(const ModelStore& m) {
+  with_overlay_view([&] {
     glColor4f(0, 0, 0, 1);
-    draw_text(10, 5, 0, BitmapFont::helvetica18, title_text());
+    draw_text(10, 5, 0, BitmapFont::helvetica18, title_text(m));
   });
 }
 
-void draw_colour_bar(const ContourFrame& cf) {
-  const ContourRange bar = colour_bar_range(cf.range, ana_type);
+void draw_colour_bar(const ModelStore& m, const ContourFrame& cf) {
+  const ContourRange bar = colour_bar_range(cf.range, m.ana_type);
   with_overlay_view([&] {
     glColor4f(0, 0, 0, 1);
     glBegin(GL_LINE_LOOP);
@@ -84,13 +84,13 @@ void draw_colour_bar(const ContourFrame& cf) {
     glColor4f(0, 0, 0, 1);
     for (int k = 0; k < 20; k++) draw_text(90.9, 10 + 4 * k, 0, BitmapFont::helvetica10, labels[k]);
     draw_text(90.9, 90, 0, BitmapFont::helvetica10, labels[20]);
-    if (ana_type >= 1)
+    if (m.ana_type >= 1)
       draw_text(90.9, 94.5, 0, BitmapFont::helvetica10, contour_unit(contour_type));
   });
 }
 
-void draw_info_line() {
-  const std::string text = info_text();
+void draw_info_line(const ModelStore& m) {
+  const std::string text = info_text(m);
   if (text.empty()) return;
   with_overlay_view([&] {
     glColor4f(0, 0, 0, 1);

@@ -11,42 +11,42 @@ namespace {
 // 0.99, and interpolated alphas of 1.0 may come out a rounding step below it.
 constexpr float opaque_alpha = 0.995f;
 
-void draw_supports_and_walls() {
+void draw_supports_and_walls(const ModelStore& m, double time) {
   if (view_bc != 1) return;
-  draw_supports();
-  draw_rigid_walls();
+  draw_supports(m);
+  draw_rigid_walls(m, time);
 }
 
-void opaque_pass(const FrameSetup& fs, const ContourFrame& cf) {
+void opaque_pass(const ModelStore& m, const FrameSetup& fs, const ContourFrame& cf) {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_ALPHA_TEST);
   glBlendFunc(GL_ONE, GL_ZERO);
   glAlphaFunc(GL_GREATER, opaque_alpha);
-  if (view_axes) draw_axes();
-  if (view_part_axes) draw_part_axes();
-  draw_supports_and_walls();
-  if (view_force) draw_forces();
-  if (view_part_name) draw_part_names();
-  if (view_dimension) draw_dimensions();
-  if (view_shape) draw_shapes();
-  if (view_node) draw_nodes();
-  if (view_rigid_element) draw_rigid_elements();
-  if (view_element_contact) draw_contact_regions();
-  if (view_wire) draw_element_edges(fs);
-  if (view_fem && element_faces_opaque()) draw_element_faces(fs, cf);
+  if (view_axes) draw_axes(m);
+  if (view_part_axes) draw_part_axes(m);
+  draw_supports_and_walls(m, fs.time);
+  if (view_force) draw_forces(m);
+  if (view_part_name) draw_part_names(m);
+  if (view_dimension) draw_dimensions(m);
+  if (view_shape) draw_shapes(m);
+  if (view_node) draw_nodes(m);
+  if (view_rigid_element) draw_rigid_elements(m);
+  if (view_element_contact) draw_contact_regions(m);
+  if (view_wire) draw_element_edges(m, fs);
+  if (view_fem && element_faces_opaque()) draw_element_faces(m, fs, cf);
 }
 
 // Translucent geometry blends over what the opaque pass left, without writing depth or the
 // framebuffer's alpha (which stays 1, so the grabbed image is not taken as translucent).
-void translucent_pass(const FrameSetup& fs, const ContourFrame& cf) {
+void translucent_pass(const ModelStore& m, const FrameSetup& fs, const ContourFrame& cf) {
   glDepthMask(GL_FALSE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glAlphaFunc(GL_LEQUAL, opaque_alpha);
-  if (view_fem && !element_faces_opaque()) draw_element_faces(fs, cf);
-  if (view_shape) draw_shapes();
-  draw_supports_and_walls();
+  if (view_fem && !element_faces_opaque()) draw_element_faces(m, fs, cf);
+  if (view_shape) draw_shapes(m);
+  draw_supports_and_walls(m, fs.time);
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -55,12 +55,12 @@ void translucent_pass(const FrameSetup& fs, const ContourFrame& cf) {
 
 }  // namespace
 
-void draw_scene(const FrameSetup& fs, const ContourFrame& cf) {
-  opaque_pass(fs, cf);
-  translucent_pass(fs, cf);
-  if (view_text) draw_title_line();
-  if (view_contour_bar && result_shown) draw_colour_bar(cf);
-  if (view_fem_info) draw_info_line();
+void draw_scene(const ModelStore& m, const FrameSetup& fs, const ContourFrame& cf) {
+  opaque_pass(m, fs, cf);
+  translucent_pass(m, fs, cf);
+  if (view_text) draw_title_line(m);
+  if (view_contour_bar && result_shown) draw_colour_bar(m, cf);
+  if (view_fem_info) draw_info_line(m);
 }
 
 }  // namespace quarzel

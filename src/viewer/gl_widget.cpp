@@ -53,28 +53,30 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
 }
 
 bool GLWidget::animating() const {
-  if (frozen_) return false;
-  if (realtime_mode == 1 || animation_on == 1) return true;
-  return ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
+  const ModelStore& m = *shown_;
+  if (m.realtime_mode == 1 || m.animation_on == 1) return true;
+  return m.ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
 }
 
 void GLWidget::advanceGears() {
   if (!animating()) return;
-  const int frame = i_anime;
+  const int frame = shown_->i_anime;
   // A real-time run computes its next frame here, between two repaints, so that the user
-  // sees every frame as soon as it is computed.
-  if (step_realtime_frame()) {
-    if (realtime_mode == 0) emit realtimeFinished();
+  // sees every frame as soon as it is computed. It steps the working store, so only while the
+  // view shows that one.
+  if (shown_ == &model_store && step_realtime_frame()) {
+    if (!realtime_run_going_on()) emit realtimeFinished();
   } else {
     advance_pending_ = true;
   }
   set_timer_interval();
   update();
-  if (i_anime != frame) emit frameAdvanced();
+  if (shown_->i_anime != frame) emit frameAdvanced();
 }
 
 void GLWidget::set_timer_interval() {
-  const int interval = realtime_mode == 1 ? realtime_pause_ms_ : static_cast<int>(50.0 / speed_);
+  const int interval =
+      shown_->realtime_mode == 1 ? realtime_pause_ms_ : static_cast<int>(50.0 / speed_);
   if (timer_->interval() != interval) timer_->setInterval(interval);
 }
 
@@ -110,6 +112,7 @@ void GLWidget::initializeGL() {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_ALPHA_TEST);
   if (first) {
+    const double max_length = shown_->max_length;
     view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
     for (float& l : light_pos) l = static_cast<float>(max_length);
     aspect_ = 4.0f / 3.0f;
@@ -137,22 +140,23 @@ void GLWidget::resizeGL(int w, int h) {
 // Perspective on the projection matrix (lighting is computed in eye space), the rest on the
 // model-view: look-at, pan/zoom, trackball, and the model centre to the origin.
 void GLWidget::set_camera() {
+  const ModelStore& m = *shown_;
   glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const qreal ratio = devicePixelRatio();
   glViewport(0, 0, static_cast<int>(view_width_ * ratio), static_cast<int>(view_height_ * ratio));
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(30.0, aspect_, max_length / 100.0, max_length * 100.0);
+  gluPerspective(30.0, aspect_, m.max_length / 100.0, m.max_length * 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  gluLookAt(0.0, 0.0, max_length, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  gluLookAt(0.0, 0.0, m.max_length, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
   glTranslatef(static_cast<float>(view_shift[0]), static_cast<float>(view_shift[1]),
                static_cast<float>(view_shift[2]));
   glMultMatrixd(trackball.matrix);
-  glTranslatef(static_cast<float>(-(size_info[0] + size_info[3]) / 2),
-               static_cast<float>(-(size_info[1] + size_info[4]) / 2),
-               static_cast<float>(-(size_info[2] + size_info[5]) / 2));
+  glTranslatef(static_cast<float>(-(m.size_info[0] + m.size_info[3]) / 2),
+               static_cast<float>(-(m.size_info[1] + m.size_info[4]) / 2),
+               static_cast<float>(-(m.size_info[2] + m.size_info[5]) / 2));
   const GLfloat light[4] = {light_pos[0], light_pos[1], light_pos[2], 1.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, light);
 }
@@ -174,62 +178,20 @@ void GLWidget::resetView() {
   update();
 }
 
-void GLWidget::freeze() {
-  if (frozen_) return;
-  frozen_frame_ = grabFramebuffer().convertToFormat(QImage::Format_RGBA8888).mirrored();
-  frozen_ = true;
-}
-
-void GLWidget::thaw() {
-  frozen_ = false;
-  frozen_frame_ = QImage();
-  update();
-}
-
-// The frozen frame stretched over the whole viewport.
-void GLWidget::draw_frozen_frame() {
-  const qreal ratio = devicePixelRatio();
-  const int w = static_cast<int>(view_width_ * ratio), h = static_cast<int>(view_height_ * ratio);
-  glViewport(0, 0, w, h);
-  glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (frozen_frame_.isNull()) return;
-  glPushAttrib(GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_BLEND);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRasterPos2d(-1.0, -1.0);
-  glPixelZoom(static_cast<float>(w) / frozen_frame_.width(),
-              static_cast<float>(h) / frozen_frame_.height());
-  glDrawPixels(frozen_frame_.width(), frozen_frame_.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-               frozen_frame_.constBits());
-  glPixelZoom(1.0f, 1.0f);
-  glPopAttrib();
-}
-
 void GLWidget::paintGL() {
-  if (frozen_) {
-    draw_frozen_frame();
-    return;
-  }
+  ModelStore& m = *shown_;
+  set_up_frame(m, frame_setup, advance_pending_);
+  advance_pending_ = false;
   if (fit_pending_) {
-    fit_view(fit_turn_, aspect_);
+    fit_view(m, frame_setup.time, fit_turn_, aspect_);
     fit_pending_ = false;
   }
   set_camera();
-  set_up_frame(frame_setup, advance_pending_);
-  advance_pending_ = false;
-  compute_contour_frame(frame_setup.anim_factor, contour_);
-  draw_scene(frame_setup, contour_);
+  compute_contour_frame(m, frame_setup.anim_factor, contour_);
+  draw_scene(m, frame_setup, contour_);
 }
 
 void GLWidget::mousePressEvent(QMouseEvent* event) {
-  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   last_x_ = p.x();
   last_y_ = p.y();
@@ -237,8 +199,8 @@ void GLWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void GLWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (frozen_) return;
   const QPoint p = event->position().toPoint();
+  const double max_length = shown_->max_length;
   const int dx = p.x() - last_x_, dy = p.y() - last_y_;
   if (event->buttons() & Qt::LeftButton) {
     if (translate_mode) pan_view(view_shift, dx, dy, max_length);
@@ -255,14 +217,12 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
 
 // One notch of a standard wheel is 120 eighths of a degree.
 void GLWidget::wheelEvent(QWheelEvent* event) {
-  if (frozen_) return;
-  wheel_zoom(view_shift, event->angleDelta().y() / 120.0, max_length);
+  wheel_zoom(view_shift, event->angleDelta().y() / 120.0, shown_->max_length);
   event->accept();
   update();
 }
 
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (frozen_) return;
   const QPoint p = event->position().toPoint();
   last_x_ = p.x();
   last_y_ = p.y();

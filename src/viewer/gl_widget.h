@@ -1,12 +1,13 @@
 // The 3D view: owns the GL context, the camera and the mouse interaction, and redraws the
-// whole scene from the model store when something changed, and every 50 ms while the picture
-// moves by itself.
+// whole scene from the store it is given (the working store unless told otherwise) when
+// something changed, and every 50 ms while the picture moves by itself.
 #pragma once
 
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QTimer>
 
+#include "model/model_store.h"
 #include "viewer/contour_values.h"
 #include "viewer/trackball.h"
 
@@ -46,11 +47,13 @@ class GLWidget : public QOpenGLWidget {
   // The start camera: looking down z from one model size away, no pan, no rotation.
   void resetView();
 
-  // While frozen the view shows the frame drawn when it froze and reads nothing from the model
-  // store (an analysis on another thread is rewriting it); mouse input is ignored.
-  void freeze();
-  void thaw();
-  bool frozen() const { return frozen_; }
+  // The store the view draws from: a copy while a command on another thread works on the
+  // working store. The view steps a real-time run only while it shows the working store.
+  void drawFrom(ModelStore& store) {
+    shown_ = &store;
+    update();
+  }
+  ModelStore& shown() const { return *shown_; }
 
  signals:
   // After the first initialisation of the GL context (settings and defaults in place).
@@ -76,7 +79,6 @@ class GLWidget : public QOpenGLWidget {
 
  private:
   void set_camera();
-  void draw_frozen_frame();
   void set_timer_interval();
 
   float aspect_ = 4.0f / 3.0f;
@@ -86,8 +88,8 @@ class GLWidget : public QOpenGLWidget {
   int last_y_ = 0;
   bool run_startup_;
   bool initialised_ = false;
-  bool frozen_ = false;
-  QImage frozen_frame_;  // RGBA rows bottom-up, as glDrawPixels takes them
+  ModelStore* shown_ = &model_store;
+
   bool fit_pending_ = false;
   Quat fit_turn_ = {1, 0, 0, 0};
   int realtime_pause_ms_ = 100;

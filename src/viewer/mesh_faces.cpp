@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/element_traits.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -17,19 +18,19 @@ struct RawFace {
   int order;
 };
 
-int faces_per_element() {
-  return element_type == 0 ? 6 : element_type == 1 ? 4 : 16;
+int faces_per_element(const ModelStore& m) {
+  return m.element_type == 0 ? 6 : m.element_type == 1 ? 4 : 16;
 }
 
 // Face f of element e: its nodes in drawing order and the corner nodes identifying it.
-RawFace element_face(int e, int f, int npe) {
+RawFace element_face(const ModelStore& m, int e, int f, int npe) {
   RawFace r{};
-  const int* en = &ele_node[static_cast<size_t>(e) * npe];
+  const int* en = &m.ele_node[static_cast<size_t>(e) * npe];
   auto node = [&](int local) { return static_cast<unsigned>(en[local] - 1); };
-  if (element_type == 0) {
+  if (m.element_type == 0) {
     for (int i = 0; i < 4; i++) r.node[i] = node(hex_face[f][i]);
     r.key = r.node;
-  } else if (element_type == 1) {
+  } else if (m.element_type == 1) {
     for (int i = 0; i < 3; i++) r.node[i] = node(tet_face[f][i]);
     r.key = {r.node[0], r.node[1], r.node[2], 0u};
   } else {
@@ -39,23 +40,24 @@ RawFace element_face(int e, int f, int npe) {
     r.key[3] = 0u;
   }
   std::sort(r.key.begin(), r.key.end());
-  r.part = p_ele_part_id[e];
+  r.part = m.p_ele_part_id[e];
   return r;
 }
 
-bool mesh_is_consistent(int npe) {
-  return element_num >= 0 && static_cast<long long>(ele_node.size()) >= 1LL * npe * element_num &&
-         static_cast<long long>(p_ele_part_id.size()) >= element_num;
+bool mesh_is_consistent(const ModelStore& m, int npe) {
+  return m.element_num >= 0 &&
+         static_cast<long long>(m.ele_node.size()) >= 1LL * npe * m.element_num &&
+         static_cast<long long>(m.p_ele_part_id.size()) >= m.element_num;
 }
 
-bool node_numbers_valid(const RawFace& r, int corners) {
+bool node_numbers_valid(const ModelStore& m, const RawFace& r, int corners) {
   for (int i = 0; i < corners; i++)
-    if (r.node[i] >= static_cast<unsigned>(point_num)) return false;
+    if (r.node[i] >= static_cast<unsigned>(m.point_num)) return false;
   return true;
 }
 
-void drop_shared_faces(std::vector<RawFace>& faces) {
-  std::sort(faces.begin(), faces.end(), [](const RawFace& a, const RawFace& b) {
+void drop_shared_faces(const ModelStore& m, std::vector<RawFace>& faces) {
+  std::sort(faces.begin(), faces.end(), [&](const RawFace& a, const RawFace& b) {
     return a.key != b.key ? a.key < b.key : a.order < b.order;
   });
   std::vector<RawFace> kept;
@@ -63,7 +65,7 @@ void drop_shared_faces(std::vector<RawFace>& faces) {
     size_t j = i + 1;
     while (j < faces.size() && faces[j].key == faces[i].key) j++;
     // A 10-node face contributes 4 sub-triangles with one key: shared means two elements.
-    const size_t per_face = element_type == 2 ? 4 : 1;
+    const size_t per_face = m.element_type == 2 ? 4 : 1;
     if (j - i == per_face) kept.insert(kept.end(), faces.begin() + i, faces.begin() + j);
     i = j;
   }
@@ -90,46 +92,46 @@ void collect_edges(MeshFaces& out) {
   }
 }
 
-uint64_t mesh_signature(bool exterior_only) {
+uint64_t mesh_signature(const ModelStore& m, bool exterior_only) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   mix(exterior_only);
-  mix(static_cast<uint64_t>(element_type));
-  mix(static_cast<uint64_t>(element_num));
-  mix(static_cast<uint64_t>(point_num));
-  for (int v : ele_node) mix(static_cast<uint32_t>(v));
-  for (int v : p_ele_part_id) mix(static_cast<uint32_t>(v));
-  for (const PartInfo& p : part) mix(static_cast<uint64_t>(p.visible));
+  mix(static_cast<uint64_t>(m.element_type));
+  mix(static_cast<uint64_t>(m.element_num));
+  mix(static_cast<uint64_t>(m.point_num));
+  for (int v : m.ele_node) mix(static_cast<uint32_t>(v));
+  for (int v : m.p_ele_part_id) mix(static_cast<uint32_t>(v));
+  for (const PartInfo& p : m.part) mix(static_cast<uint64_t>(p.visible));
   return h;
 }
 
 }  // namespace
 
-bool element_visible(int e) {
-  if (e < 0 || e >= static_cast<int>(p_ele_part_id.size())) return false;
-  const int p = p_ele_part_id[e];
-  return p >= 0 && p < static_cast<int>(part.size()) && part[p].visible == 1;
+bool element_visible(const ModelStore& m, int e) {
+  if (e < 0 || e >= static_cast<int>(m.p_ele_part_id.size())) return false;
+  const int p = m.p_ele_part_id[e];
+  return p >= 0 && p < static_cast<int>(m.part.size()) && m.part[p].visible == 1;
 }
 
-void build_mesh_faces(bool exterior_only, MeshFaces& out) {
+void build_mesh_faces(const ModelStore& m, bool exterior_only, MeshFaces& out) {
   out = MeshFaces{};
-  out.corners = element_type == 0 ? 4 : 3;
-  const int npe = nodes_per_element();
-  out.part_first.assign(part.size() + 1, 0);
-  if (!mesh_is_consistent(npe)) return;
+  out.corners = m.element_type == 0 ? 4 : 3;
+  const int npe = element_traits(m.element_type).nodes;
+  out.part_first.assign(m.part.size() + 1, 0);
+  if (!mesh_is_consistent(m, npe)) return;
   std::vector<RawFace> faces;
-  const int fpe = faces_per_element();
-  for (int e = 0; e < element_num; e++) {
-    if (!element_visible(e)) continue;
+  const int fpe = faces_per_element(m);
+  for (int e = 0; e < m.element_num; e++) {
+    if (!element_visible(m, e)) continue;
     for (int f = 0; f < fpe; f++) {
-      RawFace r = element_face(e, f, npe);
-      if (!node_numbers_valid(r, out.corners)) continue;
+      RawFace r = element_face(m, e, f, npe);
+      if (!node_numbers_valid(m, r, out.corners)) continue;
       r.order = static_cast<int>(faces.size());
       faces.push_back(r);
     }
   }
-  if (exterior_only) drop_shared_faces(faces);
-  std::stable_sort(faces.begin(), faces.end(), [](const RawFace& a, const RawFace& b) {
+  if (exterior_only) drop_shared_faces(m, faces);
+  std::stable_sort(faces.begin(), faces.end(), [&](const RawFace& a, const RawFace& b) {
     return a.part != b.part ? a.part < b.part : a.order < b.order;
   });
   for (const RawFace& r : faces) {
@@ -141,14 +143,14 @@ void build_mesh_faces(bool exterior_only, MeshFaces& out) {
   collect_edges(out);
 }
 
-const MeshFaces& cached_mesh_faces(bool exterior_only) {
+const MeshFaces& cached_mesh_faces(const ModelStore& m, bool exterior_only) {
   static MeshFaces cache[2];
   static uint64_t signature[2] = {0, 0};
   static bool built[2] = {false, false};
   const int slot = exterior_only ? 1 : 0;
-  const uint64_t s = mesh_signature(exterior_only);
+  const uint64_t s = mesh_signature(m, exterior_only);
   if (!built[slot] || signature[slot] != s) {
-    build_mesh_faces(exterior_only, cache[slot]);
+    build_mesh_faces(m, exterior_only, cache[slot]);
     signature[slot] = s;
     built[slot] = true;
   }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/model_store.h"
+
 namespace quarzel {
 
 struct MeshFaces {
@@ -18,14 +20,14 @@ struct MeshFaces {
 };
 
 // True when element e is drawn: its part exists and is visible.
-bool element_visible(int e);
+bool element_visible(const ModelStore& m, int e);
 
 // Faces of every visible element (exterior_only: just those no other visible element shares),
 // grouped by part in part order, and their distinct outline edges.
-void build_mesh_faces(bool exterior_only, MeshFaces& out);
+void build_mesh_faces(const ModelStore& m, bool exterior_only, MeshFaces& out);
 
 // The face lists for the model now in the store, rebuilt only when the mesh, the element
 // type or the visibility of the parts has changed.
-const MeshFaces& cached_mesh_faces(bool exterior_only);
+const MeshFaces& cached_mesh_faces(const ModelStore& m, bool exterior_only);
 
 }  // namespace quarzel

@@ -48,18 +48,18 @@ void add_rectangle(std::vector<Box>& boxes, int axis, double level, const double
 }
 
 // A whole-plane support or wall is drawn 1.5 times the node box on its two other axes.
-void whole_plane_span(double lo[3], double hi[3]) {
+void whole_plane_span(const ModelStore& m, double lo[3], double hi[3]) {
   for (int c = 0; c < 3; c++) {
-    const double centre = 0.5 * (size_info[c] + size_info[3 + c]);
-    const double extent = size_info[3 + c] - size_info[c];
+    const double centre = 0.5 * (m.size_info[c] + m.size_info[3 + c]);
+    const double extent = m.size_info[3 + c] - m.size_info[c];
     lo[c] = centre - 0.75 * extent;
     hi[c] = centre + 0.75 * extent;
   }
 }
 
-void add_supports(std::vector<Box>& boxes) {
-  for (int i = 0; i < bc_num && i < static_cast<int>(bc.size()); i++) {
-    const BoundaryCondition& b = bc[i];
+void add_supports(const ModelStore& m, std::vector<Box>& boxes) {
+  for (int i = 0; i < m.bc_num && i < static_cast<int>(m.bc.size()); i++) {
+    const BoundaryCondition& b = m.bc[i];
     double lo[3] = {b.value[0], b.value[2], b.value[4]};
     double hi[3] = {b.value[1], b.value[3], b.value[5]};
     if (b.kind == 2) {
@@ -68,17 +68,18 @@ void add_supports(std::vector<Box>& boxes) {
     }
     if (b.axis < 0 || b.axis > 2) continue;
     const double level = lo[b.axis];
-    if (b.kind == 0) whole_plane_span(lo, hi);
+    if (b.kind == 0) whole_plane_span(m, lo, hi);
     add_rectangle(boxes, b.axis, level, lo, hi);
   }
 }
 
-void add_rigid_walls(std::vector<Box>& boxes) {
-  for (int i = 0; i < rigid_wall_num && i < static_cast<int>(rigid_wall.size()); i++) {
-    const RigidWall& w = rigid_wall[i];
+void add_rigid_walls(const ModelStore& m, double time, std::vector<Box>& boxes) {
+  for (int i = 0; i < m.rigid_wall_num && i < static_cast<int>(m.rigid_wall.size()); i++) {
+    const RigidWall& w = m.rigid_wall[i];
     if (w.axis < 0 || w.axis > 2) continue;
-    const double move[3] = {evaluate(w.motion_expr[0]), evaluate(w.motion_expr[1]),
-                            evaluate(w.motion_expr[2])};
+    const double move[3] = {evaluate_in(w.motion_expr[0], m, time),
+                            evaluate_in(w.motion_expr[1], m, time),
+                            evaluate_in(w.motion_expr[2], m, time)};
     double lo[3] = {w.region[0], w.region[2], w.region[4]};
     double hi[3] = {w.region[1], w.region[3], w.region[5]};
     const double level = lo[w.axis] + move[w.axis];
@@ -90,7 +91,7 @@ void add_rigid_walls(std::vector<Box>& boxes) {
       lo[w.axis] = w.region[w.axis];
       hi[w.axis] = w.region[w.axis] + w.region[4];
     } else if (w.wall_type == 0) {
-      whole_plane_span(lo, hi);
+      whole_plane_span(m, lo, hi);
     }
     for (int c = 0; c < 3; c++) {
       lo[c] += move[c];
@@ -104,14 +105,14 @@ void add_rigid_walls(std::vector<Box>& boxes) {
   }
 }
 
-void add_forces(std::vector<Box>& boxes) {
-  for (int i = 0; i < force_num && i < static_cast<int>(force.size()); i++) {
+void add_forces(const ModelStore& m, std::vector<Box>& boxes) {
+  for (int i = 0; i < m.force_num && i < static_cast<int>(m.force.size()); i++) {
     ForceArrow a;
-    if (!force_arrow(force[i], a)) continue;
+    if (!force_arrow(m, m.force[i], a)) continue;
     add_box(boxes, a.tail, a.head);
-    if (force[i].type == 1) {
+    if (m.force[i].type == 1) {
       double area[6];
-      drawn_force_area(force[i], area);
+      drawn_force_area(m, m.force[i], area);
       const double lo[3] = {area[0], area[2], area[4]};
       const double hi[3] = {area[1], area[3], area[5]};
       add_box(boxes, lo, hi);
@@ -120,15 +121,15 @@ void add_forces(std::vector<Box>& boxes) {
 }
 
 // The items besides the mesh whose View toggles are on, the global axes included.
-std::vector<Box> drawn_item_boxes() {
+std::vector<Box> drawn_item_boxes(const ModelStore& m, double time) {
   std::vector<Box> boxes;
   if (view_bc == 1) {
-    add_supports(boxes);
-    add_rigid_walls(boxes);
+    add_supports(m, boxes);
+    add_rigid_walls(m, time, boxes);
   }
-  if (view_force == 1) add_forces(boxes);
+  if (view_force == 1) add_forces(m, boxes);
   if (view_axes == 1) {
-    const double size = 0.1 * max_length;
+    const double size = 0.1 * m.max_length;
     const double origin[3] = {0, 0, 0}, tips[3] = {size, size, size};
     add_box(boxes, origin, tips);
   }
@@ -137,10 +138,10 @@ std::vector<Box> drawn_item_boxes() {
 
 // Every point the fit must keep in view: the corners of the node box and of the item boxes.
 template <class Visit>
-void for_each_framed_point(Visit visit) {
-  std::vector<Box> boxes = drawn_item_boxes();
-  boxes.push_back(
-      {size_info[0], size_info[1], size_info[2], size_info[3], size_info[4], size_info[5]});
+void for_each_framed_point(const ModelStore& m, double time, Visit visit) {
+  std::vector<Box> boxes = drawn_item_boxes(m, time);
+  boxes.push_back({m.size_info[0], m.size_info[1], m.size_info[2], m.size_info[3], m.size_info[4],
+                   m.size_info[5]});
   for (const Box& b : boxes)
     for (int k = 0; k < 8; k++) {
       const double p[3] = {k & 1 ? b[3] : b[0], k & 2 ? b[4] : b[1], k & 4 ? b[5] : b[2]};
@@ -187,17 +188,17 @@ Quat view_direction_turn(ViewDirection d) {
 // point is inside when |q_x + s_x| <= t_x (D − q_z) (and likewise in y). Over all points this
 // holds for some s_x exactly when 2 t_x D >= max(t_x q_z − q_x) + max(t_x q_z + q_x), with
 // s_x half the difference of the two maxima: the smallest D and the centred pan.
-void fit_view(const Quat& turn, double aspect) {
+void fit_view(const ModelStore& m, double time, const Quat& turn, double aspect) {
   trackball_reset(trackball);
   trackball.current = trackball.pending = turn;
   quat_to_matrix(turn, trackball.matrix);
   const double t[2] = {fit_margin * std::tan(half_fovy) * (aspect > 0.0 ? aspect : 1.0),
                        fit_margin * std::tan(half_fovy)};
   double centre[3];
-  for (int c = 0; c < 3; c++) centre[c] = 0.5 * (size_info[c] + size_info[3 + c]);
+  for (int c = 0; c < 3; c++) centre[c] = 0.5 * (m.size_info[c] + m.size_info[3 + c]);
   const double lowest = -std::numeric_limits<double>::max();
   double minus[2] = {lowest, lowest}, plus[2] = {lowest, lowest}, nearest = lowest;
-  for_each_framed_point([&](const double* p) {
+  for_each_framed_point(m, time, [&](const double* p) {
     const double d[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
     double q[3];
     rotate(turn, d, q);
@@ -207,7 +208,7 @@ void fit_view(const Quat& turn, double aspect) {
     }
     nearest = std::max(nearest, q[2]);
   });
-  const double near_plane = max_length / 100.0;
+  const double near_plane = m.max_length / 100.0;
   if (nearest == lowest) {
     view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
     return;
@@ -215,7 +216,7 @@ void fit_view(const Quat& turn, double aspect) {
   double distance = nearest + 2.0 * near_plane;
   for (int a = 0; a < 2; a++) distance = std::max(distance, (minus[a] + plus[a]) / (2.0 * t[a]));
   for (int a = 0; a < 2; a++) view_shift[a] = 0.5 * (minus[a] - plus[a]);
-  view_shift[2] = max_length - distance;
+  view_shift[2] = m.max_length - distance;
 }
 
 void wheel_zoom(double shift[3], double notches, double max_len) {

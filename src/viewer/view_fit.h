@@ -2,6 +2,7 @@
 // (trackball turn and view_shift) that fits the box in the view.
 #pragma once
 
+#include "model/model_store.h"
 #include "viewer/trackball.h"
 
 namespace quarzel {
@@ -13,9 +14,9 @@ enum class ViewDirection { front, back, left, right, top, bottom, iso };
 Quat view_direction_turn(ViewDirection d);
 
 // Turns the trackball to `turn` and sets view_shift so that the corners of the node box and of
-// the drawn items' boxes fill the view with a margin, centred in it: the nearest eye position
-// from which all of them are inside.
-void fit_view(const Quat& turn, double aspect);
+// the drawn items' boxes (the moving walls where they are at `time`) fill the view with a
+// margin, centred in it: the nearest eye position from which all of them are inside.
+void fit_view(const ModelStore& m, double time, const Quat& turn, double aspect);
 
 // Wheel zoom about the view centre: each notch (positive = towards the model) takes 15% off
 // the distance from the eye to the rotation centre.

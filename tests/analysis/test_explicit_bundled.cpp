@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/loop_threads.h"
+#include "common/busy_loop.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
 #include "fem/stress_recovery.h"
@@ -59,46 +63,71 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
   EXPECT_LE(peak_mises, 2.35e8 * (1 + 1e-9));
 }
 
+// The files the run wrote into log/, by name.
+std::map<std::string, std::string> log_files() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator("log")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+struct ThreadRun {
+  std::vector<double> frames, stresses;
+  std::map<std::string, std::string> files;
+};
+
+// A plastic block pressed by a moving wall, on `threads` threads with every loop split; type 3
+// is the one-point hexahedron.
+ThreadRun run_block(int type, int threads) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::BlockModel m;
+  m.nx = 6;
+  m.ny = m.nz = 2;
+  m.Lx = 0.3;
+  m.Ly = m.Lz = 0.1;
+  m.element_type = type % 3;
+  quarzel_test::make_block_model(m);
+  quarzel_test::explicit_settings(1e-7, 3e-6, 10);
+  hexa8_one_point = type == 3 ? 1 : 0;
+  N_THREADS = threads;
+  loop_grain = 1;  // every loop of this small model on all its threads
+  quarzel_test::plastic_material(m.E / 2.6, 1e8);
+  quarzel_test::add_velocity_input(quarzel_test::box_velocity(0, "-2", {0, 0, -1, 1, -1, 1}));
+  quarzel_test::add_initial_velocity(quarzel_test::box_velocity(2, "1", {0.15, 1, -1, 1, -1, 1}));
+  quarzel_test::add_plane_wall(0, 0.3, -1, 0.01, 0.3, 0.1, 1e9, "-5*time");
+  QuietRun quiet;
+  const bool ok = explicit_run();
+  loop_grain = 0;
+  EXPECT_TRUE(ok) << type;
+  quiet.log();
+  return {mode_vec, node_stress, log_files()};
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
 // The element loops write per-element blocks and gather them node by node in element order,
-// so one thread and several give the same bits, for every element type (3: the one-point
-// hexahedron).
-TEST(ExplicitThreads, OneAndSeveralThreadsGiveTheSameBits) {
+// and every loop hands out its items in dynamic chunks: 1, 2, 3 and 5 threads give the same
+// bits and the same result files, for every element type, while other threads keep cores busy
+// and so change the order in which the chunks are taken.
+TEST(ExplicitThreads, AnyThreadCountGivesTheSameBits) {
   for (int type : {0, 1, 2, 3}) {
-    std::vector<double> frames[2], stresses[2];
-    for (int run = 0; run < 2; run++) {
-      quarzel_test::ScopedWorkDir dir;
-      quarzel_test::BlockModel m;
-      m.nx = 6;
-      m.ny = m.nz = 2;
-      m.Lx = 0.3;
-      m.Ly = m.Lz = 0.1;
-      m.element_type = type % 3;
-      quarzel_test::make_block_model(m);
-      quarzel_test::explicit_settings(1e-7, 5e-6, 10);
-      hexa8_one_point = type == 3 ? 1 : 0;
-      N_THREADS = run == 0 ? 1 : 3;
-      loop_grain = 8;  // every loop of this small model on its three threads
-      quarzel_test::plastic_material(m.E / 2.6, 1e8);
-      quarzel_test::add_velocity_input(quarzel_test::box_velocity(0, "-2", {0, 0, -1, 1, -1, 1}));
-      quarzel_test::add_initial_velocity(
-          quarzel_test::box_velocity(2, "1", {0.15, 1, -1, 1, -1, 1}));
-      quarzel_test::add_plane_wall(0, 0.3, -1, 0.01, 0.3, 0.1, 1e9, "-5*time");
-      QuietRun quiet;
-      ASSERT_TRUE(explicit_run()) << type;
-      quiet.log();
-      frames[run] = mode_vec;
-      stresses[run] = node_stress;
-    }
-    loop_grain = 1024;
-    ASSERT_EQ(frames[0].size(), frames[1].size());
-    EXPECT_EQ(0, std::memcmp(frames[0].data(), frames[1].data(), frames[0].size() * sizeof(double)))
-        << type;
-    EXPECT_EQ(
-        0, std::memcmp(stresses[0].data(), stresses[1].data(), stresses[0].size() * sizeof(double)))
-        << type;
+    const ThreadRun one = run_block(type, 1);
     double moved = 0.0;
-    for (double u : frames[0]) moved = std::max(moved, std::fabs(u));
+    for (double u : one.frames) moved = std::max(moved, std::fabs(u));
     EXPECT_GT(moved, 1e-6) << type;
+    ASSERT_FALSE(one.files.empty()) << type;
+    quarzel_test::BusyLoops loops(2);
+    for (int threads : {2, 3, 5}) {
+      const ThreadRun many = run_block(type, threads);
+      EXPECT_TRUE(same_bits(one.frames, many.frames)) << type << " " << threads;
+      EXPECT_TRUE(same_bits(one.stresses, many.stresses)) << type << " " << threads;
+      EXPECT_TRUE(one.files == many.files) << type << " " << threads;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "analysis/hexa8_modes_nonlinear.h"
 #include "analysis/hexa8_one_point.h"
+#include "analysis/hexa8_one_point_batch.h"
 #include "fem/hexa8_incompatible.h"
 #include "fem/hexa8_shape.h"
 #include "fem/small_dense.h"
@@ -216,6 +217,112 @@ TEST(Hexa8OnePoint, HourglassWorkIsTheStoredEnergy) {
   for (int i = 0; i < 12; i++) energy += 0.5 * m.kappa * q[i] * Cq[i];
   EXPECT_NEAR(peak, energy, 1e-3 * energy);
   EXPECT_NEAR(total, 0.0, 1e-3 * energy);
+}
+
+// The batch step gives every lane the bits of the one-element step, elastic and plastic (a
+// return and a held hourglass force), with the stiffness and the viscous form: eight distorted,
+// turned and loaded elements in one batch.
+TEST(Hexa8OnePoint, BatchGivesTheBitsOfTheOneElementStep) {
+  for (int form = 0; form < 3; form++) {
+    const bool viscous = form == 2, plastic = form == 1;
+    OnePointBatch b;
+    OnePointLaneMaterial lanes;
+    b.material = &lanes;
+    double C[kOnePointLanes][kHourglassPacked], Q[kOnePointLanes][12], qe[kOnePointLanes][12];
+    double R[kOnePointLanes][9];
+    double lane_C[kHourglassPacked][kOnePointLanes], lane_Q[12][kOnePointLanes],
+        lane_qe[12][kOnePointLanes], lane_R[9][kOnePointLanes];
+    Hexa8OnePointMaterial m[kOnePointLanes];
+    double x[kOnePointLanes][8][3], u[kOnePointLanes][24], sigma[kOnePointLanes][6];
+    double eps_p[kOnePointLanes];
+    for (int l = 0; l < kOnePointLanes; l++) {
+      double X[8][3];
+      distorted_element(X);
+      isotropic_D(200.0 * (1 + 0.1 * l), 0.25 + 0.02 * l, m[l].D);
+      m[l].plastic = plastic;
+      m[l].Sy = plastic ? 0.05 : 0.0;
+      m[l].H = l % 2 ? 1.0 : 0.0;
+      m[l].G = m[l].D[3][3];
+      const double lambda = m[l].D[0][1], mu = m[l].D[3][3];
+      m[l].E = mu * (3 * lambda + 2 * mu) / (lambda + mu);
+      m[l].viscous = viscous;
+      m[l].kappa = 0.7;
+      m[l].rho_c = 3.0 + l;
+      ASSERT_TRUE(hexa8_hourglass_stiffness(X, m[l].D, C[l]));
+      const double t = 0.1 * l, c = std::cos(t), sn = std::sin(t);
+      for (int n = 0; n < 8; n++) {
+        const double p[3] = {c * X[n][0] - sn * X[n][1], sn * X[n][0] + c * X[n][1], X[n][2]};
+        for (int a = 0; a < 3; a++) {
+          u[l][3 * n + a] = 2e-3 * std::sin(1.0 + l + 3 * n + a) * (1 + X[n][(a + 1) % 3]);
+          x[l][n][a] = p[a] + u[l][3 * n + a];
+        }
+      }
+      for (int k = 0; k < 6; k++) sigma[l][k] = 0.04 * std::cos(l + 2.0 * k);
+      for (int k = 0; k < 12; k++) {
+        Q[l][k] = 0.01 * std::sin(l + k);
+        qe[l][k] = 1e-3 * std::cos(l + 2.0 * k);
+      }
+      for (int k = 0; k < 9; k++) R[l][k] = k % 4 == 0 ? 1.0 : 0.0;
+      eps_p[l] = 1e-3 * l;
+      for (int n = 0; n < 8; n++)
+        for (int a = 0; a < 3; a++) {
+          b.x[n][a][l] = x[l][n][a];
+          b.u[n][a][l] = u[l][3 * n + a];
+        }
+      for (int k = 0; k < 6; k++) b.sigma[k][l] = sigma[l][k];
+      b.eps_p[l] = eps_p[l];
+      for (int r = 0; r < 3; r++) {
+        for (int q = 0; q < 3; q++) lanes.D[r][q][l] = m[l].D[r][q];
+        lanes.shear[r][l] = m[l].D[3 + r][3 + r];
+      }
+      lanes.Sy[l] = m[l].Sy;
+      lanes.H[l] = m[l].H;
+      lanes.G[l] = m[l].G;
+      lanes.E[l] = m[l].E;
+      lanes.rho_c[l] = m[l].rho_c;
+      for (int k = 0; k < kHourglassPacked; k++) lane_C[k][l] = C[l][k];
+      for (int k = 0; k < 12; k++) {
+        lane_Q[k][l] = Q[l][k];
+        lane_qe[k][l] = qe[l][k];
+      }
+      for (int k = 0; k < 9; k++) lane_R[k][l] = R[l][k];
+    }
+    b.C = lane_C;
+    b.Q = lane_Q;
+    b.q_e = lane_qe;
+    b.R = lane_R;
+    hexa8_one_point_batch_step(b, plastic, viscous, 0.7, 1e-3);
+    int returned = 0;
+    for (int l = 0; l < kOnePointLanes; l++) {
+      double prev = 0.0, dsig[6], deps[6], f[24];
+      const Hexa8OnePointState st{Q[l], qe[l], R[l], &eps_p[l], &prev};
+      Hexa8OnePointWork work;
+      hexa8_one_point_step(x[l], u[l], 1e-3, m[l], C[l], sigma[l], st, dsig, deps, f, work);
+      for (int k = 0; k < 6; k++) {
+        EXPECT_EQ(b.dsig[k][l], dsig[k]) << form << " " << l;
+        EXPECT_EQ(b.deps[k][l], deps[k]) << form << " " << l;
+      }
+      for (int n = 0; n < 8; n++)
+        for (int a = 0; a < 3; a++) EXPECT_EQ(b.f[n][a][l], f[3 * n + a]) << form << " " << l;
+      EXPECT_EQ(b.stress_work[l], work.stress) << form << " " << l;
+      EXPECT_EQ(b.hourglass_work[l], work.hourglass) << form << " " << l;
+      if (!viscous) {
+        for (int k = 0; k < 12; k++) {
+          EXPECT_EQ(lane_Q[k][l], Q[l][k]) << form << " " << l;
+          EXPECT_EQ(lane_qe[k][l], qe[l][k]) << form << " " << l;
+        }
+        for (int k = 0; k < 9; k++) EXPECT_EQ(lane_R[k][l], R[l][k]) << form << " " << l;
+      }
+      if (plastic) {
+        EXPECT_EQ(b.before[l], prev) << l;
+        EXPECT_EQ(b.eps_p[l], eps_p[l]) << l;
+        returned += eps_p[l] > 1e-3 * l;
+      }
+    }
+    if (plastic) {
+      EXPECT_GT(returned, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Combination {
 const Combination kCombinations[] = {
     {"SKYLINE", "LMAX"}, {"SKYLINE", "LALL"}, {"SKYLINE", "RCM"}, {"SPARSE", "LMAX"},
     {"SPARSE", "RCM"},   {"SPARSE", ""},      {"AUTO", "LMAX"},   {"AUTO", "RCM"},
+    {"MUMPS", "LMAX"},   {"MUMPS", "RCM"},
 };
 
 // Displacements by node position, so that runs with different numberings can be compared.
@@ -105,8 +106,8 @@ TEST_P(SolverTable, StaticDisplacementsAgree) {
     make_clamped_block(GetParam());
     const DriverRun r = run_driver(c, 1, 0, 2);
     ASSERT_TRUE(r.ok) << c.solver << " " << c.ordering << "\n" << r.log;
-    if (std::strcmp(c.solver, "SPARSE") == 0) {
-      EXPECT_NE(r.log.find("Solver: SPARSE"), std::string::npos) << r.log;
+    if (std::strcmp(c.solver, "SPARSE") == 0 || std::strcmp(c.solver, "MUMPS") == 0) {
+      EXPECT_NE(r.log.find(std::string("Solver: ") + c.solver), std::string::npos) << r.log;
     }
     if (std::strcmp(c.ordering, "RCM") == 0) {
       EXPECT_NE(r.log.find("Ordering: min_direc=RCM\n"), std::string::npos);
@@ -161,14 +162,15 @@ double mode_difference(const std::vector<double>& a, const std::vector<double>& 
 }
 
 // The shifted stiffness of a free block is indefinite (its six rigid-body modes lie below the
-// shift): the sparse path refactorises it as LDL^T and finds the skyline's elastic frequencies,
-// and with the Lanczos method the skyline's elastic modes (same node numbering, sign aside).
+// shift): the sparse path refactorises it as LDL^T and, as MUMPS does, finds the skyline's
+// elastic frequencies, and with the Lanczos method the skyline's elastic modes (same node
+// numbering, sign aside).
 TEST(SparseSolver, FreeModelUsesLdlAndAgrees) {
   const int modes = 10;
   for (int method : {2, 3}) {
     std::vector<std::vector<double>> freq;
     std::vector<std::vector<std::vector<double>>> shapes;
-    for (const char* solver : {"SKYLINE", "SPARSE"}) {
+    for (const char* solver : {"SKYLINE", "SPARSE", "MUMPS"}) {
       quarzel_test::ScopedWorkDir dir;
       quarzel_test::make_free_block();
       const DriverRun r = run_driver({solver, "LMAX"}, 0, method, 2, modes);
@@ -188,24 +190,26 @@ TEST(SparseSolver, FreeModelUsesLdlAndAgrees) {
     // modes' theta = -1/sigma outweighs the elastic ones by (1500 / 0.1)^2 in T, and the elastic
     // Ritz values of either path sit 1e-10 from the subspace frequencies (measured 3e-12 to 3e-10).
     const double tolerance = method == 3 ? 1e-9 : 1e-10;
-    for (int k = 6; k < modes; k++) {
-      EXPECT_NEAR(freq[1][k], freq[0][k], tolerance * freq[0][k])
-          << "method " << method << " mode " << k;
-      if (method == 3) {
-        EXPECT_LT(mode_difference(shapes[1][k], shapes[0][k]), 10 * tolerance) << "mode " << k;
+    for (int path : {1, 2})
+      for (int k = 6; k < modes; k++) {
+        EXPECT_NEAR(freq[path][k], freq[0][k], tolerance * freq[0][k])
+            << "method " << method << " path " << path << " mode " << k;
+        if (method == 3) {
+          EXPECT_LT(mode_difference(shapes[path][k], shapes[0][k]), 10 * tolerance)
+              << "path " << path << " mode " << k;
+        }
       }
-    }
   }
 }
 
 // A clamped block of unequal sides (no two bending modes alike): the Lanczos modes of the sparse
-// path, which steps in the mass inner product, are those of the skyline path, which steps on
-// W^T K_s^-1 W, for hexahedra and 10-node tetrahedra.
-TEST(SparseSolver, LanczosModesOfBothPathsAgree) {
+// path and of MUMPS, which step in the mass inner product, are those of the skyline path, which
+// steps on W^T K_s^-1 W, for hexahedra and 10-node tetrahedra.
+TEST(SparseSolver, LanczosModesOfAllPathsAgree) {
   for (int element_type : {0, 2}) {
     std::vector<std::vector<double>> freq;
     std::vector<std::vector<std::vector<double>>> shapes;
-    for (const char* solver : {"SKYLINE", "SPARSE"}) {
+    for (const char* solver : {"SKYLINE", "SPARSE", "MUMPS"}) {
       quarzel_test::ScopedWorkDir dir;
       quarzel_test::BlockModel m;
       m.nx = 3;
@@ -226,11 +230,13 @@ TEST(SparseSolver, LanczosModesOfBothPathsAgree) {
         shapes.back().push_back(sorted_mode(k));
       }
     }
-    for (size_t k = 0; k < freq[0].size(); k++) {
-      EXPECT_NEAR(freq[1][k], freq[0][k], 1e-10 * freq[0][k]) << element_type << " mode " << k;
-      EXPECT_LT(mode_difference(shapes[1][k], shapes[0][k]), 1e-10)
-          << element_type << " mode " << k;
-    }
+    for (int path : {1, 2})
+      for (size_t k = 0; k < freq[0].size(); k++) {
+        EXPECT_NEAR(freq[path][k], freq[0][k], 1e-10 * freq[0][k])
+            << element_type << " path " << path << " mode " << k;
+        EXPECT_LT(mode_difference(shapes[path][k], shapes[0][k]), 1e-10)
+            << element_type << " path " << path << " mode " << k;
+      }
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/analysis_commands.h"
 #include "common/scoped_work_dir.h"
@@ -27,6 +30,24 @@ class AnalysisCommands : public ::testing::Test {
   }
   ScopedWorkDir dir_;
 };
+
+// A task whose arrays the memory cannot hold ends with a message and a failure instead of ending
+// the process: the window's worker and the batch run both go through this. Exabytes are asked
+// for, which no address space gives.
+TEST_F(AnalysisCommands, ATaskOutOfMemoryFailsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reports the allocation instead of failing it";
+#endif
+  quarzel::copy_text(quarzel::model_file_name, "m.txt", "model file name");
+  testing::internal::CaptureStdout();
+  const bool ok = quarzel::run_memory_guarded("static analysis", [] {
+    std::vector<double> huge(std::size_t(1) << 59);
+    return !huge.empty();
+  });
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(out, "ERROR: m.txt: not enough memory for the static analysis; it is stopped\n");
+}
 
 TEST_F(AnalysisCommands, UpdateModelFailsOnAMissingFile) {
   quarzel::copy_text(quarzel::model_file_name, "no_such_model.txt", "model file name");

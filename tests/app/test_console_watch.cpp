@@ -10,6 +10,7 @@
 #include "app/console_record.h"
 #include "app/console_tee.h"
 #include "app/console_watch.h"
+#include "model/report.h"
 
 namespace quarzel {
 namespace {
@@ -34,11 +35,49 @@ TEST(ConsoleWatch, OneWatchAtATime) {
   start_console_record(1);
   ConsoleTee tee;
   EXPECT_FALSE(tee.begin());
-  std::printf("ERROR: seen once\n");
+  report_error("ERROR: seen once\n");
   EXPECT_TRUE(tee.end().problems.empty());
   const ConsoleRecord record = stop_console_record();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: seen once\n");
   EXPECT_EQ(record.errors, std::vector<std::string>({"ERROR: seen once"}));
+}
+
+// Problems are known by the severity they are reported with, not by their words: the console
+// gets every byte as given, the window's tee and the batch record each line of a report with its
+// severity, and a line merely printed is no problem whatever it says.
+TEST(ConsoleWatch, ProblemsAreTheReportedLinesWithTheirSeverity) {
+  testing::internal::CaptureStdout();
+  start_console_record(1);
+  report_error("\nError: pivot %d is zero\n", 7);
+  report_warning("  WARNING: expression \"%s\" has no value; 0.0 used\n", "(");
+  report_warning("the part gets no mesh\nsecond line\n");
+  std::printf("ERROR in a plain line\n");
+  report(Severity::error, "Warning:HD full\n");
+  const ConsoleRecord record = stop_console_record();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "\nError: pivot 7 is zero\n  WARNING: expression \"(\" has no value; 0.0 used\nthe "
+            "part gets no mesh\nsecond line\nERROR in a plain line\nWarning:HD full\n");
+  EXPECT_EQ(record.errors, std::vector<std::string>({"Error: pivot 7 is zero", "Warning:HD full"}));
+  EXPECT_EQ(record.warnings,
+            std::vector<std::string>({"  WARNING: expression \"(\" has no value; 0.0 used",
+                                      "the part gets no mesh", "second line"}));
+
+  testing::internal::CaptureStdout();
+  ConsoleTee tee;
+  ASSERT_TRUE(tee.begin());
+  report_warning("kept from the previous model\n");
+  std::printf("WARNING in a plain line\n");
+  report_error("ERROR: m.txt: no END\n");
+  std::printf("last\n");
+  const ConsoleLines seen = tee.end();
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(seen.problems.size(), 2u);
+  EXPECT_EQ(seen.problems[0].severity, Severity::warning);
+  EXPECT_EQ(seen.problems[0].text, "kept from the previous model");
+  EXPECT_EQ(seen.problems[1].severity, Severity::error);
+  EXPECT_EQ(seen.problems[1].text, "ERROR: m.txt: no END");
+  EXPECT_EQ(seen.last, "last");
 }
 
 }  // namespace

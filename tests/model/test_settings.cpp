@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <omp.h>
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -77,19 +78,28 @@ void reset_settings() {
   quarzel::NL_HEXA8 = 1;
 }
 
-// Each case runs in a fresh directory with the default OpenMP team set to 8 threads and no
-// user parameters, as at the real start of the process.
+// Each case runs in a fresh directory with no user parameters, as at the real start of the
+// process, on a thread whose CPU affinity holds team_ cores: one fewer than it had (at least 1,
+// at most 8), so that MAX shows the affinity and not the machine's count.
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_threads_ = omp_get_max_threads();
-    omp_set_num_threads(8);
+    sched_getaffinity(0, sizeof saved_affinity_, &saved_affinity_);
+    team_ = std::max(1, std::min(CPU_COUNT(&saved_affinity_) - 1, 8));
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < team_; cpu++)
+      if (CPU_ISSET(cpu, &saved_affinity_)) {
+        CPU_SET(cpu, &fewer);
+        kept++;
+      }
+    sched_setaffinity(0, sizeof fewer, &fewer);
     saved_param_num_ = quarzel::param_num;
     quarzel::param_num = 0;
     reset_settings();
   }
   void TearDown() override {
-    omp_set_num_threads(saved_threads_);
+    sched_setaffinity(0, sizeof saved_affinity_, &saved_affinity_);
     quarzel::param_num = saved_param_num_;
     reset_settings();
   }
@@ -105,8 +115,14 @@ class Settings : public ::testing::Test {
     return lines_of(out);
   }
 
+  // The echoed thread count, and a count capped at the team.
+  std::string threads_line(int n) const { return "  N_THREADS:" + std::to_string(n); }
+  int capped(int n) const { return std::min(n, team_); }
+
+  int team_ = 1;
+
  private:
-  int saved_threads_ = 1;
+  cpu_set_t saved_affinity_;
   int saved_param_num_ = 0;
 };
 
@@ -125,13 +141,13 @@ TEST_F(Settings, EchoLinesAndValues) {
 
   const EchoCase cases[] = {
       {"MAX", settings_text(kLabels, kValues),
-       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
-      {"64 is capped at the team", settings_text(kLabels, with_value(10, "64")),
-       echo_with(0, kEcho[0], {"  N_THREADS:64", "  N_THREADS:8"}), 8, 1, "LMAX"},
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
+      {"64 is capped at the affinity", settings_text(kLabels, with_value(10, "64")),
+       echo_with(0, kEcho[0], {"  N_THREADS:64", threads_line(team_)}), team_, 1, "LMAX"},
       {"an expression", settings_text(kLabels, with_value(10, "2*2")),
-       echo_with(0, kEcho[0], {"  N_THREADS:4", "  N_THREADS:4"}), 4, 1, "LMAX"},
+       echo_with(0, kEcho[0], {"  N_THREADS:4", threads_line(capped(4))}), capped(4), 1, "LMAX"},
       {"fraction truncated", settings_text(kLabels, with_value(10, "7.9")),
-       echo_with(0, kEcho[0], {"  N_THREADS:7", "  N_THREADS:7"}), 7, 1, "LMAX"},
+       echo_with(0, kEcho[0], {"  N_THREADS:7", threads_line(capped(7))}), capped(7), 1, "LMAX"},
       {"zero raised to 1", settings_text(kLabels, with_value(10, "0")),
        echo_with(0, kEcho[0], {"  N_THREADS:0", "  N_THREADS:1"}), 1, 1, "LMAX"},
       {"negative raised to 1", settings_text(kLabels, with_value(10, "0-3")),
@@ -139,20 +155,22 @@ TEST_F(Settings, EchoLinesAndValues) {
       {"NaN raised to 1", settings_text(kLabels, with_value(10, "0/0")),
        echo_with(0, kEcho[0], {"  N_THREADS:0", "  N_THREADS:1"}), 1, 1, "LMAX"},
       {"huge value saturates", settings_text(kLabels, with_value(10, "1e30")),
-       echo_with(0, kEcho[0], {"  N_THREADS:2147483647", "  N_THREADS:8"}), 8, 1, "LMAX"},
+       echo_with(0, kEcho[0], {"  N_THREADS:2147483647", threads_line(team_)}), team_, 1, "LMAX"},
       {"Stop is not stop", settings_text(kLabels, with_value(8, "Stop")),
-       echo_with(9, "  NL_STATIC:Stop[0]", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 0, "LMAX"},
+       echo_with(9, "  NL_STATIC:Stop[0]", {"  N_THREADS:MAX", threads_line(team_)}), team_, 0,
+       "LMAX"},
       {"stop", settings_text(kLabels, with_value(8, "stop")),
-       echo_with(9, "  NL_STATIC:stop[0]", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 0, "LMAX"},
+       echo_with(9, "  NL_STATIC:stop[0]", {"  N_THREADS:MAX", threads_line(team_)}), team_, 0,
+       "LMAX"},
       {"relabelled keys", settings_text(relabelled, kValues),
-       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
       {"keys in any order",
        settings_text({kLabels.rbegin(), kLabels.rend()}, {kValues.rbegin(), kValues.rend()}),
-       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
       {"CRLF line ends and blank lines", "\r\n" + settings_text(kLabels, kValues) + "\r\n",
-       echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1, "LMAX"},
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
       {"seven characters fit", settings_text(kLabels, with_value(5, "LMAXIMU")),
-       echo_with(6, "  ORDERING_TYPE:LMAXIMU", {"  N_THREADS:MAX", "  N_THREADS:8"}), 8, 1,
+       echo_with(6, "  ORDERING_TYPE:LMAXIMU", {"  N_THREADS:MAX", threads_line(team_)}), team_, 1,
        "LMAXIMU"},
   };
   for (const EchoCase& c : cases) {
@@ -181,7 +199,7 @@ TEST_F(Settings, NumbersAreStored) {
   EXPECT_EQ(quarzel::DIV_MEMORY_SIZE, 3);
   EXPECT_EQ(quarzel::NL_STATIC, 0);
   EXPECT_EQ(quarzel::NL_CONV, 1e-6);
-  EXPECT_EQ(quarzel::N_THREADS, 2);
+  EXPECT_EQ(quarzel::N_THREADS, capped(2));
 }
 
 // A file that ends early: each setting it does not give keeps its start-up value, with a
@@ -260,7 +278,7 @@ TEST_F(Settings, BadValueStaysOnItsLine) {
         << c.value;
     lines.erase(lines.begin() + 1 + c.entry);
     const std::vector<std::string> expected =
-        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"});
+        echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)});
     ASSERT_EQ(lines.size(), expected.size()) << c.value;
     lines[1 + c.entry] = expected[1 + c.entry];  // the bad setting's own echo shows its start value
     EXPECT_EQ(lines, expected) << c.value;
@@ -308,16 +326,16 @@ TEST_F(Settings, SolverIsAnOptionalLastEntry) {
     std::vector<std::string> echo;
     const char* solver;
   };
-  const std::vector<std::string> threads = {"  N_THREADS:MAX", "  N_THREADS:8"};
+  const std::vector<std::string> threads = {"  N_THREADS:MAX", threads_line(team_)};
   const SolverCase cases[] = {
       {"", {}, "SKYLINE"},
       {"SOLVER SPARSE\n", {"  SOLVER:SPARSE"}, "SPARSE"},
       {"SOLVER AUTO\n", {"  SOLVER:AUTO"}, "AUTO"},
+      {"SOLVER MUMPS\n", {"  SOLVER:MUMPS"}, "MUMPS"},
       {"SOLVER SKYLINE\n", {"  SOLVER:SKYLINE"}, "SKYLINE"},
       {"SOLVER sparse\n",
-       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE or "
-        "AUTO; "
-        "ignored",
+       {"  WARNING: setting/setting.txt: line 12: SOLVER \"sparse\" is not SKYLINE, SPARSE, "
+        "MUMPS or AUTO; ignored",
         "  SOLVER:SKYLINE"},
        "SKYLINE"},
       {"SOLVER\n",
@@ -367,7 +385,7 @@ TEST_F(Settings, NlHexa8IsAnOptionalLastEntry) {
 TEST_F(Settings, OverlongOrderingTypeIsIgnored) {
   ScopedWorkDir dir;
   std::vector<std::string> expected =
-      echo_with(6, "  ORDERING_TYPE:", {"  N_THREADS:MAX", "  N_THREADS:8"});
+      echo_with(6, "  ORDERING_TYPE:", {"  N_THREADS:MAX", threads_line(team_)});
   expected.insert(expected.begin() + 6,
                   "  WARNING: ORDERING_TYPE \"LMAXIMUM\" is longer than 7 characters; ignored");
   EXPECT_EQ(read(settings_text(kLabels, with_value(5, "LMAXIMUM"))), expected);

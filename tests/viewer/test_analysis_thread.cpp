@@ -116,6 +116,12 @@ class AnalysisThreadTest : public QObject {
   }
   QAction* static_action() { return analysis_action("&Static"); }
 
+  QAction* action_named(const char* text) {
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == text) return a;
+    return nullptr;
+  }
+
   // Starts the command, cancels it once its progress names `phase` (a report of a moment between
   // factorisation reports, so the signal is watched, not the status), and checks that the run
   // stopped there and left the store as it was, without a history file.
@@ -188,7 +194,7 @@ class AnalysisThreadTest : public QObject {
     tick.start();
     static_action()->trigger();
     QVERIFY(window_->commandRunning());
-    QVERIFY(window_->view()->frozen());
+    QVERIFY(&window_->view()->shown() != &model_store);  // the view draws its copy
     wait_for_command();
     tick.stop();
     const qint64 run_ms = clock.elapsed();
@@ -201,8 +207,44 @@ class AnalysisThreadTest : public QObject {
     QVERIFY(highest_progress > 0);
     QVERIFY(window_->statusState().startsWith("Static finished in "));
     QVERIFY(window_->analysisMenu()->isEnabled());
-    QVERIFY(!window_->view()->frozen());
+    QVERIFY(&window_->view()->shown() == &model_store);
     QCOMPARE(ana_type, 1);
+  }
+
+  // While the worker solves, the view shows the result it held before and follows the camera,
+  // contour and view commands; each changes the drawn frame.
+  void the_view_stays_live_during_a_run() {
+    load_slow_model();
+    {
+      StdoutCapture quiet;
+      static_action()->trigger();
+      wait_for_command();
+    }
+    StdoutCapture quiet;
+    static_action()->trigger();
+    QVERIFY(window_->commandRunning());
+    QImage last = window_->view()->grabFramebuffer();
+    int changes = 0;
+    const auto drawn_changed = [&] {
+      const QImage now = window_->view()->grabFramebuffer();
+      if (now != last) changes++;
+      last = now;
+    };
+    action_named("T&op")->trigger();
+    drawn_changed();
+    window_->contourAction(1)->trigger();  // Disp. x
+    drawn_changed();
+    window_->viewAction(1)->trigger();  // Shape off
+    drawn_changed();
+    action_named("&Iso")->trigger();
+    drawn_changed();
+    QVERIFY(window_->commandRunning());
+    window_->findChild<QPushButton*>()->click();  // Cancel
+    wait_for_command();
+    window_->viewAction(1)->trigger();
+    window_->contourAction(4)->trigger();  // Mises Stress again
+    QCOMPARE(changes, 4);
+    QCOMPARE(window_->statusState(), QString("Static cancelled"));
   }
 
   void cancel_in_the_factorisation_restores_the_store_and_the_result_file() {

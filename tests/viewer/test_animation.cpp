@@ -50,7 +50,7 @@ class AnimationTest : public QObject {
     for (int j = 0; j < len; j++) v[j] = field(2, j);
     const double amplitude = 0.2 * max_length;  // max_length 2
     for (int frame = 1; frame <= 40; frame++) {
-      set_up_frame(frame_setup);
+      set_up_frame(model_store, frame_setup);
       const int j = frame % 20;
       QCOMPARE(frame_setup.phase, j);
       const double c = std::cos(2 * M_PI * j / 20);
@@ -67,12 +67,12 @@ class AnimationTest : public QObject {
     mode_order = {0, 1, 2};
     i_anime = 2;
     frame_setup.phase = 19;  // the next frame is at the top of the cycle
-    set_up_frame(frame_setup);
+    set_up_frame(model_store, frame_setup);
     const double single = norm(frame_setup.disp);
     QVERIFY(std::fabs(single - 0.2 * max_length) < 1e-9);
     mode_scale = 2.0f;
     frame_setup.phase = 19;
-    set_up_frame(frame_setup);
+    set_up_frame(model_store, frame_setup);
     QVERIFY(std::fabs(norm(frame_setup.disp) - 2 * single) < 1e-9);
 
     // Static, nonlinear and explicit results: Mode Scale 1 is true scale, any other value
@@ -87,7 +87,7 @@ class AnimationTest : public QObject {
         i_anime = c.frame;
         animation_on = 0;
         mode_scale = scale;
-        set_up_frame(frame_setup);
+        set_up_frame(model_store, frame_setup);
         QCOMPARE(i_anime, c.ana == 1 ? 1 : c.frame);
         for (int i = 0; i < 3 * point_num; i++)
           QCOMPARE(frame_setup.disp[i], double(scale) * field(c.shown_vector, i));
@@ -98,7 +98,7 @@ class AnimationTest : public QObject {
   void zero_mode_shows_the_undeformed_mesh() {
     ana_type = 0;
     std::fill(mode_vec.begin(), mode_vec.end(), 0.0);
-    set_up_frame(frame_setup);
+    set_up_frame(model_store, frame_setup);
     QCOMPARE(frame_setup.scale, 0.0);
     QCOMPARE(norm(frame_setup.disp), 0.0);
   }
@@ -108,8 +108,8 @@ class AnimationTest : public QObject {
     mode_order = {0, 1, 2};
     i_anime = 1;
     ContourFrame top, half;
-    compute_contour_frame(1.0, top);
-    compute_contour_frame(std::cos(2 * M_PI * 4 / 20), half);
+    compute_contour_frame(model_store, 1.0, top);
+    compute_contour_frame(model_store, std::cos(2 * M_PI * 4 / 20), half);
     QCOMPARE(top.range.min, 0.0);
     for (int n = 0; n < point_num; n++)
       QVERIFY(std::fabs(half.t[n] - std::cos(2 * M_PI * 4 / 20) * top.t[n]) < 1e-6);
@@ -133,10 +133,10 @@ class AnimationTest : public QObject {
       fill_results();
       ana_type = c.ana;
       i_anime = c.steps;
-      start_animation_command();
+      start_animation_command(model_store);
       QCOMPARE(i_anime, 1);
       for (int f : c.frames) {
-        set_up_frame(frame_setup);
+        set_up_frame(model_store, frame_setup);
         QCOMPARE(i_anime, f);
         if (c.ana >= 2)
           for (int j = 0; j < 3 * point_num; j++) QCOMPARE(frame_setup.disp[j], field(f - 1, j));
@@ -146,23 +146,26 @@ class AnimationTest : public QObject {
   }
 
   // Frame k of an explicit result is the state at k output intervals of output_frequency steps:
-  // time follows it during playback, at the last frame and when a frame is picked.
-  void explicit_playback_moves_the_analysis_time() {
+  // the time of the frame shown follows it during playback, at the last frame and when a frame
+  // is picked, and the analysis time stays where the run left it.
+  void explicit_playback_gives_each_frame_its_time() {
     viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1, 5);
     ana_type = 3;
     d_time = 1e-3;
     output_frequency = 25;
-    quarzel::time = 0.0;
-    start_animation_command();
+    quarzel::time = 0.1;
+    start_animation_command(model_store);
     for (int frame = 2; frame <= 5; frame++) {
-      set_up_frame(frame_setup);
+      set_up_frame(model_store, frame_setup);
       QCOMPARE(i_anime, frame);
-      QCOMPARE(quarzel::time, (frame - 1) * 25 * 1e-3);
+      QCOMPARE(frame_setup.time, (frame - 1) * 25 * 1e-3);
     }
     QCOMPARE(animation_on, 0);
-    i_anime = clamp_anime_frame(2);
-    set_up_frame(frame_setup);
-    QCOMPARE(quarzel::time, 1 * 25 * 1e-3);
+    i_anime = clamp_anime_frame(model_store, 2);
+    set_up_frame(model_store, frame_setup);
+    QCOMPARE(frame_setup.time, 1 * 25 * 1e-3);
+    QCOMPARE(quarzel::time, 0.1);
+
     d_time = 0.0;
     output_frequency = 0;
   }
@@ -173,11 +176,11 @@ class AnimationTest : public QObject {
       int typed, shown;
     };
     const Case cases[] = {{0, 1}, {-3, 1}, {1, 1}, {3, 3}, {4, 4}, {5, 4}, {9999, 4}};
-    for (const Case& c : cases) QCOMPARE(clamp_anime_frame(c.typed), c.shown);
+    for (const Case& c : cases) QCOMPARE(clamp_anime_frame(model_store, c.typed), c.shown);
     mode_num = 3;
     i_anime = 7;
     ana_type = 0;
-    set_up_frame(frame_setup);
+    set_up_frame(model_store, frame_setup);
     QCOMPARE(i_anime, 3);
   }
 };

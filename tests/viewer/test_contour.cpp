@@ -133,7 +133,7 @@ class ContourTest : public QObject {
         result_entry(5, n, 2), length(0, n)};
     for (int q = 0; q < contour_num; q++) {
       contour_type = q;
-      fill_node_values(v);
+      fill_node_values(model_store, v);
       QCOMPARE(v.size(), size_t(point_num));
       QCOMPARE(v[n], static_expected[q]);
     }
@@ -163,7 +163,7 @@ class ContourTest : public QObject {
                                             std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])};
       for (int q = 0; q < contour_num; q++) {
         contour_type = q;
-        fill_node_values(v);
+        fill_node_values(model_store, v);
         QCOMPARE(v[n], expected[q]);
       }
     }
@@ -173,14 +173,14 @@ class ContourTest : public QObject {
     i_anime = 1;
     for (int q : {-1, 4, 12}) {
       contour_type = q;
-      fill_node_values(v);
+      fill_node_values(model_store, v);
       QCOMPARE(v[n], length(3, n));
     }
     // No contour selected on a static result: no values, hence the part colours.
     ana_type = 1;
     contour_type = -1;
     ContourFrame frame;
-    compute_contour_frame(1.0, frame);
+    compute_contour_frame(model_store, 1.0, frame);
     QVERIFY(frame.part_colours);
     contour_type = 4;
   }
@@ -195,13 +195,13 @@ class ContourTest : public QObject {
       ana_type = ana;
       for (int q = 0; q < contour_num; q++) {
         contour_type = q;
-        fill_node_values(v);
+        fill_node_values(model_store, v);
         QCOMPARE(v.size(), size_t(point_num));
       }
     }
     ana_type = 1;
     contour_type = 1;
-    fill_node_values(v);
+    fill_node_values(model_store, v);
     QCOMPARE(v[0], 1.0);
     QCOMPARE(v[2], 0.0);  // entry 3·2 lies beyond the array
     contour_type = 4;
@@ -234,7 +234,7 @@ class ContourTest : public QObject {
       for (int m = 0; m < mode_num; m++) mode_order[m] = mode_num - 1 - m;
       n_freq.assign(mode_num, 0.0);
       if (c.ana == 0) n_freq[mode_order[c.frame - 1]] = 35.2749;
-      QCOMPARE(QString::fromStdString(title_text()), QString(c.title));
+      QCOMPARE(QString::fromStdString(title_text(model_store)), QString(c.title));
     }
     contour_type = 4;
     end_time = 0.0;
@@ -243,9 +243,10 @@ class ContourTest : public QObject {
   void information_line_names_the_counts() {
     viewer_test::fill_block_model(2, 1, 1, 1, 1, 1, 1);
     fn = 30;
-    QCOMPARE(QString::fromStdString(info_text()), QString("Element:2, Node:12, D.o.f.:30"));
+    QCOMPARE(QString::fromStdString(info_text(model_store)),
+             QString("Element:2, Node:12, D.o.f.:30"));
     part_num = 0;
-    QCOMPARE(QString::fromStdString(info_text()), QString(""));
+    QCOMPARE(QString::fromStdString(info_text(model_store)), QString(""));
   }
 };
 

@@ -335,9 +335,14 @@ class MainWindowTest : public QObject {
       QVERIFY(dialog);
       seen = true;
       QCOMPARE(dialog->windowTitle(), QString("Open file"));
-      QCOMPARE(dialog->nameFilters(), QStringList({"Text Files (*.txt)", "All Files (*)"}));
-      QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+      const QStringList filters = dialog->nameFilters();
+      const QString directory = QDir(dialog->directory()).canonicalPath();
       dialog->reject();
+      QCOMPARE(filters, QStringList({"Text Files (*.txt)",
+                                     "Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges "
+                                     "*.brep)",
+                                     "All Files (*)"}));
+      QCOMPARE(directory, QDir::current().canonicalPath());
     });
     StdoutCapture out;
     window_->showInputFileDialog();

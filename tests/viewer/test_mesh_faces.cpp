@@ -38,8 +38,8 @@ class MeshFacesTest : public QObject {
     for (const Case& c : cases) {
       viewer_test::fill_block_model(c.nx, c.ny, c.nz, 1, 1, 1, c.nx);
       MeshFaces all, outside;
-      build_mesh_faces(false, all);
-      build_mesh_faces(true, outside);
+      build_mesh_faces(model_store, false, all);
+      build_mesh_faces(model_store, true, outside);
       const int surface = 2 * (c.nx * c.ny + c.ny * c.nz + c.nz * c.nx);
       QCOMPARE(all.face_count(), 6 * c.nx * c.ny * c.nz);
       QCOMPARE(outside.face_count(), surface);
@@ -58,15 +58,15 @@ class MeshFacesTest : public QObject {
   void hidden_parts_leave_no_faces_and_expose_their_neighbours() {
     viewer_test::fill_block_model(3, 2, 2, 1, 1, 1, 1);  // part 0: column i = 0, part 1: i = 1, 2
     MeshFaces faces;
-    build_mesh_faces(true, faces);
+    build_mesh_faces(model_store, true, faces);
     QCOMPARE(faces.part_first,
              std::vector<int>({0, 12, 32}));  // 4 + 4 + 4 faces of the first column
     part[1].visible = 0;
-    build_mesh_faces(true, faces);
+    build_mesh_faces(model_store, true, faces);
     QCOMPARE(faces.face_count(), 2 * (1 * 2 + 2 * 2 + 2 * 1));
     for (int p : faces.face_part) QCOMPARE(p, 0);
     part[0].visible = 0;
-    build_mesh_faces(false, faces);
+    build_mesh_faces(model_store, false, faces);
     QCOMPARE(faces.face_count(), 0);
     QVERIFY(faces.edges.empty());
   }
@@ -74,15 +74,15 @@ class MeshFacesTest : public QObject {
   void tetrahedra_share_their_common_face() {
     fill_two_tets(false);
     MeshFaces all, outside;
-    build_mesh_faces(false, all);
-    build_mesh_faces(true, outside);
+    build_mesh_faces(model_store, false, all);
+    build_mesh_faces(model_store, true, outside);
     QCOMPARE(all.corners, 3);
     QCOMPARE(all.face_count(), 8);
     QCOMPARE(outside.face_count(), 6);
     QCOMPARE(static_cast<int>(outside.edges.size() / 2), 9);  // triangular bipyramid
     fill_two_tets(true);
-    build_mesh_faces(false, all);
-    build_mesh_faces(true, outside);
+    build_mesh_faces(model_store, false, all);
+    build_mesh_faces(model_store, true, outside);
     QCOMPARE(all.face_count(), 32);      // 16 sub-triangles per element
     QCOMPARE(outside.face_count(), 24);  // the shared face's 4 sub-triangles drop on both sides
   }
@@ -91,25 +91,25 @@ class MeshFacesTest : public QObject {
     viewer_test::fill_block_model(2, 2, 2, 1, 1, 1, 2);
     ele_node.resize(8 * element_num - 1);
     MeshFaces faces;
-    build_mesh_faces(true, faces);
+    build_mesh_faces(model_store, true, faces);
     QCOMPARE(faces.face_count(), 0);
     viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1);
     ele_node[0] = point_num + 7;  // a node that does not exist
     p_ele_part_id[0] = 5;         // and no such part for a second check below
-    build_mesh_faces(false, faces);
+    build_mesh_faces(model_store, false, faces);
     QCOMPARE(faces.face_count(), 0);
     p_ele_part_id[0] = 0;
-    build_mesh_faces(false, faces);
+    build_mesh_faces(model_store, false, faces);
     QCOMPARE(faces.face_count(), 3);  // the three faces without the bad node
   }
 
   void cache_follows_changes_of_the_mesh() {
     viewer_test::fill_block_model(2, 1, 1, 1, 1, 1, 2);
-    QCOMPARE(cached_mesh_faces(true).face_count(), 10);
+    QCOMPARE(cached_mesh_faces(model_store, true).face_count(), 10);
     viewer_test::fill_block_model(3, 1, 1, 1, 1, 1, 3);
-    QCOMPARE(cached_mesh_faces(true).face_count(), 14);
+    QCOMPARE(cached_mesh_faces(model_store, true).face_count(), 14);
     part[0].visible = 0;
-    QCOMPARE(cached_mesh_faces(true).face_count(), 0);
+    QCOMPARE(cached_mesh_faces(model_store, true).face_count(), 0);
   }
 };
 

@@ -223,7 +223,7 @@ class WindowUsabilityTest : public QObject {
     open_model("block.txt");
     run_static();
     QVERIFY(window_->statusState().startsWith("Static finished in "));
-    QCOMPARE(QString::fromStdString(title_text()), QString("Mises Stress"));
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString("Mises Stress"));
     const QImage solved = grab();
     // Without its support the block is a mechanism: the same command now fails.
     bc_num = 0;
@@ -238,7 +238,7 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(window_->failureDialog()->text().contains("singular"));
     window_->failureDialog()->close();
     QTRY_VERIFY(!window_->failureDialog());
-    QCOMPARE(QString::fromStdString(title_text()), QString());
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
     // The title line's corner and the colour bar's column hold no label any more.
     const QImage failed = grab();
     // Pixels drawn in the share (x, y, width, height) of the image.
@@ -274,12 +274,12 @@ class WindowUsabilityTest : public QObject {
     force = {f};
     force_num = 1;
     ForceArrow a;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.head[1], 1.0);                      // a push ends on the surface
     QCOMPARE(a.tail[1], 1.0 + max_length / 10.0);  // from the outward side
     // A pull starts on the surface.
     f.value = 50.0;
-    QVERIFY(force_arrow(f, a));
+    QVERIFY(force_arrow(model_store, f, a));
     QCOMPARE(a.tail[1], 1.0);
     QCOMPARE(a.head[1], 1.0 + max_length / 10.0);
 
@@ -358,35 +358,19 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(!std::filesystem::exists("no_such_dir"));
   }
 
-  void problem_lines_are_the_warnings_and_errors() {
-    struct Case {
-      const char* line;
-      const char* previous;
-      bool problem;
-    };
-    const Case cases[] = {
-        {"element_num=1", "", false},
-        {"WARNING: a.txt: apply_force: 1 record kept from the previous model", "", true},
-        {"INPUT FILE OPEN ERROR", "", true},
-        {"FILE OPEN ERROR", "analysis_info_file_name:a.ana", false},  // no .ana: a whole model
-        {"FILE OPEN ERROR", "RESULT FILE", true},
-        {"  Error: singular", "", true},
-        {"Warning:HD", "", true},
-        {"relative error 1e-9", "", false},
-    };
-    for (const Case& c : cases) QCOMPARE(is_problem_line(c.line, c.previous), c.problem);
-  }
-
-  // The console gets every byte; the window keeps the problem lines and the last line.
+  // The console gets every byte; the window keeps the reported lines and the last line.
   void the_console_passes_through_unchanged() {
     StdoutCapture out;
     ConsoleTee tee;
     QVERIFY(tee.begin());
-    std::printf("one\n  2/5\r  5/5\r\nWARNING: x\nlast");
+    std::printf("one\n  2/5\r  5/5\r\n");
+    report_warning("WARNING: x\n");
+    std::printf("last");
     std::fflush(stdout);
     const ConsoleLines seen = tee.end();
     QCOMPARE(QString::fromStdString(out.text()), QString("one\n  2/5\r  5/5\r\nWARNING: x\nlast"));
-    QCOMPARE(seen.problems, std::vector<std::string>({"WARNING: x"}));
+    QCOMPARE(seen.problems.size(), std::size_t(1));
+    QCOMPARE(seen.problems[0].text, std::string("WARNING: x"));
     QCOMPARE(seen.last, std::string("last"));
   }
 };
