@@ -1,6 +1,7 @@
 // The bundled folding pipe (data/pipe_fold.txt with its .ana) run to its end: the wall's crush
-// force every 10 microseconds, its distinct peaks (one a fold), the surface nodes that end up
-// inside an element they do not belong to (a node through a fold), and the wall time of the run.
+// force every 10 microseconds, its distinct peaks (one a fold), how deep a surface node ever gets
+// inside an element it does not belong to (checked every 0.1 ms; a node through a fold would be
+// deeper than the contact's depth limit), and the wall time of the run.
 // Run from anywhere (it works in a directory of its own under /tmp):
 //   bench_pipe_fold [threads] [force history file]
 #include <omp.h>
@@ -46,7 +47,8 @@ struct Peak {
 
 // Local maxima of the force averaged over 50 microseconds, each the largest within 0.1 ms on
 // both sides and standing at least a fifth of itself above the lowest force since the last
-// peak: the crush force of a folding tube rises as a fold starts and falls as it collapses.
+// peak (the first above zero): the crush force of a folding tube rises as a fold starts and
+// falls as it collapses.
 std::vector<Peak> distinct_peaks(const std::vector<double>& t, const std::vector<double>& F) {
   const int n = static_cast<int>(F.size());
   std::vector<double> smooth(n);
@@ -57,13 +59,13 @@ std::vector<Peak> distinct_peaks(const std::vector<double>& t, const std::vector
     smooth[i] = s / c;
   }
   std::vector<Peak> peaks;
-  double low = INFINITY;
+  double low = 0.0;  // the force rises from nothing as the wall strikes
   for (int i = 0; i < n; i++) {
     low = std::min(low, smooth[i]);
     bool top = true;
     for (int j = 0; j < n && top; j++)
       if (std::fabs(t[j] - t[i]) <= 1e-4 && smooth[j] > smooth[i]) top = false;
-    if (!top || i == 0 || i == n - 1) continue;
+    if (!top || i == n - 1) continue;
     if (peaks.empty() || smooth[i] - low >= 0.2 * smooth[i]) {
       peaks.push_back({t[i], smooth[i]});
       low = smooth[i];
@@ -72,64 +74,112 @@ std::vector<Peak> distinct_peaks(const std::vector<double>& t, const std::vector
   return peaks;
 }
 
-// Barycentric test of p in the tetrahedron a b c d: inside by more than eps of each face.
-bool inside_tet(const double* p, const double* a, const double* b, const double* c, const double* d,
-                double eps) {
-  auto det = [](const double* o, const double* x, const double* y, const double* z) {
-    const double u[3] = {x[0] - o[0], x[1] - o[1], x[2] - o[2]};
-    const double v[3] = {y[0] - o[0], y[1] - o[1], y[2] - o[2]};
-    const double w[3] = {z[0] - o[0], z[1] - o[1], z[2] - o[2]};
-    return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-           u[2] * (v[0] * w[1] - v[1] * w[0]);
-  };
-  const double V = det(a, b, c, d);
-  if (V == 0.0) return false;
-  const double l[4] = {det(p, b, c, d) / V, det(a, p, c, d) / V, det(a, b, p, d) / V,
-                       det(a, b, c, p) / V};
-  for (double x : l)
-    if (!(x > eps)) return false;
-  return true;
+// How deep p lies inside the tetrahedron a b c d: the least distance to its four face planes
+// (negative outside).
+double depth_in_tet(const double* p, const double* const v[4]) {
+  static const int kFaces[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
+  double depth = INFINITY;
+  for (int f = 0; f < 4; f++) {
+    const double* a = v[kFaces[f][0]];
+    const double* b = v[kFaces[f][1]];
+    const double* c = v[kFaces[f][2]];
+    const double* o = v[f];  // the vertex off this face
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len == 0.0) return -INFINITY;
+    double side = (o[0] - a[0]) * n[0] + (o[1] - a[1]) * n[1] + (o[2] - a[2]) * n[2];
+    const double sign = side > 0.0 ? 1.0 : -1.0;
+    const double d =
+        sign * ((p[0] - a[0]) * n[0] + (p[1] - a[1]) * n[1] + (p[2] - a[2]) * n[2]) / len;
+    depth = std::min(depth, d);
+  }
+  return depth;
 }
 
-// Surface nodes (of the contact surface) that lie inside an element they are not a node of,
-// deeper than a hundredth of its barycentric size, on the current coordinates.
-int nodes_through_a_fold(const ExplicitState& s) {
-  // Six tetrahedra of the hexahedron around its diagonal 1-7 (local nodes).
+// A grid of the elements' bounding boxes on the current coordinates, cells as large as the
+// largest box edge.
+struct ElementGrid {
+  double lo[3], cell;
+  int n[3];
+  std::vector<std::vector<int>> bucket;
+  long long key(int i, int j, int k) const {
+    return (static_cast<long long>(k) * n[1] + j) * n[0] + i;
+  }
+};
+
+ElementGrid element_grid(const double* x) {
+  ElementGrid g;
+  double hi[3];
+  for (int a = 0; a < 3; a++) {
+    g.lo[a] = INFINITY;
+    hi[a] = -INFINITY;
+  }
+  double edge = 0.0;
+  for (int e = 0; e < element_num; e++) {
+    double blo[3] = {INFINITY, INFINITY, INFINITY}, bhi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int k = 0; k < 8; k++)
+      for (int a = 0; a < 3; a++) {
+        const double c =
+            x[3 * static_cast<size_t>(ele_node[8 * static_cast<size_t>(e) + k] - 1) + a];
+        blo[a] = std::min(blo[a], c);
+        bhi[a] = std::max(bhi[a], c);
+      }
+    for (int a = 0; a < 3; a++) {
+      g.lo[a] = std::min(g.lo[a], blo[a]);
+      hi[a] = std::max(hi[a], bhi[a]);
+      edge = std::max(edge, bhi[a] - blo[a]);
+    }
+  }
+  g.cell = edge > 0.0 ? edge : 1.0;
+  for (int a = 0; a < 3; a++) g.n[a] = static_cast<int>((hi[a] - g.lo[a]) / g.cell) + 1;
+  g.bucket.assign(static_cast<size_t>(g.n[0]) * g.n[1] * g.n[2], {});
+  for (int e = 0; e < element_num; e++) {
+    double c[3] = {0, 0, 0};
+    for (int k = 0; k < 8; k++)
+      for (int a = 0; a < 3; a++)
+        c[a] += x[3 * static_cast<size_t>(ele_node[8 * static_cast<size_t>(e) + k] - 1) + a] / 8;
+    int idx[3];
+    for (int a = 0; a < 3; a++) idx[a] = static_cast<int>((c[a] - g.lo[a]) / g.cell);
+    g.bucket[g.key(idx[0], idx[1], idx[2])].push_back(e);
+  }
+  return g;
+}
+
+// The deepest that a surface node lies inside an element it is not a node of (split into six
+// tetrahedra around its diagonal), on the current coordinates.
+double deepest_surface_node(const ExplicitState& s) {
   static const int kTets[6][4] = {{1, 0, 3, 7}, {1, 3, 2, 7}, {1, 2, 6, 7},
                                   {1, 6, 5, 7}, {1, 5, 4, 7}, {1, 4, 0, 7}};
   const double* x = node_cur.data();
-  int through = 0;
-#pragma omp parallel for reduction(+ : through) schedule(dynamic, 64)
+  const ElementGrid g = element_grid(x);
+  double deepest = 0.0;
+#pragma omp parallel for reduction(max : deepest) schedule(dynamic, 64)
   for (int i = 0; i < s.contact.node_count(); i++) {
     const int node = s.contact.node[i];
     const double* p = &x[3 * static_cast<size_t>(node - 1)];
-    for (int e = 0; e < element_num; e++) {
-      const int* v = &ele_node[8 * static_cast<size_t>(e)];
-      bool own = false, near = true;
-      for (int k = 0; k < 8; k++) own |= v[k] == node;
-      if (own) continue;
-      for (int a = 0; a < 3 && near; a++) {
-        double lo = INFINITY, hi = -INFINITY;
-        for (int k = 0; k < 8; k++) {
-          lo = std::min(lo, x[3 * static_cast<size_t>(v[k] - 1) + a]);
-          hi = std::max(hi, x[3 * static_cast<size_t>(v[k] - 1) + a]);
+    int c[3];
+    for (int a = 0; a < 3; a++) c[a] = static_cast<int>((p[a] - g.lo[a]) / g.cell);
+    for (int dk = -1; dk <= 1; dk++)
+      for (int dj = -1; dj <= 1; dj++)
+        for (int di = -1; di <= 1; di++) {
+          const int ii = c[0] + di, jj = c[1] + dj, kk = c[2] + dk;
+          if (ii < 0 || jj < 0 || kk < 0 || ii >= g.n[0] || jj >= g.n[1] || kk >= g.n[2]) continue;
+          for (int e : g.bucket[g.key(ii, jj, kk)]) {
+            const int* v = &ele_node[8 * static_cast<size_t>(e)];
+            bool own = false;
+            for (int k = 0; k < 8; k++) own |= v[k] == node;
+            if (own) continue;
+            for (const auto& t : kTets) {
+              const double* corner[4];
+              for (int k = 0; k < 4; k++) corner[k] = &x[3 * static_cast<size_t>(v[t[k]] - 1)];
+              deepest = std::max(deepest, depth_in_tet(p, corner));
+            }
+          }
         }
-        near = p[a] > lo && p[a] < hi;
-      }
-      if (!near) continue;
-      bool inside = false;
-      for (const auto& t : kTets)
-        inside |= inside_tet(p, &x[3 * static_cast<size_t>(v[t[0]] - 1)],
-                             &x[3 * static_cast<size_t>(v[t[1]] - 1)],
-                             &x[3 * static_cast<size_t>(v[t[2]] - 1)],
-                             &x[3 * static_cast<size_t>(v[t[3]] - 1)], 0.01);
-      if (inside) {
-        through++;
-        break;
-      }
-    }
   }
-  return through;
+  return deepest;
 }
 
 }  // namespace
@@ -144,7 +194,7 @@ int main(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
   std::vector<double> t, F;
   int stop = 0, steps = 0;
-  double stable = 0.0;
+  double stable = 0.0, deepest = 0.0;  // of a surface node inside another element, every 0.1 ms
   {
     quarzel_bench::QuietStdout quiet;
     N_THREADS = threads;
@@ -164,11 +214,12 @@ int main(int argc, char** argv) {
       explicit_steps(n, std::min(n + every, s.time_num), &stop);
       t.push_back(quarzel::time);
       F.push_back(wall_force_z(s));
+      if (t.size() % 10 == 0) deepest = std::max(deepest, deepest_surface_node(s));
     }
   }
   const double run_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const int through = nodes_through_a_fold(explicit_state);
+  deepest = std::max(deepest, deepest_surface_node(explicit_state));
   {
     quarzel_bench::QuietStdout quiet;
     explicit_finish();
@@ -181,8 +232,10 @@ int main(int argc, char** argv) {
   for (const Peak& p : peaks)
     std::fprintf(stderr, "  peak %.1f kN at %.3f ms (wall travel %.1f mm)\n", p.force / 1e3,
                  p.time * 1e3, p.time * 20.0 * 1e3);
-  std::fprintf(stderr, "  distinct force peaks: %zu; surface nodes inside another element: %d\n",
-               peaks.size(), through);
+  std::fprintf(stderr,
+               "  distinct force peaks: %zu; deepest surface node inside another element: %.3f mm "
+               "(checked every 0.1 ms)\n",
+               peaks.size(), deepest * 1e3);
   if (history) {
     std::FILE* fp = std::fopen(history, "w");
     if (fp) {

@@ -326,6 +326,11 @@ bool explicit_setup() {
   }
   s.npe = nodes_per_element();
   s.one_point = element_type == 0 && hexa8_one_point == 1;
+  if (hexa8_one_point == 1 && element_type != 0)
+    report_warning(
+        "Warning: %s: \"Hexahedron one_point\" applies to hexahedra; this model's tetrahedra "
+        "(element_type=%d) keep their integration\n",
+        model_file_name, element_type);
   s.npt = s.one_point ? 1 : element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!mesh_is_usable(s.npe) || !analysis_info_usable()) return false;

@@ -8,6 +8,7 @@
 
 #include "analysis/loop_threads.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -90,7 +91,7 @@ bool set_up_one_point(OnePointHexa& h, const ElementTopology& topo, const Plasti
   const int degenerate =
       static_cast<int>(std::find(usable.begin(), usable.end(), 0) - usable.begin());
   if (degenerate < topo.element_num) {
-    std::printf(
+    report_error(
         "Error: %s: element %d is a degenerate hexahedron (zero volume or Jacobian); the "
         "one-point hexahedron has no hourglass stiffness for it\n",
         model_file_name, degenerate + 1);
