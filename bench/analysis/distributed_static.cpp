@@ -98,17 +98,18 @@ int run(const Options& o) {
       quiet_seconds([&] { ok = factor_direct(f, bar.K, bar.rows, STATIC_PIVOT_TOLERANCE).ok; });
   std::vector<double> u(fn);
   const double solve = quiet_seconds([&] { ok = ok && solve_direct(f, u.data(), bar.F.data()); });
-  if (!ok) {
-    std::printf("  the factorisation or the solution failed\n");
-    return 1;
-  }
-  double largest = 0;
-  for (double v : u) largest = std::max(largest, std::fabs(v));
   const bool mumps = f.method == FactorMethod::mumps;
   const MumpsOutcome& m = f.mumps_outcome;
-  const double flops = mumps ? m.flops : f.estimate.flops;
-  std::printf("  factor %.2f s (%.1f GFLOP/s, %.3e flops), solve %.2f s, |u| %.9e\n", factor,
-              flops / factor / 1e9, flops, solve, largest);
+  if (ok) {
+    double largest = 0;
+    for (double v : u) largest = std::max(largest, std::fabs(v));
+    const double flops = mumps ? m.flops : f.estimate.flops;
+    std::printf("  factor %.2f s (%.1f GFLOP/s, %.3e flops), solve %.2f s, |u| %.9e\n", factor,
+                flops / factor / 1e9, flops, solve, largest);
+  } else {
+    std::printf("  the factorisation or the solution failed after %.2f s (MUMPS INFOG(1)=%d)\n",
+                factor, m.error);
+  }
   if (mumps)
     std::printf(
         "  MUMPS factor %.0f MB (largest rank %.0f MB), memory per rank %.0f MB in core, %.0f MB "
@@ -117,7 +118,7 @@ int run(const Options& o) {
         m.out_of_core ? "out of core" : "in core");
   else
     std::printf("  sparse factor %.0f MB\n", f.estimate.megabytes);
-  return 0;
+  return ok ? 0 : 1;
 }
 
 }  // namespace

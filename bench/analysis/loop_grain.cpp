@@ -1,8 +1,8 @@
-// What a thread of the explicit step's loops costs and what it gains: the time of a fork and
-// join of an empty parallel region (its threads spinning, and asleep after a pause), and one
-// core's time per item of each kind of loop on a 64000-element hexahedral block, with the grain
-// that gives a thread 50 microseconds of work beside the grain the loops use
-// (src/analysis/loop_threads.h). Run: bench_loop_grain [largest team]
+// What a thread of the explicit step's loops costs and what it gains: the time of an empty loop
+// on the program's loop pool and of an empty OpenMP region (their threads spinning, and asleep
+// after a pause), and one core's time per item of each kind of loop on a 64000-element
+// hexahedral block, with the grain that gives a thread 50 microseconds of work beside the grain
+// the loops use (src/model/loop_threads.h). Run: bench_loop_grain [largest team]
 #include <omp.h>
 
 #include <algorithm>
@@ -16,8 +16,8 @@
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "analysis/hexa_block.h"
-#include "analysis/loop_threads.h"
 #include "common/quiet_stdout.h"
+#include "model/loop_threads.h"
 #include "model/settings.h"
 #include "model/thread_policy.h"
 
@@ -44,15 +44,14 @@ double median_time(int repeats, const F& f) {
   return t[repeats / 2];
 }
 
-// Median time of a fork and join of an empty region of `threads`, each after `pause` of the team
-// doing nothing.
-double fork_join(int threads, std::chrono::microseconds pause) {
+// Median time of one empty loop (loop()), each after `pause` with nothing to do.
+template <class Loop>
+double empty_loop(std::chrono::microseconds pause, const Loop& loop) {
   std::vector<double> t;
   for (int r = 0; r < 401; r++) {
     if (pause.count() > 0) std::this_thread::sleep_for(pause);
     const auto t0 = Clock::now();
-#pragma omp parallel num_threads(threads)
-    {}
+    loop();
     t.push_back(seconds_since(t0));
   }
   std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
@@ -68,11 +67,26 @@ void print_grain(const char* kind, double seconds_per_item, int used) {
 
 int main(int argc, char** argv) {
   const int all = argc > 1 ? std::atoi(argv[1]) : affinity_cores();
-  std::fprintf(stderr, "fork and join of an empty parallel region (median of 401):\n");
-  for (int t = 2; t <= all; t *= 2)
-    std::fprintf(stderr, "  %2d threads: %7.1f us right after the last, %7.1f us after 2 ms idle\n",
-                 t, 1e6 * fork_join(t, std::chrono::microseconds(0)),
-                 1e6 * fork_join(t, std::chrono::microseconds(2000)));
+  std::fprintf(stderr,
+               "an empty loop of 8 items a thread, median of 401 (right after the last; after "
+               "2 ms idle):\n");
+  std::vector<double> sink(8 * static_cast<size_t>(all));
+  std::atomic<int> arrived{0};
+  loop_grain = 1;
+  for (int t = 2; t <= all; t *= 2) {
+    N_THREADS = t;
+    const auto pool = [&] { parallel_items(8 * t, 1, [&](long long i) { sink[i] = 1.0; }); };
+    const auto team = [&] {
+#pragma omp parallel num_threads(t)
+      arrived.fetch_add(1, std::memory_order_relaxed);
+    };
+    using us = std::chrono::microseconds;
+    std::fprintf(stderr,
+                 "  %2d threads: loop pool %6.1f us; %7.1f us   OpenMP team %6.1f us; %7.1f us\n",
+                 t, 1e6 * empty_loop(us(0), pool), 1e6 * empty_loop(us(2000), pool),
+                 1e6 * empty_loop(us(0), team), 1e6 * empty_loop(us(2000), team));
+  }
+  loop_grain = 0;
 
   quarzel_bench::HexaBlock block{40, 40, 40};
   quarzel_bench::install_block(block);

@@ -45,7 +45,7 @@ void install_block() {
     for (int j = 0; j < kNy; j++)
       for (int i = 0; i < kNx; i++)
         for (const auto& r : natural) ele_node.push_back(node_id(i + r[0], j + r[1], k + r[2]));
-  element_type = 0;
+  element_type = ElementType::hexa8;
   point_num = static_cast<int>(node_xyz.size() / 3);
   element_num = kNx * kNy * kNz;
   fn = 3 * point_num;
@@ -68,7 +68,7 @@ void install_block() {
   output_frequency = 1000000;
   plastic_analysis = 1;
   gravity_axis = -1;
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   ti_current = 1;
 }
 

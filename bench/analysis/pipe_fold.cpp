@@ -1,5 +1,5 @@
 // The bundled folding pipe (data/pipe_fold.txt with its .ana) run to its end: the wall's crush
-// force every 10 microseconds, its distinct peaks (one a fold), how deep a surface node ever gets
+// force from the run's history, its distinct peaks (one a fold), how deep a surface node ever gets
 // inside an element it does not belong to (checked every 0.1 ms; a node through a fold would be
 // deeper than the contact's depth limit), and the wall time of the run.
 // Run from anywhere (it works in a directory of its own under /tmp):
@@ -19,10 +19,10 @@
 #include "analysis/analysis_state.h"
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
-#include "analysis/wall_forces.h"
 #include "common/quiet_stdout.h"
 #include "model/analysis_info.h"
 #include "model/explicit_tables.h"
+#include "model/history_table.h"
 #include "model/model_reader.h"
 #include "model/model_store.h"
 #include "model/read_setting_file.h"
@@ -31,15 +31,6 @@
 using namespace quarzel;
 
 namespace {
-
-// Total force along z that the walls apply on the current state.
-double wall_force_z(const ExplicitState& s) {
-  std::vector<double> f(fn_free, 0.0);
-  wall_forces(f.data(), node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data());
-  double total = 0.0;
-  for (int n = 0; n < point_num; n++) total += f[3 * static_cast<size_t>(n) + 2];
-  return -total;
-}
 
 struct Peak {
   double time, force;
@@ -55,7 +46,11 @@ std::vector<Peak> distinct_peaks(const std::vector<double>& t, const std::vector
   for (int i = 0; i < n; i++) {
     double s = 0.0;
     int c = 0;
-    for (int j = std::max(0, i - 2); j <= std::min(n - 1, i + 2); j++, c++) s += F[j];
+    for (int j = 0; j < n; j++)
+      if (std::fabs(t[j] - t[i]) <= 2.5e-5) {
+        s += F[j];
+        c++;
+      }
     smooth[i] = s / c;
   }
   std::vector<Peak> peaks;
@@ -72,6 +67,21 @@ std::vector<Peak> distinct_peaks(const std::vector<double>& t, const std::vector
     }
   }
   return peaks;
+}
+
+// The time and the normal force of the first wall in every row of the run's history table.
+void wall_force_history(const HistoryTable& h, std::vector<double>& t, std::vector<double>& F) {
+  const int time = h.find(history_column::time);
+  int normal = -1;
+  for (int c = 0; c < h.column_count() && normal < 0; c++)
+    if (h.names[c].rfind("wall_", 0) == 0 && h.names[c].size() > 7 &&
+        h.names[c].compare(h.names[c].size() - 7, 7, "_normal") == 0)
+      normal = c;
+  if (time < 0 || normal < 0) return;
+  for (std::size_t r = 0; r < h.row_count(); r++) {
+    t.push_back(h.at(r, time));
+    F.push_back(h.at(r, normal));
+  }
 }
 
 // How deep p lies inside the tetrahedron a b c d: the least distance to its four face planes
@@ -203,18 +213,16 @@ int main(int argc, char** argv) {
     std::strcpy(ORDERING_TYPE, "LMAX");
     if (!load_model()) return 1;
     load_analysis_info();
-    ana_type = 3;
+    ana_type = AnalysisType::explicit_dynamics;
     ti_current = 1;
     if (!explicit_setup()) return 1;
     ExplicitState& s = explicit_state;
     stable = s.stable_step;
     steps = s.time_num;
-    const int every = std::max(1, static_cast<int>(std::lround(1e-5 / d_time)));
+    const int every = std::max(1, static_cast<int>(std::lround(1e-4 / d_time)));
     for (int n = 1; n < s.time_num && stop == 0; n += every) {
       explicit_steps(n, std::min(n + every, s.time_num), &stop);
-      t.push_back(quarzel::time);
-      F.push_back(wall_force_z(s));
-      if (t.size() % 10 == 0) deepest = std::max(deepest, deepest_surface_node(s));
+      deepest = std::max(deepest, deepest_surface_node(s));
     }
   }
   const double run_seconds =
@@ -224,6 +232,7 @@ int main(int argc, char** argv) {
     quarzel_bench::QuietStdout quiet;
     explicit_finish();
   }
+  wall_force_history(run_history, t, F);
   const std::vector<Peak> peaks = distinct_peaks(t, F);
   std::fprintf(stderr, "pipe_fold: %d elements, %d steps of %.3e s (stable %.3e s), %d threads\n",
                element_num, steps, d_time, stable, threads);

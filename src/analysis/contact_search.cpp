@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 
 namespace quarzel {
 

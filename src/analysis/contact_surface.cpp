@@ -11,6 +11,7 @@
 #include "model/mesh_parts.h"
 #include "model/model_store.h"
 #include "model/node_join.h"
+#include "model/part_creation.h"
 #include "model/report.h"
 
 namespace quarzel {
@@ -32,13 +33,13 @@ struct Candidates {
 };
 
 int faces_per_element() {
-  return element_type == 0 ? 6 : 4;
+  return element_type == ElementType::hexa8 ? 6 : 4;
 }
 int face_corners() {
-  return element_type == 0 ? 4 : 3;
+  return element_type == ElementType::hexa8 ? 4 : 3;
 }
 int triangles_per_face() {
-  return element_type == 0 ? 2 : 4;
+  return element_type == ElementType::hexa8 ? 2 : 4;
 }
 
 // Corner nodes of every element face, element by element in face-table order.
@@ -50,7 +51,7 @@ std::vector<int> element_face_corners() {
     const int* en = &ele_node[static_cast<size_t>(e) * npe];
     for (int f = 0; f < fpe; f++)
       for (int c = 0; c < corners; c++)
-        nodes[at++] = en[element_type == 0 ? hex_face[f][c] : tet_face[f][c]];
+        nodes[at++] = en[element_type == ElementType::hexa8 ? hex_face[f][c] : tet_face[f][c]];
   }
   return nodes;
 }
@@ -142,15 +143,34 @@ bool volume_part_candidates(int part_index, Candidates& out) {
   return true;
 }
 
-bool tetra10_candidates(Candidates& out) {
+// The six nodes of every outside face of the imported parts' elements: the face's corners and
+// its three edge nodes, which make up the middle one of its four triangles.
+void imported_part_candidates(const std::vector<unsigned char>& imported,
+                              const std::vector<unsigned char>& outside, Candidates& out) {
+  for (int e = 0; e < element_num; e++) {
+    const int p = p_ele_part_id[e];
+    if (p < 0 || p >= static_cast<int>(imported.size()) || !imported[p]) continue;
+    const int* en = &ele_node[static_cast<size_t>(e) * nodes_per_element()];
+    for (int f = 0; f < 4; f++) {
+      if (!outside[static_cast<size_t>(e) * 4 + f]) continue;
+      for (int c = 0; c < 3; c++) out.add(en[tet_face[f][c]], p);
+      for (int c = 0; c < 3; c++) out.add(en[tet10_face_tri[f][3][c]], p);
+    }
+  }
+}
+
+bool tetra10_candidates(const std::vector<unsigned char>& outside, Candidates& out) {
   std::vector<unsigned char> has_elements(part.size(), 0);
   for (int e = 0; e < element_num; e++)
     if (p_ele_part_id[e] >= 0 && p_ele_part_id[e] < static_cast<int>(part.size()))
       has_elements[p_ele_part_id[e]] = 1;
+  std::vector<unsigned char> imported(part.size(), 0);
   for (int i = 0; i < std::min(part_num, static_cast<int>(part.size())); i++) {
+    imported[i] = has_elements[i] && is_imported_part_type(part[i].part_type);
     if (part[i].part_type != kVolPartType || !has_elements[i]) continue;
     if (!volume_part_candidates(i, out)) return false;
   }
+  imported_part_candidates(imported, outside, out);
   return true;
 }
 
@@ -217,7 +237,7 @@ void select_region_nodes(const Candidates& unique, ContactSurface& s) {
 }
 
 const int* face_triangle(int t) {
-  return element_type == 0 ? hex_face_tri[t] : tet10_face_tri[t / 4][t % 4];
+  return element_type == ElementType::hexa8 ? hex_face_tri[t] : tet10_face_tri[t / 4][t % 4];
 }
 
 void select_triangles(const std::vector<unsigned char>& outside, ContactSurface& s) {
@@ -277,7 +297,7 @@ bool parameters_usable() {
 
 bool build_contact_surface(ContactSurface& s) {
   s = ContactSurface{};
-  if (element_type == 1) {
+  if (element_type == ElementType::tetra4) {
     std::printf("Element contact is not available for 4-node tetrahedra: no contact surface\n");
     return true;
   }
@@ -289,9 +309,9 @@ bool build_contact_surface(ContactSurface& s) {
   const std::vector<int> corners = element_face_corners();
   const std::vector<unsigned char> outside = outside_face_flags(corners, face_corners());
   Candidates all;
-  if (element_type == 0) {
+  if (element_type == ElementType::hexa8) {
     hexa_candidates(corners, outside, all);
-  } else if (!tetra10_candidates(all)) {
+  } else if (!tetra10_candidates(outside, all)) {
     return false;
   }
   select_region_nodes(unique_candidates(all), s);

@@ -29,8 +29,9 @@ struct ContactSurface {
 
 // Builds the surface from the mesh in the store and the ELEMENT_CONTACT records, printing its
 // counts. Hexahedra: the nodes of the outside faces; 10-node tetrahedra: the surface elements
-// of each part's volume-mesh file, matched to the part's nodes; 4-node tetrahedra: none. A
-// triangle is a contact triangle when it lies on an outside face and its three vertices are
+// of each volume-mesh (VOL) part's file, matched to the part's nodes, and the six nodes of each
+// outside face of the parts read from Gmsh meshes, decks and CAD files; 4-node tetrahedra: none.
+// A triangle is a contact triangle when it lies on an outside face and its three vertices are
 // contact nodes. False, with a message, when a region has no known shape, the parameters are
 // out of range (penalty and depth limit above 0, damping and friction 0 or more) or a
 // volume-mesh surface point matches no node of its part.

@@ -45,7 +45,8 @@ void store_in_ascending_order(const std::vector<int>& order, std::vector<double>
 bool eigen_files_fit_on_disk(const CompressedRows& rows) {
   SkylineProfile sky;
   skyline_profile(sky, rows, fn);
-  return factor_files_fit_on_disk(factor_memory_mb(sky) * (eigen_method == 3 ? 2 : 1));
+  return factor_files_fit_on_disk(factor_memory_mb(sky) *
+                                  (eigen_method == EigenMethod::lanczos ? 2 : 1));
 }
 
 }  // namespace
@@ -58,14 +59,14 @@ bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
   std::vector<double> modal_mass(std::max({iteration, mode_num, 1}), 0.0);
   const bool room = eigen_files_fit_on_disk(rows);
   bool ok = false;
-  if (room && eigen_method == 2) {
+  if (room && eigen_method == EigenMethod::subspace) {
     ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress,
                             assembly);
-  } else if (room && eigen_method == 3) {
+  } else if (room && eigen_method == EigenMethod::lanczos) {
     ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress, assembly);
   } else if (room) {
     report_error("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
-                 eigen_method);
+                 code_number(eigen_method));
   }
   mode_num = requested;
   fn = fn_free;

@@ -25,12 +25,36 @@ int rigid_element_named(const char* name) {
   return -1;
 }
 
+// Every rigid element is a body with masters of its own: a node held by two of them would be
+// moved by both. Names the first such node and its two elements; true when there is none.
+bool rigid_elements_are_disjoint(const RigidNodes& rn) {
+  std::vector<int> owner(point_num, -1);
+  for (int e = 0; e < rigid_element_num; e++)
+    for (int j = rn.range[2 * e]; j < rn.range[2 * e] + rn.range[2 * e + 1]; j++) {
+      const int n = rn.node[j];
+      if (owner[n] < 0) {
+        owner[n] = e;
+        continue;
+      }
+      const int first = owner[n];
+      report_error(
+          "Error: %s: rigid elements %d (%s) and %d (%s) both hold node %d; in explicit "
+          "dynamics each rigid element moves as a body of its own, so their regions must not "
+          "share a node\n",
+          model_file_name, first + 1, rigid_element[first].name, e + 1, rigid_element[e].name,
+          n + 1);
+      return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 bool rigid_numbering(ExplicitState& s, const std::vector<double>& m_free,
                      const std::vector<double>& k_free) {
   s.rigid_nodes = collect_rigid_nodes(s.free_list.data(), fn);
   const RigidNodes& rn = s.rigid_nodes;
+  if (!rigid_elements_are_disjoint(rn)) return false;
   s.rigid.assign(rigid_element_num, RigidBodyState());
   // Per node: -1 not rigid, -2 rigid and dropped, else 2 e (translation master node of e) or
   // 2 e + 1 (rotation master node).

@@ -12,7 +12,7 @@ namespace quarzel {
 // The rigid-condensed run numbering and the masters of every rigid element (free list walked in
 // order: DOFs of non-rigid nodes and of the two master nodes of each element stay). m and k of
 // the run DOFs from the free ones, the masters' sums and inertias, and c. False, with a message,
-// when a rigid element has fewer than two nodes to give its masters.
+// when two rigid elements share a node or one has fewer than two nodes to give its masters.
 bool rigid_numbering(ExplicitState& s, const std::vector<double>& m_free,
                      const std::vector<double>& k_free);
 

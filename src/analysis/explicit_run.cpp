@@ -7,17 +7,20 @@
 
 #include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
-#include "analysis/loop_threads.h"
+#include "analysis/node_plastic_strain.h"
 #include "analysis/node_results.h"
 #include "analysis/wall_forces.h"
 #include "fem/force_vector.h"
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
 #include "model/explicit_tables.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 
 namespace quarzel {
 
@@ -52,10 +55,10 @@ void external_force(ExplicitState& s) {
         s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
   if (rigid_element_num > 0) add_rigid_loads(s);
   if (rigid_wall_num > 0) {
-    std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
-    wall_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
+    std::fill(s.wall_full.begin(), s.wall_full.end(), 0.0);
+    wall_forces(s.wall_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
                 s.k_full.data());
-    condense_forces(s, s.contact_full, s.F, true);
+    condense_forces(s, s.wall_full, s.F, true);
   }
   if (element_contact == 1) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
@@ -74,13 +77,13 @@ void internal_force(ExplicitState& s) {
   else if (s.one_point)
     cal_QF_hex8_one_point(s.topo, s.hexa8_one_point_state, node_cur.data(),
                           analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
-  else if (element_type == 0)
+  else if (element_type == ElementType::hexa8)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
-  else if (element_type == 1)
+  else if (element_type == ElementType::tetra4)
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
-  else if (element_type == 2)
+  else if (element_type == ElementType::tetra10)
     cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                  s.Q_full.data());
   condense_forces(s, s.Q_full, s.Q, false);
@@ -94,8 +97,10 @@ void advance_motion(ExplicitState& s) {
     s.v_new[i] =
         ((s.F[i] - s.Q[i]) + (s.m[i] / dt - s.c[i] / 2) * s.v[i]) / (s.m[i] / dt + s.c[i] / 2);
   });
+  if (velocity_input_num > 0) s.v_free = s.v_new;
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
+  add_history_work(s);
   if (rigid_element_num > 0) print_master_velocities(s);
   fill_or_add(s.du_full, nullptr);
   // Each run DOF has a full DOF of its own.
@@ -146,13 +151,13 @@ void update_stress(ExplicitState& s) {
     update_stress_hex8_one_point(s.topo, s.mats, s.hexa8_one_point_state, s.du_full.data(),
                                  node_cur.data(), d_time, sigma, s.gp_mises_prev.data(),
                                  s.gp_plastic_strain.data(), out, s.scratch.data());
-  else if (element_type == 0)
+  else if (element_type == ElementType::hexa8)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
-  else if (element_type == 1)
+  else if (element_type == ElementType::tetra4)
     update_stress_tet4(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        analysis_fields.node_sig.data(), s.scratch.data(), out);
-  else if (element_type == 2)
+  else if (element_type == ElementType::tetra10)
     update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                         s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
@@ -161,14 +166,18 @@ void update_stress(ExplicitState& s) {
     fill_or_add(analysis_fields.node_sig, &inc.node_sig);
     fill_or_add(analysis_fields.node_eps, &inc.node_eps);
   }
-  s.forces_ready = element_type == 0 || element_type == 2;
+  s.forces_ready = element_type == ElementType::hexa8 || element_type == ElementType::tetra10;
 }
 
-// Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0) and the displacement.
+// Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0), the displacement and
+// with plasticity the nodal plastic strain.
 void store_frame(const ExplicitState& s, int k) {
   if (k < 0 || k >= mode_num) return;
   if (s.one_point) one_point_node_fields(s.topo, analysis_fields);
   store_step_stress(k, analysis_fields);
+  if (node_plastic_strain.size() >= static_cast<size_t>(point_num) * (k + 1))
+    nodal_plastic_strain(s.topo, s.gp_plastic_strain.data(),
+                         &node_plastic_strain[static_cast<size_t>(point_num) * k]);
   double* mises = &node_stress[5 * static_cast<size_t>(fn_free) * k];
   for (int n = 0; n < point_num; n++)
     mises[3 * static_cast<size_t>(n)] =
@@ -199,6 +208,41 @@ bool report_non_finite(const ExplicitState& s) {
   return found;
 }
 
+// A step whose increment is not finite, or whose kinetic energy has outgrown what the run was
+// given, ends the run as a failure: the message, and the frames stored so far are kept.
+bool step_is_sound(ExplicitState& s, int frame) {
+  add_step_work(s.energy, s.F, s.du, s.m, s.v, s.v_free);
+  if (report_non_finite(s)) {
+    report_error(
+        "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
+        "a finite number (see the Ele= lines above)\n",
+        model_file_name, time);
+  } else if (!energy_within_bound(s.energy, s.m, s.v)) {
+    report_error(
+        "Error: %s: the explicit run stopped at time %e: its kinetic energy %.3e is more than "
+        "%.0f times the energy its initial velocities, loads, walls, contacts and prescribed "
+        "velocities have supplied (%.3e): the state grows without bound, as it does with a "
+        "time step above the stable one\n",
+        model_file_name, time, s.energy.kinetic, kEnergyGrowthLimit, s.energy.supplied);
+  } else {
+    return true;
+  }
+  s.failed = true;
+  s.frames_kept = frame;
+  return false;
+}
+
+// The displacement history file and the run's history file, renamed into place together.
+bool write_explicit_results() {
+  FileGroup files;
+  write_disp_file_to_group(files);
+  const std::string history = history_file_path(model_file_name);
+  write_history_file(history, run_history, &files);
+  if (!commit_file_group(files)) return false;
+  std::printf("History: %zu rows written to %s\n", run_history.row_count(), history.c_str());
+  return true;
+}
+
 }  // namespace
 
 void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress) {
@@ -215,9 +259,17 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
     fn = run_fn;
     external_force(s);
     internal_force(s);
+    history_before_motion(s, n);
     advance_motion(s);
-    if (element_type == 1 || element_type == 2) print_tet_mass(s);
+    history_after_motion(s);
+    if (element_type == ElementType::tetra4 || element_type == ElementType::tetra10)
+      print_tet_mass(s);
     update_stress(s);
+    if (!step_is_sound(s, frame)) {
+      *stop = 1;
+      return;
+    }
+    history_after_update(s);
     const bool interval_done = counter == output_frequency;
     if (interval_done) {
       store_frame(s, frame);
@@ -225,12 +277,11 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
       counter = 0;
     }
     counter++;
-    if (report_non_finite(s)) *stop = 1;
-    if (*stop == 1) return;
     if (interval_done && progress != nullptr) {
       char phase[48];
       std::snprintf(phase, sizeof phase, "time step %d of %d", n, s.time_num);
       report_progress(progress, phase, static_cast<double>(n) / s.time_num);
+      report_history(progress, s.history.table);
       if (stop_here(progress)) {
         *stop = 2;
         return;
@@ -239,29 +290,29 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
   }
 }
 
-void explicit_finish() {
+bool explicit_finish() {
   assert_store_owner();
   ExplicitState& s = explicit_state;
-  if (!s.active) return;
+  if (!s.active) return false;
   const double seconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.start)
           .count() /
       1000;
   std::printf("\n");
   std::printf("Explicit Analysis Time:  %lf[s]\n", seconds);
-  if (s.one_point) {
-    one_point_node_fields(s.topo, analysis_fields);
-    std::printf("Energy: internal %.6e[J], hourglass %.6e[J]\n",
-                s.hexa8_one_point_state.internal_energy, s.hexa8_one_point_state.hourglass_energy);
-  }
+  if (s.one_point) one_point_node_fields(s.topo, analysis_fields);
   fn = fn_free;
   finish_node_results(s.dof_map);
-  write_disp_file();
+  finish_history(s);
+  const bool failed = s.failed;
+  // Frame 0 is the initial state: a failed run keeps something only from frame 1 on.
+  const bool written =
+      failed ? write_failed_run_history(s.frames_kept > 1 ? s.frames_kept : 0, "frames")
+             : write_explicit_results();
   s = ExplicitState();
+  return written && !failed;
 }
 
-// A run that stopped on a non-finite increment keeps its frames and history file but is not a
-// success: the batch run exits with a failure status.
 bool explicit_run(const AnalysisProgress* progress) {
   report_progress(progress, "explicit set-up", 0.0);
   if (stop_here(progress) || !explicit_setup()) return false;
@@ -272,13 +323,7 @@ bool explicit_run(const AnalysisProgress* progress) {
     fn = fn_free;
     return false;
   }
-  explicit_finish();
-  if (stop == 1)
-    report_error(
-        "Error: %s: the explicit run stopped at time %e: a displacement increment is not "
-        "a finite number (see the Ele= lines above)\n",
-        model_file_name, time);
-  return stop == 0;
+  return explicit_finish();
 }
 
 }  // namespace quarzel

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "analysis/hexa8_batch.h"
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 
 namespace quarzel {
 

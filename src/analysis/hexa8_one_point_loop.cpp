@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 

@@ -42,8 +42,10 @@ void NonlinearHistory::store_step(int s, const StressFields& state,
   std::copy(Q_full.begin(), Q_full.end(), q_hist.begin() + static_cast<std::size_t>(s) * fn_free);
 }
 
-bool NonlinearHistory::write_integ_stress(const std::string& path) const {
-  return report_write(write_file_safely(path, [&](std::FILE* fp) { write_integ_lines(fp); }), path);
+bool NonlinearHistory::write_integ_stress(const std::string& path, FileGroup* group) const {
+  return report_write(write_file_safely(
+                          path, [&](std::FILE* fp) { write_integ_lines(fp); }, group),
+                      path);
 }
 
 void NonlinearHistory::write_integ_lines(std::FILE* fp) const {
@@ -64,8 +66,10 @@ void NonlinearHistory::write_integ_lines(std::FILE* fp) const {
   }
 }
 
-bool NonlinearHistory::write_q(const std::string& path) const {
-  return report_write(write_file_safely(path, [&](std::FILE* fp) { write_q_lines(fp); }), path);
+bool NonlinearHistory::write_q(const std::string& path, FileGroup* group) const {
+  return report_write(write_file_safely(
+                          path, [&](std::FILE* fp) { write_q_lines(fp); }, group),
+                      path);
 }
 
 void NonlinearHistory::write_q_lines(std::FILE* fp) const {

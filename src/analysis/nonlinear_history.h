@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "model/safe_file.h"
 
 namespace quarzel {
 
@@ -27,9 +28,10 @@ struct NonlinearHistory {
   void store_step(int s, const StressFields& state, const std::vector<double>& Q_full);
   // Line j (j < gp_block): "[%d][%d]:%e " with j / (points 6), j mod 6 and step s's stress, for
   // every step. False when the file cannot be written.
-  bool write_integ_stress(const std::string& path) const;
+  // With a group the file is renamed into place with the group's others (safe_file.h).
+  bool write_integ_stress(const std::string& path, FileGroup* group = nullptr) const;
   // Line p (p < fn_free): "%e " with the internal force of every step, then "%e " with F_full.
-  bool write_q(const std::string& path) const;
+  bool write_q(const std::string& path, FileGroup* group = nullptr) const;
 
  private:
   void write_integ_lines(std::FILE* fp) const;

@@ -5,11 +5,11 @@
 #include <cstddef>
 
 #include "analysis/hexa8_batch.h"
-#include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_matrices.h"
 #include "fem/stress_recovery.h"
 #include "fem/tet_geometry.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 
 namespace quarzel {
@@ -189,7 +189,7 @@ namespace {
 // Strain, stress and (with forces) the updated internal-force blocks at the npt points of the
 // hexahedra or 10-node tetrahedra, on the shared element gradients.
 void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& mats,
-                         const double* du, const double* node_cur, const double* gp_stress,
+                         const double* du, const double* xyz_cur, const double* gp_stress,
                          double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
                          double* forces) {
   const int n = topo.npe, points = topo.npt;
@@ -207,7 +207,7 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
       if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, 0.0);
       if (!mat.load(mats, m)) continue;
       const size_t first = points * static_cast<size_t>(e);
-      if (!element_gradients(e, node_cur, eg)) {
+      if (!element_gradients(e, xyz_cur, eg)) {
         // A collapsed element: its increments are not numbers, which stops the run.
         std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + points), NAN);
         std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + points), NAN);
@@ -242,9 +242,9 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
 }  // namespace
 
 void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
-                        const double* node_cur, const double* gp_stress, double* gp_mises_prev,
+                        const double* xyz_cur, const double* gp_stress, double* gp_mises_prev,
                         double* gp_plastic_strain, StressIncrements out, double* forces) {
-  update_hexa8_batches(topo, mats, du, node_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
+  update_hexa8_batches(topo, mats, du, xyz_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
                        forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t ip = 8 * static_cast<size_t>(slot / 8) + hexa8_node_point[slot % 8];
@@ -256,10 +256,10 @@ void update_stress_hex8(const ElementTopology& topo, const PlasticMaterials& mat
 }
 
 void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& mats,
-                         const double* du, const double* node_cur, const double* gp_stress,
+                         const double* du, const double* xyz_cur, const double* gp_stress,
                          double* gp_mises_prev, double* gp_plastic_strain, StressIncrements out,
                          double* forces) {
-  update_by_gradients(topo, mats, du, node_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
+  update_by_gradients(topo, mats, du, xyz_cur, gp_stress, gp_mises_prev, gp_plastic_strain, out,
                       forces);
   gather_nodal_means(topo, out, [&](int slot, int, double* sig, double* eps) {
     const size_t e = slot / 10;
@@ -278,7 +278,7 @@ void update_stress_tet10(const ElementTopology& topo, const PlasticMaterials& ma
 }
 
 void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mats, const double* du,
-                        const double* node_cur, const double* gp_stress, const double* node_sig,
+                        const double* xyz_cur, const double* gp_stress, const double* node_sig,
                         double* scratch, StressIncrements out) {
   const int threads = loop_threads(topo.element_num, kElementGrain);
 #pragma omp parallel num_threads(threads)
@@ -292,7 +292,7 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
       int corner[4];
       tet_corners(topo, e, corner);
       double V, b[4], c[4], d[4], g[4][3], U[12];
-      tet4_gradients(node_cur, corner, &V, b, c, d, g);
+      tet4_gradients(xyz_cur, corner, &V, b, c, d, g);
       gather_increments(topo, e, du, U);
       double* de = out.gp_strain + 6 * static_cast<size_t>(e);
       point_strain(g, 4, U, de);
@@ -320,7 +320,7 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
 namespace {
 
 // Internal force blocks of the hexahedra or 10-node tetrahedra (shared gradients, npt points).
-void cal_QF_by_gradients(const ElementTopology& topo, const double* node_cur,
+void cal_QF_by_gradients(const ElementTopology& topo, const double* xyz_cur,
                          const double* gp_stress, double* scratch, double* Q) {
   const int n = topo.npe, points = topo.npt;
   const int threads = loop_threads(topo.element_num, kElementGrain);
@@ -330,7 +330,7 @@ void cal_QF_by_gradients(const ElementTopology& topo, const double* node_cur,
 #pragma omp for schedule(dynamic, loop_chunk(topo.element_num, threads))
     for (int e = 0; e < topo.element_num; e++) {
       double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 3 * n * static_cast<size_t>(e));
-      const bool usable = element_gradients(e, node_cur, eg);
+      const bool usable = element_gradients(e, xyz_cur, eg);
       for (int i = 0; i < n; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
       for (int p = 0; usable && p < points; p++)
         add_BT_stress(eg.g[p], n, gp_stress + 6 * (points * static_cast<size_t>(e) + p), eg.w[p],
@@ -342,23 +342,23 @@ void cal_QF_by_gradients(const ElementTopology& topo, const double* node_cur,
 
 }  // namespace
 
-void cal_QF_hex8(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+void cal_QF_hex8(const ElementTopology& topo, const double* xyz_cur, const double* gp_stress,
                  double* scratch, double* Q) {
-  cal_QF_by_gradients(topo, node_cur, gp_stress, scratch, Q);
+  cal_QF_by_gradients(topo, xyz_cur, gp_stress, scratch, Q);
 }
 
-void cal_QF_tet10(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+void cal_QF_tet10(const ElementTopology& topo, const double* xyz_cur, const double* gp_stress,
                   double* scratch, double* Q) {
-  cal_QF_by_gradients(topo, node_cur, gp_stress, scratch, Q);
+  cal_QF_by_gradients(topo, xyz_cur, gp_stress, scratch, Q);
 }
 
-void cal_QF_tet4(const ElementTopology& topo, const double* node_cur, const double* gp_stress,
+void cal_QF_tet4(const ElementTopology& topo, const double* xyz_cur, const double* gp_stress,
                  double* scratch, double* Q) {
   parallel_items(topo.element_num, kElementGrain, [&](long long e) {
     int corner[4];
     tet_corners(topo, e, corner);
     double V, b[4], c[4], d[4], g[4][3];
-    tet4_gradients(node_cur, corner, &V, b, c, d, g);
+    tet4_gradients(xyz_cur, corner, &V, b, c, d, g);
     double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 12 * static_cast<size_t>(e));
     for (int i = 0; i < 4; i++) f[i][0] = f[i][1] = f[i][2] = 0.0;
     add_BT_stress(g, 4, gp_stress + 6 * static_cast<size_t>(e), V, f);

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "analysis/loop_threads.h"
 #include "analysis/nonlinear_kernels.h"
 #include "fem/tet_geometry.h"
 #include "model/explicit_tables.h"
+#include "model/loop_threads.h"
 
 namespace quarzel {
 

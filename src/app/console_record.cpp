@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "app/console_tee.h"
 #include "app/console_watch.h"
 #include "model/report.h"
 
@@ -55,11 +54,11 @@ double seconds() {
 
 void take_report(Severity severity, const std::string& text) {
   auto& kept = severity == Severity::error ? g_record.record.errors : g_record.record.warnings;
-  for (const ReportedLine& l : reported_lines(severity, text))
-    if (kept.size() < kMaxProblems) kept.push_back(l.text);
+  for (std::string& l : text_lines(text))
+    if (kept.size() < kMaxProblems) kept.push_back(std::move(l));
 }
 
-void take_line(const std::string& line) {
+void take_line(const std::string& line, bool) {
   if (!g_record.from_console) return;
   // "########## Iteration: 2, 5/20 ##########": iteration 2 of load step 5.
   int iteration, step;

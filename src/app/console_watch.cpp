@@ -16,12 +16,33 @@ struct Watch {
   std::FILE* stream = nullptr;
   int fd = 1;
   std::string line;
+  bool after_return = false;  // the last byte was a "\r"
   ConsoleLineWatcher watcher;
 } g_watch;
 
-void end_line() {
-  if (!g_watch.line.empty()) g_watch.watcher(g_watch.line);
+void end_line(bool returned) {
+  if (!g_watch.line.empty()) g_watch.watcher(g_watch.line, returned);
   g_watch.line.clear();
+}
+
+// "\r\n" ends a line like "\n"; a "\r" followed by anything else returns to the start of the
+// line, which the next text overwrites.
+void take_byte(char c) {
+  if (g_watch.after_return) {
+    g_watch.after_return = false;
+    if (c == '\n') {
+      end_line(false);
+      return;
+    }
+    end_line(true);
+  }
+  if (c == '\r') {
+    g_watch.after_return = true;
+  } else if (c == '\n') {
+    end_line(false);
+  } else if (g_watch.line.size() < kMaxLine) {
+    g_watch.line += c;
+  }
 }
 
 // Writes everything to the console's descriptor as the plain stdout would, then reads the lines.
@@ -32,12 +53,7 @@ ssize_t write_through(void*, const char* buffer, size_t size) {
     if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
     done += static_cast<size_t>(n);
   }
-  for (size_t k = 0; k < size; k++) {
-    if (buffer[k] == '\n' || buffer[k] == '\r')
-      end_line();
-    else if (g_watch.line.size() < kMaxLine)
-      g_watch.line += buffer[k];
-  }
+  for (size_t k = 0; k < size; k++) take_byte(buffer[k]);
   return static_cast<ssize_t>(size);
 }
 
@@ -51,7 +67,7 @@ bool start_console_watch(int fd, ConsoleLineWatcher watcher) {
   if (!stream) return false;
   std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
   std::fflush(stdout);
-  g_watch = Watch{stdout, stream, fd, std::string(), std::move(watcher)};
+  g_watch = Watch{stdout, stream, fd, std::string(), false, std::move(watcher)};
   stdout = stream;
   return true;
 }
@@ -61,8 +77,20 @@ void stop_console_watch() {
   std::fflush(stdout);
   stdout = g_watch.original;
   std::fclose(g_watch.stream);
-  end_line();
+  end_line(g_watch.after_return);
   g_watch = Watch{};
+}
+
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = text.find_first_of("\r\n", from);
+    if (to == std::string::npos) to = text.size();
+    if (to > from) lines.push_back(text.substr(from, to - from));
+    from = to + 1;
+  }
+  return lines;
 }
 
 }  // namespace quarzel

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,13 +17,17 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "analysis/explicit_state.h"
 #include "app/analysis_commands.h"
-#include "app/console_tee.h"
+#include "app/messages_pane.h"
 #include "model/model_store.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
@@ -33,15 +38,19 @@ namespace quarzel {
 
 namespace {
 
+// Each item of a menu has a mnemonic of its own. The Contour menu's nineteen texts have only
+// eighteen letters among them, and the six stress and six strain items ten: the three strain
+// shears have none.
 const char* const view_texts[view_toggle_num] = {
     "&Node",        "&Shape",     "&Wire",      "&Fem",           "&Axes",       "&Part Axes",
-    "&B.C.",        "&Text",      "&Force",     "&Rigid Element", "&Rigid Wall", "&Element Contact",
-    "&Contour Bar", "&Part Name", "&Dimension", "&Fem infomation"};
+    "&B.C.",        "&Text",      "F&orce",     "Ri&gid Element", "&Rigid Wall", "E&lement Contact",
+    "Conto&ur Bar", "Part Nam&e", "&Dimension", "Fem &infomation"};
 
 const char* const contour_texts[contour_num] = {
-    "&Disp. Mag.", "&Disp. x",   "&Disp. y",   "&Disp. z",   "&Mises Stress", "&Stress xx",
-    "&Stress yy",  "&Stress zz", "&Stress xy", "&Stress yz", "&Stress xz",    "&Strain xx",
-    "&Strain yy",  "&Strain zz", "&Strain xy", "&Strain yz", "&Strain xz",    "&Part Color"};
+    "Disp. Ma&g.", "Dis&p. x",   "D&isp. y",    "&Disp. z",       "&Mises Stress",
+    "Stress &xx",  "Stress &yy", "&Stress zz",  "S&tress xy",     "St&ress yz",
+    "Str&ess xz",  "Str&ain xx", "Strai&n yy",  "Strain &zz",     "Strain xy",
+    "Strain yz",   "Strain xz",  "Part &Color", "P&lastic Strain"};
 
 // The chosen name in the local 8-bit encoding, echoed and copied into a path buffer. A name
 // that does not fit is refused rather than cut to the name of another file.
@@ -67,17 +76,39 @@ QDoubleSpinBox* decimal_box(double lo, double hi, double step, double value) {
   return box;
 }
 
-// The standard directions with their keys, after Fit View (F, Home) in the View menu.
+// The standard directions with their keys, after Fit View (F, Home) in View > Camera.
 struct CameraAction {
   const char* text;
   ViewDirection direction;
   const char* key;
 };
 const CameraAction camera_actions[] = {
-    {"Fro&nt", ViewDirection::front, "1"}, {"Bac&k", ViewDirection::back, "2"},
-    {"&Left", ViewDirection::left, "3"},   {"R&ight", ViewDirection::right, "4"},
-    {"T&op", ViewDirection::top, "5"},     {"Botto&m", ViewDirection::bottom, "6"},
+    {"&Front", ViewDirection::front, "1"}, {"&Back", ViewDirection::back, "2"},
+    {"&Left", ViewDirection::left, "3"},   {"&Right", ViewDirection::right, "4"},
+    {"&Top", ViewDirection::top, "5"},     {"B&ottom", ViewDirection::bottom, "6"},
     {"&Iso", ViewDirection::iso, "7"}};
+
+// What each open dialog asks for, where it starts and which files it lists first.
+struct FileDialog {
+  const char* caption;
+  const char* folder;  // relative to the working folder; "" is the working folder itself
+  const char* filter;
+};
+const FileDialog model_dialog = {
+    "Open Model File", "",
+    "Model Files (*.txt);;Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep);;"
+    "All Files (*)"};
+const FileDialog result_dialog = {"Open Result File", "log",
+                                  "Result Files (result_*);;All Files (*)"};
+const FileDialog disp_dialog = {"Open Disp. File", "log",
+                                "Displacement History Files (disp_*);;All Files (*)"};
+
+// Starts in the dialog's folder, or in the working folder when that does not exist.
+QString ask_file_name(QWidget* parent, const FileDialog& d) {
+  const QString start = QDir::current().absoluteFilePath(d.folder);
+  return QFileDialog::getOpenFileName(parent, d.caption,
+                                      QDir(start).exists() ? start : QDir::currentPath(), d.filter);
+}
 
 const char* const window_title = "QUARZEL - 3D solid finite element analysis";
 
@@ -93,7 +124,8 @@ QSpinBox* integer_box() {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
-    : QMainWindow(parent), startup_model_(startup_model) {
+    : QMainWindow(parent), startup_model_(startup_model), log_(new SessionLog(this)) {
+  log_->start();
   gl_widget_ = new GLWidget;
   scroll_area_ = new QScrollArea;
   scroll_area_->setWidget(gl_widget_);
@@ -113,16 +145,22 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
 
   create_actions();
   create_menus();
+  toolbar_ = new ViewToolBar(gl_widget_, this);
+  addToolBar(toolbar_);
   create_messages_dock();
+  create_history_dock();
   create_status_bar();
+  // The mode keys R and T reach the window also while a spin box has the keyboard.
+  for (QAbstractSpinBox* box : control_strip_->findChildren<QAbstractSpinBox*>())
+    box->installEventFilter(this);
   gl_widget_->setFocus();
   connect(gl_widget_, &GLWidget::firstInitialised, this, &MainWindow::loadStartupModel,
           Qt::QueuedConnection);
-  connect(gl_widget_, &GLWidget::realtimeFinished, this, [this] {
-    set_commands_enabled(true);
-    control_strip_->setEnabled(true);
-  });
-  connect(gl_widget_, &GLWidget::frameAdvanced, this, &MainWindow::show_anime_frame);
+  connect(gl_widget_, &GLWidget::realtimeFinished, this, &MainWindow::finish_realtime);
+  connect(gl_widget_, &GLWidget::frameAdvanced, this, &MainWindow::follow_frame);
+  connect(toolbar_, &ViewToolBar::dragModeChanged, this, &MainWindow::show_drag_mode);
+  show_drag_mode(rotate_mode == 1);
+  set_commands_enabled(true);
   setWindowTitle(window_title);
   resize(800, 600);
 }
@@ -132,7 +170,6 @@ MainWindow::~MainWindow() {
   cancel_requested_ = true;
   worker_->wait();
   delete worker_;
-  tee_.end();
   take_store_back(command_kind_ == CommandKind::analysis && !command_ok_);
 }
 
@@ -199,12 +236,13 @@ QWidget* MainWindow::create_control_strip() {
 
 void MainWindow::create_actions() {
   open_model_action_ = new QAction("&Open Model File", this);
+  open_model_action_->setShortcut(QKeySequence::Open);
   connect(open_model_action_, &QAction::triggered, this, &MainWindow::showInputFileDialog);
   update_model_action_ = new QAction("&Update Model", this);
   connect(update_model_action_, &QAction::triggered, this, &MainWindow::updateModel);
-  open_result_action_ = new QAction("&Open Result File", this);
+  open_result_action_ = new QAction("Open &Result File", this);
   connect(open_result_action_, &QAction::triggered, this, &MainWindow::showResultFileDialog);
-  open_disp_action_ = new QAction("&Open Disp. File", this);
+  open_disp_action_ = new QAction("Open &Disp. File", this);
   connect(open_disp_action_, &QAction::triggered, this, &MainWindow::showDispFileDialog);
   exit_action_ = new QAction("E&xit", this);
   exit_action_->setShortcuts(QKeySequence::Quit);
@@ -217,16 +255,27 @@ void MainWindow::create_actions() {
     connect(view_actions_[i], &QAction::triggered, this, &MainWindow::slotsViewMenu);
   }
 
-  const char* analysis_texts[6] = {"&Static",   "&Eigen(Subspace)",     "&Eigen(Lanczos)",
-                                   "&Explicit", "&Explicit(Real Time)", "&Nonlinear Static"};
-  void (MainWindow::*analysis_slots[6])() = {
-      &MainWindow::slotsExecStatic,       &MainWindow::slotsExecEigenSubspace,
-      &MainWindow::slotsExecEigenLanczos, &MainWindow::slotsExecExplicit,
-      &MainWindow::slotsExecExplicitStep, &MainWindow::slotsExecNonlinearStatic};
-  for (int i = 0; i < 6; i++) {
-    analysis_actions_[i] = new QAction(analysis_texts[i], this);
-    connect(analysis_actions_[i], &QAction::triggered, this, analysis_slots[i]);
+  for (const AnalysisCommand& a : analysis_commands()) {
+    if (!a.menu_text) continue;
+    QAction* action = new QAction(a.menu_text, this);
+    const int i = static_cast<int>(analysis_actions_.size());
+    connect(action, &QAction::triggered, this, [this, &a, i] {
+      last_analysis_ = i;
+      run_analysis(a);
+    });
+    analysis_actions_.push_back(action);
   }
+  repeat_analysis_action_ = new QAction("Run Last &Analysis", this);
+  repeat_analysis_action_->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(repeat_analysis_action_, &QAction::triggered, this, [this] {
+    if (last_analysis_ >= 0) analysis_actions_[last_analysis_]->trigger();
+  });
+  // Esc stops the running analysis wherever the keyboard focus is.
+  cancel_action_ = new QAction("Cancel", this);
+  cancel_action_->setShortcut(QKeySequence(Qt::Key_Escape));
+  cancel_action_->setShortcutContext(Qt::WindowShortcut);
+  connect(cancel_action_, &QAction::triggered, this, &MainWindow::cancelCommand);
+  addAction(cancel_action_);
 
   start_animation_action_ = new QAction("&Start Animation", this);
   connect(start_animation_action_, &QAction::triggered, this, &MainWindow::start_animation);
@@ -253,9 +302,12 @@ void MainWindow::create_menus() {
   add_camera_actions();
   analysis_menu_ = menuBar()->addMenu("&Analysis");
   for (QAction* a : analysis_actions_) analysis_menu_->addAction(a);
+  analysis_menu_->addSeparator();
+  analysis_menu_->addAction(repeat_analysis_action_);
   result_menu_ = menuBar()->addMenu("&Result");
   result_menu_->addAction(start_animation_action_);
   QAction* save_image = result_menu_->addAction("Save &Image...");
+  save_image->setShortcut(QKeySequence::Save);
   connect(save_image, &QAction::triggered, this, &MainWindow::showSaveImageDialog);
   result_menu_->addAction(export_vtk_action_);
   contour_menu_ = menuBar()->addMenu("&Contour");
@@ -264,30 +316,61 @@ void MainWindow::create_menus() {
 
 void MainWindow::add_camera_actions() {
   view_menu_->addSeparator();
-  QAction* fit = view_menu_->addAction("&Fit View");
+  QMenu* camera = view_menu_->addMenu("&Camera");
+  QAction* fit = camera->addAction("Fit &View");
   fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)});
   connect(fit, &QAction::triggered, this, &MainWindow::fitView);
   for (const CameraAction& c : camera_actions) {
-    QAction* a = view_menu_->addAction(c.text);
+    QAction* a = camera->addAction(c.text);
     a->setShortcut(QKeySequence(c.key));
     const ViewDirection d = c.direction;
     connect(a, &QAction::triggered, this,
             [this, d] { gl_widget_->requestFit(view_direction_turn(d)); });
   }
-  QAction* reset = view_menu_->addAction("&Reset View");
+  QAction* reset = camera->addAction("R&eset View");
   connect(reset, &QAction::triggered, this, &MainWindow::resetView);
 }
 
 void MainWindow::create_messages_dock() {
-  messages_dock_ = new QDockWidget("Messages", this);
-  messages_dock_->setObjectName("messages");
-  messages_view_ = new QPlainTextEdit;
-  messages_view_->setReadOnly(true);
-  messages_view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  messages_dock_->setWidget(messages_view_);
+  messages_dock_ = new MessagesPane(log_, this);
   addDockWidget(Qt::BottomDockWidgetArea, messages_dock_);
   messages_dock_->hide();
+  messages_dock_->toggleViewAction()->setText("&Messages");
   view_menu_->addAction(messages_dock_->toggleViewAction());
+}
+
+void MainWindow::create_history_dock() {
+  history_dock_ = new HistoryDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, history_dock_);
+  history_dock_->hide();
+  history_dock_->toggleViewAction()->setText("&History");
+  view_menu_->addAction(history_dock_->toggleViewAction());
+  // Worker thread: a copy at most every 200 ms; the finished run's whole history follows.
+  progress_.history = [this](const HistoryTable& history) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_history_ < std::chrono::milliseconds(200)) return;
+    last_history_ = now;
+    {
+      const std::lock_guard<std::mutex> hold(live_history_mutex_);
+      live_history_ = history;
+    }
+    emit historyReported();
+  };
+  connect(
+      this, &MainWindow::historyReported, this,
+      [this] {
+        HistoryTable copy;
+        {
+          const std::lock_guard<std::mutex> hold(live_history_mutex_);
+          copy = live_history_;
+        }
+        history_dock_->setTable(copy);
+      },
+      Qt::QueuedConnection);
+  connect(gl_widget_, &GLWidget::realtimeStepped, this,
+          [this] { history_dock_->setTable(explicit_state.history.table); });
+  connect(gl_widget_, &GLWidget::realtimeFinished, this,
+          [this] { history_dock_->setTable(run_history); });
 }
 
 void MainWindow::create_status_bar() {
@@ -296,6 +379,7 @@ void MainWindow::create_status_bar() {
   progress_bar_->setMaximumWidth(160);
   progress_bar_->hide();
   cancel_button_ = new QPushButton("Cancel");
+  cancel_button_->setObjectName("cancel");
   cancel_button_->hide();
   connect(cancel_button_, &QPushButton::clicked, this, &MainWindow::cancelCommand);
   elapsed_timer_ = new QTimer(this);
@@ -316,36 +400,59 @@ void MainWindow::create_status_bar() {
   status_message_ = new QLabel;
   message_count_ = new QToolButton;
   message_count_->setAutoRaise(true);
-  message_count_->setText("0 messages");
   connect(message_count_, &QToolButton::clicked, messages_dock_, &QWidget::show);
+  connect(log_, &SessionLog::linesAdded, this, &MainWindow::show_problem_count);
+  show_problem_count();
   statusBar()->addWidget(status_model_);
   statusBar()->addWidget(status_state_);
   statusBar()->addWidget(status_message_, 1);
   statusBar()->addPermanentWidget(progress_bar_);
   statusBar()->addPermanentWidget(cancel_button_);
   statusBar()->addPermanentWidget(message_count_);
+  drag_mode_ = new QLabel;
+  statusBar()->addPermanentWidget(drag_mode_);
 }
 
-void MainWindow::show_messages(const QStringList& lines) {
-  messages_ = lines;
-  messages_view_->setPlainText(lines.join('\n'));
-  message_count_->setText(
-      QString("%1 message%2").arg(lines.size()).arg(lines.size() == 1 ? "" : "s"));
-  status_message_->setText(lines.isEmpty() ? QString() : lines.last());
-  if (lines.isEmpty() || messages_dock_->isVisible()) return;
-  messages_dock_->show();
+// The session's errors and warnings so far, on the button that opens the Messages pane.
+void MainWindow::show_problem_count() {
+  const long long errors = log_->count(LogLevel::error);
+  const long long warnings = log_->count(LogLevel::warning);
+  message_count_->setText(QString("%1 error%2, %3 warning%4")
+                              .arg(errors)
+                              .arg(errors == 1 ? "" : "s")
+                              .arg(warnings)
+                              .arg(warnings == 1 ? "" : "s"));
+}
+
+// The problems of the command that just ended: kept for the failure dialog, the first error
+// (or else the first warning) in the status bar, and the Messages pane opened when there are
+// any.
+void MainWindow::show_messages(const std::vector<LogLine>& problems) {
+  messages_.clear();
+  QString first_error, first_warning;
+  for (const LogLine& l : problems) {
+    const QString text = QString::fromLocal8Bit(l.text.c_str());
+    messages_ << text;
+    QString& first = l.level == LogLevel::error ? first_error : first_warning;
+    if (first.isEmpty()) first = text;
+  }
+  status_message_->setText(first_error.isEmpty() ? first_warning : first_error);
+  if (problems.empty()) return;
+  const long long first = problems.front().number;
   // A few lines high, once the dock is in the layout; the view keeps the rest.
-  QTimer::singleShot(0, this, [this] { resizeDocks({messages_dock_}, {110}, Qt::Vertical); });
+  if (!messages_dock_->isVisible()) {
+    messages_dock_->show();
+    resizeDocks({messages_dock_}, {110}, Qt::Vertical);
+  }
+  QTimer::singleShot(0, this, [this, first] { messages_dock_->showLine(first); });
 }
 
-void MainWindow::show_failure(const QString& name, const QStringList& problems,
-                              const QString& last_line) {
+void MainWindow::show_failure(const QString& title, const QString& what, const QString& last_line) {
   if (failure_dialog_) failure_dialog_->close();
-  QString text = name + " failed.";
-  const QStringList& detail = problems.isEmpty() ? QStringList{last_line} : problems;
+  QString text = what;
+  const QStringList detail = messages_.isEmpty() ? QStringList{last_line} : messages_;
   if (!detail.join("").isEmpty()) text += "\n\n" + detail.join('\n');
-  failure_dialog_ =
-      new QMessageBox(QMessageBox::Critical, "Analysis failed", text, QMessageBox::Ok, this);
+  failure_dialog_ = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
   failure_dialog_->setAttribute(Qt::WA_DeleteOnClose);
   connect(failure_dialog_, &QObject::destroyed, this, [this] { failure_dialog_ = nullptr; });
   failure_dialog_->setModal(false);
@@ -358,7 +465,37 @@ void MainWindow::set_commands_enabled(bool enabled) {
                      open_disp_action_, start_animation_action_, export_vtk_action_})
     a->setEnabled(enabled);
   for (QAction* a : analysis_actions_) a->setEnabled(enabled);
-  analysis_menu_->setEnabled(enabled);
+  repeat_analysis_action_->setEnabled(enabled);
+  // There is nothing to analyse before a model with parts is loaded.
+  analysis_menu_->setEnabled(enabled && part_num > 0);
+  control_strip_->setEnabled(enabled);
+  toolbar_->showPlaying();
+}
+
+bool MainWindow::model_loaded() {
+  if (part_num > 0) return true;
+  status_state_->setText("no model loaded");
+  status_message_->setText("open a model file first (Model > Open Model File, Ctrl+O)");
+  return false;
+}
+
+void MainWindow::show_drag_mode(bool rotate) {
+  drag_mode_->setText(rotate ? "left drag: rotate (T: pan)" : "left drag: pan (R: rotate)");
+}
+
+// During a real-time run the status bar follows its frames; the Anime Frame box follows every
+// frame shown.
+void MainWindow::follow_frame() {
+  show_anime_frame();
+  toolbar_->showPlaying();
+  if (!realtime_running_) return;
+  const int frames = std::max(mode_num, 1);
+  progress_bar_->setValue(static_cast<int>(1000.0 * std::min(ti_current, frames) / frames));
+  status_state_->setText(QString("running %1: frame %2 of %3 (%4 s)")
+                             .arg(command_name_)
+                             .arg(i_anime)
+                             .arg(frames)
+                             .arg(clock_.elapsed() / 1000.0, 0, 'f', 1));
 }
 
 // Worker thread: one signal per phase change, otherwise at most one every 50 ms.
@@ -375,7 +512,7 @@ void MainWindow::showProgress(const QString& phase, double fraction) {
   progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, const char* task,
+bool MainWindow::run_command(const QString& name, CommandKind kind, const std::string& task,
                              Command command) {
   if (busy()) return false;
   command_name_ = name;
@@ -395,10 +532,10 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, const char* 
   last_phase_.clear();
   clock_.start();
   elapsed_timer_->start(100);
-  tee_.begin();
+  command_first_line_ = first_line_of_command();
   worker_ = QThread::create([this, command, task] {
     hand_store_to_this_thread();
-    command_ok_ = run_memory_guarded(task, [&] { return command(&progress_); });
+    command_ok_ = run_memory_guarded(task.c_str(), [&] { return command(&progress_); });
   });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
@@ -410,44 +547,100 @@ void MainWindow::finishCommand() {
   delete worker_;
   worker_ = nullptr;
   elapsed_timer_->stop();
-  const ConsoleLines seen = tee_.end();
   const bool ok = command_ok_;
   const bool cancelled = !ok && cancel_requested_;
-  // The drivers write their files at the end of a run that produced results: a cancelled or
-  // refused run leaves the earlier ones as they were, and the store as it was.
-  take_store_back(command_kind_ == CommandKind::analysis && !ok);
-  set_commands_enabled(true);
   progress_bar_->hide();
   cancel_button_->hide();
-  QStringList problems;
-  for (const ReportedLine& l : seen.problems) problems << QString::fromLocal8Bit(l.text.c_str());
-  show_messages(problems);
-  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
-  const QString name = command_name_;
   if (command_kind_ == CommandKind::load) {
-    const QString file = QString::fromLocal8Bit(model_file_name);
-    status_model_->setText(file);
-    setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
-    status_state_->setText(ok ? "loaded" : "load failed");
-    result_shown = 0;  // a loaded model has no result yet
-    gl_widget_->requestFit(view_direction_turn(ViewDirection::iso));
-  } else if (cancelled) {
-    status_state_->setText(name + " cancelled");
+    finish_load(ok);
   } else {
-    result_shown = ok ? 1 : 0;
-    // A load-step or time history opens on its last frame, the result of the run.
-    i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
-    show_anime_frame();
-    status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
-    if (!ok && !quit_after_command_) {
-      show_failure(name, problems, QString::fromLocal8Bit(seen.last.c_str()));
-    }
+    finish_analysis(ok, cancelled);
   }
+  set_commands_enabled(true);
+  history_dock_->setTable(run_history);
   emit commandFinished(ok);
   if (quit_after_command_) close();
 }
 
+// A model that reported an error, or that has no part, is not loaded: the previous model stays
+// with its results, and the title keeps its name.
+void MainWindow::finish_load(bool read) {
+  hand_store_to_this_thread();
+  const QString file = QString::fromLocal8Bit(model_file_name);
+  if (read && part_num <= 0)
+    report_error("ERROR: %s: the file defines no part; it is not loaded\n", model_file_name);
+  log_->catch_up();
+  const std::vector<LogLine> problems = log_->problems_since(command_first_line_);
+  const bool errors = std::any_of(problems.begin(), problems.end(),
+                                  [](const LogLine& l) { return l.level == LogLevel::error; });
+  const bool loaded = read && !errors && part_num > 0;
+  take_store_back(!loaded);
+  show_messages(problems);
+  if (!loaded) {
+    copy_text(model_file_name, path_before_load_, "model file name");
+    status_state_->setText("load failed");
+    if (!quit_after_command_)
+      show_failure("Load failed", file + " could not be loaded.",
+                   QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
+    return;
+  }
+  status_model_->setText(file);
+  setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
+  status_state_->setText("loaded");
+  result_shown = 0;  // a loaded model has no result yet
+  i_anime = 1;
+  show_anime_frame();
+  gl_widget_->requestFit(view_direction_turn(ViewDirection::iso));
+}
+
+// The drivers write their files at the end of a run that produced results: a cancelled or
+// failed run leaves the earlier ones as they were, and the store as it was.
+void MainWindow::finish_analysis(bool ok, bool cancelled) {
+  take_store_back(!ok);
+  log_->catch_up();
+  show_messages(log_->problems_since(command_first_line_));
+  const QString name = command_name_;
+  if (cancelled) {
+    status_state_->setText(name + " cancelled");
+    return;
+  }
+  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+  result_shown = ok ? 1 : 0;
+  // A load-step or time history opens on its last frame, the result of the run.
+  i_anime = ok && (ana_type == AnalysisType::nonlinear_static ||
+                   ana_type == AnalysisType::explicit_dynamics)
+                ? mode_num
+                : 1;
+  show_anime_frame();
+  status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
+  if (!ok && !quit_after_command_)
+    show_failure("Analysis failed", name + " failed.",
+                 QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
+  gl_widget_->update();
+}
+
+long long MainWindow::first_line_of_command() {
+  log_->catch_up();
+  return log_->total();
+}
+
+// A command that ran on this thread: its outcome in the status bar, its problems in the
+// Messages pane, and a failure in a dialog.
+void MainWindow::finish_here(const QString& name, bool ok, const QString& done, long long from) {
+  log_->catch_up();
+  show_messages(log_->problems_since(from));
+  status_state_->setText(ok ? done : name + " failed");
+  if (!ok)
+    show_failure(name + " failed", name + " failed.",
+                 QString::fromLocal8Bit(log_->last_since(from).c_str()));
+  gl_widget_->update();
+}
+
 void MainWindow::cancelCommand() {
+  if (realtime_running_) {
+    cancel_realtime();
+    return;
+  }
   if (!worker_ || command_kind_ != CommandKind::analysis) return;
   cancel_requested_ = true;
   cancel_button_->setEnabled(false);
@@ -463,18 +656,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   quit_after_command_ = true;
   cancelCommand();
   event->ignore();
-}
-
-QString MainWindow::ask_file_name() {
-  return QFileDialog::getOpenFileName(this, "Open file", QDir::currentPath(),
-                                      "Text Files (*.txt);;All Files (*)");
-}
-
-QString MainWindow::ask_model_file_name() {
-  return QFileDialog::getOpenFileName(
-      this, "Open file", QDir::currentPath(),
-      "Text Files (*.txt);;Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep);;"
-      "All Files (*)");
 }
 
 bool MainWindow::ask_import_options(ImportOptions& options) {
@@ -495,6 +676,8 @@ bool MainWindow::ask_import_options(ImportOptions& options) {
 }
 
 void MainWindow::importFile(const ImportOptions& options) {
+  if (busy()) return;
+  copy_text(path_before_load_, model_file_name, "model file name");
   run_command("Model", CommandKind::load, "model import", [options](const AnalysisProgress*) {
     ImportSummary summary;
     return import_model(options, summary);
@@ -502,36 +685,80 @@ void MainWindow::importFile(const ImportOptions& options) {
 }
 
 void MainWindow::openModelFile(const QString& name) {
-  if (busy() || name.isEmpty() || !take_file_name(name, model_file_name)) return;
-  run_load();
+  if (!name.isEmpty()) start_load(name);
 }
 
-void MainWindow::run_load() {
+void MainWindow::start_load(const QString& name) {
+  if (busy()) return;
+  copy_text(path_before_load_, model_file_name, "model file name");
+  if (!name.isEmpty()) {
+    const long long from = first_line_of_command();
+    if (!take_file_name(name, model_file_name)) {
+      finish_here("Open Model File", false, QString(), from);
+      return;
+    }
+  }
   run_command("Model", CommandKind::load, "model load",
               [](const AnalysisProgress*) { return update_model(); });
 }
 
+// A file that is not read leaves the store, and with it the picture, as they were.
 void MainWindow::openResultFile(const QString& name) {
-  if (busy() || name.isEmpty() || !take_file_name(name, result_file_name)) return;
-  result_file_given = 1;
-  read_result_file();
-  result_shown = 1;
-  gl_widget_->requestFit();
+  if (name.isEmpty() || busy()) return;
+  const long long from = first_line_of_command();
+  bool ok = take_file_name(name, result_file_name);
+  if (ok) {
+    result_file_given = 1;
+    ok = read_result_file();
+  }
+  if (ok) {
+    clear_run_results();
+    result_shown = 1;
+    i_anime = 1;
+    show_anime_frame();
+    gl_widget_->requestFit();
+  }
+  history_dock_->setTable(run_history);
+  finish_here("Open Result File", ok, "read " + QFileInfo(name).fileName(), from);
 }
 
+// A history opens on its last frame, as after the run that wrote it.
 void MainWindow::openDispFile(const QString& name) {
-  if (busy() || name.isEmpty() || !take_file_name(name, result_file_name)) return;
-  result_file_given = 1;
-  read_disp_file();
+  if (name.isEmpty() || busy()) return;
+  const long long from = first_line_of_command();
+  bool ok = take_file_name(name, result_file_name);
+  if (ok) {
+    result_file_given = 1;
+    ok = read_disp_file();
+  }
+  if (ok) {
+    // The frames come back without the run's other results; its history file is read if
+    // present.
+    clear_run_results();
+    const std::string history = history_file_path(model_file_name);
+    if (QFileInfo::exists(QString::fromLocal8Bit(history.c_str())))
+      read_history_file(history, run_history);
+    result_shown = 1;
+    i_anime =
+        ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics
+            ? mode_num
+            : 1;
+    show_anime_frame();
+  }
+  history_dock_->setTable(run_history);
+  finish_here("Open Disp. File", ok,
+              QString("read %1 (%2 frames)").arg(QFileInfo(name).fileName()).arg(mode_num), from);
 }
 
 void MainWindow::exportVtk(const QString& folder) {
-  if (busy() || folder.isEmpty()) return;
-  write_vtk_results(folder.toLocal8Bit().constData());
+  if (folder.isEmpty() || busy()) return;
+  const long long from = first_line_of_command();
+  const bool ok = write_vtk_results(folder.toLocal8Bit().constData());
+  finish_here("Export VTK", ok, "exported to " + folder, from);
 }
 
 void MainWindow::showInputFileDialog() {
-  const QString name = ask_model_file_name();
+  const QString name = ask_file_name(this, model_dialog);
   ImportOptions options;
   options.file = name.toLocal8Bit().constData();
   if (!is_import_file(options.file)) {
@@ -541,22 +768,20 @@ void MainWindow::showInputFileDialog() {
   }
 }
 void MainWindow::updateModel() {
-  run_load();
+  start_load(QString());
 }
 void MainWindow::showResultFileDialog() {
-  openResultFile(ask_file_name());
+  openResultFile(ask_file_name(this, result_dialog));
 }
 void MainWindow::showDispFileDialog() {
-  openDispFile(ask_file_name());
+  openDispFile(ask_file_name(this, disp_dialog));
 }
 void MainWindow::showVtkExportDialog() {
   exportVtk(QFileDialog::getExistingDirectory(this, "Export VTK", QDir::currentPath()));
 }
 
 void MainWindow::loadStartupModel() {
-  if (busy() || startup_model_.isEmpty()) return;
-  copy_text(model_file_name, startup_model_.toLocal8Bit().constData(), "model file name");
-  run_load();
+  if (!startup_model_.isEmpty()) start_load(startup_model_);
 }
 
 void MainWindow::slotsViewMenu() {
@@ -579,31 +804,98 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  run_command("Static", CommandKind::analysis, "static analysis",
-              [](const AnalysisProgress* p) { return exec_static(p); });
+  run_analysis_labelled("Static");
 }
 void MainWindow::slotsExecEigenSubspace() {
-  run_command("Eigen(Subspace)", CommandKind::analysis, "eigen-subspace analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
+  run_analysis_labelled("Eigen(Subspace)");
 }
 void MainWindow::slotsExecEigenLanczos() {
-  run_command("Eigen(Lanczos)", CommandKind::analysis, "eigen-lanczos analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
+  run_analysis_labelled("Eigen(Lanczos)");
 }
 void MainWindow::slotsExecExplicit() {
-  run_command("Explicit", CommandKind::analysis, "explicit analysis",
-              [](const AnalysisProgress* p) { return exec_explicit(p); });
+  run_analysis_labelled("Explicit");
 }
+void MainWindow::run_analysis(const AnalysisCommand& a) {
+  if (a.stepped_by_view) {
+    slotsExecExplicitStep();
+    return;
+  }
+  if (busy() || !model_loaded()) return;
+  run_command(a.label, CommandKind::analysis, std::string(a.batch_name) + " analysis", a.run);
+}
+
+void MainWindow::run_analysis_labelled(const char* label) {
+  for (const AnalysisCommand& a : analysis_commands())
+    if (std::strcmp(a.label, label) == 0) run_analysis(a);
+}
+
 // While the view steps a real-time run no other analysis may start: it would replace the state
-// the view is stepping. The commands come back when the run ends.
+// the view is stepping. The commands come back when the run ends; Cancel (or Esc) puts the
+// store back as it was.
 void MainWindow::slotsExecExplicitStep() {
-  if (busy() || !exec_explicit_step()) return;
+  if (busy() || realtime_running_ || !model_loaded()) return;
+  command_name_ = "Explicit(Real Time)";
+  command_first_line_ = first_line_of_command();
+  before_ = model_store;
+  if (!exec_explicit_step()) {
+    take_store_back(true);
+    finish_here(command_name_, false, QString(), command_first_line_);
+    return;
+  }
+  realtime_running_ = true;
   set_commands_enabled(false);
-  control_strip_->setEnabled(false);
+  result_shown = 1;
+  show_anime_frame();
+  progress_bar_->setValue(0);
+  progress_bar_->show();
+  cancel_button_->show();
+  cancel_button_->setEnabled(true);
+  status_state_->setText("running " + command_name_);
+  status_message_->clear();
+  clock_.start();
+  gl_widget_->update();
 }
+
+void MainWindow::finish_realtime() {
+  if (!realtime_running_) return;
+  realtime_running_ = false;
+  log_->catch_up();
+  const std::vector<LogLine> problems = log_->problems_since(command_first_line_);
+  const bool ok = std::none_of(problems.begin(), problems.end(),
+                               [](const LogLine& l) { return l.level == LogLevel::error; });
+  take_store_back(false);
+  progress_bar_->hide();
+  cancel_button_->hide();
+  set_commands_enabled(true);
+  show_messages(problems);
+  const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+  status_state_->setText(ok ? command_name_ + " finished in " + seconds + " s"
+                            : command_name_ + " failed");
+  if (!ok)
+    show_failure("Analysis failed", command_name_ + " failed.",
+                 QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
+  emit commandFinished(ok);
+}
+
+// The run's state and its hold on log/ are given up without a history file.
+void MainWindow::cancel_realtime() {
+  realtime_mode = 0;
+  explicit_state = ExplicitState();
+  std::printf("Analysis cancelled\n");
+  realtime_running_ = false;
+  take_store_back(true);
+  progress_bar_->hide();
+  cancel_button_->hide();
+  set_commands_enabled(true);
+  log_->catch_up();
+  show_messages(log_->problems_since(command_first_line_));
+  status_state_->setText(command_name_ + " cancelled");
+  gl_widget_->update();
+  emit commandFinished(false);
+}
+
 void MainWindow::slotsExecNonlinearStatic() {
-  run_command("Nonlinear Static", CommandKind::analysis, "nonlinear analysis",
-              [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
+  run_analysis_labelled("Nonlinear Static");
 }
 
 void MainWindow::fitView() {
@@ -615,6 +907,7 @@ void MainWindow::resetView() {
 }
 
 bool MainWindow::saveImage(const QString& name) {
+  const long long from = first_line_of_command();
   const QImage image = gl_widget_->grabFramebuffer();
   const bool ok = write_png(image, name);
   const QByteArray local = name.toLocal8Bit();
@@ -623,7 +916,7 @@ bool MainWindow::saveImage(const QString& name) {
   } else {
     report_error("ERROR: image: cannot write %s\n", local.constData());
   }
-  status_message_->setText(ok ? "saved " + name : "cannot write " + name);
+  finish_here("Save Image", ok, "saved " + name, from);
   return ok;
 }
 
@@ -674,19 +967,31 @@ void MainWindow::slotsMainLightPosZChanged(double value) {
 void MainWindow::show_anime_frame() {
   const QSignalBlocker quiet(anime_box_);
   anime_box_->setValue(gl_widget_->shown().i_anime);
+  toolbar_->showPlaying();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   std::printf("keyPressEvent:\n");
   if (event->key() == Qt::Key_T) {
-    translate_mode = 1;
-    rotate_mode = 0;
+    toolbar_->setRotate(false);
     std::printf("   t\n");
   } else if (event->key() == Qt::Key_R) {
-    translate_mode = 0;
-    rotate_mode = 1;
+    toolbar_->setRotate(true);
     std::printf("   r\n");
   }
+}
+
+// R and T, which no spin box takes, switch the drag mode from a spin box too.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_R || key->key() == Qt::Key_T) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace quarzel

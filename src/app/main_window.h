@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,14 +22,20 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
-#include "app/console_tee.h"
+#include "app/analysis_table.h"
 #include "app/import_model.h"
+#include "app/messages_pane.h"
+#include "app/session_log.h"
+#include "app/view_toolbar.h"
 #include "model/analysis_progress.h"
 #include "model/model_store.h"
 #include "viewer/gl_widget.h"
+#include "viewer/history_dock.h"
 #include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
@@ -63,14 +68,17 @@ class MainWindow : public QMainWindow {
   // Writes the view as it is now to a PNG file; false when it could not be written.
   bool saveImage(const QString& name);
 
-  // The status bar's texts, the Messages list of the last load or analysis, and the dialog
-  // that the last failed analysis opened (null when none is open).
+  // The status bar's texts, the errors and warnings of the last command, the Messages pane
+  // with the whole log, and the dialog that the last failed command opened (null when none
+  // is open).
   QString statusModel() const { return status_model_->text(); }
   QString statusState() const { return status_state_->text(); }
   QString statusMessage() const { return status_message_->text(); }
   QString statusCount() const { return message_count_->text(); }
   const QStringList& messages() const { return messages_; }
-  QDockWidget* messagesDock() const { return messages_dock_; }
+  MessagesPane* messagesDock() const { return messages_dock_; }
+  const SessionLog* sessionLog() const { return log_; }
+  HistoryDock* historyDock() const { return history_dock_; }
   QMessageBox* failureDialog() const { return failure_dialog_; }
 
   // A load or an analysis runs on one worker thread; these follow it.
@@ -84,6 +92,8 @@ class MainWindow : public QMainWindow {
   void progressReported(const QString& phase, double fraction);
   // After a command has finished and the window shows its outcome.
   void commandFinished(bool ok);
+  // From the worker thread: the running analysis has a longer history (queued to the window).
+  void historyReported();
 
  public slots:
   void showInputFileDialog();
@@ -115,6 +125,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private slots:
@@ -126,31 +137,48 @@ class MainWindow : public QMainWindow {
   void create_actions();
   void create_menus();
   QWidget* create_control_strip();
-  QString ask_file_name();
-  // Model > Open File: model files, and the mesh and CAD files an import takes.
-  QString ask_model_file_name();
   // The element size of a CAD file and the model file to write; false when cancelled.
   bool ask_import_options(ImportOptions& options);
   void create_status_bar();
   void create_messages_dock();
+  // The History dock, fed by the running analysis, the real-time run and every finished one.
+  void create_history_dock();
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
   // `task` names it in the message of a run that memory could not hold.
   enum class CommandKind { load, analysis };
   using Command = std::function<bool(const AnalysisProgress*)>;
-  bool run_command(const QString& name, CommandKind kind, const char* task, Command command);
-  void run_load();
+  bool run_command(const QString& name, CommandKind kind, const std::string& task, Command command);
+  // Loads the named model (empty: the current one) on the worker thread.
+  void start_load(const QString& name);
   void set_commands_enabled(bool enabled);
+  // An Analysis menu command: on the worker, or set up for the view to step.
+  void run_analysis(const AnalysisCommand& a);
+  void run_analysis_labelled(const char* label);
   // A command on the worker or a real-time run has the working store: nothing else may start.
   bool busy() const;
   // After a command: the store back to this thread and to the view, the one from before the
   // command when the run is discarded.
   void take_store_back(bool discard_run);
   void report_from_worker(const char* phase, double fraction);
-  void show_messages(const QStringList& lines);
-  void show_failure(const QString& name, const QStringList& problems, const QString& last_line);
+  void show_messages(const std::vector<LogLine>& problems);
+  void show_problem_count();
+  void show_failure(const QString& title, const QString& what, const QString& last_line);
+  // The ends of a load and of an analysis on the worker thread, and of a command on this one.
+  void finish_load(bool read);
+  void finish_analysis(bool ok, bool cancelled);
+  void finish_here(const QString& name, bool ok, const QString& done, long long from);
+  // The number the next console line will have in the session log.
+  long long first_line_of_command();
   void show_anime_frame();
+  void follow_frame();
+  void show_drag_mode(bool rotate);
+  // False, saying so in the status bar, while no model with parts is loaded.
+  bool model_loaded();
+  // The end of a real-time run, by its last frame or a stop, and its cancel.
+  void finish_realtime();
+  void cancel_realtime();
 
   GLWidget* gl_widget_;
   QScrollArea* scroll_area_;
@@ -165,8 +193,15 @@ class MainWindow : public QMainWindow {
   QAction* open_disp_action_ = nullptr;
   QAction* export_vtk_action_ = nullptr;
   QAction* exit_action_ = nullptr;
-  QAction* analysis_actions_[6] = {};
+  std::vector<QAction*> analysis_actions_;  // in the order of the analysis table
   QAction* start_animation_action_ = nullptr;
+  QAction* repeat_analysis_action_ = nullptr;  // F5: the last Analysis command again
+  int last_analysis_ = -1;
+  QAction* cancel_action_ = nullptr;  // Esc
+  ViewToolBar* toolbar_ = nullptr;
+  QLabel* drag_mode_ = nullptr;
+  bool realtime_running_ = false;  // the window's real-time command, until its end or cancel
+  text256 path_before_load_ = "";  // what model_file_name goes back to when a load fails
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
   QString startup_model_;
@@ -174,9 +209,14 @@ class MainWindow : public QMainWindow {
   QLabel* status_state_ = nullptr;
   QLabel* status_message_ = nullptr;
   QToolButton* message_count_ = nullptr;
-  QDockWidget* messages_dock_ = nullptr;
-  QPlainTextEdit* messages_view_ = nullptr;
+  SessionLog* log_;
+  MessagesPane* messages_dock_ = nullptr;
+  HistoryDock* history_dock_ = nullptr;
+  std::mutex live_history_mutex_;
+  HistoryTable live_history_;  // the worker's latest history, under the mutex
+  std::chrono::steady_clock::time_point last_history_;
   QStringList messages_;
+  long long command_first_line_ = 0;
   QMessageBox* failure_dialog_ = nullptr;
   QWidget* control_strip_ = nullptr;
   QSpinBox* anime_box_ = nullptr;
@@ -195,7 +235,6 @@ class MainWindow : public QMainWindow {
   AnalysisProgress progress_;
   std::string last_phase_;  // worker thread only: the throttle of the progress signal
   std::chrono::steady_clock::time_point last_report_;
-  ConsoleTee tee_;
   QElapsedTimer clock_;
   // The store as it was before the command: what the view draws while the worker has the
   // working store, and what a cancelled or failed analysis leaves.

@@ -70,7 +70,8 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     // An eigen mode at the top of its oscillation; a load-step or time history at its last
     // frame.
     frame_setup.phase = 0;
-    if (ana_type == 2 || ana_type == 3) i_anime = mode_num;
+    if (ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics)
+      i_anime = mode_num;
     image = view.grabFramebuffer();
   }
   if (!write_png(image, QString::fromLocal8Bit(png_path))) {

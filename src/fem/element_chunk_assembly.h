@@ -11,10 +11,10 @@ namespace quarzel {
 using ElementMatrixFill = std::function<void(int e, double* const* mats)>;
 
 // values[k] (entries of the compressed rows row_len, row_start, cols over the unsupported DOFs)
-// += matrix k of every element, for k < count. Element matrices are formed in parallel with
-// N_THREADS threads a chunk at a time; then each thread adds the whole chunk in element order
-// into the rows of its own range of nodes, so every entry receives its terms in the order of a
-// serial element loop. Prints the "    k=%d/%d\r" counter and a line end.
+// += matrix k of every element, for k < count. Element matrices are formed in parallel a chunk
+// at a time; then the chunk's rows are cut into ranges of nodes that the threads take, each
+// adding the chunk's elements in element order into its rows, so every entry receives its terms
+// in the order of a serial element loop. Prints the "    k=%d/%d\r" counter and a line end.
 void assemble_element_matrices(int nodes_per_element, int count, const ElementMatrixFill& fill,
                                double* const* values, const int* row_len, const int* row_start,
                                const int* cols);

@@ -120,7 +120,7 @@ void apply_area_force(const ApplyForce& f, double* F, const int* free_list, cons
   const int selected = select_area_rows(f, free_list, free_points);
   printf("  points in area:%d\n", selected);
   double applied = 0.0;
-  if (element_type == 1 || element_type == 2) {
+  if (element_type == ElementType::tetra4 || element_type == ElementType::tetra10) {
     for (int k : free_points) {
       F[k] = f.value / selected;
       applied += F[k];
@@ -161,7 +161,7 @@ void report_overwritten(int record, const std::vector<int>& set, std::vector<int
 // Point forces need the x-sorted node list; built only when a record asks for it.
 void build_if_point_forces(NodesByX& nodes, int records) {
   for (int i = 0; i < records; i++)
-    if (force[i].type == 0) {
+    if (force[i].type == ForceType::node) {
       nodes.build();
       return;
     }
@@ -180,7 +180,8 @@ void report_point_forces_without_node() {
   NodesByX nodes;
   build_if_point_forces(nodes, records);
   for (int i = 0; i < records; i++)
-    if (force[i].type == 0 && nodes.find(force[i].point) < 0) report_no_node(i, force[i]);
+    if (force[i].type == ForceType::node && nodes.find(force[i].point) < 0)
+      report_no_node(i, force[i]);
 }
 
 // Called every iteration or time step, so a record replacing another's load is not reported
@@ -194,8 +195,8 @@ void make_force_vector_time(double* F, const int* free_list) {
   for (int i = 0; i < records; i++) {
     const ApplyForce& f = force[i];
     if (!direction_is_valid(i, f)) continue;
-    if (f.type == 0) apply_point_force(f, F, free_list, nodes, unused);
-    if (f.type != 1) continue;
+    if (f.type == ForceType::node) apply_point_force(f, F, free_list, nodes, unused);
+    if (f.type != ForceType::area) continue;
     std::vector<int> free_points;
     const int selected = select_area_rows(f, free_list, free_points);
     const double total = evaluate(f.value_expr);
@@ -215,9 +216,9 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
     const ApplyForce& f = force[i];
     if (!direction_is_valid(i, f)) continue;
     set.clear();
-    if (f.type == 0)
+    if (f.type == ForceType::node)
       apply_point_force(f, F, free_list, nodes, set, i);
-    else if (f.type == 1)
+    else if (f.type == ForceType::area)
       apply_area_force(f, F, free_list, row_len, row_start, cols, K_values, set);
     report_overwritten(i, set, owner);
   }

@@ -12,6 +12,7 @@
 #include "fem/small_dense.h"
 #include "fem/tet_geometry.h"
 #include "fem/tetra10_shape.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
@@ -131,15 +132,15 @@ using NodeValuesOf = void (*)(int, const DmatTable&, NodeValues*);
 // Evaluates the elements in parallel, a chunk at a time, and adds their node values into
 // blocks 2..5 in element order, so the sums are those of the serial loop for any thread count.
 void accumulate_node_values(const DmatTable& Dmat, int npe, NodeValuesOf evaluate) {
-  const int threads = std::max(N_THREADS, 1);
+  const int threads = loop_threads(element_num, 16);
   const int chunk = 256 * threads;
   std::vector<NodeValues> values(static_cast<size_t>(chunk) * npe);
   const size_t block = fn_free;
   for (int first = 0; first < element_num; first += chunk) {
     const int count = std::min(chunk, element_num - first);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 16)
-    for (int i = 0; i < count; i++)
-      evaluate(first + i, Dmat, &values[static_cast<size_t>(i) * npe]);
+    parallel_for(count, 16, threads, [&](long long i) {
+      evaluate(first + static_cast<int>(i), Dmat, &values[static_cast<size_t>(i) * npe]);
+    });
     for (int i = 0; i < count; i++)
       for (int k = 0; k < npe; k++) {
         const NodeValues& v = values[static_cast<size_t>(i) * npe + k];
@@ -171,10 +172,10 @@ void stress_strain_tetra10(const DmatTable& Dmat) {
 
 void element_stress_strain(const DmatTable& Dmat) {
   switch (element_type) {
-    case 1:
+    case ElementType::tetra4:
       stress_strain_tetra4(Dmat);
       break;
-    case 2:
+    case ElementType::tetra10:
       stress_strain_tetra10(Dmat);
       break;
     default:

@@ -51,6 +51,7 @@ LoadedModule load_module() {
       loaded.module = module;
       return loaded;
     }
+    dlclose(handle);
     reasons += std::string(reasons.empty() ? "" : "; ") + path + " is not this program's module";
   }
   loaded.error = "the Gmsh module " + std::string(kModuleFile) + " cannot be loaded (" +

@@ -129,6 +129,30 @@ void skip_to_section_end(ModelInput& input) {
   }
 }
 
+namespace {
+
+// No element can be built from a Young's modulus that is not positive or a Poisson's ratio
+// outside (-1, 0.5): such a material is reported (an expression naming no parameter, such as
+// "abc", reads as 0), though it stays in the table so that the parts keep their materials.
+void check_elastic_constants(const ModelInput& input, int record, const ModelRecord& r,
+                             const Material& m) {
+  char problem[320];
+  if (!(m.E > 0.0)) {
+    std::snprintf(problem, sizeof problem, "E \"%.200s\" is %.3e, not a positive Young's modulus",
+                  r[2].c_str(), m.E);
+  } else if (!(m.nyu > -1.0 && m.nyu < 0.5)) {
+    std::snprintf(problem, sizeof problem,
+                  "nyu \"%.200s\" is %.3e, not a Poisson's ratio between -1 and 0.5", r[3].c_str(),
+                  m.nyu);
+  } else {
+    return;
+  }
+  reject_record(input, "material_info", record, m.name, problem,
+                "no element of this material can be analysed");
+}
+
+}  // namespace
+
 void read_material_info(ModelInput& input) {
   const std::vector<ModelRecord> records = read_checked_records(input, "material_info", 4, false);
   // Parts and the element formulation index the material table, so a section without
@@ -154,6 +178,7 @@ void read_material_info(ModelInput& input) {
     m.nyu = eval(r[3]);
     m.G = m.Sy = m.Sd = 0.0;
     std::printf(" %s:p=%e, E=%e, nyu=%e\n", m.name, m.p, m.E, m.nyu);
+    check_elastic_constants(input, i + 1, r, m);
   }
 }
 
@@ -205,13 +230,14 @@ void read_boundary_condition(ModelInput& input) {
     copy_text(b.name, r[0].c_str(), "boundary condition name");
     copy_text(b.plane, r[1].c_str(), "boundary condition plane");
     copy_text(b.region, r[2].c_str(), "boundary condition region");
-    b.axis = word_index(r[1], kPlaneWords);
-    b.kind = word_index(r[2], kRegionWords);
+    b.axis = static_cast<SupportAxis>(word_index(r[1], kPlaneWords));
+    b.kind = static_cast<SupportKind>(word_index(r[2], kRegionWords));
     for (int k = 0; k < 6; ++k) {
       copy_text(b.value_expr[k], r[3 + k].c_str(), "boundary condition bound");
       b.value[k] = eval(r[3 + k]);
     }
-    std::printf(" %d:%s, %s[%d], %s[%d]\n", b.id, b.name, b.plane, b.axis, b.region, b.kind);
+    std::printf(" %d:%s, %s[%d], %s[%d]\n", b.id, b.name, b.plane, code_number(b.axis), b.region,
+                code_number(b.kind));
     std::printf(" :%s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e],\n", b.value_expr[0],
                 b.value[0], b.value_expr[1], b.value[1], b.value_expr[2], b.value[2],
                 b.value_expr[3], b.value[3], b.value_expr[4], b.value[4], b.value_expr[5],
@@ -254,17 +280,17 @@ void build_force(ApplyForce& f, int id, const ModelRecord& r) {
   copy_text(f.name, r[0].c_str(), "force name");
   copy_text(f.type_name, r[1].c_str(), "force type");
   copy_text(f.dir_name, r[2].c_str(), "force direction");
-  f.type = word_index(r[1], kForceTypes);
+  f.type = static_cast<ForceType>(word_index(r[1], kForceTypes));
   f.dir = word_index(r[2], kForceDirs);
   copy_text(f.value_expr, r[3].c_str(), "force magnitude");
   f.value = eval(r[3]);
   for (int k = 0; k < 3; ++k) {
     f.point[k] = 0.0;
-    copy_text(f.point_expr[k], f.type == 0 ? r[4 + k].c_str() : "0.0", "force point");
+    copy_text(f.point_expr[k], f.type == ForceType::node ? r[4 + k].c_str() : "0.0", "force point");
   }
   for (int k = 0; k < 6; ++k)
-    copy_text(f.area_expr[k], f.type == 1 ? r[4 + k].c_str() : "0.0", "force box");
-  if (f.type == 0) {
+    copy_text(f.area_expr[k], f.type == ForceType::area ? r[4 + k].c_str() : "0.0", "force box");
+  if (f.type == ForceType::node) {
     for (int k = 0; k < 3; ++k) f.point[k] = eval(r[4 + k]);
   } else {
     for (int k = 0; k < 6; ++k) f.area[k] = eval(r[4 + k]);
@@ -273,7 +299,7 @@ void build_force(ApplyForce& f, int id, const ModelRecord& r) {
 
 void echo_force(const ApplyForce& f) {
   std::printf("%d:%s %s %s", f.id, f.name, f.type_name, f.dir_name);
-  if (f.type == 0) {
+  if (f.type == ForceType::node) {
     std::printf("  :%s=%.3e %s=%.3e %s=%.3e %s=%.3e", f.value_expr, f.value, f.point_expr[0],
                 f.point[0], f.point_expr[1], f.point[1], f.point_expr[2], f.point[2]);
   } else {

@@ -205,7 +205,7 @@ bool read_vol(int part_index) {
     reorder_vol_element(vol.npe, &vol.ele_node[vol.npe * e], local);
     add_local_element(part_mesh, local);
   }
-  element_type = (vol.npe == 4) ? 1 : 2;
+  element_type = vol.npe == 4 ? ElementType::tetra4 : ElementType::tetra10;
   return true;
 }
 

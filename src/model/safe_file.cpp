@@ -53,6 +53,13 @@ long lock_holder(int fd) {
   return end != buffer ? pid : -1;
 }
 
+void report_incomplete(SafeWrite& w, int error) {
+  report_error(
+      "ERROR: %s: the file could not be written completely (%s); the previous file is kept\n",
+      w.path.c_str(), std::strerror(error));
+  std::remove(w.temporary.c_str());
+}
+
 }  // namespace
 
 ReadStatus read_regular_file(const char* path, std::size_t max_bytes, std::string& text) {
@@ -98,7 +105,10 @@ bool begin_safe_write(const std::string& path, SafeWrite& w) {
   return true;
 }
 
-bool finish_safe_write(SafeWrite& w) {
+namespace {
+
+// Flush, sync and close; on a failure the message and the temporary removed.
+bool complete_safe_write(SafeWrite& w) {
   if (w.file == nullptr) return false;
   bool ok = std::fflush(w.file) == 0 && std::ferror(w.file) == 0;
   int saved_errno = ok ? 0 : errno;
@@ -111,17 +121,20 @@ bool finish_safe_write(SafeWrite& w) {
     saved_errno = errno;
   }
   w.file = nullptr;
-  if (ok && std::rename(w.temporary.c_str(), w.path.c_str()) != 0) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (!ok) {
-    report_error(
-        "ERROR: %s: the file could not be written completely (%s); the previous file is kept\n",
-        w.path.c_str(), std::strerror(saved_errno));
-    std::remove(w.temporary.c_str());
-  }
+  if (!ok) report_incomplete(w, saved_errno);
   return ok;
+}
+
+bool rename_into_place(SafeWrite& w) {
+  if (std::rename(w.temporary.c_str(), w.path.c_str()) == 0) return true;
+  report_incomplete(w, errno);
+  return false;
+}
+
+}  // namespace
+
+bool finish_safe_write(SafeWrite& w) {
+  return complete_safe_write(w) && rename_into_place(w);
 }
 
 void abandon_safe_write(SafeWrite& w) {
@@ -130,11 +143,43 @@ void abandon_safe_write(SafeWrite& w) {
   if (!w.temporary.empty()) std::remove(w.temporary.c_str());
 }
 
-bool write_file_safely(const std::string& path, const std::function<void(std::FILE*)>& body) {
+FileGroup::~FileGroup() {
+  for (SafeWrite& w : files) abandon_safe_write(w);
+}
+
+bool complete_in_group(SafeWrite& w, FileGroup& group) {
+  if (!complete_safe_write(w)) {
+    group.complete = false;
+    return false;
+  }
+  group.files.push_back(w);
+  w = SafeWrite();
+  return true;
+}
+
+bool commit_file_group(FileGroup& group) {
+  bool ok = group.complete;
+  for (SafeWrite& w : group.files) {
+    if (ok) ok = rename_into_place(w);
+    abandon_safe_write(w);
+  }
+  group.files.clear();
+  if (!group.complete)
+    report_error(
+        "ERROR: not every result file could be written; none of them is replaced, the "
+        "previous ones are kept\n");
+  return ok;
+}
+
+bool write_file_safely(const std::string& path, const std::function<void(std::FILE*)>& body,
+                       FileGroup* group) {
   SafeWrite w;
-  if (!begin_safe_write(path, w)) return false;
+  if (!begin_safe_write(path, w)) {
+    if (group != nullptr) group->complete = false;
+    return false;
+  }
   body(w.file);
-  return finish_safe_write(w);
+  return group != nullptr ? complete_in_group(w, *group) : finish_safe_write(w);
 }
 
 FolderLock::FolderLock(const char* folder) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quarzel {
 
@@ -42,8 +43,31 @@ bool finish_safe_write(SafeWrite& w);
 // Closes and removes the temporary file (a run that failed part-way keeps the previous file).
 void abandon_safe_write(SafeWrite& w);
 
-// begin_safe_write, body(file), finish_safe_write: the whole file or none.
-bool write_file_safely(const std::string& path, const std::function<void(std::FILE*)>& body);
+// Files that belong together, such as the result and history files of one run: each is written
+// complete under its temporary name, and commit_file_group renames them all into place only when
+// every one was complete; otherwise, or when the group is dropped uncommitted, it removes them
+// and the previous files stay as they were.
+struct FileGroup {
+  std::vector<SafeWrite> files;
+  bool complete = true;
+  FileGroup() = default;
+  FileGroup(const FileGroup&) = delete;
+  FileGroup& operator=(const FileGroup&) = delete;
+  ~FileGroup();
+};
+
+// Flushes, syncs and closes w's temporary file and hands it to the group to be renamed with the
+// others; false, with a message, the temporary removed and the group incomplete, on a failure.
+bool complete_in_group(SafeWrite& w, FileGroup& group);
+
+// Renames every file of a complete group to its name (false, with a message, if a rename
+// fails); removes every temporary of an incomplete one and returns false.
+bool commit_file_group(FileGroup& group);
+
+// begin_safe_write, body(file), finish_safe_write: the whole file or none. With a group the file
+// is completed into it instead and renamed when the group is committed.
+bool write_file_safely(const std::string& path, const std::function<void(std::FILE*)>& body,
+                       FileGroup* group = nullptr);
 
 // An exclusive lock on a folder (flock on FOLDER/.lock, which holds the holder's process id),
 // released when the object goes out of scope. `held` is false when another process (or another

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "model/explicit_records.h"
+#include "model/history_table.h"
+#include "model/model_codes.h"
 #include "model/model_records.h"
+#include "model/reaction_results.h"
 #include "model/startup_defaults.h"
 #include "model/stress_fields.h"
 
@@ -26,7 +29,7 @@ using real6 = double[6];
   X(int, fn, 0)                                                                                   \
   X(int, fn_free, 0)  /* DOF count of the unsupported model, 3 * point_num during an analysis */  \
   X(int, diag_num, 0) /* band measure of the current node numbering */                            \
-  X(int, element_type, 0) /* 0 hexa8, 1 tetra4, 2 tetra10 */                                      \
+  X(ElementType, element_type, ElementType::hexa8)                                                \
   X(int, part_num, 0)                                                                             \
   X(int, part_num_o, 0)                                                                           \
   X(int, material_num, 1)                                                                         \
@@ -45,8 +48,8 @@ using real6 = double[6];
   X(text256, model_file_name, "")         /* set_start_store gives the default model */           \
   X(text16, ver_name, "")                 /* and the version */                                   \
   /* Run-mode values (set by the analysis commands, read by drivers and view). */                 \
-  X(int, ana_type, 0)     /* 0 eigen, 1 linear static, 2 nonlinear static, 3 explicit */          \
-  X(int, eigen_method, 0) /* 2 subspace, 3 Lanczos */                                             \
+  X(AnalysisType, ana_type, AnalysisType::eigen)                                                  \
+  X(EigenMethod, eigen_method, EigenMethod::none)                                                 \
   X(int, realtime_mode, 0)                                                                        \
   X(int, ti_current, 0)                                                                           \
   X(int, i_anime, 1)                                                                              \
@@ -105,4 +108,11 @@ using real6 = double[6];
   /* The state of the updated-geometry analyses: current coordinates, 3 per node (node_cur - */   \
   /* node_xyz is the displacement), and the summed stress and strain of the last run. */          \
   X(std::vector<double>, node_cur, {})                                                            \
-  X(StressFields, analysis_fields, {})
+  X(StressFields, analysis_fields, {})                                                            \
+  /* What an analysis leaves besides its result sets: the history (explicit: rows in time; */     \
+  /* nonlinear: one per load step), the support reactions of its result sets (static: one, */     \
+  /* nonlinear: one per load step) and the nodal equivalent plastic strain, point_num values */   \
+  /* per explicit frame of a plastic run. */                                                      \
+  X(HistoryTable, run_history, {})                                                                \
+  X(std::vector<SetReactions>, run_reactions, {})                                                 \
+  X(std::vector<double>, node_plastic_strain, {})

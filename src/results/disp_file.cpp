@@ -12,7 +12,7 @@ namespace quarzel {
 namespace {
 
 bool has_node_stress() {
-  return ana_type == 2 || ana_type == 3;
+  return ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics;
 }
 
 // The writer reads every array up to the length its count gives.
@@ -40,7 +40,7 @@ void write_steps(std::FILE* fp) {
   std::fprintf(fp, "%%\nmode_vec\n");
   write_mode_vec_table(fp);
   std::printf("   mode_vec\n");
-  std::fprintf(fp, "%%\nana_type\n%d\n%%\n", ana_type);
+  std::fprintf(fp, "%%\nana_type\n%d\n%%\n", code_number(ana_type));
   std::printf("   ana_type\n");
   if (has_node_stress()) {
     std::fprintf(fp, "node_stress\n");
@@ -52,6 +52,22 @@ void write_steps(std::FILE* fp) {
   std::printf("   size_info\n");
 }
 
+constexpr const char* kFailedPrefix = "log/failed_disp_";
+
+bool write_history(const char* prefix, FileGroup* group) {
+  if (!store_is_writable()) {
+    if (group != nullptr) group->complete = false;
+    return false;
+  }
+  return publish_log_file(
+      prefix,
+      [](std::FILE* fp) {
+        write_mesh_sections(fp, false);
+        write_steps(fp);
+      },
+      group);
+}
+
 }  // namespace
 
 std::string disp_file_path(const char* model_path) {
@@ -59,11 +75,31 @@ std::string disp_file_path(const char* model_path) {
 }
 
 bool write_disp_file() {
-  if (!store_is_writable()) return false;
-  return publish_log_file("log/disp_", [](std::FILE* fp) {
-    write_mesh_sections(fp, false);
-    write_steps(fp);
-  });
+  return write_history("log/disp_", nullptr);
+}
+
+bool write_disp_file_to_group(FileGroup& group) {
+  return write_history("log/disp_", &group);
+}
+
+std::string failed_disp_file_path(const char* model_path) {
+  return log_file_path(kFailedPrefix, model_path);
+}
+
+bool write_failed_run_history(int kept, const char* steps) {
+  const std::string kept_file = failed_disp_file_path(model_file_name);
+  const std::string history = disp_file_path(model_file_name);
+  if (kept <= 0) {
+    std::printf("The run failed: no %s before the failure are kept; %s is left as it was\n", steps,
+                history.c_str());
+    return true;
+  }
+  mode_num = kept;
+  if (!write_history(kFailedPrefix, nullptr)) return false;
+  std::printf(
+      "The run failed: the %d %s before the failure are written to %s; %s is left as it was\n",
+      kept, steps, kept_file.c_str(), history.c_str());
+  return true;
 }
 
 }  // namespace quarzel

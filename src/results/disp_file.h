@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "model/safe_file.h"
+
 namespace quarzel {
 
 // log/disp_<model file name after the last '/' and '\'> for the given model path.
@@ -12,8 +14,19 @@ std::string disp_file_path(const char* model_path);
 
 // Writes the history file of model_file_name from the model store (fn = 3 point_num). False,
 // with nothing under the file's name, when it cannot be written or the store's arrays are
-// shorter than their counts.
+// shorter than their counts. With a group the file is renamed into place with the group's
+// others (safe_file.h).
 bool write_disp_file();
+bool write_disp_file_to_group(FileGroup& group);
+
+// log/failed_disp_<model file name>: the sound steps of the last run that failed.
+std::string failed_disp_file_path(const char* model_path);
+
+// After a failed run whose first `kept` steps (load steps or frames, named by `steps`) are sound:
+// mode_num becomes kept and they are written to failed_disp_file_path with a console line that
+// says so; the history file of the last run that succeeded stays as it was. Nothing is written
+// when kept is 0. False when the file cannot be written.
+bool write_failed_run_history(int kept, const char* steps);
 
 // Reads result_file_name (asking on the console when result_file_given is 0) onto the loaded
 // model: the file must hold as many nodes and elements of the same type as the loaded model,

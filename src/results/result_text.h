@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/safe_file.h"
 #include "model/token_cursor.h"
 
 namespace quarzel {
@@ -90,6 +91,14 @@ struct ResultParser {
     return true;
   }
   bool range(int v, int lo, int hi, const char* what);
+  // A typed code, echoed as the integer the file holds, which must lie in lo..hi.
+  template <class Code>
+  bool code_field(Code& c, int lo, int hi, const char* what) {
+    int v = 0;
+    if (!field(v, what) || !range(v, lo, hi, what)) return false;
+    c = static_cast<Code>(v);
+    return true;
+  }
 };
 
 // The path from the dialog (result_file_name when result_file_given is 1), or asked for on the
@@ -98,8 +107,10 @@ bool ask_result_path(std::string& path);
 
 // Writes prefix + model file name under log/ through `body`, with the console lines of both
 // files: the name search, "RESULT FILE OPEN !!" (or "FILE OPEN ERROR") and "FILE CLOSE !!" (or
-// "FILE CLOSE ERROR"). The file appears under its name only when complete.
-bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>& body);
+// "FILE CLOSE ERROR"). The file appears under its name only when complete; with a group, only
+// when the group is committed (safe_file.h).
+bool publish_log_file(const char* prefix, const std::function<void(std::FILE*)>& body,
+                      FileGroup* group = nullptr);
 
 // The mode_vec table: fn lines, line j entry j of the vectors mode_order[0], mode_order[1], ...
 void write_mode_vec_table(std::FILE* fp);

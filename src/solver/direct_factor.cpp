@@ -1,9 +1,11 @@
 #include "solver/direct_factor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "model/loop_threads.h"
 #include "model/report.h"
 #include "model/settings.h"
 #include "solver/distributed_factor.h"
@@ -37,18 +39,15 @@ constexpr double SPARSE_SOLVE_NS = 0.7;
 constexpr double ANALYSIS_SECONDS_PER_ROW = 3.5e-6;
 constexpr double ANALYSIS_WORTH = 4.0;
 
-// The sparse solver's BLAS takes the threads of the parallel loops.
-int blas_threads() {
-  return std::max(N_THREADS, 1);
-}
-
 void print_sparse_choice(const SparseEstimate& e) {
   std::printf(
       "Solver: SPARSE (CHOLMOD supernodal Cholesky), ordering=%s, fill=%.2f, "
       "factor=%.0f entries, %.1f[MB]\n",
       e.ordering.c_str(), e.matrix_entries > 0 ? e.entries / e.matrix_entries : 0.0, e.entries,
       e.megabytes);
-  std::printf("BLAS: %s\n", loaded_blas(blas_threads()).c_str());
+  // Every BLAS call of the sparse solver runs on one thread: its supernodes and their tiles
+  // are spread over the threads instead.
+  std::printf("BLAS: %s\n", loaded_blas(1).c_str());
 }
 
 }  // namespace
@@ -177,13 +176,13 @@ bool solve_direct_columns(DirectFactor& f, double* X, const double* B, int q) {
   const int n = f.rows();
   if (f.method == FactorMethod::sparse) return sparse_solve(*f.sparse, X, B, q);
   if (f.method == FactorMethod::mumps) return solve_mumps(f, X, B, q);
-  const int threads = std::max(std::min(N_THREADS, q), 1);
-  int failures = 0;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(+ : failures)
-  for (int j = 0; j < q; j++)
-    if (!my_LDLsky_HD_solve(X + static_cast<size_t>(j) * n, B + static_cast<size_t>(j) * n, f.sky,
-                            f.D, f.blocks))
-      failures++;
+  std::atomic<int> failures{0};
+  parallel_for(q, 1, work_threads(static_cast<double>(q) * f.sky.Ls_num, kValueGrain, q),
+               [&](long long j) {
+                 if (!my_LDLsky_HD_solve(X + static_cast<size_t>(j) * n,
+                                         B + static_cast<size_t>(j) * n, f.sky, f.D, f.blocks))
+                   failures++;
+               });
   return failures == 0;
 }
 

@@ -17,6 +17,11 @@ int next_factor_id = 0;
 // Rank 0's lower triangle of the first n compressed rows, as MUMPS entries.
 bool host_entries(const std::vector<double>& A, const CompressedRows& rows, int n,
                   DistributedEntries& mine) {
+  // Both triangles are stored: about half the entries and the diagonal are taken.
+  const size_t lower = (rows.row_start[n - 1] + rows.row_len[n - 1] + n) / 2;
+  mine.row.reserve(lower);
+  mine.col.reserve(lower);
+  mine.value.reserve(lower);
   for (int r = 0; r < n; r++)
     for (int k = rows.row_start[r]; k < rows.row_start[r] + rows.row_len[r]; k++) {
       if (rows.cols[k] > r) break;

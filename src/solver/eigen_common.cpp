@@ -12,6 +12,7 @@
 #include <limits>
 #include <numeric>
 
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 #include "model/settings.h"
@@ -56,9 +57,10 @@ void sparse_mult(double* y, const CompressedRows& rows, const std::vector<double
 }
 
 void sparse_mult_rows(double* y, const CompressedRows& rows, const std::vector<double>& A,
-                      const double* x, int n, int threads) {
-#pragma omp parallel for num_threads(threads) schedule(static, 2048)
-  for (int r = 0; r < n; r++) y[r] = row_product(rows, A, x, r);
+                      const double* x, int n) {
+  const double entries = static_cast<double>(compressed_entry_count(rows, n));
+  parallel_for(n, 2048, work_threads(entries, kValueGrain, n),
+               [&](long long r) { y[r] = row_product(rows, A, x, static_cast<int>(r)); });
 }
 
 void set_start_vectors(std::vector<double>& X, int n, int p, bool free_model) {
@@ -129,8 +131,8 @@ double moved_shift(double f_ref, double current, bool free_model) {
   return sigma;
 }
 
-int eigen_threads(int tasks) {
-  return std::max(std::min(N_THREADS, tasks), 1);
+int eigen_threads(int tasks, double work_per_task) {
+  return work_threads(work_per_task * tasks, kValueGrain, tasks);
 }
 
 namespace {
@@ -139,11 +141,11 @@ namespace {
 std::vector<double> apply_to_columns(const CompressedRows& rows, const std::vector<double>& A,
                                      const std::vector<double>& X, int q, int n) {
   std::vector<double> AX(static_cast<size_t>(n) * q);
-  const int threads = eigen_threads(q);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-  for (int j = 0; j < q; j++)
+  const double entries = static_cast<double>(compressed_entry_count(rows, n));
+  parallel_for(q, 1, eigen_threads(q, entries), [&](long long j) {
     sparse_mult(AX.data() + static_cast<size_t>(j) * n, rows, A,
                 X.data() + static_cast<size_t>(j) * n, n);
+  });
   return AX;
 }
 
@@ -158,21 +160,19 @@ bool solve_block(std::vector<double>& Xbar, const std::vector<double>& X, int q,
 void modal_KM(std::vector<double>& kd, std::vector<double>& md, const std::vector<double>& X, int q,
               int n, const CompressedRows& rows, const std::vector<double>& K,
               const std::vector<double>& M) {
-  const int threads = eigen_threads(q);
   kd.assign(q, 0.0);
   md.assign(q, 0.0);
-#pragma omp parallel num_threads(threads)
-  {
+  const double entries = static_cast<double>(compressed_entry_count(rows, n));
+  parallel_chunks(q, 1, eigen_threads(q, 2 * entries), [&](long long lo, long long hi) {
     std::vector<double> y(n);
-#pragma omp for schedule(dynamic, 1)
-    for (int j = 0; j < q; j++) {
+    for (long long j = lo; j < hi; j++) {
       const double* x = X.data() + static_cast<size_t>(j) * n;
       sparse_mult(y.data(), rows, K, x, n);
       kd[j] = dot_partial_sums(x, y.data(), n);
       sparse_mult(y.data(), rows, M, x, n);
       md[j] = dot_partial_sums(x, y.data(), n);
     }
-  }
+  });
 }
 
 bool modal_masses_positive(const std::vector<double>& md, int q) {
@@ -298,12 +298,10 @@ void scatter_modes(const std::vector<double>& X, int n, int count,
 void normalize_mode_vec(int count, const CompressedRows& rows, const std::vector<double>& M,
                         const std::vector<int>& free_list, int n, std::vector<double>& modal_mass) {
   if (static_cast<int>(modal_mass.size()) < count) modal_mass.resize(count, 0.0);
-  const int threads = eigen_threads(count);
-#pragma omp parallel num_threads(threads)
-  {
+  const double entries = static_cast<double>(compressed_entry_count(rows, n));
+  parallel_chunks(count, 1, eigen_threads(count, entries), [&](long long lo, long long hi) {
     std::vector<double> phi(n), y(n);
-#pragma omp for schedule(dynamic, 1)
-    for (int j = 0; j < count; j++) {
+    for (long long j = lo; j < hi; j++) {
       double* block = mode_vec.data() + static_cast<size_t>(j) * fn_free;
       for (int i = 0; i < n; i++) phi[i] = block[free_list[i]];
       sparse_mult(y.data(), rows, M, phi.data(), n);
@@ -311,7 +309,7 @@ void normalize_mode_vec(int count, const CompressedRows& rows, const std::vector
       modal_mass[j] = m;
       for (int d = 0; d < fn_free; d++) block[d] /= m;
     }
-  }
+  });
 }
 
 }  // namespace quarzel

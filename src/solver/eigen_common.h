@@ -31,10 +31,10 @@ long long compressed_entry_count(const CompressedRows& rows, int n);
 void sparse_mult(double* y, const CompressedRows& rows, const std::vector<double>& A,
                  const double* x, int n);
 
-// sparse_mult with the rows shared out among `threads` threads: each row is one sum of its own,
-// so any thread count gives the same bits.
+// sparse_mult with the rows shared out among the threads (as many as the entries pay for): each
+// row is one sum of its own, so any thread count gives the same bits.
 void sparse_mult_rows(double* y, const CompressedRows& rows, const std::vector<double>& A,
-                      const double* x, int n, int threads);
+                      const double* x, int n);
 
 // X (n x p, column-major) = the first p columns of the identity; for a model without supports
 // columns 0, 1, 2 are the unit translations along x, y and z (1 at every DOF 3k, 3k+1, 3k+2).
@@ -60,9 +60,10 @@ std::string eigen_iteration_phase(int k);
 // singular stiffness, so the current shift is kept instead (with a warning).
 double moved_shift(double f_ref, double current, bool free_model);
 
-// Thread count of a per-vector loop over `tasks` vectors: N_THREADS, at least 1 and no more than
-// there are vectors (idle threads would only lengthen the wait at the end of every loop).
-int eigen_threads(int tasks);
+// Thread count of a per-vector loop over `tasks` vectors of `work_per_task` values each:
+// N_THREADS, at least 1 and no more than there are vectors or than their values pay for (idle
+// threads would only lengthen the wait at the end of every loop).
+int eigen_threads(int tasks, double work_per_task);
 
 // Column j of Xbar = (K - sigma M)^-1 (M X_j) for j < q, with the factor. False when a factor
 // file cannot be read.

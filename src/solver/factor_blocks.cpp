@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/loop_threads.h"
 #include "model/report.h"
 
 // The factor files hold the doubles exactly as they lie in memory.
@@ -154,11 +155,9 @@ void open_window(FactorWindow& w, const SkylineBlocks& blocks, int threads) {
   // Zeroed on the threads: the kernel's first touch of a large factor is no serial pass either.
   w.size = static_cast<size_t>(largest_pair);
   w.buf.reset(new double[std::max<size_t>(w.size, 1)]);
-  const long long chunk = 1 << 16;
-  const long long chunks = (largest_pair + chunk - 1) / chunk;
-#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
-  for (long long c = 0; c < chunks; c++)
-    std::fill(w.buf.get() + c * chunk, w.buf.get() + std::min(largest_pair, (c + 1) * chunk), 0.0);
+  parallel_chunks(largest_pair, 1 << 16, threads, [&](long long lo, long long hi) {
+    std::fill(w.buf.get() + lo, w.buf.get() + hi, 0.0);
+  });
   w.b = 0;
   w.base = 0;
 }

@@ -4,9 +4,11 @@
 #include <jama_eig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 #include "model/settings.h"
@@ -43,16 +45,17 @@ template <class Coefficients>
 void project_out(std::vector<double>& r, const std::vector<double>& g, const std::vector<double>& Q,
                  int count, int n, Coefficients&& c) {
   const double* q = Q.data();
-#pragma omp parallel for num_threads(eigen_threads(count)) schedule(dynamic, 4)
-  for (int i = 0; i < count; i++)
+  parallel_for(count, 4, eigen_threads(count, n), [&](long long i) {
     c[i] = dot_partial_sums(q + static_cast<size_t>(i) * n, g.data(), n);
+  });
   const int chunks = (n + PROJECT_CHUNK - 1) / PROJECT_CHUNK;
-#pragma omp parallel for num_threads(eigen_threads(chunks)) schedule(static, 1)
-  for (int k = 0; k < chunks; k++) {
-    const int a = k * PROJECT_CHUNK, len = std::min(PROJECT_CHUNK, n - a);
-    for (int i = 0; i < count; i++)
-      axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
-  }
+  parallel_for(chunks, 1, eigen_threads(chunks, static_cast<double>(count) * PROJECT_CHUNK),
+               [&](long long k) {
+                 const int a = static_cast<int>(k) * PROJECT_CHUNK,
+                           len = std::min(PROJECT_CHUNK, n - a);
+                 for (int i = 0; i < count; i++)
+                   axpy_minus(r.data() + a, c[i], q + static_cast<size_t>(i) * n + a, len);
+               });
 }
 
 struct Factors {
@@ -105,7 +108,6 @@ struct LanczosForm {
   const std::vector<double>& M;
   bool m_form;
   int n;
-  int threads;
   std::vector<double> w, u;  // W form: W x and K_s^-1 W x
   std::vector<double> Mx;    // M form: M times the last Lanczos vector
   std::vector<double> p0;
@@ -119,7 +121,6 @@ LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::ve
           M,
           m_form,
           n,
-          std::max(N_THREADS, 1),
           std::vector<double>(m_form ? 0 : n),
           std::vector<double>(n),
           std::vector<double>(m_form ? n : 0),
@@ -132,7 +133,7 @@ LanczosForm lanczos_form(Factors& fac, const CompressedRows& rows, const std::ve
 bool spread_start(LanczosForm& op) {
   constexpr double kGolden = 0.6180339887498949;
   for (int i = 0; i < op.n; i++) op.p0[i] = 0.5 + std::fmod((i + 1) * kGolden, 1.0);
-  sparse_mult_rows(op.u.data(), op.rows, op.M, op.p0.data(), op.n, op.threads);
+  sparse_mult_rows(op.u.data(), op.rows, op.M, op.p0.data(), op.n);
   const double mass = dot_partial_sums(op.p0.data(), op.u.data(), op.n);
   if (!(mass > 0) || !std::isfinite(mass)) {
     report_error(
@@ -164,13 +165,13 @@ void start_vector(LanczosForm& op, double* x) {
     return;
   }
   std::copy(op.p0.begin(), op.p0.end(), x);
-  sparse_mult_rows(op.Mx.data(), op.rows, op.M, x, op.n, op.threads);
+  sparse_mult_rows(op.Mx.data(), op.rows, op.M, x, op.n);
 }
 
 // g = y (W form) or M y (M form): x^T g is then the inner product of x and y.
 void metric(const LanczosForm& op, const std::vector<double>& y, std::vector<double>& g) {
   if (op.m_form)
-    sparse_mult_rows(g.data(), op.rows, op.M, y.data(), op.n, op.threads);
+    sparse_mult_rows(g.data(), op.rows, op.M, y.data(), op.n);
   else
     g = y;
 }
@@ -274,18 +275,17 @@ bool ritz_modes(const std::vector<double>& Q, const TNT::Array2D<double>& V, int
                 const std::vector<int>& stored, int n, LanczosForm& op, std::vector<double>& Phi) {
   const int count = static_cast<int>(stored.size());
   Phi.assign(static_cast<size_t>(n) * count, 0.0);
-  int failures = 0;
-#pragma omp parallel num_threads(eigen_threads(count)) reduction(+ : failures)
-  {
-    std::vector<double> y(n);
-#pragma omp for schedule(dynamic, 1)
-    for (int i = 0; i < count; i++) {
-      std::fill(y.begin(), y.end(), 0.0);
-      for (int k = 0; k < m; k++)
-        axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
-      if (!ritz_mode(op, Phi.data() + static_cast<size_t>(i) * n, y.data())) failures++;
-    }
-  }
+  std::atomic<int> failures{0};
+  parallel_chunks(
+      count, 1, eigen_threads(count, static_cast<double>(m) * n), [&](long long lo, long long hi) {
+        std::vector<double> y(n);
+        for (long long i = lo; i < hi; i++) {
+          std::fill(y.begin(), y.end(), 0.0);
+          for (int k = 0; k < m; k++)
+            axpy_minus(y.data(), -V[k][stored[i]], Q.data() + static_cast<size_t>(k) * n, n);
+          if (!ritz_mode(op, Phi.data() + static_cast<size_t>(i) * n, y.data())) failures++;
+        }
+      });
   return failures == 0;
 }
 
@@ -315,6 +315,64 @@ bool factor_mass_lines(Factors& fac, const std::vector<double>& M, const Compres
     return false;
   }
   std::printf("LU M_sparse complete\n");
+  return true;
+}
+
+// One Lanczos run on the current factor: its vectors Q (n x m), the eigenvectors V and values of
+// T (theta = 1 / (lambda - sigma)) and their residual bounds |beta_m v_mi|.
+struct LanczosPass {
+  int m = 0;
+  std::vector<double> Q;
+  TNT::Array2D<double> V, Dm;
+  std::vector<double> theta, residual;
+};
+
+// m steps (fewer when the Krylov space closes, but never fewer than the requested modes) and the
+// eigensolution of T; false with a message when a step fails or T is not finite.
+bool lanczos_pass(int m, int requested, LanczosForm& op, int n, LanczosPass& pass,
+                  const AnalysisProgress* progress) {
+  pass.m = m;
+  TNT::Array2D<double> T(m, m, 0.0);
+  double beta_last = 0.0;
+  const int steps = lanczos_steps(m, op, pass.Q, T, beta_last, n, progress);
+  if (steps < 0) return false;
+  if (steps < requested) {
+    report_error(
+        "Error: the Lanczos space closed after %d steps, fewer than the %d modes "
+        "requested\n",
+        steps, requested);
+    return false;
+  }
+  if (steps < m) {
+    TNT::Array2D<double> Tm(steps, steps);
+    for (int r = 0; r < steps; r++)
+      for (int c = 0; c < steps; c++) Tm[r][c] = T[r][c];
+    T = Tm;
+    pass.m = steps;
+  }
+  print_T(T, pass.m);
+  for (int r = 0; r < pass.m; r++)
+    for (int c = 0; c < pass.m; c++)
+      if (!std::isfinite(T[r][c])) {
+        report_error(
+            "Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
+            "stops\n",
+            r, c);
+        return false;
+      }
+  JAMA::Eigenvalue<double> eig(T);
+  std::printf("  eig\n");
+  eig.getV(pass.V);
+  std::printf("  getV\n");
+  eig.getD(pass.Dm);
+  std::printf("  getD\n");
+  std::printf("Calculate eigen values and vectors\n");
+  pass.theta.assign(pass.m, 0.0);
+  pass.residual.assign(pass.m, 0.0);
+  for (int i = 0; i < pass.m; i++) {
+    pass.theta[i] = pass.Dm[i][i];
+    pass.residual[i] = std::fabs(beta_last * pass.V[pass.m - 1][i]);
+  }
   return true;
 }
 
@@ -351,48 +409,29 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   if (!prepare_start(op)) return false;
   if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
 
-  std::vector<double> Q;
-  TNT::Array2D<double> T(m, m, 0.0);
-  double beta_last = 0.0;
-  const int steps = lanczos_steps(m, op, Q, T, beta_last, n, progress);
-  if (steps < 0) return false;
-  if (steps < requested) {
-    report_error(
-        "Error: the Lanczos space closed after %d steps, fewer than the %d modes "
-        "requested\n",
-        steps, requested);
-    return false;
+  LanczosPass pass;
+  if (!lanczos_pass(m, requested, op, n, pass, progress)) return false;
+  for (int attempt = 0; attempt < 2; attempt++) {
+    std::vector<double> lambda(pass.m);
+    for (int i = 0; i < pass.m; i++) lambda[i] = fac.sigma + 1.0 / pass.theta[i];
+    const double clear = shift_clear_of_modes(lambda, fac.sigma);
+    if (clear == fac.sigma) break;
+    std::printf(
+        "  The shift frequency %e[Hz] lies within %.0f%% of a mode: the shifted stiffness is "
+        "nearly singular; the shift moves to %e[Hz]\n",
+        std::sqrt(fac.sigma) / (2.0 * EIGEN_PI), 100 * kShiftClearance,
+        std::sqrt(clear) / (2.0 * EIGEN_PI));
+    fac.sigma = clear;
+    if (!factor_shifted(rows, K, M, fac.sigma, true, fac.K, progress) ||
+        !lanczos_pass(m, requested, op, n, pass, progress))
+      return false;
   }
-  if (steps < m) {
-    TNT::Array2D<double> Tm(steps, steps);
-    for (int r = 0; r < steps; r++)
-      for (int c = 0; c < steps; c++) Tm[r][c] = T[r][c];
-    T = Tm;
-    m = steps;
-  }
-  print_T(T, m);
-  for (int r = 0; r < m; r++)
-    for (int c = 0; c < m; c++)
-      if (!std::isfinite(T[r][c])) {
-        report_error(
-            "Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
-            "stops\n",
-            r, c);
-        return false;
-      }
-  JAMA::Eigenvalue<double> eig(T);
-  std::printf("  eig\n");
-  TNT::Array2D<double> V, Dm;
-  eig.getV(V);
-  std::printf("  getV\n");
-  eig.getD(Dm);
-  std::printf("  getD\n");
-  std::printf("Calculate eigen values and vectors\n");
-  std::vector<double> theta(m), residual(m);
-  for (int i = 0; i < m; i++) {
-    theta[i] = Dm[i][i];
-    residual[i] = std::fabs(beta_last * V[m - 1][i]);
-  }
+  m = pass.m;
+  const std::vector<double>& theta = pass.theta;
+  const std::vector<double>& residual = pass.residual;
+  const std::vector<double>& Q = pass.Q;
+  const TNT::Array2D<double>& V = pass.V;
+  const TNT::Array2D<double>& Dm = pass.Dm;
   if (!modes_below_shift_found(fac.K.negative_pivots, theta, residual, fac.sigma, sigma0))
     return false;
 

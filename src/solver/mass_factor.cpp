@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/loop_threads.h"
 #include "model/settings.h"
 #include "solver/factor_blocks.h"
 #include "solver/vector_kernels.h"
@@ -110,11 +111,12 @@ constexpr int TARGET_CHUNK = 1024;
 bool W_mult(double* y, const double* x, const SkylineProfile& sky, const SkylineBlocks& blocks) {
   // Each row is one dot product of its own, so the rows of a block are shared out.
   return each_block(W_FILES, blocks, [&](int k, const double* data) {
-#pragma omp parallel for num_threads(std::max(N_THREADS, 1)) schedule(static, 512)
-    for (int i = blocks.start_row[k]; i < blocks.start_row[k + 1]; i++) {
-      const int h = sky.height[i];
+    const int r0 = blocks.start_row[k], rows = blocks.start_row[k + 1] - r0;
+    const double values = static_cast<double>(block_size(blocks, k));
+    parallel_for(rows, 512, work_threads(values, kValueGrain, rows), [&](long long r) {
+      const int i = r0 + static_cast<int>(r), h = sky.height[i];
       y[i] = dot_partial_sums(data + (sky.ptr[i] - blocks.start_pos[k]), x + (i - h + 1), h);
-    }
+    });
   });
 }
 
@@ -129,9 +131,9 @@ bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
     int lo = r1;
     for (int i = r0; i < r1; i++) lo = std::min(lo, first(i));
     const int chunks = (r1 - lo + TARGET_CHUNK - 1) / TARGET_CHUNK;
-#pragma omp parallel for num_threads(std::max(N_THREADS, 1)) schedule(dynamic, 1)
-    for (int c = 0; c < chunks; c++) {
-      const int a = lo + c * TARGET_CHUNK, b = std::min(a + TARGET_CHUNK, r1);
+    const double values = static_cast<double>(block_size(blocks, k));
+    parallel_for(chunks, 1, work_threads(values, kValueGrain, chunks), [&](long long c) {
+      const int a = lo + static_cast<int>(c) * TARGET_CHUNK, b = std::min(a + TARGET_CHUNK, r1);
       // Rows from b + max_height on start beyond the range.
       const int last =
           static_cast<int>(std::min<long long>(r1, static_cast<long long>(b) + sky.max_height));
@@ -151,7 +153,7 @@ bool Wt_mult_add(double* y, const double* x, const SkylineProfile& sky,
         const int f0 = std::max(first(i), a), end = std::min(i + 1, b);
         if (f0 < end) axpy_minus(y + f0, -x[i], row(i, f0), end - f0);
       }
-    }
+    });
   });
 }
 

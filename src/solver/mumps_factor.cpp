@@ -122,8 +122,11 @@ void free_entries(MumpsFactor& f) {
   f.s.a_loc = nullptr;
 }
 
-MumpsOutcome failure(const DMUMPS_STRUC_C& s) {
-  MumpsOutcome o;
+// The failure, with the estimates of the analysis when there was one (they tell what memory the
+// factorisation needed).
+MumpsOutcome failure(const DMUMPS_STRUC_C& s, const MumpsOutcome& estimate = MumpsOutcome()) {
+  MumpsOutcome o = estimate;
+  o.ok = false;
   o.error = infog(s, 1);
   o.detail = infog(s, 2);
   // A rank that only saw another's error reports -1 and that rank's number.
@@ -220,11 +223,7 @@ MumpsOutcome mumps_factorise(MumpsFactor& f, DistributedEntries&& mine, const Mu
     icntl(s, 14) *= 2;
   }
   free_entries(f);
-  if (infog(s, 1) < 0) {
-    MumpsOutcome o = failure(s);
-    o.out_of_core = f.out_of_core;
-    return o;
-  }
+  if (infog(s, 1) < 0) return failure(s, f.estimate);
   MumpsOutcome o = f.estimate;
   o.negative_pivots = infog(s, 12);
   if (request.pivot_tolerance > 0 && infog(s, 28) > 0) {

@@ -1,11 +1,10 @@
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <utility>
 
+#include "model/loop_threads.h"
 #include "model/report.h"
 #include "model/settings.h"
 #include "solver/factor_blocks.h"
@@ -51,6 +50,10 @@ void scatter_row(const FactorView& r, int i) {
 }
 
 constexpr int PANEL_ROWS = 4, TILE_ROWS = 8;
+
+// Multiply-adds of the tiles that one thread must get before a thread more pays for its wake
+// and its wait at the loop's end: about 80 microseconds of one core.
+constexpr double kMultiplyAddGrain = 1e6;
 
 // Rows c0 ... c0 + width - 1 of L (width <= 8) by columns: for each k from lo to end - 1 the
 // eight values L(c, k), zero where k < first(c) or k >= c. A tile is read by all rows of a slice
@@ -173,8 +176,8 @@ void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end,
   static_assert(GROUP_ROWS == TILE_ROWS, "a group packs one own tile");
   s.panels.assign((end - r0 + PANEL_ROWS - 1) / PANEL_ROWS, RowPanel{});
   s.own.assign(groups, RowTile{});
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int gi = 0; gi < groups; gi++) {
+  parallel_for(groups, 1, threads, [&](long long g) {
+    const int gi = static_cast<int>(g);
     const auto [p0, p1] = group_panels(s, gi);
     for (int pi = p0; pi < p1; pi++) {
       const int i0 = r0 + pi * PANEL_ROWS, count = std::min(PANEL_ROWS, end - i0);
@@ -190,8 +193,8 @@ void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end,
         double* row = r.row(i);
         double sum = 0.0;
         for (int k = first; k < r0; k++) {
-          const double g = p.at(k)[q], l = g / D[k];
-          sum += g * l;
+          const double a = p.at(k)[q], l = a / D[k];
+          sum += a * l;
           row[k - first] = l;
         }
         s.dsum[i - r0] = sum;
@@ -199,7 +202,7 @@ void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end,
     }
     const int c0 = r0 + gi * TILE_ROWS;
     s.own[gi] = pack_tile(r, c0, std::min(TILE_ROWS, end - c0), r0);
-  }
+  });
 }
 
 // s(i,c) over m < r0 for the slice's own columns c < i, from the panels and the own tiles. Group
@@ -207,13 +210,12 @@ void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end,
 // ones fill the end.
 void slice_sums_before(SliceState& s, int r0, int threads) {
   const int groups = static_cast<int>(s.own.size());
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int task = 0; task < groups; task++) {
-    const int gi = groups - 1 - task;
+  parallel_for(groups, 1, threads, [&](long long task) {
+    const int gi = groups - 1 - static_cast<int>(task);
     const auto [p0, p1] = group_panels(s, gi);
     for (int t = 0; t <= gi; t++)
       for (int pi = p0; pi < p1; pi++) slice_prefix_sums(s.panels[pi], s.own[t], r0, s.sums);
-  }
+  });
 }
 
 // The slice is factorised in sub-slices of SUB_ROWS rows: the columns of a sub-slice one by one
@@ -314,31 +316,54 @@ void panel_below_sub_slice(SliceState& s, int r0, int j0, int j1, int end, int p
 // row's g and L there (the sub-slice's L is final), then, once all of them are known, the sums
 // of the later columns.
 void below_sub_slice(const FactorView& r, SliceState& s, int r0, int j0, int j1, int end,
-                     int threads, const std::vector<double>& D) {
+                     const std::vector<double>& D) {
   const int groups = (end - j1 + GROUP_ROWS - 1) / GROUP_ROWS;
+  // Each row below: its g in the sub-slice's columns and its sums over them, up to its column.
+  const int threads = work_threads(static_cast<double>(end - j1) * (j1 - j0) * (end - j0),
+                                   kMultiplyAddGrain, groups);
   const int p0 = (j1 - r0) / PANEL_ROWS, p1 = (end - r0 + PANEL_ROWS - 1) / PANEL_ROWS;
-#pragma omp parallel num_threads(threads) if (threads > 1)
-  {
-#pragma omp for schedule(dynamic, 1)
-    for (int gi = 0; gi < groups; gi++)
-      for (int i = j1 + gi * GROUP_ROWS; i < std::min(end, j1 + (gi + 1) * GROUP_ROWS); i++)
-        row_in_sub_slice(r, s, r0, j0, j1, i, D);
-        // The lower panels reach more columns: they are taken first.
-#pragma omp for schedule(dynamic, 1)
-    for (int task = p0; task < p1; task++)
-      panel_below_sub_slice(s, r0, j0, j1, end, p1 - 1 - task + p0);
+  parallel_for(groups, 1, threads, [&](long long gi) {
+    for (int i = j1 + static_cast<int>(gi) * GROUP_ROWS;
+         i < std::min<long long>(end, j1 + (gi + 1) * GROUP_ROWS); i++)
+      row_in_sub_slice(r, s, r0, j0, j1, i, D);
+  });
+  // The lower panels reach more columns: they are taken first.
+  parallel_for(p1 - p0, 1, threads, [&](long long task) {
+    panel_below_sub_slice(s, r0, j0, j1, end, p1 - 1 - static_cast<int>(task));
+  });
+}
+
+// Threads of the loops of a slice, by their work: the multiply-adds of the rows' g before the
+// slice (row i against the rows it reaches, about h^2 / 2 for its h columns there) and of the
+// slice's sums over those columns (h for each of its columns in the slice), and the values
+// packed as tiles.
+struct SliceThreads {
+  int before = 1, sums = 1, pack = 1;
+};
+
+SliceThreads slice_threads(const FactorView& r, int r0, int end) {
+  double before = 0, sums = 0, values = 0;
+  for (int i = r0; i < end; i++) {
+    const double h = std::max(0, r0 - r.first(i));
+    before += 0.5 * h * h;
+    sums += h * (i - r0);
+    values += i - r.first(i);
   }
+  const int groups = (end - r0 + GROUP_ROWS - 1) / GROUP_ROWS;
+  return {work_threads(before, kMultiplyAddGrain, groups),
+          work_threads(sums, kMultiplyAddGrain, groups), work_threads(values, kValueGrain, groups)};
 }
 
 // The slice: everything before it on the threads, then its own columns sub-slice by sub-slice,
 // and its rows packed as tiles for the slices after it.
-LdlResult factor_slice(const FactorView& r, SliceState& s, int r0, int end, int threads,
-                       std::vector<double>& D, double pivot_tolerance) {
+LdlResult factor_slice(const FactorView& r, SliceState& s, int r0, int end, std::vector<double>& D,
+                       double pivot_tolerance) {
   const int m = end - r0;
+  const SliceThreads work = slice_threads(r, r0, end);
   s.dsum.assign(m, 0.0);
   s.sums.assign(static_cast<size_t>(m) * SLICE_ROWS, 0.0);
-  eliminate_before_slice(r, s, r0, end, threads, D);
-  slice_sums_before(s, r0, threads);
+  eliminate_before_slice(r, s, r0, end, work.before, D);
+  slice_sums_before(s, r0, work.sums);
   s.g.assign(m, 0.0);
   s.lt.assign(static_cast<size_t>(SUB_ROWS) * SUB_ROWS, 0.0);
   s.gp.assign(static_cast<size_t>((m + PANEL_ROWS - 1) / PANEL_ROWS) * SUB_ROWS * PANEL_ROWS, 0.0);
@@ -347,15 +372,15 @@ LdlResult factor_slice(const FactorView& r, SliceState& s, int r0, int end, int 
     const int j1 = std::min(j0 + SUB_ROWS, end);
     const LdlResult sub = factor_sub_slice(r, s, r0, j0, j1, D, pivot_tolerance);
     if (!sub.ok) return sub;
-    if (j1 < end) below_sub_slice(r, s, r0, j0, j1, end, threads, D);
+    if (j1 < end) below_sub_slice(r, s, r0, j0, j1, end, D);
   }
   const int first_tile = static_cast<int>(s.tiles.size());
-  s.tiles.resize(s.tiles.size() + (m + TILE_ROWS - 1) / TILE_ROWS);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) if (threads > 1)
-  for (int t = first_tile; t < static_cast<int>(s.tiles.size()); t++) {
-    const int c0 = r0 + (t - first_tile) * TILE_ROWS, width = std::min(TILE_ROWS, end - c0);
-    s.tiles[t] = pack_tile(r, c0, width, c0 + width);
-  }
+  const int new_tiles = (m + TILE_ROWS - 1) / TILE_ROWS;
+  s.tiles.resize(s.tiles.size() + new_tiles);
+  parallel_for(new_tiles, 1, work.pack, [&](long long k) {
+    const int c0 = r0 + static_cast<int>(k) * TILE_ROWS, width = std::min(TILE_ROWS, end - c0);
+    s.tiles[first_tile + k] = pack_tile(r, c0, width, c0 + width);
+  });
   return {};
 }
 
@@ -371,9 +396,6 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
   std::printf("  LDL K_sparse\n");
   std::printf("    Ls_num=%lld\n", sky.Ls_num);
   const int threads = std::max(N_THREADS, 1);
-  // On several threads one of them writes the finished rows (see BlockWriter) and the others
-  // compute: a writer sharing a core with the team stalls every barrier it preempts.
-  const int compute_threads = threads > 1 ? threads - 1 : 1;
   FactorWindow window;
   open_window(window, blocks, threads);
   std::printf("    temp_L[%lld]\n", pair_size(blocks, 0));
@@ -404,7 +426,7 @@ LdlResult my_LDLsky_HD_Ksky(const std::vector<double>& K, const CompressedRows& 
     const FactorView r{K, rows, sky, window.data(), window.base};
     while (!s.tiles.empty() && s.tiles.front().c0 + s.tiles.front().width <= r0 - sky.max_height)
       s.tiles.pop_front();
-    const LdlResult slice = factor_slice(r, s, r0, end, compute_threads, D, pivot_tolerance);
+    const LdlResult slice = factor_slice(r, s, r0, end, D, pivot_tolerance);
     if (!slice.ok) return slice;
     r0 = end;
   }
@@ -422,29 +444,25 @@ namespace {
 // Rows of a slice of the threaded solution passes.
 constexpr int SOLVE_SLICE = 256;
 
-// Threads of a solution pass: none extra when the caller already runs on several (the parallel
-// solutions of several right-hand sides).
-int solve_threads(int rows) {
-  if (omp_in_parallel() || rows < 4 * SOLVE_SLICE) return 1;
-  return std::max(N_THREADS, 1);
-}
+// Entries of x that one thread of the backward pass updates at a time.
+constexpr int SOLVE_RANGE = 1024;
 
 // L y = b over the rows of one block, in slices: the terms of row i against the unknowns before
 // the slice are final, so their partial sums are taken for all rows of the slice at once on the
 // threads (whole groups of eight terms); the rest follows row by row. Bit for bit the plain
 // substitution.
 void forward_block(double* x, const double* b, const SkylineProfile& sky, int r0, int r1,
-                   const double* data, long long base, int threads) {
+                   const double* data, long long base) {
   double partial[SOLVE_SLICE][8];
   int done[SOLVE_SLICE];
   for (int s0 = r0; s0 < r1; s0 += SOLVE_SLICE) {
     const int s1 = std::min(s0 + SOLVE_SLICE, r1);
-#pragma omp parallel for num_threads(threads) schedule(static, 4) if (threads > 1)
-    for (int i = s0; i < s1; i++) {
-      const int first = i - sky.height[i] + 1;
-      done[i - s0] = first < s0 ? (s0 - first) / 8 * 8 : 0;
-      dot_lanes(data + (sky.ptr[i] - base), x + first, done[i - s0], partial[i - s0]);
-    }
+    const double values = static_cast<double>(sky.ptr[s1 - 1] - sky.ptr[s0]);
+    parallel_for(s1 - s0, 8, work_threads(values, kValueGrain, s1 - s0), [&](long long k) {
+      const int i = s0 + static_cast<int>(k), first = i - sky.height[i] + 1;
+      done[k] = first < s0 ? (s0 - first) / 8 * 8 : 0;
+      dot_lanes(data + (sky.ptr[i] - base), x + first, done[k], partial[k]);
+    });
     for (int i = s0; i < s1; i++) {
       const int h = sky.height[i];
       x[i] = b[i] - dot_lanes_close(partial[i - s0], data + (sky.ptr[i] - base), x + (i - h + 1),
@@ -459,7 +477,7 @@ void forward_block(double* x, const double* b, const SkylineProfile& sky, int r0
 // ranges, each taking the rows of the slice from the bottom up. Every unknown gets its terms in
 // the order of the plain substitution.
 void backward_block(double* x, const SkylineProfile& sky, int r0, int r1, const double* data,
-                    long long base, int threads) {
+                    long long base) {
   const auto first = [&](int i) { return i - sky.height[i] + 1; };
   // Row i from column `from` on.
   const auto row = [&](int i, int from) { return data + (sky.ptr[i] - base) + (from - first(i)); };
@@ -479,11 +497,10 @@ void backward_block(double* x, const SkylineProfile& sky, int r0, int r1, const 
       const int f0 = std::max(first(i), s0);
       axpy_minus(x + f0, x[i], row(i, f0), i - f0);
     }
-    const int chunks = std::max(1, std::min(threads, (s0 - lo) / 1024));
-    const int width = (s0 - lo + chunks - 1) / chunks;
-#pragma omp parallel for num_threads(threads) schedule(static, 1) if (threads > 1)
-    for (int c = 0; c < chunks; c++) {
-      const int a = lo + c * width, e = std::min(a + width, s0);
+    const int ranges = (s0 - lo + SOLVE_RANGE - 1) / SOLVE_RANGE;
+    const double values = static_cast<double>(sky.ptr[s1 - 1] - sky.ptr[s0]);
+    parallel_for(ranges, 1, work_threads(values, kValueGrain, ranges), [&](long long c) {
+      const int a = lo + static_cast<int>(c) * SOLVE_RANGE, e = std::min(a + SOLVE_RANGE, s0);
       int k = s1 - 1;
       for (; k - 1 >= s0; k -= 2) {
         const int f0 = std::max(first(k), a), f1 = std::max(first(k - 1), a);
@@ -493,7 +510,7 @@ void backward_block(double* x, const SkylineProfile& sky, int r0, int r1, const 
         const int f0 = std::max(first(k), a);
         if (f0 < e) axpy_minus(x + f0, x[k], row(k, f0), e - f0);
       }
-    }
+    });
   }
 }
 
@@ -501,10 +518,9 @@ void backward_block(double* x, const SkylineProfile& sky, int r0, int r1, const 
 
 bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
                         const std::vector<double>& D, const SkylineBlocks& blocks) {
-  const int threads = solve_threads(sky.rows);
   const bool forward = each_block(L_FILES, blocks, [&](int k, const double* data) {
     forward_block(x, b, sky, blocks.start_row[k], blocks.start_row[k + 1], data,
-                  blocks.start_pos[k], threads);
+                  blocks.start_pos[k]);
   });
   if (!forward) return false;
   for (int i = 0; i < sky.rows; i++) x[i] /= D[i];
@@ -512,8 +528,7 @@ bool my_LDLsky_HD_solve(double* x, const double* b, const SkylineProfile& sky,
   for (int k = blocks.count - 1; k >= 0; k--) {
     const double* data = load_block(L_FILES, blocks, k, source);
     if (data == nullptr) return false;
-    backward_block(x, sky, blocks.start_row[k], blocks.start_row[k + 1], data, blocks.start_pos[k],
-                   threads);
+    backward_block(x, sky, blocks.start_row[k], blocks.start_row[k + 1], data, blocks.start_pos[k]);
   }
   release_block(source);
   return true;

@@ -12,13 +12,11 @@
 #include <cstring>
 
 #include "model/report.h"
+#include "solver/supernodal_factor.h"
 
 namespace quarzel {
 
 namespace {
-
-// The BLAS threads of the CHOLMOD calls this thread makes, as loaded_blas set them.
-thread_local int blas_team = 1;
 
 template <class Function>
 Function blas_function(const char* name) {
@@ -41,20 +39,19 @@ bool openblas_runs_on_openmp() {
   return parallel != nullptr && parallel() == 2;
 }
 
-// Runs one CHOLMOD call with its BLAS on blas_team threads. OpenBLAS's OpenMP build takes the
-// calling thread's default team (which parallel regions without num_threads take too: it is
-// put back after, so that N_THREADS MAX still reads the machine's). A host teams region of one
-// team, which libgomp runs on the calling thread, caps CHOLMOD's own OpenMP teams (compiled in
-// at 4 threads) at the same count: teams of another size between the BLAS calls make libgomp
-// end and start pool threads at every supernode, and on fewer than 4 cores they spin against
-// the BLAS (2 threads on 2 cores factorised 6 times slower than one thread). Never called from
+// Runs one CHOLMOD call with its BLAS and its own OpenMP loops on the calling thread alone: the
+// factorisation spreads its supernodes over the loop pool itself (supernodal_factor.h), and a
+// team of the BLAS or of CHOLMOD would end only when every one of its threads has come, which
+// on a desktop where another program keeps a core busy makes it wait for the slowest at every
+// call. OpenBLAS's OpenMP build takes the calling thread's default team, which is put back
+// after (N_THREADS MAX reads it); a host teams region of one team, which libgomp runs on the
+// calling thread, caps CHOLMOD's own OpenMP teams (compiled in at 4 threads). Never called from
 // inside a parallel region, where a teams region may not stand.
 template <class Call>
-void on_blas_team(const Call& call) {
+void on_one_thread(const Call& call) {
   const int saved = omp_get_max_threads();
-  const int threads = blas_team;
-  omp_set_num_threads(threads);
-#pragma omp teams num_teams(1) thread_limit(threads)
+  omp_set_num_threads(1);
+#pragma omp teams num_teams(1) thread_limit(1)
   call();
   omp_set_num_threads(saved);
 }
@@ -72,6 +69,8 @@ struct SparseCholesky {
   cholmod_factor* ldl = nullptr;   // simplicial LDL^T in the same ordering, made when needed
   cholmod_factor* mass = nullptr;  // supernodal LL^T of a mass matrix in the same ordering
   bool use_ldl = false;
+  SupernodalPlan plan;  // of L's pattern, made at the first factorisation
+  bool planned = false;
   // Solution and workspace kept from one solution to the next (a Lanczos run solves hundreds
   // of times with one factor).
   cholmod_dense* X = nullptr;
@@ -153,6 +152,20 @@ cholmod_factor* analyse_ldl(SparseCholesky& s, SuiteSparse_long* perm) {
   s.c.method[0].ordering = CHOLMOD_GIVEN;
   s.c.postorder = 0;
   return cholmod_l_analyze_p(s.A, perm, nullptr, 0, &s.c);
+}
+
+// The supernodal factor F of the analysed pattern with the values `values` (the plan made
+// first). Returns F's failing column (n when it is positive definite), -1 when F's values cannot
+// be allocated.
+long long factorise_supernodes(SparseCholesky& s, const std::vector<double>& values,
+                               cholmod_factor* F) {
+  if (!s.planned) {
+    s.plan = supernodal_plan(*s.L, *s.A, s.source);
+    s.planned = true;
+  }
+  if (F->xtype == CHOLMOD_PATTERN && !cholmod_l_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, F, &s.c))
+    return -1;
+  return supernodal_factorise(s.plan, values.data(), *F);
 }
 
 double diagonal_of(const SparseCholesky& s, SuiteSparse_long j) {
@@ -297,9 +310,9 @@ SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>
                                     double pivot_tolerance) {
   fill_values(s, A);
   s.use_ldl = false;
-  on_blas_team([&] { cholmod_l_factorize(s.A, s.L, &s.c); });
-  if (s.c.status == CHOLMOD_OK) return check_pivots(s, s.L, pivot_tolerance);
-  if (s.c.status != CHOLMOD_NOT_POSDEF) {
+  const long long minor = factorise_supernodes(s, A, s.L);
+  if (minor == static_cast<long long>(s.L->n)) return check_pivots(s, s.L, pivot_tolerance);
+  if (minor < 0) {
     report_error("Error: the sparse factorisation failed (status %d)\n", s.c.status);
     return {false, -1, 0.0, 0.0, 0};
   }
@@ -312,7 +325,7 @@ SparseFactorResult sparse_factorise(SparseCholesky& s, const std::vector<double>
     }
   }
   s.use_ldl = true;
-  on_blas_team([&] { cholmod_l_factorize(s.A, s.ldl, &s.c); });
+  on_one_thread([&] { cholmod_l_factorize(s.A, s.ldl, &s.c); });
   if (s.c.status < CHOLMOD_OK) {
     report_error("Error: the sparse LDL^T factorisation failed (status %d)\n", s.c.status);
     return {false, -1, 0.0, 0.0, 0};
@@ -326,7 +339,7 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   if (n == 0 || q <= 0) return true;  // nothing to solve; CHOLMOD rejects an empty right-hand side
   cholmod_dense b = dense_view(B, n, q);
   int ok = 0;
-  on_blas_team(
+  on_one_thread(
       [&] { ok = cholmod_l_solve2(CHOLMOD_A, L, &b, nullptr, &s.X, nullptr, &s.Y, &s.E, &s.c); });
   if (!ok) {
     report_error("Error: the sparse solution failed (status %d)\n", s.c.status);
@@ -348,15 +361,13 @@ std::vector<double> sparse_pivots(const SparseCholesky& s) {
 
 bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M) {
   sparse_release_mass(s);
-  fill_values(s, M);
   s.mass = cholmod_l_copy_factor(s.L, &s.c);
   if (s.mass == nullptr) return false;
-  on_blas_team([&] { cholmod_l_factorize(s.A, s.mass, &s.c); });
-  if (s.c.status == CHOLMOD_OK) return true;
+  const long long minor = factorise_supernodes(s, M, s.mass);
+  if (minor == static_cast<long long>(s.mass->n)) return true;
   const auto* perm = static_cast<const SuiteSparse_long*>(s.mass->Perm);
-  if (s.c.status == CHOLMOD_NOT_POSDEF && s.mass->minor < s.mass->n)
-    std::printf("[M] is not positive define at %ldth row\n",
-                static_cast<long>(perm[s.mass->minor]));
+  if (minor >= 0)
+    std::printf("[M] is not positive define at %ldth row\n", static_cast<long>(perm[minor]));
   else
     report_error("Error: the sparse factorisation failed (status %d)\n", s.c.status);
   sparse_release_mass(s);
@@ -370,7 +381,7 @@ bool sparse_mass_Wt_solve(SparseCholesky& s, double* x, const double* y) {
   // L_M^T z = y in the factor's ordering, then x = P^T z back in the equations' numbering.
   cholmod_dense* z = nullptr;
   cholmod_dense* solved = nullptr;
-  on_blas_team([&] {
+  on_one_thread([&] {
     z = cholmod_l_solve(CHOLMOD_Lt, s.mass, &b, &s.c);
     solved = z != nullptr ? cholmod_l_solve(CHOLMOD_Pt, s.mass, z, &s.c) : nullptr;
   });
@@ -391,15 +402,12 @@ void sparse_release_mass(SparseCholesky& s) {
 std::string loaded_blas(int threads) {
   const std::string file = blas_file();
   const auto config = blas_function<char* (*)()>("openblas_get_config");
-  if (config == nullptr) {
-    blas_team = 1;
-    return file;
-  }
+  if (config == nullptr) return file;
   const bool openmp = openblas_runs_on_openmp();
-  blas_team = openmp ? std::max(threads, 1) : 1;
   if (!openmp)
     if (const auto set = blas_function<void (*)(int)>("openblas_set_num_threads")) set(1);
-  return file + " (" + config() + ", " + std::to_string(blas_team) + " threads)";
+  return file + " (" + config() + ", " + std::to_string(openmp ? std::max(threads, 1) : 1) +
+         " threads)";
 }
 
 }  // namespace quarzel

@@ -1,6 +1,8 @@
-// In-core sparse Cholesky factorisation (CHOLMOD, supernodal, over the BLAS the process loads)
-// of a symmetric matrix held in the compressed rows, with a fill-reducing ordering: nested
-// dissection by METIS on the node graph, minimum degree (AMD) when METIS fails.
+// In-core sparse Cholesky factorisation of a symmetric matrix held in the compressed rows, with a
+// fill-reducing ordering: nested dissection by METIS on the node graph, minimum degree (AMD) when
+// METIS fails. CHOLMOD orders, analyses and solves; the supernodal factorisation runs on the
+// loop pool (supernodal_factor.h), every BLAS call on one thread, so that any thread count gives
+// the same bits.
 #pragma once
 
 #include <memory>
@@ -75,10 +77,10 @@ bool sparse_mass_Wt_solve(SparseCholesky& s, double* x, const double* y);
 // Frees the mass factor (its memory is that of a second factor).
 void sparse_release_mass(SparseCholesky& s);
 
-// The BLAS library the process calls (its file and, for OpenBLAS, its configuration and
-// threads). The factorisations and solutions this thread makes afterwards run the BLAS and
-// CHOLMOD's own OpenMP loops on `threads` threads when it is OpenBLAS's OpenMP build, on one
-// otherwise: the threads of any other build would spin against CHOLMOD's OpenMP teams.
+// The BLAS library the process calls: its file and, for OpenBLAS, its configuration and the
+// threads a call runs on, `threads` for OpenBLAS's OpenMP build (whose calls take the calling
+// thread's OpenMP team) and one for any other build, which is set to one thread: its threads of
+// its own would spin against the OpenMP teams.
 std::string loaded_blas(int threads);
 
 }  // namespace quarzel

@@ -8,6 +8,7 @@
 #include "model/report.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
+#include "solver/sturm_check.h"
 #include "solver/wall_clock.h"
 
 namespace quarzel {
@@ -22,6 +23,22 @@ void convergence_range(int requested, bool free_model, int& lo, int& hi) {
   lo = free_model ? 6 : 0;
   hi = requested - 1;
   if (hi < lo) hi = lo;
+}
+
+// The Sturm count of the shifted factor says how many modes lie below the shift: when the
+// vectors hold that many, none was missed. When they hold fewer (a shift far above the lowest
+// modes), the count of a factor shifted just above the highest requested frequency decides:
+// every mode below it must be among the vectors.
+bool no_mode_missed(const CompressedRows& rows, const std::vector<double>& K,
+                    const std::vector<double>& M, const std::vector<double>& f, int requested,
+                    double sigma, DirectFactor& fac, const AnalysisProgress* progress) {
+  if (subspace_modes_below_shift_found(fac.negative_pivots, f, sigma, false)) return true;
+  std::vector<double> lowest = f;
+  std::sort(lowest.begin(), lowest.end());
+  const double top = std::pow(2.0 * EIGEN_PI * lowest[requested - 1], 2) * (1.0 + 1e-6);
+  std::printf("Sturm check above the highest requested mode\n");
+  return factor_shifted(rows, K, M, top, true, fac, progress) &&
+         subspace_modes_below_shift_found(fac.negative_pivots, f, top, true);
 }
 
 }  // namespace
@@ -83,6 +100,7 @@ bool subspace_iteration(const CompressedRows& rows, const std::vector<double>& K
     std::printf("   %lf[s]\n", clock.seconds());
   }
 
+  if (!no_mode_missed(rows, K, M, f, requested, sigma, fac, progress)) return false;
   mode_num = requested;
   std::printf("iteration=%d\n", it - 1);
   std::printf("convergence=%lf\n", r[requested - 1]);

@@ -19,8 +19,11 @@ struct FrameSetup {
 
 extern FrameSetup frame_setup;
 
-// Clamps the store's i_anime and fills fs for the frame shown; with advance it first steps a
-// playback to its next frame and the oscillation to its next phase (one animation tick).
+// One animation tick: a playback steps to its next frame, the oscillation to its next phase.
+void advance_frame(ModelStore& m, FrameSetup& fs);
+
+// Clamps the store's i_anime and fills fs for the frame shown, after one tick when `advance`
+// is set.
 void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance = true);
 
 // Spin-box value → i_anime, clamped to 1 .. mode_num.

@@ -84,7 +84,7 @@ void draw_colour_bar(const ModelStore& m, const ContourFrame& cf) {
     glColor4f(0, 0, 0, 1);
     for (int k = 0; k < 20; k++) draw_text(90.9, 10 + 4 * k, 0, BitmapFont::helvetica10, labels[k]);
     draw_text(90.9, 90, 0, BitmapFont::helvetica10, labels[20]);
-    if (m.ana_type >= 1)
+    if (m.ana_type != AnalysisType::eigen)
       draw_text(90.9, 94.5, 0, BitmapFont::helvetica10, contour_unit(contour_type));
   });
 }

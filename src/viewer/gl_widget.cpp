@@ -55,7 +55,8 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
 bool GLWidget::animating() const {
   const ModelStore& m = *shown_;
   if (m.realtime_mode == 1 || m.animation_on == 1) return true;
-  return m.ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
+  return m.ana_type == AnalysisType::eigen && result_shown && oscillation_on &&
+         frame_setup.scale > 0.0;
 }
 
 void GLWidget::advanceGears() {
@@ -65,9 +66,12 @@ void GLWidget::advanceGears() {
   // sees every frame as soon as it is computed. It steps the working store, so only while the
   // view shows that one.
   if (shown_ == &model_store && step_realtime_frame()) {
-    if (!realtime_run_going_on()) emit realtimeFinished();
+    if (!realtime_run_going_on())
+      emit realtimeFinished();
+    else
+      emit realtimeStepped();
   } else {
-    advance_pending_ = true;
+    advance_frame(*shown_, frame_setup);
   }
   set_timer_interval();
   update();
@@ -153,12 +157,17 @@ void GLWidget::set_camera() {
   gluLookAt(0.0, 0.0, m.max_length, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
   glTranslatef(static_cast<float>(view_shift[0]), static_cast<float>(view_shift[1]),
                static_cast<float>(view_shift[2]));
+  // The light stays where the viewer put it while the model turns: light_pos model sizes from
+  // the model's centre along the view's axes (x right, y up, z towards the eye), so that the
+  // faces turned to the viewer are lit whatever the turn and the model's size.
+  const GLfloat light[4] = {static_cast<float>(light_pos[0] * m.max_length),
+                            static_cast<float>(light_pos[1] * m.max_length),
+                            static_cast<float>(light_pos[2] * m.max_length), 1.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
   glMultMatrixd(trackball.matrix);
   glTranslatef(static_cast<float>(-(m.size_info[0] + m.size_info[3]) / 2),
                static_cast<float>(-(m.size_info[1] + m.size_info[4]) / 2),
                static_cast<float>(-(m.size_info[2] + m.size_info[5]) / 2));
-  const GLfloat light[4] = {light_pos[0], light_pos[1], light_pos[2], 1.0f};
-  glLightfv(GL_LIGHT0, GL_POSITION, light);
 }
 
 void GLWidget::requestFit(const Quat& turn) {
@@ -180,8 +189,7 @@ void GLWidget::resetView() {
 
 void GLWidget::paintGL() {
   ModelStore& m = *shown_;
-  set_up_frame(m, frame_setup, advance_pending_);
-  advance_pending_ = false;
+  set_up_frame(m, frame_setup, false);
   if (fit_pending_) {
     fit_view(m, frame_setup.time, fit_turn_, aspect_);
     fit_pending_ = false;

@@ -60,6 +60,8 @@ class GLWidget : public QOpenGLWidget {
   void firstInitialised();
   // A real-time explicit run has ended (last frame, or a step that was not finite).
   void realtimeFinished();
+  // A real-time explicit run has computed one more output interval.
+  void realtimeStepped();
   // An animation tick moved the frame shown (i_anime).
   void frameAdvanced();
 
@@ -94,7 +96,6 @@ class GLWidget : public QOpenGLWidget {
   Quat fit_turn_ = {1, 0, 0, 0};
   int realtime_pause_ms_ = 100;
   double speed_ = 1.0;
-  bool advance_pending_ = false;  // the next frame is one tick on
   QTimer* timer_;
   ContourFrame contour_;
 };

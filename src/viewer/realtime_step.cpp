@@ -6,6 +6,7 @@
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -22,6 +23,10 @@ bool step_realtime_frame() {
     s.realtime_mode = 0;
     explicit_finish();
     finished = true;
+    report_error(
+        "Error: %s: the real-time explicit run stopped at time %e: a displacement increment "
+        "is not a finite number (see the Ele= lines above)\n",
+        s.model_file_name, s.time);
   }
   s.i_anime += 1;
   s.ti_current += 1;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/contact_forces.h"
-#include "analysis/loop_threads.h"
+#include "model/loop_threads.h"
 #include "model/settings.h"
 
 namespace {

@@ -43,13 +43,13 @@ double strain_energy(ExplicitState& s) {
   if (s.one_point)
     cal_QF_hex8_one_point(s.topo, s.hexa8_one_point_state, node_cur.data(),
                           analysis_fields.gp_stress.data(), s.scratch.data(), Q.data());
-  else if (element_type == 0)
+  else if (element_type == ElementType::hexa8)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 Q.data());
-  if (element_type == 1)
+  if (element_type == ElementType::tetra4)
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 Q.data());
-  if (element_type == 2)
+  if (element_type == ElementType::tetra10)
     cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                  Q.data());
   double U = 0.0;

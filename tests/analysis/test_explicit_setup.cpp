@@ -2,9 +2,12 @@
 // settings it refuses or warns about before any step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -112,6 +115,23 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
        },
        "takes translations only"},
       {"no density", [] { material[0].p = 0.0; }, "has lumped mass 0.000000e+00 and damping"},
+      // Once blamed on the density: "damping -nan".
+      {"negative modulus", [] { material[0].E = -1.0; }, "Young's modulus E=-1.000000e+00"},
+      {"incompressible material", [] { material[0].nyu = 0.5; }, "Poisson's ratio nyu=5.0"},
+      {"an inverted element", [] { std::swap(ele_node[0], ele_node[1]); }, "inverted or folded"},
+      // Once a write before the masters' mass array and an abort.
+      {"overlapping rigid elements",
+       [] {
+         for (const char* name : {"left", "wide"}) {
+           RigidElement re{};
+           std::strcpy(re.name, name);
+           const double region[6] = {-1, name[0] == 'l' ? 0.5 : 1.5, -1, 9, -1, 9};
+           std::copy(region, region + 6, re.region);
+           rigid_element.push_back(re);
+         }
+         rigid_element_num = 2;
+       },
+       "rigid elements 1 (left) and 2 (wide) both hold node"},
   };
   for (const Case& c : cases) {
     quarzel_test::ScopedWorkDir dir;
@@ -128,29 +148,44 @@ TEST(ExplicitSetup, RefusesWhatCannotBeStepped) {
     EXPECT_EQ(fn, 3 * point_num) << c.what;
     explicit_finish();
   }
+  quarzel_test::clear_model();
 }
 
-// A step above min 2 sqrt(m / k) is certain to blow up: told to go on, the set-up says so once,
-// the run stops at the first step whose increment is not finite instead of going on, keeps its
-// frames and history, and the batch run reports the stop as a failure.
+// A step above min 2 sqrt(m / k) is certain to blow up: told to go on, the set-up says so, and
+// the run stops as soon as its kinetic energy outgrows what the initial velocity gave it, however
+// slowly it grows, long before its numbers overflow. It fails and keeps only the frames before that
+// step, whose displacements stay of the block's size.
 TEST(ExplicitSetup, WarnsOfAnUnstableStepAndTheRunThatBlowsUpFails) {
   quarzel_test::ScopedWorkDir dir;
   small_block();
-  quarzel_test::explicit_settings(1e-2, 20.0, 1);
-  unstable_step_go_on = 1;
-  quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 9, -1, 9}));
-  QuietRun quiet;
-  const bool ok = explicit_run();
-  const std::string log = quiet.log();
-  EXPECT_FALSE(ok);
-  EXPECT_NE(log.find("Warning: d_time=1.000e-02 exceeds the stable step"), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("Ele="), std::string::npos);
-  EXPECT_LT(log.find("Ele="), log.find("Explicit Analysis Time:"));
-  EXPECT_NE(log.find("the explicit run stopped at time"), std::string::npos);
-  EXPECT_LT(count_steps(log), 2000);
-  EXPECT_EQ(fn, fn_free);
-  EXPECT_EQ(mode_num, 2001);
+  quarzel_test::explicit_settings(1e-6, 0.0, 1);
+  {
+    QuietRun quiet;
+    ASSERT_TRUE(explicit_setup());
+  }
+  double limit = INFINITY;
+  for (size_t i = 0; i < explicit_state.m.size(); i++)
+    limit = std::min(limit, 2.0 * std::sqrt(explicit_state.m[i] / explicit_state.k[i]));
+  explicit_state = ExplicitState();
+  for (double factor : {1.05, 3.0, 100.0}) {
+    small_block();
+    quarzel_test::explicit_settings(factor * limit, 20000 * factor * limit, 1);
+    unstable_step_go_on = 1;
+    quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "1", {-1, 0.5, -1, 9, -1, 9}));
+    QuietRun quiet;
+    const bool ok = explicit_run();
+    const std::string log = quiet.log();
+    EXPECT_FALSE(ok) << factor;
+    EXPECT_NE(log.find("exceeds the stable step"), std::string::npos) << log;
+    EXPECT_NE(log.find("grows without bound"), std::string::npos) << factor;
+    EXPECT_LT(count_steps(log), 20000) << factor;
+    EXPECT_EQ(fn, fn_free);
+    EXPECT_EQ(mode_num, count_steps(log)) << "frame 0 and one for every step before the last";
+    double largest = 0.0;
+    for (size_t i = 0; i < static_cast<size_t>(mode_num) * fn_free; i++)
+      largest = std::max(largest, std::fabs(mode_vec[i]));
+    EXPECT_LT(largest, 2.0) << factor;
+  }
 }
 
 TEST(ExplicitSetup, StableStepGivesNoWarning) {

@@ -33,8 +33,8 @@ ModelRun load_and_run(const std::string& material, const std::string& part, int 
   copy_text(model_file_name, "m.txt", "model file name");
   r.loaded = load_model();
   quarzel_test::static_settings();
-  ana_type = type;
-  eigen_method = 3;
+  ana_type = static_cast<AnalysisType>(type);
+  eigen_method = EigenMethod::lanczos;
   if (r.loaded) r.ok = run_static_eigen();
   r.out = testing::internal::GetCapturedStdout();
   return r;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
             "hollow_cylinder_wall_past_the_axis", kSteel,
             "p yellow STEEL HOLLOWCYLI 0.05 0.08 0.2 4 2 8 0 0 0 0 0 0",
             "Error: part 1 (p): 128 elements are inverted or folded (the first is element 17)"}),
-    [](const testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<InvalidCase>& test) { return std::string(test.param.name); });
 
 // A Poisson's ratio within 1e-6 of 0.5 is allowed with a warning (the elements will lock).
 TEST(ModelValidity, NearlyIncompressibleMaterialIsAWarning) {

@@ -37,7 +37,7 @@ struct NonlinearRun {
 };
 
 NonlinearRun run_nonlinear() {
-  ana_type = 2;
+  ana_type = AnalysisType::nonlinear_static;
   testing::internal::CaptureStdout();
   const bool ok = nonlinear_static();
   return {ok, testing::internal::GetCapturedStdout()};
@@ -260,7 +260,7 @@ std::vector<double> by_position(const std::vector<double>& xyz_before,
 // the hexahedron with incompatible modes, the 10-node tetrahedron; not the nonlinear kernels).
 std::vector<double> linear_static_solution() {
   std::strcpy(ORDERING_TYPE, "LMAX");
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   testing::internal::CaptureStdout();
   const bool ok = run_static_eigen();
   testing::internal::GetCapturedStdout();
@@ -605,6 +605,21 @@ TEST(NonlinearStatic, RefusesOrReportsWhatItCannotSolve) {
          force[0].value = std::nan("");
        },
        false, "The analysis was abandoned: a node coordinate is not a finite number"},
+      // Once a strip with E < 0 bent against its load, with success reported.
+      {"negative modulus", [] { cantilever(4, 1, 4.0, 1.0, -1e7, 1e3, 2, 3); }, false,
+       "Young's modulus E=-1.000000e+07 is not a positive number"},
+      {"incompressible material",
+       [] {
+         cantilever(4, 1, 4.0, 1.0, 1e7, 1e3, 2, 3);
+         material[0].nyu = 0.5;
+       },
+       false, "Poisson's ratio nyu=5.000000e-01 is not between -1 and 0.5"},
+      {"an inverted element",
+       [] {
+         cantilever(4, 1, 4.0, 1.0, 1e7, 1e3, 2, 3);
+         std::swap(ele_node[0], ele_node[1]);
+       },
+       false, "elements are inverted or folded"},
       {"unsupported model",
        [] {
          cantilever(4, 1, 4.0, 1.0, 1e7, 1e3, 2, 3);
@@ -634,16 +649,18 @@ TEST(NonlinearStatic, RefusesOrReportsWhatItCannotSolve) {
   }
 }
 
-// Without a load the residual quotient is not a number: each step runs all its iterations,
-// and the log says once why.
-TEST(NonlinearStatic, NoLoadRunsEveryIterationAndSaysSoOnce) {
+// Without a load the residual quotient is not a number and no step can converge: the run stops
+// at its first iteration, before the factorisation, and says why.
+TEST(NonlinearStatic, NoLoadStopsAtOnce) {
   quarzel_test::ScopedWorkDir dir;
   nonlinear_settings();
   cantilever(4, 1, 4.0, 1.0, 1e7, 0.0, 2, 3);
   force.clear();
   force_num = 0;
   const NonlinearRun r = run_nonlinear();
-  EXPECT_EQ(count(r.log, "########## Iteration:"), 6);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(count(r.log, "########## Iteration:"), 1);
+  EXPECT_EQ(count(r.log, "LU K_sparse"), 0);
   EXPECT_EQ(count(r.log, "the model carries no load"), 1);
   for (double v : mode_vec) EXPECT_EQ(v, 0.0);
 }

@@ -160,7 +160,7 @@ double linear_static_displacement(const std::function<void()>& make, int dir, do
     if (inside) quarzel_test::add_point_force(dir, P / count, p);
   }
   quarzel_test::static_settings();
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   QuietRun quiet;
   EXPECT_TRUE(run_static_eigen());
   quiet.log();

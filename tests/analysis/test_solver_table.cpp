@@ -7,11 +7,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/static_eigen.h"
+#include "common/busy_loop.h"
+#include "common/log_files.h"
 #include "common/scoped_work_dir.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 #include "solver/direct_factor.h"
@@ -62,6 +67,10 @@ void make_clamped_block(int element_type, int n = 3) {
   quarzel_test::add_area_force(2, -3e4, {-1, 2, -1, 2, 3, 3});
 }
 
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
 struct DriverRun {
   bool ok;
   std::string log;
@@ -70,8 +79,8 @@ struct DriverRun {
 DriverRun run_driver(const Combination& c, int analysis, int method, int threads, int modes = 5) {
   quarzel_test::static_settings(1e6, c.ordering);
   std::strcpy(SOLVER, c.solver);
-  ana_type = analysis;
-  eigen_method = method;
+  ana_type = static_cast<AnalysisType>(analysis);
+  eigen_method = static_cast<EigenMethod>(method);
   mode_num = modes;
   iteration = 100;
   C_EIGEN_SHIFT = 0.001;
@@ -261,7 +270,7 @@ TEST(SparseSolver, FactorBeyondMemoryFallsBackToSkyline) {
     make_clamped_block(0);
     quarzel_test::static_settings(memory, "LMAX");
     std::strcpy(SOLVER, "SPARSE");
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     N_THREADS = 2;
     testing::internal::CaptureStdout();
     const bool ok = run_static_eigen();
@@ -276,35 +285,47 @@ TEST(SparseSolver, FactorBeyondMemoryFallsBackToSkyline) {
   EXPECT_LT(largest_difference(u[1], u[0]), 1e-10 * largest_value(u[0]));
 }
 
-// One and four threads: the threaded BLAS under the sparse factor (OpenBLAS's OpenMP build, on
-// N_THREADS threads with no setting in the environment) blocks its updates by the thread count,
-// which changes the order of some sums; the displacements and the requested frequencies agree
-// to 1e-12 relative.
-TEST(SparseSolver, ThreadCountAgreesTo1e12) {
-  for (int analysis : {1, 0}) {
-    std::vector<std::vector<double>> results;
-    for (int threads : {1, 4}) {
+// Every loop of the static and eigen runs hands out its work in dynamic chunks and makes its sums
+// in a fixed order, and every BLAS call of the sparse factor runs on one thread: 1, 2, 3 and 5
+// threads, with every loop split and two busy loops taking cores from the runs on several, give
+// the same bits in the results and in every file the run writes (the skyline factor files among
+// them), for both in-process solvers, the static analysis and both eigen methods.
+TEST(SolverThreads, AnyThreadCountGivesTheSameBitsAndFiles) {
+  struct Case {
+    const char* solver;
+    int analysis, method;
+  };
+  const Case cases[] = {{"SKYLINE", 1, 0}, {"SKYLINE", 0, 2}, {"SKYLINE", 0, 3},
+                        {"SPARSE", 1, 0},  {"SPARSE", 0, 2},  {"SPARSE", 0, 3}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.solver) + (c.analysis == 1 ? " static" : " eigen ") +
+                             (c.analysis == 1 ? ""
+                              : c.method == 2 ? "subspace"
+                                              : "Lanczos");
+    std::vector<double> one_modes, one_freq;
+    std::map<std::string, std::string> one_files;
+    for (int threads : {1, 2, 3, 5}) {
       quarzel_test::ScopedWorkDir dir;
       make_clamped_block(2);
-      const DriverRun r = run_driver({"SPARSE", "LMAX"}, analysis, 3, threads);
-      ASSERT_TRUE(r.ok) << r.log;
-      const size_t blas = r.log.find("BLAS: ");
-      ASSERT_NE(blas, std::string::npos) << r.log;
-      const std::string line = r.log.substr(blas, r.log.find('\n', blas) - blas);
-      EXPECT_NE(line.find("USE_OPENMP"), std::string::npos) << line;
-      EXPECT_NE(line.find(", " + std::to_string(threads) + " threads)"), std::string::npos) << line;
-      results.push_back(analysis == 1
-                            ? std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free)
-                            : std::vector<double>(n_freq.begin(), n_freq.begin() + mode_num));
+      std::unique_ptr<quarzel_test::BusyLoops> busy;
+      if (threads > 1) busy = std::make_unique<quarzel_test::BusyLoops>(2);
+      loop_grain = 1;
+      const DriverRun r = run_driver({c.solver, "LMAX"}, c.analysis, c.method, threads);
+      loop_grain = 0;
+      ASSERT_TRUE(r.ok) << name << "\n" << r.log;
+      EXPECT_NE(r.log.find(std::string("Solver: ") + c.solver), std::string::npos) << name;
+      const std::map<std::string, std::string> files = quarzel_test::log_files();
+      if (threads == 1) {
+        one_modes = mode_vec;
+        one_freq = n_freq;
+        one_files = files;
+        EXPECT_FALSE(files.empty()) << name;
+        continue;
+      }
+      EXPECT_TRUE(same_bits(mode_vec, one_modes)) << name << ", " << threads << " threads";
+      EXPECT_TRUE(same_bits(n_freq, one_freq)) << name << ", " << threads << " threads";
+      EXPECT_TRUE(files == one_files) << name << ", " << threads << " threads";
     }
-    double diff = 0.0, size = 0.0;
-    for (size_t k = 0; k < results[0].size(); k++) {
-      diff = std::max(diff, std::fabs(results[0][k] - results[1][k]));
-      size = std::max(size, std::fabs(results[0][k]));
-    }
-    EXPECT_LE(diff, 1e-12 * size) << (analysis == 1 ? "static" : "Lanczos");
-    std::printf("    %s: 1 and 4 threads differ by %.2e relative\n",
-                analysis == 1 ? "static" : "Lanczos", diff / size);
   }
 }
 
@@ -388,8 +409,8 @@ TEST(SparseSolver, AutoEstimatesPickTheSolverMeasuredFaster) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, SolverTable, testing::Values(0, 2),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return info.param == 0 ? std::string("hexa8") : std::string("tetra10");
+                         [](const testing::TestParamInfo<int>& test) {
+                           return test.param == 0 ? std::string("hexa8") : std::string("tetra10");
                          });
 
 }  // namespace
@@ -403,7 +424,7 @@ TEST(SparseSolver, NoFreeEquationAlikeWithEitherSolver) {
     quarzel_test::ScopedWorkDir dir;
     make_clamped_block(0);
     BoundaryCondition box{};
-    box.kind = 2;
+    box.kind = SupportKind::volume;
     for (int a = 0; a < 3; a++) {
       box.value[2 * a] = -10;
       box.value[2 * a + 1] = 10;

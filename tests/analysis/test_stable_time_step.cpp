@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
-#include "analysis/loop_threads.h"
 #include "analysis/stable_time_step.h"
 #include "common/scoped_work_dir.h"
 #include "explicit_models.h"
+#include "model/loop_threads.h"
 
 namespace {
 

@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, BatchOnRanksEnds,
                          testing::Values(RanksCase{"SingularInCore", false, 8000, 1},
                                          RanksCase{"SingularOutOfCore", false, 0.001, 1},
                                          RanksCase{"SupportedOutOfCore", true, 0.001, 0}),
-                         [](const testing::TestParamInfo<RanksCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RanksCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // A usage error on rank 0 ends the other ranks too.

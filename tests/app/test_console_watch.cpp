@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/console_record.h"
-#include "app/console_tee.h"
 #include "app/console_watch.h"
 #include "model/report.h"
 
@@ -19,7 +18,11 @@ TEST(ConsoleWatch, PassesEveryByteAndHandsOnTheLines) {
   std::vector<std::string> lines;
   testing::internal::CaptureStdout();
   std::FILE* const plain = stdout;
-  ASSERT_TRUE(start_console_watch(1, [&](const std::string& l) { lines.push_back(l); }));
+  std::vector<bool> returned;
+  ASSERT_TRUE(start_console_watch(1, [&](const std::string& l, bool r) {
+    lines.push_back(l);
+    returned.push_back(r);
+  }));
   std::printf("one\n\n  2/5\r  5/5\r\nError: x");
   std::fputs("\nlast", stdout);
   stop_console_watch();
@@ -27,24 +30,29 @@ TEST(ConsoleWatch, PassesEveryByteAndHandsOnTheLines) {
   std::printf("after\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "one\n\n  2/5\r  5/5\r\nError: x\nlastafter\n");
   EXPECT_EQ(lines, std::vector<std::string>({"one", "  2/5", "  5/5", "Error: x", "last"}));
+  // Only the counter that the next line overwrites was returned to; "\r\n" ends a line.
+  EXPECT_EQ(returned, std::vector<bool>({false, true, false, false, false}));
 }
 
-// The batch record holds the watch: a window tee cannot start beside it and leaves stdout alone.
+// The batch record holds the watch: a second watch cannot start beside it and leaves stdout
+// alone.
 TEST(ConsoleWatch, OneWatchAtATime) {
   testing::internal::CaptureStdout();
   start_console_record(1);
-  ConsoleTee tee;
-  EXPECT_FALSE(tee.begin());
+  std::FILE* const recorded = stdout;
+  int seen = 0;
+  EXPECT_FALSE(start_console_watch(1, [&](const std::string&, bool) { seen++; }));
+  EXPECT_EQ(stdout, recorded);
   report_error("ERROR: seen once\n");
-  EXPECT_TRUE(tee.end().problems.empty());
+  EXPECT_EQ(seen, 0);
   const ConsoleRecord record = stop_console_record();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: seen once\n");
   EXPECT_EQ(record.errors, std::vector<std::string>({"ERROR: seen once"}));
 }
 
 // Problems are known by the severity they are reported with, not by their words: the console
-// gets every byte as given, the window's tee and the batch record each line of a report with its
-// severity, and a line merely printed is no problem whatever it says.
+// gets every byte as given, the batch record each line of a report with its severity, and a line
+// merely printed is no problem whatever it says.
 TEST(ConsoleWatch, ProblemsAreTheReportedLinesWithTheirSeverity) {
   testing::internal::CaptureStdout();
   start_console_record(1);
@@ -62,22 +70,6 @@ TEST(ConsoleWatch, ProblemsAreTheReportedLinesWithTheirSeverity) {
   EXPECT_EQ(record.warnings,
             std::vector<std::string>({"  WARNING: expression \"(\" has no value; 0.0 used",
                                       "the part gets no mesh", "second line"}));
-
-  testing::internal::CaptureStdout();
-  ConsoleTee tee;
-  ASSERT_TRUE(tee.begin());
-  report_warning("kept from the previous model\n");
-  std::printf("WARNING in a plain line\n");
-  report_error("ERROR: m.txt: no END\n");
-  std::printf("last\n");
-  const ConsoleLines seen = tee.end();
-  testing::internal::GetCapturedStdout();
-  ASSERT_EQ(seen.problems.size(), 2u);
-  EXPECT_EQ(seen.problems[0].severity, Severity::warning);
-  EXPECT_EQ(seen.problems[0].text, "kept from the previous model");
-  EXPECT_EQ(seen.problems[1].severity, Severity::error);
-  EXPECT_EQ(seen.problems[1].text, "ERROR: m.txt: no END");
-  EXPECT_EQ(seen.last, "last");
 }
 
 }  // namespace

@@ -87,9 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"bad_settings", "static", 1, "Warning:HD空き容量が足りません。終了します。"},
         Regression{"bad_settings", "check", 0,
                    "  WARNING: setting/setting.txt: line 2: FREE_HD_SIZE value \"nan\" is not a "
-                   "finite number"}),
-    [](const testing::TestParamInfo<Regression>& info) {
-      std::string name = std::string(info.param.name) + "_" + info.param.analysis;
+                   "finite number"},
+        // Once a heap overflow and an abort in the explicit set-up; one body in the static one.
+        Regression{"overlapping_rigid_elements", "explicit", 1,
+                   "rigid elements 1 (cap) and 2 (cap) both hold node"},
+        Regression{"overlapping_rigid_elements", "static", 0, "n_dp = 25"},
+        // Once five modes missed and one misplaced, each with exit 0.
+        Regression{"shift_among_modes", "eigen-subspace", 1,
+                   "modes were missed. Lower C_EIGEN_SHIFT"},
+        Regression{"shift_on_a_mode", "eigen-lanczos", 0, "index:8,freq=64.801999"},
+        Regression{"shift_on_a_mode", "eigen-subspace", 0, "index:8,freq=64.801999"}),
+    [](const testing::TestParamInfo<Regression>& test) {
+      std::string name = std::string(test.param.name) + "_" + test.param.analysis;
       for (char& c : name)
         if (c == '-') c = '_';
       return name;

@@ -51,8 +51,7 @@ bool is_long_running(const std::string& model) {
 std::vector<std::string> bundled_models(const fs::path& source) {
   std::vector<std::string> models;
   for (const auto& e : fs::directory_iterator(source / "data"))
-    if (e.path().extension() == ".txt" &&
-        !is_long_running("data/" + e.path().filename().string()))
+    if (e.path().extension() == ".txt" && !is_long_running("data/" + e.path().filename().string()))
       models.push_back("data/" + e.path().filename().string());
   std::sort(models.begin(), models.end());
   return models;

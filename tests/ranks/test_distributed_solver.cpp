@@ -65,8 +65,8 @@ struct DriverRun {
 DriverRun run_linear(const char* solver, int analysis, int method = 0) {
   quarzel_test::static_settings(1e6, "LMAX");
   std::strcpy(SOLVER, solver);
-  ana_type = analysis;
-  eigen_method = method;
+  ana_type = static_cast<AnalysisType>(analysis);
+  eigen_method = static_cast<EigenMethod>(method);
   mode_num = 5;
   iteration = 100;
   C_EIGEN_SHIFT = 0.001;
@@ -170,7 +170,7 @@ TEST_P(NonlinearOnRanks, AgreesWithTheSparseSolver) {
     N_THREADS = 1;
     mode_num = 2;
     iteration = 6;
-    ana_type = 2;
+    ana_type = AnalysisType::nonlinear_static;
     testing::internal::CaptureStdout();
     const bool ok = nonlinear_static();
     const std::string log = captured();
@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Elements, NonlinearOnRanks,
                          testing::Values(NonlinearCase{"IncompatibleModeHexahedra", 0, 1},
                                          NonlinearCase{"TrilinearHexahedra", 0, 0},
                                          NonlinearCase{"Tetrahedra10", 2, 1}),
-                         [](const testing::TestParamInfo<NonlinearCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<NonlinearCase>& test) {
+                           return std::string(test.param.name);
                          });
 
 // The reduced K, M and F of the loaded model as the linear driver makes them.

@@ -1,6 +1,7 @@
 // Small symmetric test matrices in compressed rows, and a dense solver to check against.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -83,6 +84,48 @@ inline DenseMatrix node_banded_spd(int nodes, int band, double fill, unsigned se
     A.at(i, i) = off + 0.5 + p(gen);
   }
   return A;
+}
+
+// The symmetric positive definite matrix of an nx x ny x nz grid of nodes, 3 rows a node, each
+// node coupled in all nine entries to itself and its 26 neighbours as hexahedral elements couple
+// them: off-diagonal values in (-1, 1) from the entry's place, the diagonal dominant. Compressed
+// rows (both triangles) and values.
+inline quarzel::CompressedRows grid_spd(int nx, int ny, int nz, std::vector<double>& values) {
+  const auto node = [&](int x, int y, int z) { return (z * ny + y) * nx + x; };
+  const auto coupling = [](long long i, long long j) {
+    const double t = std::sin(12.9898 * std::min(i, j) + 78.233 * std::max(i, j)) * 43758.5453;
+    return 2.0 * (t - std::floor(t)) - 1.0;
+  };
+  quarzel::CompressedRows rows;
+  values.clear();
+  for (int z = 0; z < nz; z++)
+    for (int y = 0; y < ny; y++)
+      for (int x = 0; x < nx; x++)
+        for (int a = 0; a < 3; a++) {
+          const long long i = 3LL * node(x, y, z) + a;
+          rows.row_start.push_back(static_cast<int>(rows.cols.size()));
+          const size_t first = values.size();
+          double off = 0.0;
+          for (int dz = -1; dz <= 1; dz++)
+            for (int dy = -1; dy <= 1; dy++)
+              for (int dx = -1; dx <= 1; dx++) {
+                const int X = x + dx, Y = y + dy, Z = z + dz;
+                if (X < 0 || Y < 0 || Z < 0 || X >= nx || Y >= ny || Z >= nz) continue;
+                for (int b = 0; b < 3; b++) {
+                  const long long j = 3LL * node(X, Y, Z) + b;
+                  rows.cols.push_back(static_cast<int>(j));
+                  values.push_back(i == j ? 0.0 : coupling(i, j));
+                  off += std::fabs(values.back());
+                }
+              }
+          // Columns ascending: the neighbours were visited z, y, x first, which is their order.
+          for (size_t k = first; k < values.size(); k++)
+            if (rows.cols[k] == i) values[k] = off + 1.0;
+          rows.row_len.push_back(static_cast<int>(rows.cols.size()) - rows.row_start.back());
+        }
+  quarzel::find_diag_index(rows.diag_pos, rows.row_len, rows.row_start, rows.cols,
+                           static_cast<int>(rows.row_len.size()));
+  return rows;
 }
 
 // x = A^-1 b by Gaussian elimination with partial pivoting (independent of the skyline code).

@@ -1,15 +1,19 @@
 // The BLAS under the sparse solver: OpenBLAS's OpenMP build whatever the system's libblas.so.3
-// names, on the threads loaded_blas gives it, with the one-thread solutions to 1e-12, and the
-// caller's default OpenMP team left as it was (N_THREADS MAX reads it).
+// names, every call on one thread while the factorisation's tiles are spread over the threads,
+// which give the one-thread bits, and the caller's default OpenMP team left as it was (N_THREADS
+// MAX reads it).
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/busy_loop.h"
+#include "model/settings.h"
 #include "solver/sparse_cholesky.h"
 #include "sparse_fixtures.h"
 
@@ -37,14 +41,12 @@ TEST(BlasThreads, OpenMpBuildOfOpenBlasIsLoaded) {
   }
 }
 
-// A dense matrix is one supernode of 600 columns, which the BLAS cuts among its threads: the
-// solutions on 1, 2 and 4 threads agree to 1e-12 relative and with a dense elimination, and
-// the default team is the same after each factorisation and solution as before.
-// The sparse solution of the dense matrix's system on `threads` BLAS threads, from the calling
+// The sparse solution of the dense matrix's system on N_THREADS `threads`, from the calling
 // thread; the console lines of the analysis are swallowed.
 std::vector<double> threaded_solution(const CompressedRows& rows, const std::vector<double>& values,
                                       const std::vector<double>& b, int threads) {
-  loaded_blas(threads);
+  const int saved = N_THREADS;
+  N_THREADS = threads;
   SparseEstimate estimate;
   SparseCholeskyPtr s = sparse_analyse(rows, static_cast<int>(b.size()), estimate);
   std::vector<double> x;
@@ -52,11 +54,19 @@ std::vector<double> threaded_solution(const CompressedRows& rows, const std::vec
     x.resize(b.size());
     if (!sparse_solve(*s, x.data(), b.data(), 1)) x.clear();
   }
-  loaded_blas(1);
+  N_THREADS = saved;
   return x;
 }
 
-TEST(BlasThreads, ThreadedFactorAgreesWithOneThread) {
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// A dense matrix is one supernode of 600 columns, whose tiles the threads share while two busy
+// loops take cores: the solutions on 1, 2, 3 and 5 threads are the same bits and agree with a
+// dense elimination, and the default team is the same after each factorisation and solution as
+// before.
+TEST(BlasThreads, FactorOnThreadsGivesTheOneThreadBits) {
   const DenseMatrix A = quarzel_test::node_banded_spd(200, 200, 1.0, 7u);
   std::vector<double> values;
   const CompressedRows rows = quarzel_test::rows_from_dense(A, values);
@@ -67,27 +77,23 @@ TEST(BlasThreads, ThreadedFactorAgreesWithOneThread) {
   for (double v : exact) size = std::max(size, std::fabs(v));
 
   const int team = default_team();
+  quarzel_test::BusyLoops busy(2);
   std::vector<double> one_thread;
-  for (int threads : {1, 2, 4}) {
+  for (int threads : {1, 2, 3, 5}) {
     testing::internal::CaptureStdout();
     const std::vector<double> x = threaded_solution(rows, values, b, threads);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(x.size(), b.size()) << threads << " threads";
     EXPECT_EQ(default_team(), team) << threads << " threads";
     EXPECT_LT(quarzel_test::max_abs_diff(x, exact), 1e-10 * size) << threads << " threads";
-    if (one_thread.empty()) {
-      one_thread = x;
-      continue;
-    }
-    const double diff = quarzel_test::max_abs_diff(x, one_thread);
-    EXPECT_LE(diff, 1e-12 * size) << threads << " threads";
-    std::printf("    1 and %d threads differ by %.2e relative\n", threads, diff / size);
+    if (one_thread.empty()) one_thread = x;
+    EXPECT_TRUE(same_bits(x, one_thread)) << threads << " threads";
   }
 }
 
-// The window runs its analyses on a worker thread of its own, outside any OpenMP team: there the
-// threaded factorisation gives the main thread's solution to 1e-12 as well.
-TEST(BlasThreads, WorkerThreadFactorAgreesWithTheMainThread) {
+// The window runs its analyses on a worker thread of its own, outside any OpenMP team and not
+// one of the loop pool's: there the factorisation on four threads gives the main thread's bits.
+TEST(BlasThreads, WorkerThreadFactorGivesTheMainThreadBits) {
   const DenseMatrix A = quarzel_test::node_banded_spd(200, 200, 1.0, 7u);
   std::vector<double> values;
   const CompressedRows rows = quarzel_test::rows_from_dense(A, values);
@@ -99,10 +105,7 @@ TEST(BlasThreads, WorkerThreadFactorAgreesWithTheMainThread) {
   std::thread([&] { worker = threaded_solution(rows, values, b, 4); }).join();
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(main_thread.size(), b.size());
-  ASSERT_EQ(worker.size(), b.size());
-  double size = 0.0;
-  for (double v : main_thread) size = std::max(size, std::fabs(v));
-  EXPECT_LE(quarzel_test::max_abs_diff(worker, main_thread), 1e-12 * size);
+  EXPECT_TRUE(same_bits(worker, main_thread));
 }
 
 }  // namespace

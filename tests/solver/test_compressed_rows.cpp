@@ -19,7 +19,7 @@ void hexa_grid(int nx, int ny, int nz, unsigned seed) {
   const int px = nx + 1, py = ny + 1, pz = nz + 1;
   point_num = px * py * pz;
   element_num = nx * ny * nz;
-  element_type = 0;
+  element_type = ElementType::hexa8;
   std::vector<int> number(point_num);
   std::iota(number.begin(), number.end(), 0);
   std::mt19937 gen(seed);
@@ -80,7 +80,7 @@ void tetra_grid(int nx, int ny, int nz, unsigned seed) {
       }
     }
   element_num *= 6;
-  element_type = 1;
+  element_type = ElementType::tetra4;
 }
 
 struct Rows {
@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Meshes, CompressedRowsGrid,
                          testing::Values(GridCase{1, 1, 1, 0, 576, 1},
                                          GridCase{2, 1, 1, 0, 8 * 3 * 24 + 4 * 3 * 36, 2},
                                          GridCase{3, 4, 2, 0, -1, 8}, GridCase{3, 3, 3, 99, -1, 8}),
-                         [](const testing::TestParamInfo<GridCase>& info) {
-                           const GridCase& c = info.param;
+                         [](const testing::TestParamInfo<GridCase>& test) {
+                           const GridCase& c = test.param;
                            return "grid_" + std::to_string(c.nx) + "x" + std::to_string(c.ny) +
                                   "x" + std::to_string(c.nz) + "_seed_" + std::to_string(c.seed);
                          });

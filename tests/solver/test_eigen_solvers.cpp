@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/scoped_work_dir.h"
+#include "model/loop_threads.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
 #include "solver/lanczos.h"
@@ -109,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, EigenSolverCases,
                                          SolverCase{"subspace_blocks_threads", SUBSPACE, true, 3},
                                          SolverCase{"lanczos_one_block", LANCZOS, false, 1},
                                          SolverCase{"lanczos_blocks_threads", LANCZOS, true, 3}),
-                         [](const testing::TestParamInfo<SolverCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<SolverCase>& test) {
+                           return test.param.name;
                          });
 
 // The per-vector loops give the one-thread result bit for bit.
@@ -386,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"bars_free_flag", false, true, false},
                     PathCase{"bars_lumped_same_T", false, false, true},
                     PathCase{"springs_space_closes_early", true, false, false}),
-    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<PathCase>& test) { return test.param.name; });
 
 // The mass products of the sparse Lanczos steps share the rows out among the threads: any count
 // gives the bits of the one-thread product (20000 rows: ten blocks of rows to share).
@@ -410,11 +411,16 @@ TEST(EigenCommon, RowParallelProductGivesTheSerialBits) {
   }
   std::vector<double> serial(n);
   sparse_mult(serial.data(), rows, A, x.data(), n);
+  const int saved = N_THREADS;
+  loop_grain = 1;  // rows shared out however few entries they hold
   for (int threads : {1, 3, 4}) {
+    N_THREADS = threads;
     std::vector<double> y(n, -1.0);
-    sparse_mult_rows(y.data(), rows, A, x.data(), n, threads);
+    sparse_mult_rows(y.data(), rows, A, x.data(), n);
     EXPECT_EQ(y, serial) << threads << " threads";
   }
+  loop_grain = 0;
+  N_THREADS = saved;
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Profiles, MassFactorCases,
                                          MassCase{"several_blocks", 200, 8, true, false},
                                          MassCase{"diagonal", 40, 0, false, true},
                                          MassCase{"diagonal_blocks", 80, 0, true, true}),
-                         [](const testing::TestParamInfo<MassCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<MassCase>& test) {
+                           return test.param.name;
                          });
 
 // Wt_solve undoes Wt_mult_add, and W_mult is the transpose of Wt_mult_add: (W x) . z = x . (W^T z);
@@ -236,8 +236,8 @@ TEST_P(MassFactorScales, FinalCheckIsRelativeToTheDiagonal) {
 INSTANTIATE_TEST_SUITE_P(Units, MassFactorScales,
                          testing::Values(ScaledMass{"unit", 1.0}, ScaledMass{"large", 1e12},
                                          ScaledMass{"small", 1e-12}),
-                         [](const testing::TestParamInfo<ScaledMass>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<ScaledMass>& test) {
+                           return test.param.name;
                          });
 
 TEST(MassFactor, MissingFactorFileIsAnErrorNotGarbage) {

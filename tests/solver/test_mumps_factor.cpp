@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     Shifts, MumpsSolve,
     testing::Values(ShiftCase{"PositiveDefinite", 0.0}, ShiftCase{"LowSpectrum", 4.0},
                     ShiftCase{"MidSpectrum", 6.0}, ShiftCase{"HighSpectrum", 9.0}),
-    [](const testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ShiftCase>& test) { return std::string(test.param.name); });
 
 // A chain of springs held nowhere can move as a whole: the factor of its stiffness fails at a
 // null pivot and names one of its equations.

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 102, 204, 306, 408, 510, 612, 714, 816, 918, 1000}},
         // At most rows / diag_num blocks: the last one takes the rest.
         DivisionCase{"block_limit", 50, 20, 0.0, 1, {0, 32, 50}}),
-    [](const testing::TestParamInfo<DivisionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DivisionCase>& test) { return std::string(test.param.name); });
 
 TEST(SkylineProfileFromRows, HeightsReachTheFirstStoredColumn) {
   quarzel_test::DenseMatrix A{4, {5, 0, 1, 0, 0, 5, 1, 0, 1, 1, 5, 1, 0, 0, 1, 5}};

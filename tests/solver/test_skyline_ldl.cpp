@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LdlCase{"single_rows", 300, 2, 1.0, {}},
                     LdlCase{"tall_columns", 900, 15, 0.5, {150, 151, 420, 899}},
                     LdlCase{"node_rows", 600, 9, 0.4, {}, true}),
-    [](const testing::TestParamInfo<LdlCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LdlCase>& test) { return std::string(test.param.name); });
 
 // A progress that only watches changes no bit of the factor and sees the fraction rise through
 // every block; one that asks to stop ends the factorisation at its next check point.
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {3, {3, 1, 2, 1, 1.0 / 3.0, 2.0 / 3.0, 2, 2.0 / 3.0, 4.0 / 3.0}},
                                  1},
                     SingularCase{"nan_entry", {2, {1, nan, nan, 1}}, 1}),
-    [](const testing::TestParamInfo<SingularCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SingularCase>& test) { return std::string(test.param.name); });
 
 // Several threads solving different right-hand sides at once get the one-thread bits.
 TEST(SkylineLdlConcurrency, ThreadsSolveLikeOneThread) {
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
             0.0},
         TextbookCase{"shifted_indefinite",
                      shifted(quarzel_test::node_banded_spd(250, 40, 0.5, 24u), 30.0), 0.0}),
-    [](const testing::TestParamInfo<TextbookCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TextbookCase>& test) { return std::string(test.param.name); });
 
 // A part that floats (a free chain of springs spanning several slices and blocks) stops the
 // factorisation at the chain's last row, where its rank is lost, on any thread count, and leaves
@@ -533,6 +533,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedFile{"whole_missing", true, 0, true},
                     DamagedFile{"whole_empty", false, std::numeric_limits<long long>::max(), true},
                     DamagedFile{"whole_one_value_short", false, 1, true}),
-    [](const testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DamagedFile>& test) { return std::string(test.param.name); });
 
 }  // namespace

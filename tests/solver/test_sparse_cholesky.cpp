@@ -81,8 +81,8 @@ TEST_P(SparseSolve, MatchesDenseElimination) {
 INSTANTIATE_TEST_SUITE_P(Matrices, SparseSolve,
                          testing::Values(SolveCase{"positive_definite", 0.0, false},
                                          SolveCase{"indefinite", 1e3, true}),
-                         [](const testing::TestParamInfo<SolveCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<SolveCase>& test) {
+                           return test.param.name;
                          });
 
 // Two equal rows and columns: the second pivot vanishes against its diagonal and is named.

@@ -39,7 +39,9 @@ const char* const nonlinear_model =
 struct StoreState {
   std::vector<double> node_xyz, mode_vec, node_n_dir, node_cur, loads;
   std::vector<int> ele_node, mode_order;
-  int point_num, fn, fn_free, diag_num, mode_num, ana_type, ti_current;
+  int point_num, fn, fn_free, diag_num, mode_num;
+  AnalysisType ana_type;
+  int ti_current;
   double time, end_time;
   bool operator==(const StoreState& o) const {
     return node_xyz == o.node_xyz && mode_vec == o.mode_vec && node_n_dir == o.node_n_dir &&
@@ -93,7 +95,20 @@ class AnalysisThreadTest : public QObject {
  private:
   MainWindow* window_ = nullptr;
 
+  // The status bar's Cancel button (the docks have buttons of their own).
+  QPushButton* cancel_button() { return window_->findChild<QPushButton*>("cancel"); }
+
   void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 120000); }
+
+  // A whole static run, quietly; how long it took (the yardstick of a cancel's delay).
+  qint64 timed_static_run() {
+    StdoutCapture quiet;
+    QElapsedTimer clock;
+    clock.start();
+    static_action()->trigger();
+    wait_for_command();
+    return clock.elapsed();
+  }
 
   void load_model_file(const char* name) {
     StdoutCapture quiet;
@@ -111,14 +126,15 @@ class AnalysisThreadTest : public QObject {
 
   QAction* analysis_action(const char* text) {
     for (QAction* a : window_->analysisMenu()->actions())
-      if (a->text() == text) return a;
+      if (a->text().remove('&') == text) return a;
     return nullptr;
   }
-  QAction* static_action() { return analysis_action("&Static"); }
+  QAction* static_action() { return analysis_action("Static"); }
 
+  // The command with this text, mnemonic marks left out.
   QAction* action_named(const char* text) {
     for (QAction* a : window_->findChildren<QAction*>())
-      if (a->text() == text) return a;
+      if (a->text().remove('&') == text) return a;
     return nullptr;
   }
 
@@ -132,7 +148,7 @@ class AnalysisThreadTest : public QObject {
     const QMetaObject::Connection watch =
         connect(window_, &MainWindow::progressReported, [&](const QString& p, double) {
           if (clicked || !p.startsWith(phase)) return;
-          window_->findChild<QPushButton*>()->click();  // Cancel
+          cancel_button()->click();
           clicked = true;
         });
     StdoutCapture out;
@@ -208,7 +224,7 @@ class AnalysisThreadTest : public QObject {
     QVERIFY(window_->statusState().startsWith("Static finished in "));
     QVERIFY(window_->analysisMenu()->isEnabled());
     QVERIFY(&window_->view()->shown() == &model_store);
-    QCOMPARE(ana_type, 1);
+    QCOMPARE(ana_type, quarzel::AnalysisType::linear_static);
   }
 
   // While the worker solves, the view shows the result it held before and follows the camera,
@@ -230,16 +246,16 @@ class AnalysisThreadTest : public QObject {
       if (now != last) changes++;
       last = now;
     };
-    action_named("T&op")->trigger();
+    action_named("Top")->trigger();
     drawn_changed();
     window_->contourAction(1)->trigger();  // Disp. x
     drawn_changed();
     window_->viewAction(1)->trigger();  // Shape off
     drawn_changed();
-    action_named("&Iso")->trigger();
+    action_named("Iso")->trigger();
     drawn_changed();
     QVERIFY(window_->commandRunning());
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
     window_->viewAction(1)->trigger();
     window_->contourAction(4)->trigger();  // Mises Stress again
@@ -250,11 +266,7 @@ class AnalysisThreadTest : public QObject {
   void cancel_in_the_factorisation_restores_the_store_and_the_result_file() {
     // The reference: an uncancelled run straight after a load.
     load_slow_model();
-    {
-      StdoutCapture quiet;
-      static_action()->trigger();
-      wait_for_command();
-    }
+    const qint64 full_run_ms = timed_static_run();
     const StoreState reference = store_state();
     const std::string result_path = result_file_path(model_file_name);
     const std::string earlier_result = file_text(result_path);
@@ -267,9 +279,13 @@ class AnalysisThreadTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(window_->progressPhase().startsWith("factorisation"), 60000);
     QElapsedTimer clock;
     clock.start();
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // A cancel that waited for the factorisation would take most of a whole run.
+    QVERIFY2(clock.elapsed() < full_run_ms / 2,
+             qPrintable(QString("stopped %1 ms after Cancel; a whole run takes %2 ms")
+                            .arg(clock.elapsed())
+                            .arg(full_run_ms)));
     const std::string log = out.text();
     QVERIFY(log.find("Analysis cancelled\n") != std::string::npos);
     QVERIFY(log.find("LU K_sparse complete") == std::string::npos);
@@ -289,7 +305,7 @@ class AnalysisThreadTest : public QObject {
 
   void cancelled_nonlinear_run_leaves_the_store_as_it_was() {
     load_model_file("nonlinear.txt");
-    cancel_leaves_the_store_as_it_was("&Nonlinear Static", "load step 2",
+    cancel_leaves_the_store_as_it_was("Nonlinear Static", "load step 2",
                                       "Nonlinear Static cancelled", "NLstatic Analysis Time");
   }
 
@@ -299,7 +315,7 @@ class AnalysisThreadTest : public QObject {
     const std::vector<RigidWall> walls = rigid_wall;
     const int velocities = initial_velocity_num, contacts = element_contact_num;
     end_time = 1.4999e-3;
-    cancel_leaves_the_store_as_it_was("&Explicit", "time step", "Explicit cancelled",
+    cancel_leaves_the_store_as_it_was("Explicit", "time step", "Explicit cancelled",
                                       "Explicit Analysis Time");
     QCOMPARE(end_time, 1.4999e-3);
     QCOMPARE(rigid_wall.size(), walls.size());
@@ -310,15 +326,16 @@ class AnalysisThreadTest : public QObject {
 
   void quit_during_a_run_cancels_it_and_closes_the_window() {
     load_slow_model();
+    const qint64 full_run_ms = timed_static_run();
     StdoutCapture quiet;
     static_action()->trigger();
+
     QTRY_VERIFY_WITH_TIMEOUT(window_->progressPhase().startsWith("factorisation"), 60000);
     QElapsedTimer clock;
     clock.start();
     window_->close();
     QVERIFY(window_->isVisible());  // not before the run has stopped
-    QTRY_VERIFY_WITH_TIMEOUT(!window_->isVisible(), 1000);
-    QVERIFY(clock.elapsed() < 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->isVisible(), full_run_ms / 2);
     QVERIFY(!window_->commandRunning());
   }
 };

@@ -51,6 +51,11 @@ class MainWindowTest : public QObject {
     return {};
   }
 
+  static QStringList plain(QStringList texts) {
+    for (QString& t : texts) t.remove('&');
+    return texts;
+  }
+
   void click_contour(int i) { window_->contourAction(i)->trigger(); }
 
   QList<int> checked_contours() {
@@ -92,7 +97,7 @@ class MainWindowTest : public QObject {
     QTest::qWait(300);
     QCOMPARE(paints.count, 0);
     viewer_test::fill_block_model(2, 1, 1, 2, 1, 1, 1, 1);
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     mode_vec[3] = 1.0;
     window_->view()->update();
     QTRY_VERIFY(paints.count >= 4);
@@ -110,53 +115,64 @@ class MainWindowTest : public QObject {
     window_->contourAction(4)->trigger();
     set_start_store();
     result_shown = 0;
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
   }
 
-  void menus_have_their_texts_in_order() {
+  // The menus keep their texts in order; every item of a menu has a mnemonic no other item of
+  // it has (the Contour menu's three strain shears have none: its texts have too few letters).
+  void menus_keep_their_texts_with_a_mnemonic_each() {
     QStringList menus;
     for (QAction* m : window_->menuBar()->actions()) menus << m->text();
     QCOMPARE(menus, QStringList({"&Model", "&View", "&Analysis", "&Result", "&Contour"}));
-    QCOMPARE(action_texts("&Model"),
-             QStringList({"&Open Model File", "&Update Model", "&Open Result File",
-                          "&Open Disp. File", "E&xit"}));
-    QCOMPARE(action_texts("&View"), QStringList({"&Node",
-                                                 "&Shape",
-                                                 "&Wire",
-                                                 "&Fem",
-                                                 "&Axes",
-                                                 "&Part Axes",
-                                                 "&B.C.",
-                                                 "&Text",
-                                                 "&Force",
-                                                 "&Rigid Element",
-                                                 "&Rigid Wall",
-                                                 "&Element Contact",
-                                                 "&Contour Bar",
-                                                 "&Part Name",
-                                                 "&Dimension",
-                                                 "&Fem infomation",
-                                                 "",
-                                                 "&Fit View",
-                                                 "Fro&nt",
-                                                 "Bac&k",
-                                                 "&Left",
-                                                 "R&ight",
-                                                 "T&op",
-                                                 "Botto&m",
-                                                 "&Iso",
-                                                 "&Reset View",
-                                                 "Messages"}));
-    QCOMPARE(action_texts("&Analysis"),
-             QStringList({"&Static", "&Eigen(Subspace)", "&Eigen(Lanczos)", "&Explicit",
-                          "&Explicit(Real Time)", "&Nonlinear Static"}));
-    QCOMPARE(action_texts("&Result"),
-             QStringList({"&Start Animation", "Save &Image...", "Export &VTK..."}));
-    QCOMPARE(action_texts("&Contour"),
-             QStringList({"&Disp. Mag.", "&Disp. x", "&Disp. y", "&Disp. z", "&Mises Stress",
-                          "&Stress xx", "&Stress yy", "&Stress zz", "&Stress xy", "&Stress yz",
-                          "&Stress xz", "&Strain xx", "&Strain yy", "&Strain zz", "&Strain xy",
-                          "&Strain yz", "&Strain xz", "&Part Color"}));
+    QCOMPARE(plain(action_texts("&Model")),
+             QStringList({"Open Model File", "Update Model", "Open Result File", "Open Disp. File",
+                          "Exit"}));
+    QCOMPARE(plain(action_texts("&View")), QStringList({"Node",
+                                                        "Shape",
+                                                        "Wire",
+                                                        "Fem",
+                                                        "Axes",
+                                                        "Part Axes",
+                                                        "B.C.",
+                                                        "Text",
+                                                        "Force",
+                                                        "Rigid Element",
+                                                        "Rigid Wall",
+                                                        "Element Contact",
+                                                        "Contour Bar",
+                                                        "Part Name",
+                                                        "Dimension",
+                                                        "Fem infomation",
+                                                        "",
+                                                        "Camera",
+                                                        "Messages",
+                                                        "History"}));
+    QCOMPARE(plain(action_texts("&Analysis")),
+             QStringList({"Static", "Eigen(Subspace)", "Eigen(Lanczos)", "Explicit",
+                          "Explicit(Real Time)", "Nonlinear Static", "", "Run Last Analysis"}));
+    QCOMPARE(plain(action_texts("&Result")),
+             QStringList({"Start Animation", "Save Image...", "Export VTK..."}));
+    QCOMPARE(plain(action_texts("&Contour")),
+             QStringList({"Disp. Mag.", "Disp. x", "Disp. y", "Disp. z", "Mises Stress",
+                          "Stress xx", "Stress yy", "Stress zz", "Stress xy", "Stress yz",
+                          "Stress xz", "Strain xx", "Strain yy", "Strain zz", "Strain xy",
+                          "Strain yz", "Strain xz", "Part Color", "Plastic Strain"}));
+    for (QMenu* menu : window_->findChildren<QMenu*>()) {
+      QStringList keys;
+      int without = 0;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        const int at = a->text().indexOf('&');
+        if (at < 0) {
+          without++;
+          continue;
+        }
+        const QString key = a->text().mid(at + 1, 1).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(menu->title() + ": " + a->text()));
+        keys << key;
+      }
+      QCOMPARE(without, menu->title() == "&Contour" ? 3 : 0);
+    }
   }
 
   void exit_has_the_quit_shortcut() {
@@ -327,28 +343,51 @@ class MainWindowTest : public QObject {
     animation_on = 0;
   }
 
-  void file_dialog_caption_filter_and_cancel() {
-    const std::string model_before = model_file_name;
-    bool seen = false;
-    QTimer::singleShot(200, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dialog);
-      seen = true;
-      QCOMPARE(dialog->windowTitle(), QString("Open file"));
-      const QStringList filters = dialog->nameFilters();
-      const QString directory = QDir(dialog->directory()).canonicalPath();
-      dialog->reject();
-      QCOMPARE(filters, QStringList({"Text Files (*.txt)",
-                                     "Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges "
-                                     "*.brep)",
-                                     "All Files (*)"}));
-      QCOMPARE(directory, QDir::current().canonicalPath());
-    });
-    StdoutCapture out;
-    window_->showInputFileDialog();
-    QVERIFY(seen);
-    QCOMPARE(QString::fromStdString(out.text()), QString());
-    QCOMPARE(std::string(model_file_name), model_before);
+  // Each open dialog says what it opens, starts where such files are and lists them first; a
+  // cancelled one changes nothing.
+  void file_dialogs_say_what_they_open_and_cancel_changes_nothing() {
+    struct Case {
+      void (MainWindow::*open)();
+      const char* caption;
+      QStringList filters;
+      QString folder;
+    };
+    const Case cases[] = {
+        {&MainWindow::showInputFileDialog,
+         "Open Model File",
+         {"Model Files (*.txt)",
+          "Meshes and CAD Files (*.msh *.inp *.step *.stp *.igs *.iges *.brep)", "All Files (*)"},
+         QDir::current().canonicalPath()},
+        {&MainWindow::showResultFileDialog,
+         "Open Result File",
+         {"Result Files (result_*)", "All Files (*)"},
+         QDir("log").canonicalPath()},
+        {&MainWindow::showDispFileDialog,
+         "Open Disp. File",
+         {"Displacement History Files (disp_*)", "All Files (*)"},
+         QDir("log").canonicalPath()},
+    };
+    const std::string model_before = model_file_name, result_before = result_file_name;
+    for (const Case& c : cases) {
+      QString caption, folder;
+      QStringList filters;
+      QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        caption = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        folder = QDir(dialog->directory()).canonicalPath();
+        dialog->reject();
+      });
+      StdoutCapture out;
+      (window_->*c.open)();
+      QCOMPARE(caption, QString(c.caption));
+      QCOMPARE(filters, c.filters);
+      QCOMPARE(folder, c.folder);
+      QCOMPARE(QString::fromStdString(out.text()), QString());
+      QCOMPARE(std::string(model_file_name), model_before);
+      QCOMPARE(std::string(result_file_name), result_before);
+    }
   }
 
   void startup_model_is_loaded_after_the_first_initialisation() {
@@ -377,7 +416,7 @@ class MainWindowTest : public QObject {
       QTRY_VERIFY(!window_->commandRunning());
     }
     QCOMPARE(element_num, 2);
-    ana_type = 2;
+    ana_type = AnalysisType::nonlinear_static;
     mode_num = 4;
     mode_order = {0, 1, 2, 3};
     mode_vec.assign(4 * static_cast<size_t>(fn), 0.0);
@@ -387,7 +426,7 @@ class MainWindowTest : public QObject {
       StdoutCapture quiet;
       QVERIFY(write_disp_file());
     }
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     mode_num = 1;
     mode_vec.assign(fn, 0.0);
     {
@@ -395,7 +434,7 @@ class MainWindowTest : public QObject {
       window_->openDispFile("log/disp_two_blocks.txt");
       QVERIFY2(out.text().find("FILE CLOSE !!\n") != std::string::npos, out.text().c_str());
     }
-    QCOMPARE(ana_type, 2);
+    QCOMPARE(ana_type, quarzel::AnalysisType::nonlinear_static);
     QCOMPARE(mode_num, 4);
     window_->start_animation();
     QList<int> frames;
@@ -413,7 +452,7 @@ class MainWindowTest : public QObject {
   // The export action asks for a folder; cancelled, nothing is written; a folder gets the grid
   // and its collection, named after the model.
   void vtk_export_asks_for_a_folder_and_writes_into_it() {
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     mode_num = 6;
     mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
     QDir("vtk_out").removeRecursively();

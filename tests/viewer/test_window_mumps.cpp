@@ -48,7 +48,7 @@ class WindowMumpsTest : public QObject {
     window_->openModelFile("beam.txt");
     wait_for_command();
     for (QAction* a : window_->analysisMenu()->actions())
-      if (a->text() == "&Static") a->trigger();
+      if (a->text().remove('&') == "Static") a->trigger();
     wait_for_command();
     return std::vector<double>(mode_vec.begin(), mode_vec.begin() + fn_free);
   }

@@ -3,17 +3,24 @@
 // Messages pane and the picture.
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "app/main_window.h"
+#include "app/program_run.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/safe_file.h"
+#include "model/startup_defaults.h"
 #include "results/disp_file.h"
 #include "results/result_file.h"
+#include "viewer/contour_values.h"
+#include "viewer/view_state.h"
 #include "viewer_test_support.h"
 
 using namespace quarzel;
@@ -61,6 +68,30 @@ int magenta_pixels(const QImage& image) {
   return n;
 }
 
+bool is_background(QRgb c) {
+  const int bg = 230;  // clear colour 0.9
+  return std::abs(qRed(c) - bg) <= 8 && std::abs(qGreen(c) - bg) <= 8 &&
+         std::abs(qBlue(c) - bg) <= 8;
+}
+
+// Pixels drawn in the share (x, y, width, height) of the image.
+int drawn_in(const QImage& im, double x, double y, double width, double height) {
+  const QRect r(int(x * im.width()), int(y * im.height()), int(width * im.width()),
+                int(height * im.height()));
+  int n = 0;
+  for (int row = r.top(); row <= r.bottom(); row++)
+    for (int col = r.left(); col <= r.right(); col++) n += !is_background(im.pixel(col, row));
+  return n;
+}
+
+// The colour bar's labels and the title line's corner.
+int bar_labels(const QImage& im) {
+  return drawn_in(im, 0.91, 0.1, 0.08, 0.8);
+}
+int title_corner(const QImage& im) {
+  return drawn_in(im, 0.1, 0.88, 0.3, 0.1);
+}
+
 }  // namespace
 
 class WindowOutcomesTest : public QObject {
@@ -92,6 +123,19 @@ class WindowOutcomesTest : public QObject {
     wait_for_command();
   }
 
+  QImage grab() { return window_->view()->grabFramebuffer(); }
+  // The view with the Messages pane closed, so that two pictures have one size.
+  QImage picture() {
+    window_->messagesDock()->hide();
+    QTest::qWait(50);
+    return grab();
+  }
+  QSpinBox* anime_box() { return window_->findChildren<QSpinBox*>()[0]; }
+  void close_failure_dialog() {
+    if (window_->failureDialog()) window_->failureDialog()->close();
+    QTRY_VERIFY(!window_->failureDialog());
+  }
+
  private slots:
   void initTestCase() {
     std::ofstream("block.txt") << block_model;
@@ -104,6 +148,228 @@ class WindowOutcomesTest : public QObject {
     QTRY_VERIFY(window_->view()->isValid());
   }
   void cleanupTestCase() { delete window_; }
+
+  // In a window that has run nothing yet, Open Disp. File shows the history on its last frame,
+  // with its contour, title and colour bar, and Play steps through it.
+  void a_history_opened_first_thing_is_shown_and_plays_back() {
+    // Before any result there is no title and no colour bar (no "Mode1___0.00[Hz]").
+    const QImage start = grab();
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
+    QCOMPARE(bar_labels(start), 0);
+    QCOMPARE(title_corner(start), 0);
+    const quarzel_test::ProgramRun batch =
+        quarzel_test::run_quarzel({"--batch", "explicit", "block.txt"});
+    QCOMPARE(batch.status, 0);
+    QVERIFY(std::filesystem::exists("log/disp_block.txt"));
+    open_model("block.txt");
+    const QImage model_only = grab();
+    QCOMPARE(bar_labels(model_only), 0);
+    {
+      StdoutCapture quiet;
+      window_->openDispFile("log/disp_block.txt");
+    }
+    QCOMPARE(window_->statusState(), QString("read disp_block.txt (5 frames)"));
+    QCOMPARE(mode_num, 5);
+    QCOMPARE(i_anime, 5);
+    QCOMPARE(anime_box()->value(), 5);
+    QVERIFY(QString::fromStdString(title_text(model_store)).contains("step 5/5"));
+    const QImage shown = grab();
+    QVERIFY(bar_labels(shown) > 0);
+    QVERIFY(title_corner(shown) > 0);
+    QVERIFY(shown != model_only);
+    // Play from the last frame starts again at the first; each tick shows the next.
+    action("Play")->trigger();
+    QCOMPARE(i_anime, 1);
+    QList<int> frames;
+    for (int k = 0; k < 5; k++) {
+      window_->view()->advanceGears();
+      frames << anime_box()->value();
+    }
+    QCOMPARE(frames, QList<int>({2, 3, 4, 5, 5}));
+    // Looped, the playback goes on from the first frame after the last.
+    action("Loop")->trigger();
+    action("Play")->trigger();
+    frames.clear();
+    for (int k = 0; k < 6; k++) {
+      window_->view()->advanceGears();
+      frames << i_anime;
+    }
+    QCOMPARE(frames, QList<int>({2, 3, 4, 5, 1, 2}));
+    action("Play")->trigger();  // pause
+    QVERIFY(!window_->view()->animating());
+    action("Loop")->trigger();
+  }
+
+  // A real-time run shows its frames with their contour and step title, a progress bar and
+  // Cancel, and says when it has finished; Esc (the Cancel command) stops the next one and puts
+  // the store back.
+  void a_real_time_run_shows_its_progress_and_its_end() {
+    open_model("block.txt");
+    window_->view()->setRealtimePause(20);
+    StdoutCapture quiet;
+    action("Explicit(Real Time)")->trigger();
+    QVERIFY(window_->statusState().startsWith("running Explicit(Real Time)"));
+    QVERIFY(window_->findChild<QProgressBar*>()->isVisible());
+    QVERIFY(window_->findChild<QPushButton*>("cancel")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(window_->statusState().startsWith("Explicit(Real Time) finished in"),
+                             20000);
+    QVERIFY(!window_->findChild<QProgressBar*>()->isVisible());
+    QCOMPARE(i_anime, mode_num);
+    QCOMPARE(anime_box()->value(), mode_num);
+    QVERIFY(QString::fromStdString(title_text(model_store))
+                .contains(QString("step %1/%1").arg(mode_num)));
+    QVERIFY(bar_labels(grab()) > 0);
+    const std::vector<double> result = mode_vec;
+    QAction* cancel = action("Cancel");
+    QCOMPARE(cancel->shortcut(), QKeySequence(Qt::Key_Escape));
+    window_->view()->setRealtimePause(100);
+    action("Explicit(Real Time)")->trigger();
+    cancel->trigger();
+    QCOMPARE(realtime_mode, 0);
+    QCOMPARE(window_->statusState(), QString("Explicit(Real Time) cancelled"));
+    QVERIFY(mode_vec == result);
+    QVERIFY(FolderLock("log").held);  // the run let go of log/
+    QVERIFY(action("Static")->isEnabled());
+  }
+
+  // A file that is not a result or a history is refused in the window, which goes on showing
+  // what it showed.
+  void a_wrong_result_or_history_file_is_reported_and_changes_nothing() {
+    open_model("block.txt");
+    run("Static");
+    const QImage before = picture();
+    const std::string title = title_text(model_store);
+    for (int dialog = 0; dialog < 2; dialog++) {
+      {
+        StdoutCapture quiet;
+        if (dialog == 0)
+          window_->openResultFile("block.txt");
+        else
+          window_->openDispFile("block.txt");
+      }
+      const QString name = dialog == 0 ? "Open Result File" : "Open Disp. File";
+      QCOMPARE(window_->statusState(), name + " failed");
+      QVERIFY2(window_->statusMessage().contains("block.txt, line"),
+               qPrintable(window_->statusMessage()));
+      QVERIFY(window_->failureDialog());
+      close_failure_dialog();
+      QCOMPARE(title_text(model_store), title);
+      QCOMPARE(picture(), before);
+    }
+  }
+
+  void vtk_export_reports_where_it_wrote_or_why_it_could_not() {
+    open_model("block.txt");
+    run("Static");
+    {
+      StdoutCapture quiet;
+      window_->exportVtk("vtk_out");
+    }
+    QCOMPARE(window_->statusState(), QString("exported to vtk_out"));
+    QVERIFY(std::filesystem::exists("vtk_out/block.pvd"));
+    {
+      StdoutCapture quiet;
+      window_->exportVtk("block.txt/vtk");  // under a file: no folder can be made there
+    }
+    QCOMPARE(window_->statusState(), QString("Export VTK failed"));
+    QVERIFY(window_->statusMessage().contains("cannot be created"));
+    QVERIFY(window_->messages().size() >= 1);
+    close_failure_dialog();
+  }
+
+  // A file that is no model, or a model with an error, is not loaded: the status says so with
+  // the first error, the Messages pane lists it marked, and the window keeps the model it had,
+  // its name in the title and its picture.
+  void a_malformed_model_is_not_loaded() {
+    struct Case {
+      const char* text;
+      const char* first_error;
+    };
+    const Case cases[] = {
+        {"Lorem ipsum dolor sit amet,\nconsectetur adipiscing elit.\n", "defines no part"},
+        {"material_info\n  STEEL 7800 abc 0.3\n%\npart_info\n"
+         "  b blue STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0\n%\nEND\n",
+         "E \"abc\" is 0.000e+00"},
+        {"part_info\n  b blue STEEL RECT 1 1 1 1 1\n%\nEND\n", "part_info record 1 (b)"},
+        {"", "defines no part"},
+    };
+    open_model("block.txt");
+    const QString title = window_->windowTitle();
+    const int elements = element_num;
+    const QImage before = picture();
+    for (const Case& c : cases) {
+      std::ofstream("bad.txt") << c.text;
+      open_model("bad.txt");
+      QCOMPARE(window_->statusState(), QString("load failed"));
+      QVERIFY2(window_->statusMessage().contains(c.first_error),
+               qPrintable(window_->statusMessage()));
+      QVERIFY(window_->statusMessage().startsWith("ERROR"));
+      QCOMPARE(window_->windowTitle(), title);
+      QCOMPARE(window_->statusModel(), QString("block.txt"));
+      QCOMPARE(std::string(model_file_name), std::string("block.txt"));
+      QCOMPARE(element_num, elements);
+      QVERIFY(window_->messagesDock()->isVisible());
+      const LogModel* pane = window_->messagesDock()->model();
+      bool marked = false;
+      for (int row = 0; row < pane->rowCount(); row++)
+        marked = marked || (pane->lineAt(row).level == LogLevel::error &&
+                            QString::fromStdString(pane->lineAt(row).text).contains(c.first_error));
+      QVERIFY(marked);
+      close_failure_dialog();
+      QCOMPARE(picture(), before);
+    }
+    // A model named on the command line that cannot be read leaves the title without a name.
+    StdoutCapture quiet;
+    MainWindow second(nullptr, "no_such_model.txt");
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QTRY_VERIFY(second.statusState().startsWith("load failed"));
+    QVERIFY(!second.windowTitle().contains("no_such_model"));
+    QCOMPARE(second.statusModel(), QString("no model"));
+    if (second.failureDialog()) second.failureDialog()->close();
+  }
+
+  // Keys for the frequent commands, the last analysis again, and no Analysis before a model.
+  void the_frequent_commands_have_keys_and_analysis_waits_for_a_model() {
+    QCOMPARE(action("Open Model File")->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(action("Save Image...")->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(action("Run Last Analysis")->shortcut(), QKeySequence(Qt::Key_F5));
+    open_model("block.txt");
+    run("Static");
+    const QString first_run = window_->statusState();
+    QVERIFY(first_run.startsWith("Static finished"));
+    {
+      StdoutCapture quiet;
+      action("Run Last Analysis")->trigger();
+      QVERIFY(window_->commandRunning());
+      wait_for_command();
+    }
+    QVERIFY(window_->statusState().startsWith("Static finished"));
+    // Before any model the Analysis menu is off, and its commands say why they do nothing.
+    set_start_store();
+    MainWindow fresh;
+    QVERIFY(!fresh.analysisMenu()->isEnabled());
+    fresh.analysisAction(0)->trigger();
+    QVERIFY(!fresh.commandRunning());
+    QCOMPARE(fresh.statusState(), QString("no model loaded"));
+  }
+
+  // On a narrow range (Mises stress about the yield stress) the colour bar's neighbouring
+  // labels read differently: their pictures differ.
+  void legend_labels_of_a_narrow_range_differ() {
+    open_model("block.txt");
+    run("Static");
+    for (int n = 0; n < point_num; n++)
+      mode_vec[3 * point_num + 3 * n] = 2.25e8 + 1e7 * n / (point_num - 1);  // Mises
+    const QImage image = picture();
+    const int w = image.width(), h = image.height();
+    auto label = [&](int k) {
+      const int baseline = static_cast<int>(h - (10 + 4 * k) / 100.0 * h);
+      return image.copy(QRect(int(0.909 * w), baseline - 9, w - int(0.909 * w), 10));
+    };
+    for (int k = 1; k <= 20; k++)
+      QVERIFY2(label(k) != label(k - 1), qPrintable(QString("labels %1 and %2").arg(k - 1).arg(k)));
+  }
 
   // A run refused because another analysis holds log/, and an explicit run (which writes no
   // result file), leave the result file of the earlier static run byte for byte.

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/console_tee.h"
 #include "app/main_window.h"
+#include "app/session_log.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "viewer/contour_values.h"
@@ -86,9 +86,10 @@ class WindowUsabilityTest : public QObject {
 
   QImage grab() { return window_->view()->grabFramebuffer(); }
 
+  // The command with this text, mnemonic marks left out.
   QAction* view_action(const char* text) {
     for (QAction* a : window_->findChildren<QAction*>())
-      if (a->text() == text) return a;
+      if (a->text().remove('&') == text) return a;
     return nullptr;
   }
 
@@ -104,7 +105,7 @@ class WindowUsabilityTest : public QObject {
   void run_static() {
     StdoutCapture quiet;
     for (QAction* a : window_->findChildren<QAction*>())
-      if (a->text() == "&Static") a->trigger();
+      if (a->text().remove('&') == "Static") a->trigger();
     wait_for_command();
   }
 
@@ -197,19 +198,18 @@ class WindowUsabilityTest : public QObject {
     QTest::keyClick(window_, Qt::Key_T);
     // Through the actions: a shortcut needs the active window, which parallel window tests on
     // one display take from each other; the bindings are checked below.
-    view_action("&Fit View")->trigger();
+    view_action("Fit View")->trigger();
     verify_framed(grab(), "after F");
 
     // The directions set the turn and fit; Reset View is the start camera.
-    view_action("R&ight")->trigger();
+    view_action("Right")->trigger();
     const QImage from_right = grab();
     verify_framed(from_right, "from the right");
     QVERIFY(std::fabs(trackball.matrix[2] - 1.0) < 1e-12);  // x points at the viewer
-    view_action("&Reset View")->trigger();
-    QCOMPARE(view_action("&Fit View")->shortcuts(),
+    view_action("Reset View")->trigger();
+    QCOMPARE(view_action("Fit View")->shortcuts(),
              QList<QKeySequence>({QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_Home)}));
-    const char* const directions[] = {"Fro&nt", "Bac&k",   "&Left", "R&ight",
-                                      "T&op",   "Botto&m", "&Iso"};
+    const char* const directions[] = {"Front", "Back", "Left", "Right", "Top", "Bottom", "Iso"};
     for (int k = 0; k < 7; k++)
       QCOMPARE(view_action(directions[k])->shortcut(), QKeySequence(QString::number(k + 1)));
     grab();
@@ -229,8 +229,10 @@ class WindowUsabilityTest : public QObject {
     bc_num = 0;
     run_static();
     QCOMPARE(window_->statusState(), QString("Static failed"));
-    QVERIFY(window_->statusMessage().contains("singular"));
-    QCOMPARE(window_->statusCount(), QString("%1 messages").arg(window_->messages().size()));
+    QVERIFY(window_->statusMessage().contains("not supported"));  // the first error
+    // The button before the pane counts the session's errors.
+    QVERIFY(window_->statusCount().startsWith(
+        QString("%1 error").arg(window_->sessionLog()->count(LogLevel::error))));
     QVERIFY(window_->messages().size() >= 1);
     QVERIFY(window_->messages().last().contains("singular"));
     QVERIFY(window_->messagesDock()->isVisible());
@@ -265,7 +267,7 @@ class WindowUsabilityTest : public QObject {
       fem_node_n_dir();
     }
     ApplyForce f{};
-    f.type = 0;
+    f.type = ForceType::node;
     f.dir = 1;
     f.value = -50.0;
     f.node = 1 + 3 * 2 + 9 * 1;  // node (i, j, k) = (1, 2, 1): the middle of the top face y = 1
@@ -320,7 +322,7 @@ class WindowUsabilityTest : public QObject {
     window_->messagesDock()->hide();
     viewer_test::fill_block_model(4, 4, 4, 1.0, 1.0, 1.0, 4, 6);
     for (int n = 0; n < point_num; n++) mode_vec[3 * point_num + 3 * n] = 1.0 + n;  // Mises
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     result_shown = 1;
     contour_type = 4;
     window_->view()->resetView();
@@ -358,20 +360,42 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(!std::filesystem::exists("no_such_dir"));
   }
 
-  // The console gets every byte; the window keeps the reported lines and the last line.
-  void the_console_passes_through_unchanged() {
+  // The console gets every byte; the window's log keeps every line, a counter only as its last
+  // value, the reported problems with their severity (a line that merely says WARNING is none),
+  // and the Messages pane lists them with a filter by level and text.
+  void the_console_passes_through_unchanged_and_the_log_keeps_every_line() {
+    const SessionLog* log = window_->sessionLog();
+    QVERIFY(log->watching());
+    const long long before = log->total();
     StdoutCapture out;
-    ConsoleTee tee;
-    QVERIFY(tee.begin());
-    std::printf("one\n  2/5\r  5/5\r\n");
-    report_warning("WARNING: x\n");
-    std::printf("last");
+    std::printf("one\n  2/5\r  5/5\r\nWARNING: only printed\n");
+    report_warning("WARNING: xyzzy\n");
+    report_error("no END");
+    std::printf("\nlast\n");
     std::fflush(stdout);
-    const ConsoleLines seen = tee.end();
-    QCOMPARE(QString::fromStdString(out.text()), QString("one\n  2/5\r  5/5\r\nWARNING: x\nlast"));
-    QCOMPARE(seen.problems.size(), std::size_t(1));
-    QCOMPARE(seen.problems[0].text, std::string("WARNING: x"));
-    QCOMPARE(seen.last, std::string("last"));
+    const std::string console = out.text();
+    QCOMPARE(QString::fromStdString(console),
+             QString("one\n  2/5\r  5/5\r\nWARNING: only printed\nWARNING: xyzzy\nno END\nlast\n"));
+    QTRY_COMPARE(log->total(), before + 6);
+    std::vector<std::string> texts;
+    std::vector<LogLevel> levels;
+    for (long long n = before; n < log->total(); n++) {
+      texts.push_back(log->lines()[n - log->first()].text);
+      levels.push_back(log->lines()[n - log->first()].level);
+    }
+    QCOMPARE(texts, std::vector<std::string>({"one", "  5/5", "WARNING: only printed",
+                                              "WARNING: xyzzy", "no END", "last"}));
+    QVERIFY(levels == std::vector<LogLevel>({LogLevel::info, LogLevel::info, LogLevel::info,
+                                             LogLevel::warning, LogLevel::error, LogLevel::info}));
+    QCOMPARE(log->problems_since(before).size(), size_t(2));
+    MessagesPane* pane = window_->messagesDock();
+    pane->showLevels(false, true, true);
+    pane->findText("XYZZY");
+    QCOMPARE(pane->model()->rowCount(), 1);
+    QCOMPARE(QString::fromStdString(pane->model()->lineAt(0).text), QString("WARNING: xyzzy"));
+    pane->findText("");
+    pane->showLevels(true, true, true);
+    QCOMPARE(pane->model()->rowCount(), static_cast<int>(log->total() - log->first()));
   }
 };
 

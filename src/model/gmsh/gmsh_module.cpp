@@ -114,6 +114,19 @@ void set_cad_mesh_options(const GmshRequest& r) {
   gmsh::option::setNumber("Mesh.RecombineAll", 0);
 }
 
+// Solids that touch or overlap are cut against each other, so that one part is one body: a
+// face two solids have in common gets one set of nodes, and a region both hold is meshed once.
+void join_solids() {
+  vectorpair solids;
+  gmsh::model::getEntities(solids, 3);
+  if (solids.size() < 2) return;
+  vectorpair pieces;
+  std::vector<vectorpair> of_each;
+  gmsh::model::occ::fragment({solids.front()}, vectorpair(solids.begin() + 1, solids.end()), pieces,
+                             of_each);
+  gmsh::model::occ::synchronize();
+}
+
 // The solids' bounding box and volume; false when the file holds no solid.
 bool measure_solids(GmshMesh& mesh) {
   vectorpair solids;
@@ -141,6 +154,8 @@ long long expected_elements(const GmshRequest& r, double volume) {
 bool mesh_cad(const GmshRequest& r, GmshMesh& mesh) {
   gmsh::option::setString("Geometry.OCCTargetUnit", "MM");
   gmsh::open(r.path);
+  if (!take_gmsh_messages(mesh.warnings, mesh.error)) return false;
+  join_solids();
   if (!take_gmsh_messages(mesh.warnings, mesh.error) || !measure_solids(mesh)) return false;
   if (r.extent_only) return true;
   const long long expected = expected_elements(r, mesh.solid_volume);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/gmsh_fixtures.h"
 #include "import_fixture.h"
@@ -107,7 +110,7 @@ TEST(ImportGroups, OneElementTypePerModel) {
       "block gray STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0\n"
       "top gray STEEL INP hex.inp m * 0 0 0 0 0 0");
   ASSERT_TRUE(hexes.ok) << hexes.out;
-  EXPECT_EQ(element_type, 0);
+  EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
   EXPECT_EQ(element_num, 2);
   EXPECT_EQ(point_num, 12);
   EXPECT_NEAR(store_mesh_volume(), 2.0, 1e-15);
@@ -126,12 +129,60 @@ TEST(ImportGroups, CadPartMeshedIntoHexahedra) {
   }
   const LoadResult r = load_parts("box gray STEEL CAD box.step m 0.25 0 HEX8 0 0 0 0 0 0");
   ASSERT_TRUE(r.ok) << r.out;
-  EXPECT_EQ(element_type, 0);
+  EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
   EXPECT_NEAR(store_mesh_volume(), 2.0, 1e-12);
   // Hexahedra of edge about 0.25 fill 2 m^3 with about 2 / 0.25^3 = 128; the split of a Delaunay
   // mesh gives a few times that.
   EXPECT_GT(element_num, 100);
   EXPECT_LT(element_num, 3000);
+}
+
+// The number of places that hold more than one node of the store.
+int shared_places() {
+  std::vector<std::array<double, 3>> at(point_num);
+  for (int n = 0; n < point_num; ++n)
+    at[n] = {node_xyz[3 * n], node_xyz[3 * n + 1], node_xyz[3 * n + 2]};
+  std::sort(at.begin(), at.end());
+  return static_cast<int>(at.end() - std::unique(at.begin(), at.end()));
+}
+
+// A CAD file of two unit boxes along x: the second at x0 (1: touching the first, 0.5:
+// overlapping it by half), written as two solids, or as one shape cut at their common face.
+void write_two_solids(const std::string& name, double x0, bool fragmented) {
+  GmshFixture use;
+  gmsh::model::add("solids");
+  const int a = gmsh::model::occ::addBox(0, 0, 0, 1, 1, 1);
+  const int b = gmsh::model::occ::addBox(x0, 0, 0, 1, 1, 1);
+  if (fragmented) {
+    gmsh::vectorpair out;
+    std::vector<gmsh::vectorpair> map;
+    gmsh::model::occ::fragment({{3, a}}, {{3, b}}, out, map);
+  }
+  gmsh::model::occ::synchronize();
+  gmsh::write(name);
+}
+
+// The solids of one CAD part make one body: where they touch they share the nodes of their
+// common face (no crack inside the part), and a region two solids both hold is meshed once, so
+// the mesh fills their union.
+TEST(ImportGroups, SolidsOfACadFileMakeOneBody) {
+  ScopedWorkDir dir;
+  const struct {
+    const char* label;
+    double x0;
+    bool fragmented;
+    double volume;
+  } cases[] = {{"touching", 1.0, false, 2.0},
+               {"cut at their common face", 1.0, true, 2.0},
+               {"overlapping", 0.5, false, 1.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_two_solids("solids.step", c.x0, c.fragmented);
+    const LoadResult r = load_parts("s gray STEEL CAD solids.step m 0.25 0 TET4 0 0 0 0 0 0");
+    ASSERT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(shared_places(), 0);
+    EXPECT_NEAR(store_mesh_volume(), c.volume, 1e-12);
+  }
 }
 
 }  // namespace

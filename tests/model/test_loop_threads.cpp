@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/loop_threads.h"
 #include "common/busy_loop.h"
+#include "model/loop_threads.h"
 #include "model/settings.h"
 
 namespace {
