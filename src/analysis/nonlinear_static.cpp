@@ -222,9 +222,14 @@ void update_stress(NonlinearRun& run, const std::vector<double>& delta) {
   analysis_fields.add(run.increments);
 }
 
-// One Newton iteration of step s: tangent, residual, solution, update and the new residual.
-// Sets ratio = |Q - F| / |F| after the update.
-StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<double>& Q_full) {
+void print_iteration(const NonlinearIteration& i) {
+  std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", i.Q, i.F, i.E, i.ratio);
+}
+
+// One Newton iteration of step s: tangent, residual, solution, update and the new residual,
+// recorded in `done` (ratio = |Q - F| / |F| after the update).
+StepEnd iterate(NonlinearRun& run, int s, int it, NonlinearIteration& done,
+                std::vector<double>& Q_full) {
   const Clock::time_point start = Clock::now();
   std::printf("########## Iteration: %d, %d/%d ##########\n", it, s + 1, mode_num);
   std::fill(run.du.begin(), run.du.end(), 0.0);
@@ -294,11 +299,12 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 
   internal_force(run, body, Q_full, Q);
-  const double Qn = norm(Q), Fn = norm(F);
-  const double En = std::sqrt(std::pow(residual_norm(Q, F), 2) + run.mode_residual2);
-  ratio = En / Fn;
-  std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);
-  return ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
+  done.Q = norm(Q);
+  done.F = norm(F);
+  done.E = std::sqrt(std::pow(residual_norm(Q, F), 2) + run.mode_residual2);
+  done.ratio = done.E / done.F;
+  print_iteration(done);
+  return done.ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
 }
 
 // The resultant of the loads the step applied: the external force on the current coordinates,
@@ -316,11 +322,13 @@ ForceResultant step_loads(const NonlinearRun& run) {
   return loads;
 }
 
-// Iterations of load step s until convergence or the last permitted iteration.
-StepEnd load_step(NonlinearRun& run, int s) {
+// Iterations of load step s until convergence or the last permitted iteration, recorded in
+// `step`.
+StepEnd load_step(NonlinearRun& run, int s, NonlinearStep& step) {
   std::printf("########## Force Iteration: %d ##########\n", s);
-  const double factor = static_cast<double>(s + 1) / mode_num;
-  scale_loads(run, factor);
+  step.step = s + 1;
+  step.load_factor = static_cast<double>(s + 1) / mode_num;
+  scale_loads(run, step.load_factor);
   StepEnd end = StepEnd::kNotConverged;
   std::vector<double> Q_full;
   char phase[32];
@@ -328,9 +336,11 @@ StepEnd load_step(NonlinearRun& run, int s) {
   for (int it = 0; it < iteration; it++) {
     report_progress(run.progress, phase, (s + static_cast<double>(it) / iteration) / mode_num);
     if (stop_here(run.progress)) return StepEnd::kCancelled;
-    double ratio = 0.0;
-    end = iterate(run, s, it, ratio, Q_full);
+    NonlinearIteration done;
+    end = iterate(run, s, it, done, Q_full);
     if (end == StepEnd::kFailed || end == StepEnd::kCancelled) return end;
+    step.iterations.push_back(done);
+    step.converged = end == StepEnd::kConverged;
     if (end == StepEnd::kNotConverged && it < iteration - 1) {
       const long long p = first_non_finite_coordinate();
       if (p < 0) continue;
@@ -339,8 +349,8 @@ StepEnd load_step(NonlinearRun& run, int s) {
     }
     run.history.store_step(s, analysis_fields, Q_full);
     store_step_stress(s, analysis_fields);
-    add_load_step_row(run.steps, {s + 1, factor, it + 1, ratio}, Q_full, run.history.F_full,
-                      run.dof_map, step_loads(run));
+    record_step_state(step, Q_full, run.history.F_full, run.dof_map, step_loads(run));
+    add_load_step_row(run.steps, step);
     report_history(run.progress, run.steps);
     break;
   }
@@ -383,24 +393,26 @@ void report_failure(StepEnd end, int unconverged) {
 
 }  // namespace
 
-bool nonlinear_static(const AnalysisProgress* progress) {
+NonlinearResult nonlinear_static(const AnalysisProgress* progress) {
   assert_store_owner();
+  NonlinearResult result;
   clear_run_results();
   std::printf("element_type=%d\n", code_number(element_type));
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||
       !materials_and_elements_valid())
-    return false;
+    return result;
   NonlinearRun run;
   run.progress = progress;
   report_progress(progress, "numbering", 0.0);
-  if (stop_here(progress)) return false;
+  if (stop_here(progress)) return result;
   set_up(run);
   const Clock::time_point start = Clock::now();
   int unconverged = 0, sound = 0;
   StepEnd end = StepEnd::kConverged;
   for (int s = 0; s < mode_num; s++) {
-    end = load_step(run, s);
+    result.steps.emplace_back();
+    end = load_step(run, s, result.steps.back());
     if (end == StepEnd::kConverged && sound == s) sound++;
     if (end == StepEnd::kAbandoned || end == StepEnd::kFailed || end == StepEnd::kCancelled) break;
     if (end == StepEnd::kNotConverged) unconverged++;
@@ -411,12 +423,13 @@ bool nonlinear_static(const AnalysisProgress* progress) {
   if (end == StepEnd::kCancelled) {
     run_reactions.clear();
     fn = fn_free;
-    return false;
+    return result;
   }
   const bool failed = unconverged > 0 || end == StepEnd::kFailed || end == StepEnd::kAbandoned;
   report_failure(end, unconverged);
   const bool written = final_output(run, start, failed, sound);
-  return written && !failed;
+  result.ok = written && !failed;
+  return result;
 }
 
 }  // namespace quarzel

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "analysis/eigen_stage.h"
@@ -161,7 +162,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
 
 }  // namespace
 
-bool run_static_eigen(const AnalysisProgress* progress) {
+bool run_static_eigen(const AnalysisProgress* progress, EigenStage* eigen) {
   assert_store_owner();
   clear_run_results();
   std::printf("element_type=%d\n", code_number(element_type));
@@ -179,10 +180,15 @@ bool run_static_eigen(const AnalysisProgress* progress) {
   ReducedSystem s;
   build_reduced_system(s, npe);
   if (stop_here(progress)) return false;
-  bool ok = ana_type == AnalysisType::eigen
-                ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress,
-                                  element_assembly(kShiftedStiffness, s.dof_map, s.Dmat))
-                : run_static(s, npe, progress);
+  bool ok = false;
+  if (ana_type == AnalysisType::eigen) {
+    EigenStage stage = run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress,
+                                       element_assembly(kShiftedStiffness, s.dof_map, s.Dmat));
+    ok = stage.ok;
+    if (eigen != nullptr) *eigen = std::move(stage);
+  } else {
+    ok = run_static(s, npe, progress);
+  }
   // The model store always sees full-length vectors, also after a failed run.
   fn = fn_free;
   if (!ok && stop_here(progress)) return false;

@@ -44,7 +44,7 @@ class GLWidget : public QOpenGLWidget {
   void requestFit(const Quat& turn);
   // The same with the current rotation.
   void requestFit();
-  // The start camera: looking down z from one model size away, no pan, no rotation.
+  // The camera a load gives: from three-quarters, z up, everything drawn framed.
   void resetView();
 
   // The store the view draws from: a copy while a command on another thread works on the

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <cmath>
 #include <fstream>
@@ -256,13 +257,37 @@ class MainWindowTest : public QObject {
         {Qt::Key_T, 1, 0, "keyPressEvent:\n   t\n"},
         {Qt::Key_Space, 1, 0, "keyPressEvent:\n"},
     };
+    QAction* rotate = nullptr;
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == "Rotate (R)") rotate = a;
+    QVERIFY(rotate);
     for (const Case& c : cases) {
       StdoutCapture out;
       QTest::keyClick(window_, c.key);
       QCOMPARE(QString::fromStdString(out.text()), QString(c.log));
       QCOMPARE(translate_mode, c.translate);
       QCOMPARE(rotate_mode, c.rotate);
+      // The tool bar's toggle and the status bar show the mode.
+      QCOMPARE(rotate->isChecked(), c.rotate == 1);
+      bool shown = false;
+      for (QLabel* l : window_->statusBar()->findChildren<QLabel*>())
+        shown = shown || l->text() == (c.rotate ? "left drag: rotate (T: pan)"
+                                                : "left drag: pan (R: rotate)");
+      QVERIFY(shown);
     }
+    // R goes to the window also from a spin box, which keeps its value.
+    QSpinBox* box = window_->findChildren<QSpinBox*>()[0];
+    box->setFocus();
+    const int value = box->value();
+    {
+      StdoutCapture quiet;
+      QTest::keyClick(box, Qt::Key_R);
+    }
+    QCOMPARE(rotate_mode, 1);
+    QCOMPARE(box->value(), value);
+    rotate->trigger();  // the toggle itself: back to panning
+    QCOMPARE(translate_mode, 1);
+    window_->view()->setFocus();
   }
 
   void r_then_drag_rotates_and_t_pans() {
@@ -281,7 +306,8 @@ class MainWindowTest : public QObject {
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, {10, 20});
     QTest::mouseMove(view, {110, 20});
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, {110, 20});
-    QVERIFY(std::fabs(view_shift[0] - 100 * max_length / 800) < 1e-12);
+    QVERIFY(std::fabs(view_shift[0] -
+                      100 * pixel_size_at_centre(max_length, view_shift, view->height())) < 1e-12);
     QVERIFY(std::fabs(trackball.matrix[0] - std::cos(2 * M_PI * u)) < 1e-9);
   }
 
