@@ -318,7 +318,8 @@ bool explicit_setup() {
   s.npe = nodes_per_element();
   s.npt = element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !analysis_info_usable())
+  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !records_reach_the_mesh(true) ||
+      !analysis_info_usable())
     return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
     report_error("Error: %s: the element-to-part table has %zu entries for %d elements\n",

@@ -285,7 +285,7 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
   building = "the model arrays";
   const MeshOutcome meshed = mesh_all_parts();
   if (meshed == MeshOutcome::kPartRefused) return false;
-  if (meshed == MeshOutcome::kOutOfMemory) {
+  if (meshed == MeshOutcome::kOutOfMemory || !every_part_meshed(input.file_name.c_str())) {
     keep_empty_model();
     return false;
   }

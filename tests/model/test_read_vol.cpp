@@ -391,7 +391,9 @@ TEST(ReadVol, BundledCylinderModelLoadsAsTenNodeTetrahedra) {
 
 namespace {
 
-TEST(ReadVol, ModelLoadGoesOnWithoutAnUnreadableMeshPart) {
+// A mesh part that cannot be read gives no elements: the load stops, naming the part, and the
+// store keeps the empty model (once the model loaded without the part, and runs succeeded).
+TEST(ReadVol, ModelLoadStopsAtAnUnreadableMeshPart) {
   quarzel_test::ScopedWorkDir dir;
   const std::vector<std::string> vol = file_lines(source_path("tests/fixtures/cube_tet4.vol"));
   std::ofstream("short.vol") << joined(vol, vol.size() / 2);
@@ -414,16 +416,14 @@ TEST(ReadVol, ModelLoadGoesOnWithoutAnUnreadableMeshPart) {
                                << "blk red STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n%\nEND\n";
     std::strcpy(model_file_name, "model.txt");
     testing::internal::CaptureStdout();
-    load_model();
+    EXPECT_FALSE(load_model());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
-    // Only the block is meshed: 2 x 2 x 2 hexahedra on 27 nodes.
-    EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
-    EXPECT_EQ(element_num, 8);
-    EXPECT_EQ(point_num, 27);
-    ASSERT_EQ(part_ele_end.size(), 2u);
-    EXPECT_EQ(part_ele_end[0], 0);
-    EXPECT_EQ(part_ele_end[1], 8);
+    EXPECT_NE(out.find(std::string("part 1 (imported, type ") + c.type + ") gives no elements"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(element_num, 0);
+    EXPECT_EQ(point_num, 1);
   }
 }
 
