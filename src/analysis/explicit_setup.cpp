@@ -297,6 +297,13 @@ void set_initial_velocities(ExplicitState& s) {
 }
 
 bool analysis_info_usable() {
+  if (analysis_info_refused == 1) {
+    report_error(
+        "Error: %s: its analysis information file holds a text its field cannot hold (see the "
+        "model load); the explicit analysis is not started\n",
+        model_file_name);
+    return false;
+  }
   return time_settings_usable() && check_rigid_walls() &&
          check_velocity_records("INITIAL_VELOCITY", initial_velocity, initial_velocity_num) &&
          check_velocity_records("VELOCITY_INPUT", velocity_input, velocity_input_num);

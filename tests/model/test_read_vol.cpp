@@ -428,3 +428,34 @@ TEST(ReadVol, ModelLoadStopsAtAnUnreadableMeshPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh file whose path, relative or absolute, is longer than 63 characters is opened by its
+// whole path (once the path was cut at 63 characters, the file was not found, and the tests
+// failed the same way in a checkout whose folder path was about 30 characters long).
+TEST(ReadVol, AMeshPathLongerThanSixtyThreeCharactersOpens) {
+  quarzel_test::ScopedWorkDir dir;
+  const std::string folder = "meshes_in_a_folder_whose_name_alone_runs_well_past_sixty_three_chars";
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(source_path("tests/fixtures/cube_tet4.vol"), folder + "/cube.vol");
+  std::filesystem::copy_file(source_path("tests/fixtures/cube.stl"), folder + "/cube.stl");
+  const std::string absolute = (dir.path() / folder).string();
+  for (const std::string& path : {folder + "/cube.vol", absolute + "/cube.vol",
+                                  folder + "/cube.stl", absolute + "/cube.stl"}) {
+    SCOPED_TRACE(path);
+    ASSERT_GT(path.size(), 63u);
+    const std::string type = path.substr(path.size() - 3) == "vol" ? "VOL" : "STL";
+    std::ofstream("model.txt") << "material_info STEEL 7800 2.06e11 0.3 %\npart_info\n"
+                               << "imported white STEEL " << type << " " << path
+                               << " m 0 0 0 0 0 0\n%\nEND\n";
+    std::strcpy(model_file_name, "model.txt");
+    testing::internal::CaptureStdout();
+    const bool loaded = load_model();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(loaded) << out;
+    EXPECT_GT(element_num, 0) << out;
+  }
+}
+
+}  // namespace
