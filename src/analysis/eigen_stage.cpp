@@ -51,38 +51,42 @@ bool eigen_files_fit_on_disk(const CompressedRows& rows) {
 
 }  // namespace
 
-bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
-                     const std::vector<double>& M, const std::vector<int>& free_list,
-                     const AnalysisProgress* progress, const RankAssembly& assembly) {
+EigenStage run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
+                           const std::vector<double>& M, const std::vector<int>& free_list,
+                           const AnalysisProgress* progress, const RankAssembly& assembly) {
   std::printf("Eigen Analysis Start\n");
   const int requested = mode_num;
-  std::vector<double> modal_mass(std::max({iteration, mode_num, 1}), 0.0);
   const bool room = eigen_files_fit_on_disk(rows);
-  bool ok = false;
+  EigenModes found;
   if (room && eigen_method == EigenMethod::subspace) {
-    ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress,
-                            assembly);
+    found = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, progress, assembly);
   } else if (room && eigen_method == EigenMethod::lanczos) {
-    ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress, assembly);
+    found = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, progress, assembly);
   } else if (room) {
     report_error("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
                  code_number(eigen_method));
   }
   mode_num = requested;
   fn = fn_free;
-  if (!ok) {
-    if (cancel_requested(progress)) return false;
-    std::printf("Eigen analysis failed: no results stored\n");
-    return false;
+  EigenStage stage;
+  stage.shift = found.shift;
+  if (!found.ok) {
+    if (!cancel_requested(progress)) std::printf("Eigen analysis failed: no results stored\n");
+    return stage;
   }
 
   std::printf("Sorting Eigen Values\n");
-  store_in_ascending_order(sorted_mode_order(n_freq), modal_mass);
+  n_freq.swap(found.frequency);
+  mode_vec.swap(found.shape);
+  stage.modal_mass.swap(found.modal_mass);
+  store_in_ascending_order(sorted_mode_order(n_freq), stage.modal_mass);
+  stage.frequency = n_freq;
   for (int k = 1; k <= requested; k++) {
     const int mode = mode_order[k - 1];
-    std::printf("index:%d,freq=%lf, modal Mass=%.5e\n", k, n_freq[mode], modal_mass[mode]);
+    std::printf("index:%d,freq=%lf, modal Mass=%.5e\n", k, n_freq[mode], stage.modal_mass[mode]);
   }
-  return write_result_file();
+  stage.ok = write_result_file();
+  return stage;
 }
 
 }  // namespace quarzel

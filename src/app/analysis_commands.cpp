@@ -63,7 +63,7 @@ bool exec_eigen_lanczos(const AnalysisProgress* progress) {
 
 bool exec_nonlinear_static(const AnalysisProgress* progress) {
   ana_type = AnalysisType::nonlinear_static;
-  return run_with_log_lock([progress] { return nonlinear_static(progress); });
+  return run_with_log_lock([progress] { return nonlinear_static(progress).ok; });
 }
 
 bool exec_explicit(const AnalysisProgress* progress) {

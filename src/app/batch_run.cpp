@@ -4,6 +4,7 @@
 
 #include "app/analysis_commands.h"
 #include "app/console_record.h"
+#include "app/history_plot.h"
 #include "app/run_summary.h"
 #include "app/window_main.h"
 #include "model/model_store.h"
@@ -42,6 +43,10 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
     const bool mesh_only = name == "check";
     if (!(mesh_only ? write_vtk_mesh(line.vtk_dir) : write_vtk_results(line.vtk_dir)))
       return "the VTK export to " + line.vtk_dir + " failed";
+  }
+  if (!line.plot.empty()) {
+    mark_console_phase("plot", false);
+    if (!plot_history(argc, argv, line.plot.c_str())) return "the history chart could not be drawn";
   }
   return "";
 }

@@ -53,7 +53,8 @@ struct ValueOption {
 };
 const ValueOption value_options[] = {{"--snapshot", &CommandLine::snapshot, "a file name"},
                                      {"--vtk", &CommandLine::vtk_dir, "a folder"},
-                                     {"--summary", &CommandLine::summary, "a file name or -"}};
+                                     {"--summary", &CommandLine::summary, "a file name or -"},
+                                     {"--plot", &CommandLine::plot, "a file name"}};
 
 // Reads [MODEL] and, in batch mode, the value options from args[first..].
 CommandLine parse_operands(CommandLine line, int first, int argc, const char* const* argv) {
@@ -96,7 +97,7 @@ CommandLine parse_batch(int argc, const char* const* argv) {
 void print_usage_lines() {
   std::printf("Usage: quarzel [MODEL]\n");
   std::printf("       quarzel --batch ANALYSIS [MODEL] [--snapshot FILE.png] [--vtk DIR]\n");
-  std::printf("               [--summary FILE.json|-]\n");
+  std::printf("               [--summary FILE.json|-] [--plot FILE.png]\n");
   std::printf("       quarzel --import FILE [--size H] [--min-size H] [--order 1|2] [--hex]\n");
   std::printf("               [--unit U] [-o MODEL.txt]\n");
   std::printf("       quarzel --help | --version\n");
@@ -120,6 +121,8 @@ void print_help() {
   std::printf("without a window; --snapshot then renders the view of the results to a PNG file,\n");
   std::printf("--vtk writes them for ParaView into DIR (DIR/MODEL.pvd), and --summary writes a\n");
   std::printf("JSON summary of the run (counts, peaks, phase times, status) to FILE or stdout.\n");
+  std::printf("--plot draws the run's history chart (a wall's force against its travel, the\n");
+  std::printf("load factor against the largest displacement, or the energies) to a PNG file.\n");
   std::printf("--import writes MODEL.txt (default: FILE as .txt) holding steel and a part made\n");
   std::printf(
       "from FILE: a Gmsh mesh (.msh), an Abaqus/CalculiX deck (.inp) or a CAD file (.step,\n");

@@ -21,6 +21,7 @@ struct CommandLine {
   std::string snapshot;                       // batch only; empty: no image
   std::string vtk_dir;                        // batch only; empty: no ParaView export
   std::string summary;                        // batch only; empty: none, "-": standard output
+  std::string plot;                           // batch only; empty: no history chart
   ImportOptions import;                       // import_mesh only
   std::string error;                          // usage_error only
 };

@@ -24,8 +24,10 @@
 #include "app/messages_pane.h"
 #include "model/model_store.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
@@ -36,8 +38,8 @@ namespace quarzel {
 
 namespace {
 
-// Each item of a menu has a mnemonic of its own. The Contour menu's eighteen texts have only
-// seventeen letters among them, and the six stress and six strain items ten: the three strain
+// Each item of a menu has a mnemonic of its own. The Contour menu's nineteen texts have only
+// eighteen letters among them, and the six stress and six strain items ten: the three strain
 // shears have none.
 const char* const view_texts[view_toggle_num] = {
     "&Node",        "&Shape",     "&Wire",      "&Fem",           "&Axes",       "&Part Axes",
@@ -45,9 +47,10 @@ const char* const view_texts[view_toggle_num] = {
     "Conto&ur Bar", "Part Nam&e", "&Dimension", "Fem &infomation"};
 
 const char* const contour_texts[contour_num] = {
-    "Disp. Ma&g.", "Dis&p. x",   "D&isp. y",   "&Disp. z",   "&Mises Stress", "Stress &xx",
-    "Stress &yy",  "&Stress zz", "S&tress xy", "St&ress yz", "Str&ess xz",    "Str&ain xx",
-    "Strai&n yy",  "Strain &zz", "Strain xy",  "Strain yz",  "Strain xz",     "Part &Color"};
+    "Disp. Ma&g.", "Dis&p. x",   "D&isp. y",    "&Disp. z",       "&Mises Stress",
+    "Stress &xx",  "Stress &yy", "&Stress zz",  "S&tress xy",     "St&ress yz",
+    "Str&ess xz",  "Str&ain xx", "Strai&n yy",  "Strain &zz",     "Strain xy",
+    "Strain yz",   "Strain xz",  "Part &Color", "P&lastic Strain"};
 
 // The chosen name in the local 8-bit encoding, echoed and copied into a path buffer. A name
 // that does not fit is refused rather than cut to the name of another file.
@@ -145,6 +148,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   toolbar_ = new ViewToolBar(gl_widget_, this);
   addToolBar(toolbar_);
   create_messages_dock();
+  create_history_dock();
   create_status_bar();
   // The mode keys R and T reach the window also while a spin box has the keyboard.
   for (QAbstractSpinBox* box : control_strip_->findChildren<QAbstractSpinBox*>())
@@ -335,12 +339,47 @@ void MainWindow::create_messages_dock() {
   view_menu_->addAction(messages_dock_->toggleViewAction());
 }
 
+void MainWindow::create_history_dock() {
+  history_dock_ = new HistoryDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, history_dock_);
+  history_dock_->hide();
+  history_dock_->toggleViewAction()->setText("&History");
+  view_menu_->addAction(history_dock_->toggleViewAction());
+  // Worker thread: a copy at most every 200 ms; the finished run's whole history follows.
+  progress_.history = [this](const HistoryTable& history) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_history_ < std::chrono::milliseconds(200)) return;
+    last_history_ = now;
+    {
+      const std::lock_guard<std::mutex> hold(live_history_mutex_);
+      live_history_ = history;
+    }
+    emit historyReported();
+  };
+  connect(
+      this, &MainWindow::historyReported, this,
+      [this] {
+        HistoryTable copy;
+        {
+          const std::lock_guard<std::mutex> hold(live_history_mutex_);
+          copy = live_history_;
+        }
+        history_dock_->setTable(copy);
+      },
+      Qt::QueuedConnection);
+  connect(gl_widget_, &GLWidget::realtimeStepped, this,
+          [this] { history_dock_->setTable(explicit_state.history.table); });
+  connect(gl_widget_, &GLWidget::realtimeFinished, this,
+          [this] { history_dock_->setTable(run_history); });
+}
+
 void MainWindow::create_status_bar() {
   progress_bar_ = new QProgressBar;
   progress_bar_->setRange(0, 1000);
   progress_bar_->setMaximumWidth(160);
   progress_bar_->hide();
   cancel_button_ = new QPushButton("Cancel");
+  cancel_button_->setObjectName("cancel");
   cancel_button_->hide();
   connect(cancel_button_, &QPushButton::clicked, this, &MainWindow::cancelCommand);
   elapsed_timer_ = new QTimer(this);
@@ -518,6 +557,7 @@ void MainWindow::finishCommand() {
     finish_analysis(ok, cancelled);
   }
   set_commands_enabled(true);
+  history_dock_->setTable(run_history);
   emit commandFinished(ok);
   if (quit_after_command_) close();
 }
@@ -672,11 +712,13 @@ void MainWindow::openResultFile(const QString& name) {
     ok = read_result_file();
   }
   if (ok) {
+    clear_run_results();
     result_shown = 1;
     i_anime = 1;
     show_anime_frame();
     gl_widget_->requestFit();
   }
+  history_dock_->setTable(run_history);
   finish_here("Open Result File", ok, "read " + QFileInfo(name).fileName(), from);
 }
 
@@ -690,6 +732,12 @@ void MainWindow::openDispFile(const QString& name) {
     ok = read_disp_file();
   }
   if (ok) {
+    // The frames come back without the run's other results; its history file is read if
+    // present.
+    clear_run_results();
+    const std::string history = history_file_path(model_file_name);
+    if (QFileInfo::exists(QString::fromLocal8Bit(history.c_str())))
+      read_history_file(history, run_history);
     result_shown = 1;
     i_anime =
         ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics
@@ -697,6 +745,7 @@ void MainWindow::openDispFile(const QString& name) {
             : 1;
     show_anime_frame();
   }
+  history_dock_->setTable(run_history);
   finish_here("Open Disp. File", ok,
               QString("read %1 (%2 frames)").arg(QFileInfo(name).fileName()).arg(mode_num), from);
 }

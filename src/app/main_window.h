@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "model/analysis_progress.h"
 #include "model/model_store.h"
 #include "viewer/gl_widget.h"
+#include "viewer/history_dock.h"
 #include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
@@ -76,6 +78,7 @@ class MainWindow : public QMainWindow {
   const QStringList& messages() const { return messages_; }
   MessagesPane* messagesDock() const { return messages_dock_; }
   const SessionLog* sessionLog() const { return log_; }
+  HistoryDock* historyDock() const { return history_dock_; }
   QMessageBox* failureDialog() const { return failure_dialog_; }
 
   // A load or an analysis runs on one worker thread; these follow it.
@@ -89,6 +92,8 @@ class MainWindow : public QMainWindow {
   void progressReported(const QString& phase, double fraction);
   // After a command has finished and the window shows its outcome.
   void commandFinished(bool ok);
+  // From the worker thread: the running analysis has a longer history (queued to the window).
+  void historyReported();
 
  public slots:
   void showInputFileDialog();
@@ -136,6 +141,8 @@ class MainWindow : public QMainWindow {
   bool ask_import_options(ImportOptions& options);
   void create_status_bar();
   void create_messages_dock();
+  // The History dock, fed by the running analysis, the real-time run and every finished one.
+  void create_history_dock();
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
@@ -204,6 +211,10 @@ class MainWindow : public QMainWindow {
   QToolButton* message_count_ = nullptr;
   SessionLog* log_;
   MessagesPane* messages_dock_ = nullptr;
+  HistoryDock* history_dock_ = nullptr;
+  std::mutex live_history_mutex_;
+  HistoryTable live_history_;  // the worker's latest history, under the mutex
+  std::chrono::steady_clock::time_point last_history_;
   QStringList messages_;
   long long command_first_line_ = 0;
   QMessageBox* failure_dialog_ = nullptr;

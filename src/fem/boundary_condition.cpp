@@ -53,8 +53,8 @@ int second_other_axis(const BoundaryCondition& r) {
 
 void report_record(int index, const BoundaryCondition& r) {
   if (!axis_is_valid(r)) {
-    printf("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n", index + 1,
-           r.name, code_number(r.axis));
+    report_warning("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n",
+                   index + 1, r.name, code_number(r.axis));
     return;
   }
   if (r.kind == SupportKind::whole_plane) printf("  %d\n", code_number(r.axis));
@@ -113,6 +113,16 @@ bool every_support_holds_a_node() {
     ok = false;
   }
   return ok;
+}
+
+std::vector<int> first_support_record() {
+  std::vector<int> record(point_num, -1);
+  for (int i = record_count() - 1; i >= 0; i--) {
+    std::vector<int> nodes;
+    select_supported_nodes(bc[i], nodes);
+    for (int n : nodes) record[n] = i;
+  }
+  return record;
 }
 
 int free_dof_count(int dofs) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "model/explicit_records.h"
+#include "model/history_table.h"
 #include "model/model_codes.h"
 #include "model/model_records.h"
+#include "model/reaction_results.h"
 #include "model/startup_defaults.h"
 #include "model/stress_fields.h"
 
@@ -101,4 +103,11 @@ using real6 = double[6];
   /* The state of the updated-geometry analyses: current coordinates, 3 per node (node_cur - */    \
   /* node_xyz is the displacement), and the summed stress and strain of the last run. */           \
   X(std::vector<double>, node_cur, {})                                                             \
-  X(StressFields, analysis_fields, {})
+  X(StressFields, analysis_fields, {})                                                             \
+  /* What an analysis leaves besides its result sets: the history (explicit: rows in time; */      \
+  /* nonlinear: one per load step), the support reactions of its result sets (static: one, */      \
+  /* nonlinear: one per load step) and the nodal equivalent plastic strain, point_num values */    \
+  /* per explicit frame of a plastic run. */                                                       \
+  X(HistoryTable, run_history, {})                                                                 \
+  X(std::vector<SetReactions>, run_reactions, {})                                                  \
+  X(std::vector<double>, node_plastic_strain, {})

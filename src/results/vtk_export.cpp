@@ -10,7 +10,9 @@
 
 #include "model/model_store.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/safe_file.h"
+#include "results/history_file.h"
 #include "results/stored_results.h"
 
 namespace quarzel {
@@ -203,6 +205,12 @@ bool result_sets(std::vector<ResultSet>& sets) {
     ResultSet s;
     s.point_data.push_back(node_field("displacement", {r.displacement}, 3));
     if (r.stress_blocks) add_stress_fields(s, r.stress_blocks);
+    if (r.reactions && r.reactions->node_force.size() == block_size())
+      s.point_data.push_back(node_field("reaction", {r.reactions->node_force.data()}, 3));
+    if (r.plastic_strain)
+      s.point_data.push_back(
+          make_array("plastic_strain", "Float64", 1,
+                     std::vector<double>(r.plastic_strain, r.plastic_strain + point_num)));
     if (r.value_name) {
       s.field_name = r.value_name;
       s.field_value = r.value;
@@ -267,6 +275,9 @@ bool write_grids(const std::string& dir, const std::vector<ResultSet>& sets,
     frames.push_back({file, sets[k].timestep});
   }
   if (!write_collection(dir + "/" + stem + ".pvd", frames)) return false;
+  if (run_history.row_count() > 0 &&
+      !write_history_file(dir + "/history_" + stem + ".csv", run_history))
+    return false;
   std::printf("VTK export: %zu grid(s) and %s/%s.pvd written\n", frames.size(), dir.c_str(),
               stem.c_str());
   if (frames_out) *frames_out = frames;

@@ -378,10 +378,11 @@ bool lanczos_pass(int m, int requested, LanczosForm& op, int n, LanczosPass& pas
 
 }  // namespace
 
-bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
-                    const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
-                    std::vector<double>& modal_mass, const AnalysisProgress* progress,
-                    const RankAssembly& assembly) {
+EigenModes lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
+                          const std::vector<double>& M, const std::vector<int>& free_list,
+                          double sigma0, const AnalysisProgress* progress,
+                          const RankAssembly& assembly) {
+  EigenModes out;
   const int requested = mode_num;
   const int n = fn;
   const bool free_model = bc_num == 0;
@@ -389,7 +390,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   if (requested < 1 || requested > n || p > n) {
     report_error("Error: the Lanczos method cannot give %d modes of a model with %d free DOFs\n",
                  requested, n);
-    return false;
+    return out;
   }
   int m = std::max(iteration, requested);
   if (m > n) {
@@ -402,15 +403,14 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   fac.sigma = sigma0;
   fac.K.assembly = assembly;
   eigen_profile(rows, n, true, {2, EIGEN_SOLVES}, fac.K);
-  if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return false;
-  if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress))
-    return false;
+  if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return out;
+  if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress)) return out;
   LanczosForm op = lanczos_form(fac, rows, M, fac.K.method != FactorMethod::skyline);
-  if (!prepare_start(op)) return false;
-  if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
+  if (!prepare_start(op)) return out;
+  if (!place_shift(rows, K, M, free_model, p, fac, progress)) return out;
 
   LanczosPass pass;
-  if (!lanczos_pass(m, requested, op, n, pass, progress)) return false;
+  if (!lanczos_pass(m, requested, op, n, pass, progress)) return out;
   for (int attempt = 0; attempt < 2; attempt++) {
     std::vector<double> lambda(pass.m);
     for (int i = 0; i < pass.m; i++) lambda[i] = fac.sigma + 1.0 / pass.theta[i];
@@ -424,7 +424,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     fac.sigma = clear;
     if (!factor_shifted(rows, K, M, fac.sigma, true, fac.K, progress) ||
         !lanczos_pass(m, requested, op, n, pass, progress))
-      return false;
+      return out;
   }
   m = pass.m;
   const std::vector<double>& theta = pass.theta;
@@ -433,7 +433,7 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const TNT::Array2D<double>& V = pass.V;
   const TNT::Array2D<double>& Dm = pass.Dm;
   if (!modes_below_shift_found(fac.K.negative_pivots, theta, residual, fac.sigma, sigma0))
-    return false;
+    return out;
 
   // theta = 1 / (lambda - sigma): modes below the shift have theta < 0 and lambda = sigma + 1/theta
   // still holds; |lambda| only keeps the root real for rigid-body modes at rounding level.
@@ -449,18 +449,18 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const std::vector<int> order = sorted_mode_order(f);
   const std::vector<int> stored(order.begin(), order.begin() + requested);
   std::vector<double> Phi;
-  if (!ritz_modes(Q, V, m, stored, n, op, Phi)) return false;
+  if (!ritz_modes(Q, V, m, stored, n, op, Phi)) return out;
   std::printf("Calculate mode_vec from Tmat\n");
-  n_freq = stored_first(f, stored);
-  scatter_modes(Phi, n, requested, free_list);
+  out.frequency = stored_first(f, stored);
+  scatter_modes(Phi, n, requested, free_list, out.shape);
   std::printf("Calculate mode_vec\n");
-  normalize_mode_vec(requested, rows, M, free_list, n, modal_mass);
-  std::fill(modal_mass.begin() + requested, modal_mass.end(), 0.0);
-  mode_vec.resize(static_cast<size_t>(m) * fn_free, 0.0);
+  normalize_modes(requested, rows, M, free_list, n, out.shape, out.modal_mass);
+  out.modal_mass.resize(m, 0.0);
+  out.shape.resize(static_cast<size_t>(m) * fn_free, 0.0);
   std::printf("Normalize mode_vec by modal mass\n");
-  fn = fn_free;
-  mode_num = m;
-  return true;
+  out.shift = fac.sigma;
+  out.ok = true;
+  return out;
 }
 
 }  // namespace quarzel

@@ -17,7 +17,8 @@ const char* const titles[contour_num] = {"Displacement Mag.", "Displacement x", 
                                          "Stress y",          "Stress z",       "Stress xy",
                                          "Stress yz",         "Stress zx",      "Strain x",
                                          "Strain y",          "Strain z",       "Strain xy",
-                                         "Strain yz",         "Strain zx",      ""};
+                                         "Strain yz",         "Strain zx",      "",
+                                         "Plastic Strain"};
 
 // Entry 3n + c of result vector k of an array holding vectors of 3·point_num doubles.
 struct ResultVector {
@@ -48,6 +49,7 @@ double magnitude(const ResultVector& v, int n) {
 
 // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
 double static_value(const ModelStore& m, int type, int n) {
+  if (type == contour_plastic_strain) return 0.0;
   if (type == 0 || type == contour_part_color) return magnitude(vector_of(m, m.mode_vec, 0), n);
   if (type <= 3) return vector_of(m, m.mode_vec, 0).at(n, type - 1);
   if (type == 4) return vector_of(m, m.mode_vec, 1).at(n, 0);
@@ -55,8 +57,13 @@ double static_value(const ModelStore& m, int type, int n) {
   return vector_of(m, m.mode_vec, block).at(n, (type - 5) % 3);
 }
 
-// Nonlinear and explicit frame k: displacement V(k−1), stresses and strains S(5(k−1) + j).
+// Nonlinear and explicit frame k: displacement V(k−1), stresses and strains S(5(k−1) + j), the
+// plastic strain of the frame (0 where the run kept none).
 double history_value(const ModelStore& m, int type, int n, int k) {
+  if (type == contour_plastic_strain) {
+    const std::size_t i = static_cast<std::size_t>(k - 1) * m.point_num + n;
+    return i < m.node_plastic_strain.size() ? m.node_plastic_strain[i] : 0.0;
+  }
   const ResultVector d = vector_of(m, m.mode_vec, k - 1);
   if (type == 0 || type == contour_part_color) return magnitude(d, n);
   if (type <= 3) return d.at(n, type - 1);

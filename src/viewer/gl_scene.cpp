@@ -61,6 +61,7 @@ void draw_scene(const ModelStore& m, const FrameSetup& fs, const ContourFrame& c
   // Faces in their part colours have no scale to read.
   if (view_contour_bar && result_shown && !cf.part_colours) draw_colour_bar(m, cf);
   if (view_fem_info) draw_info_line(m);
+  if (view_axes) draw_orientation_triad();
 }
 
 }  // namespace quarzel

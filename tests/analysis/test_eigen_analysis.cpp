@@ -31,6 +31,7 @@ struct EigenRun {
   bool ok = false;
   std::string out;
   std::vector<double> freq;  // the requested modes in display order
+  EigenStage stage;          // what the eigen stage gave back
 };
 
 // Runs the driver's eigen branch on the model in the store.
@@ -45,7 +46,7 @@ EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads =
   N_THREADS = threads;
   EigenRun r;
   testing::internal::CaptureStdout();
-  r.ok = run_static_eigen(progress);
+  r.ok = run_static_eigen(progress, &r.stage);
   r.out = testing::internal::GetCapturedStdout();
   if (r.ok)
     for (int k = 0; k < mode_num; k++) r.freq.push_back(n_freq[mode_order[k]]);
@@ -162,13 +163,8 @@ double check_modes(const EigenRun& r, const Assembled& a, double rigid_below) {
       res += std::pow(Kphi[d] - w2 * Mphi[d], 2);
       norm += Kphi[d] * Kphi[d];
     }
-    char line[128];
-    std::snprintf(line, sizeof line, "index:%d,freq=%lf, modal Mass=", k + 1, n_freq[j]);
-    const size_t at = r.out.find(line);
-    EXPECT_NE(at, std::string::npos) << line;
-    if (at == std::string::npos) continue;
-    const double modal_mass = std::stod(r.out.substr(at + std::strlen(line)));
-    EXPECT_NEAR(phiMphi * modal_mass, 1.0, 1e-4);  // the printed mass has six digits
+    EXPECT_EQ(r.stage.frequency[j], n_freq[j]);
+    EXPECT_NEAR(phiMphi * r.stage.modal_mass[j], 1.0, 1e-12);
     if (n_freq[j] > rigid_below) worst = std::max(worst, std::sqrt(res / norm));
   }
   return worst;
@@ -344,10 +340,7 @@ TEST(EigenAnalysis, FreeModelShiftFollowsTheFirstElasticEstimate) {
         lines++;
       EXPECT_EQ(lines, 4u * 8u);
     }
-    const std::string tag = "iteration=5\nShift K sparse\n  Shift frequency=";
-    const size_t at = r.out.find(tag);
-    ASSERT_NE(at, std::string::npos);
-    const double shift = std::stod(r.out.substr(at + tag.size()));
+    const double shift = std::sqrt(r.stage.shift) / (2 * M_PI);
     // After five passes of inverse iteration the seventh estimate is a Ritz value: at or above the
     // first elastic frequency, and within 10% of it even with only two elastic vectors.
     EXPECT_GE(shift, 0.001 * first_elastic * (1 - 1e-6)) << code_number(method);

@@ -172,7 +172,7 @@ TEST_P(NonlinearOnRanks, AgreesWithTheSparseSolver) {
     iteration = 6;
     ana_type = AnalysisType::nonlinear_static;
     testing::internal::CaptureStdout();
-    const bool ok = nonlinear_static();
+    const bool ok = nonlinear_static().ok;
     const std::string log = captured();
     NL_HEXA8 = 1;
     ASSERT_TRUE(ok) << log;

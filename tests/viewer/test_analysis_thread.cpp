@@ -95,6 +95,9 @@ class AnalysisThreadTest : public QObject {
  private:
   MainWindow* window_ = nullptr;
 
+  // The status bar's Cancel button (the docks have buttons of their own).
+  QPushButton* cancel_button() { return window_->findChild<QPushButton*>("cancel"); }
+
   void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 120000); }
 
   // A whole static run, quietly; how long it took (the yardstick of a cancel's delay).
@@ -145,7 +148,7 @@ class AnalysisThreadTest : public QObject {
     const QMetaObject::Connection watch =
         connect(window_, &MainWindow::progressReported, [&](const QString& p, double) {
           if (clicked || !p.startsWith(phase)) return;
-          window_->findChild<QPushButton*>()->click();  // Cancel
+          cancel_button()->click();
           clicked = true;
         });
     StdoutCapture out;
@@ -252,7 +255,7 @@ class AnalysisThreadTest : public QObject {
     action_named("Iso")->trigger();
     drawn_changed();
     QVERIFY(window_->commandRunning());
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
     window_->viewAction(1)->trigger();
     window_->contourAction(4)->trigger();  // Mises Stress again
@@ -276,7 +279,7 @@ class AnalysisThreadTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(window_->progressPhase().startsWith("factorisation"), 60000);
     QElapsedTimer clock;
     clock.start();
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
     // A cancel that waited for the factorisation would take most of a whole run.
     QVERIFY2(clock.elapsed() < full_run_ms / 2,

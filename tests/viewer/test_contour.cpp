@@ -124,7 +124,8 @@ class ContourTest : public QObject {
                             "Stress y",          "Stress z",       "Stress xy",
                             "Stress yz",         "Stress zx",      "Strain x",
                             "Strain y",          "Strain z",       "Strain xy",
-                            "Strain yz",         "Strain zx",      ""};
+                            "Strain yz",         "Strain zx",      "",
+                            "Plastic Strain"};
     for (int q = 0; q < contour_num; q++) {
       QCOMPARE(QString(contour_title(q)), QString(titles[q]));
       QCOMPARE(QString(contour_unit(q)), QString(q <= 3 ? "[m]" : q <= 10 ? "[N/m^2]" : ""));
@@ -139,19 +140,35 @@ class ContourTest : public QObject {
     const int n = 5;
     // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
     ana_type = AnalysisType::linear_static;
-    const double static_expected[contour_num] = {
-        length(0, n),          result_entry(0, n, 0), result_entry(0, n, 1), result_entry(0, n, 2),
-        result_entry(1, n, 0), result_entry(2, n, 0), result_entry(2, n, 1), result_entry(2, n, 2),
-        result_entry(3, n, 0), result_entry(3, n, 1), result_entry(3, n, 2), result_entry(4, n, 0),
-        result_entry(4, n, 1), result_entry(4, n, 2), result_entry(5, n, 0), result_entry(5, n, 1),
-        result_entry(5, n, 2), length(0, n)};
+    const double static_expected[contour_num] = {length(0, n),
+                                                 result_entry(0, n, 0),
+                                                 result_entry(0, n, 1),
+                                                 result_entry(0, n, 2),
+                                                 result_entry(1, n, 0),
+                                                 result_entry(2, n, 0),
+                                                 result_entry(2, n, 1),
+                                                 result_entry(2, n, 2),
+                                                 result_entry(3, n, 0),
+                                                 result_entry(3, n, 1),
+                                                 result_entry(3, n, 2),
+                                                 result_entry(4, n, 0),
+                                                 result_entry(4, n, 1),
+                                                 result_entry(4, n, 2),
+                                                 result_entry(5, n, 0),
+                                                 result_entry(5, n, 1),
+                                                 result_entry(5, n, 2),
+                                                 length(0, n),
+                                                 0.0};
     for (int q = 0; q < contour_num; q++) {
       contour_type = q;
       fill_node_values(model_store, v);
       QCOMPARE(v.size(), size_t(point_num));
       QCOMPARE(v[n], static_expected[q]);
     }
-    // Nonlinear frame 2: displacement V(1), stresses and strains S(5 + j).
+    // Nonlinear frame 2: displacement V(1), stresses and strains S(5 + j), the plastic strain of
+    // the frame's block of point_num values.
+    node_plastic_strain.assign(3 * static_cast<size_t>(point_num), 0.0);
+    node_plastic_strain[point_num + n] = 0.0123;
     for (int ana : {2, 3}) {
       ana_type = static_cast<AnalysisType>(ana);
       i_anime = 2;
@@ -174,13 +191,15 @@ class ContourTest : public QObject {
                                             s(4, 0),
                                             s(4, 1),
                                             s(4, 2),
-                                            std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])};
+                                            std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]),
+                                            0.0123};
       for (int q = 0; q < contour_num; q++) {
         contour_type = q;
         fill_node_values(model_store, v);
         QCOMPARE(v[n], expected[q]);
       }
     }
+    node_plastic_strain.clear();
     // Eigen: always the displacement magnitude of the displayed mode, through mode_order.
     ana_type = AnalysisType::eigen;
     mode_order = {3, 0, 5, 1, 2, 4};

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <cmath>
 #include <fstream>
@@ -127,10 +128,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(plain(action_texts("&Model")),
              QStringList({"Open Model File", "Update Model", "Open Result File", "Open Disp. File",
                           "Exit"}));
-    QCOMPARE(plain(action_texts("&View")),
-             QStringList({"Node", "Shape", "Wire", "Fem", "Axes", "Part Axes", "B.C.", "Text",
-                          "Force", "Rigid Element", "Rigid Wall", "Element Contact", "Contour Bar",
-                          "Part Name", "Dimension", "Fem infomation", "", "Camera", "Messages"}));
+    QCOMPARE(plain(action_texts("&View")), QStringList({"Node",
+                                                        "Shape",
+                                                        "Wire",
+                                                        "Fem",
+                                                        "Axes",
+                                                        "Part Axes",
+                                                        "B.C.",
+                                                        "Text",
+                                                        "Force",
+                                                        "Rigid Element",
+                                                        "Rigid Wall",
+                                                        "Element Contact",
+                                                        "Contour Bar",
+                                                        "Part Name",
+                                                        "Dimension",
+                                                        "Fem infomation",
+                                                        "",
+                                                        "Camera",
+                                                        "Messages",
+                                                        "History"}));
     QCOMPARE(plain(action_texts("&Analysis")),
              QStringList({"Static", "Eigen(Subspace)", "Eigen(Lanczos)", "Explicit",
                           "Explicit(Real Time)", "Nonlinear Static", "", "Run Last Analysis"}));
@@ -140,7 +157,7 @@ class MainWindowTest : public QObject {
              QStringList({"Disp. Mag.", "Disp. x", "Disp. y", "Disp. z", "Mises Stress",
                           "Stress xx", "Stress yy", "Stress zz", "Stress xy", "Stress yz",
                           "Stress xz", "Strain xx", "Strain yy", "Strain zz", "Strain xy",
-                          "Strain yz", "Strain xz", "Part Color"}));
+                          "Strain yz", "Strain xz", "Part Color", "Plastic Strain"}));
     for (QMenu* menu : window_->findChildren<QMenu*>()) {
       QStringList keys;
       int without = 0;
@@ -240,13 +257,37 @@ class MainWindowTest : public QObject {
         {Qt::Key_T, 1, 0, "keyPressEvent:\n   t\n"},
         {Qt::Key_Space, 1, 0, "keyPressEvent:\n"},
     };
+    QAction* rotate = nullptr;
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == "Rotate (R)") rotate = a;
+    QVERIFY(rotate);
     for (const Case& c : cases) {
       StdoutCapture out;
       QTest::keyClick(window_, c.key);
       QCOMPARE(QString::fromStdString(out.text()), QString(c.log));
       QCOMPARE(translate_mode, c.translate);
       QCOMPARE(rotate_mode, c.rotate);
+      // The tool bar's toggle and the status bar show the mode.
+      QCOMPARE(rotate->isChecked(), c.rotate == 1);
+      bool shown = false;
+      for (QLabel* l : window_->statusBar()->findChildren<QLabel*>())
+        shown = shown || l->text() == (c.rotate ? "left drag: rotate (T: pan)"
+                                                : "left drag: pan (R: rotate)");
+      QVERIFY(shown);
     }
+    // R goes to the window also from a spin box, which keeps its value.
+    QSpinBox* box = window_->findChildren<QSpinBox*>()[0];
+    box->setFocus();
+    const int value = box->value();
+    {
+      StdoutCapture quiet;
+      QTest::keyClick(box, Qt::Key_R);
+    }
+    QCOMPARE(rotate_mode, 1);
+    QCOMPARE(box->value(), value);
+    rotate->trigger();  // the toggle itself: back to panning
+    QCOMPARE(translate_mode, 1);
+    window_->view()->setFocus();
   }
 
   void r_then_drag_rotates_and_t_pans() {
@@ -265,7 +306,8 @@ class MainWindowTest : public QObject {
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, {10, 20});
     QTest::mouseMove(view, {110, 20});
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, {110, 20});
-    QVERIFY(std::fabs(view_shift[0] - 100 * max_length / 800) < 1e-12);
+    QVERIFY(std::fabs(view_shift[0] -
+                      100 * pixel_size_at_centre(max_length, view_shift, view->height())) < 1e-12);
     QVERIFY(std::fabs(trackball.matrix[0] - std::cos(2 * M_PI * u)) < 1e-9);
   }
 
