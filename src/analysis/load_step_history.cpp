@@ -24,40 +24,49 @@ void start_load_step_history(HistoryTable& t) {
   t.charts.push_back({"Load factor against the largest displacement", displacement, {factor}});
 }
 
-void add_load_step_row(HistoryTable& t, const LoadStepEnd& end, const std::vector<double>& Q_full,
+void record_step_state(NonlinearStep& step, const std::vector<double>& Q_full,
                        const std::vector<double>& F_full, const std::vector<int>& dof_map,
                        const ForceResultant& loads) {
   std::vector<double> support(Q_full.size(), 0.0);
   for (std::size_t d = 0; d < support.size(); d++) support[d] = Q_full[d] - F_full[d];
   run_reactions.push_back(sum_reactions(support, dof_map, node_cur.data(), loads));
-  const SetReactions& r = run_reactions.back();
-  double largest = 0.0;
-  int node = 0;
+  step.reaction = run_reactions.back().total;
+  step.max_displacement = 0.0;
+  step.max_displacement_node = 0;
   for (int n = 0; n < point_num; n++) {
     const std::size_t p = 3 * static_cast<std::size_t>(n);
     const double u[3] = {node_cur[p] - node_xyz[p], node_cur[p + 1] - node_xyz[p + 1],
                          node_cur[p + 2] - node_xyz[p + 2]};
     const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    if (length > largest) largest = length, node = n;
+    if (length > step.max_displacement) {
+      step.max_displacement = length;
+      step.max_displacement_node = n;
+    }
   }
-  const double row[] = {static_cast<double>(end.step),
-                        end.load_factor,
-                        static_cast<double>(end.iterations),
-                        end.residual_ratio,
-                        largest,
-                        static_cast<double>(node + 1),
-                        r.total.force[0],
-                        r.total.force[1],
-                        r.total.force[2],
-                        r.total.moment[0],
-                        r.total.moment[1],
-                        r.total.moment[2]};
+}
+
+void add_load_step_row(HistoryTable& t, const NonlinearStep& step) {
+  const int iterations = static_cast<int>(step.iterations.size());
+  const double ratio = iterations > 0 ? step.iterations.back().ratio : 0.0;
+  const ForceResultant& r = step.reaction;
+  const double row[] = {static_cast<double>(step.step),
+                        step.load_factor,
+                        static_cast<double>(iterations),
+                        ratio,
+                        step.max_displacement,
+                        static_cast<double>(step.max_displacement_node + 1),
+                        r.force[0],
+                        r.force[1],
+                        r.force[2],
+                        r.moment[0],
+                        r.moment[1],
+                        r.moment[2]};
   t.add_row(row);
   std::printf(
       "Load step %d: load factor %.4e, %d iterations, E/F %.3e, largest displacement %.4e m at "
       "node %d, reaction (%.5e, %.5e, %.5e) N\n",
-      end.step, end.load_factor, end.iterations, end.residual_ratio, largest, node + 1,
-      r.total.force[0], r.total.force[1], r.total.force[2]);
+      step.step, step.load_factor, iterations, ratio, step.max_displacement,
+      step.max_displacement_node + 1, r.force[0], r.force[1], r.force[2]);
 }
 
 }  // namespace quarzel

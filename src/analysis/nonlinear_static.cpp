@@ -328,8 +328,7 @@ StepEnd load_step(NonlinearRun& run, int s, NonlinearStep& step) {
   std::printf("########## Force Iteration: %d ##########\n", s);
   step.step = s + 1;
   step.load_factor = static_cast<double>(s + 1) / mode_num;
-  const double factor = step.load_factor;
-  scale_loads(run, factor);
+  scale_loads(run, step.load_factor);
   StepEnd end = StepEnd::kNotConverged;
   std::vector<double> Q_full;
   char phase[32];
@@ -342,7 +341,6 @@ StepEnd load_step(NonlinearRun& run, int s, NonlinearStep& step) {
     if (end == StepEnd::kFailed || end == StepEnd::kCancelled) return end;
     step.iterations.push_back(done);
     step.converged = end == StepEnd::kConverged;
-    const double ratio = done.ratio;
     if (end == StepEnd::kNotConverged && it < iteration - 1) {
       const long long p = first_non_finite_coordinate();
       if (p < 0) continue;
@@ -351,8 +349,8 @@ StepEnd load_step(NonlinearRun& run, int s, NonlinearStep& step) {
     }
     run.history.store_step(s, analysis_fields, Q_full);
     store_step_stress(s, analysis_fields);
-    add_load_step_row(run.steps, {s + 1, factor, it + 1, ratio}, Q_full, run.history.F_full,
-                      run.dof_map, step_loads(run));
+    record_step_state(step, Q_full, run.history.F_full, run.dof_map, step_loads(run));
+    add_load_step_row(run.steps, step);
     report_history(run.progress, run.steps);
     break;
   }
@@ -402,7 +400,7 @@ NonlinearResult nonlinear_static(const AnalysisProgress* progress) {
   std::printf("element_type=%d\n", code_number(element_type));
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||
-      !materials_and_elements_valid())
+      !materials_and_elements_valid() || !records_reach_the_mesh(true))
     return result;
   NonlinearRun run;
   run.progress = progress;

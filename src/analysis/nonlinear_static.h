@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/analysis_progress.h"
+#include "model/reaction_results.h"
 
 namespace quarzel {
 
@@ -15,12 +16,17 @@ struct NonlinearIteration {
 };
 
 // One load step: its number (1, 2, ...), the fraction of the loads it applies, its iterations
-// in order, and whether the last one brought E/F below NL_CONV.
+// in order, and whether the last one brought E/F below NL_CONV; of the state it ended in, the
+// largest displacement length with its node (0-based) and the sum of the support reactions
+// with their moment about the origin.
 struct NonlinearStep {
   int step = 0;
   double load_factor = 0.0;
   std::vector<NonlinearIteration> iterations;
   bool converged = false;
+  double max_displacement = 0.0;
+  int max_displacement_node = -1;
+  ForceResultant reaction;
 };
 
 // What a run gives back: the load steps as far as it went, and whether it succeeded.

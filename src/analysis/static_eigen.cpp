@@ -132,7 +132,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   StaticRigid rigid;
   const bool with_rigid = rigid_element_num > 0;
   if (with_rigid && !condense_static_rigid(rigid, s.rows, s.K, F, s.free_list)) {
-    std::printf("The analysis failed; no results were stored\n");
+    report_error("The analysis failed; no results were stored\n");
     return false;
   }
   std::vector<double> u;
@@ -146,7 +146,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
       solved = false;
     }
   if (!solved) {
-    if (!cancel_requested(progress)) std::printf("The analysis failed; no results were stored\n");
+    if (!cancel_requested(progress)) report_error("The analysis failed; no results were stored\n");
     return false;
   }
   report_progress(progress, "recovery", 0.0);
@@ -168,7 +168,9 @@ bool run_static_eigen(const AnalysisProgress* progress, EigenStage* eigen) {
   std::printf("element_type=%d\n", code_number(element_type));
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
+  if (!mesh_is_usable(npe) || !materials_and_elements_valid() ||
+      !records_reach_the_mesh(ana_type != AnalysisType::eigen))
+    return false;
   report_progress(progress, "numbering", 0.0);
   if (stop_here(progress)) return false;
   apply_ordering_policy(&diag_num, npe);

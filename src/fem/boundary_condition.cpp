@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -52,8 +53,8 @@ int second_other_axis(const BoundaryCondition& r) {
 
 void report_record(int index, const BoundaryCondition& r) {
   if (!axis_is_valid(r)) {
-    printf("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n", index + 1,
-           r.name, code_number(r.axis));
+    report_warning("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n",
+                   index + 1, r.name, code_number(r.axis));
     return;
   }
   if (r.kind == SupportKind::whole_plane) printf("  %d\n", code_number(r.axis));
@@ -98,6 +99,21 @@ int mark_fixed_dofs(const std::vector<int>& nodes, std::vector<char>& fixed) {
 }
 
 }  // namespace
+
+bool every_support_holds_a_node() {
+  bool ok = true;
+  for (int i = 0; i < record_count(); i++) {
+    std::vector<int> nodes;
+    select_supported_nodes(bc[i], nodes);
+    if (!nodes.empty() || !axis_is_valid(bc[i])) continue;
+    report_error(
+        "ERROR: %s: boundary condition %d (%s) selects no node: its plane or box meets no node "
+        "of the mesh; the analysis is not started\n",
+        model_file_name, i + 1, bc[i].name);
+    ok = false;
+  }
+  return ok;
+}
 
 std::vector<int> first_support_record() {
   std::vector<int> record(point_num, -1);

@@ -154,8 +154,8 @@ bool fits_element_type(const PartInfo& p) {
     return false;
   }
   if (!volume && element_type != ElementType::hexa8 && !is_imported_part_type(p.part_type)) {
-    std::printf("part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n",
-                p.name);
+    report_warning(
+        "part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n", p.name);
     return false;
   }
   return true;
@@ -289,6 +289,32 @@ MeshOutcome mesh_all_parts() {
   }
   node_xyz.resize(3 * static_cast<size_t>(point_num));
   return MeshOutcome::kMeshed;
+}
+
+bool every_part_meshed(const char* file_name) {
+  bool ok = true;
+  const int parts =
+      std::min({part_num, static_cast<int>(part.size()), static_cast<int>(part_ele_end.size())});
+  for (int i = 0; i < parts; ++i) {
+    const PartInfo& p = part[i];
+    const int elements = part_ele_end[i] - (i > 0 ? part_ele_end[i - 1] : 0);
+    if (is_placeholder_part_type(p.part_type) || elements > 0) continue;
+    const bool from_file =
+        p.part_type == 12 || p.part_type == 13 || is_imported_part_type(p.part_type);
+    if (from_file)
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its mesh holds none or cannot "
+          "join the parts before it (see above); the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name);
+    else
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its type is unknown or its "
+          "divisions %d %d %d %d %d %d give none; the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name, p.div[0], p.div[1], p.div[2], p.div[3],
+          p.div[4], p.div[5]);
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace quarzel

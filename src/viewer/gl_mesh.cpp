@@ -88,7 +88,7 @@ void draw_lit_faces(const MeshFaces& faces, const FaceArrays& a) {
   // the shading would follow the element size instead of the face orientation.
   glEnable(GL_NORMALIZE);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-  const float ambient[4] = {0.55f, 0.55f, 0.55f, 1}, diffuse[4] = {0.55f, 0.55f, 0.55f, 1};
+  const float ambient[4] = {0.35f, 0.35f, 0.35f, 1}, diffuse[4] = {0.65f, 0.65f, 0.65f, 1};
   const float none[4] = {0, 0, 0, 1};
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   glLightfv(GL_LIGHT0, GL_AMBIENT, none);

@@ -154,16 +154,16 @@ void GLWidget::set_camera() {
   gluPerspective(30.0, aspect_, m.max_length / 100.0, m.max_length * 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  gluLookAt(0.0, 0.0, m.max_length, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-  glTranslatef(static_cast<float>(view_shift[0]), static_cast<float>(view_shift[1]),
-               static_cast<float>(view_shift[2]));
-  // The light stays where the viewer put it while the model turns: light_pos model sizes from
-  // the model's centre along the view's axes (x right, y up, z towards the eye), so that the
-  // faces turned to the viewer are lit whatever the turn and the model's size.
+  // The light goes with the viewer: light_pos model sizes from the eye along the view's axes
+  // (x right, y up, z backwards), over the viewer's right shoulder by default, so that the
+  // faces turned to the viewer are lit whatever the turn, and never from inside the model.
   const GLfloat light[4] = {static_cast<float>(light_pos[0] * m.max_length),
                             static_cast<float>(light_pos[1] * m.max_length),
                             static_cast<float>(light_pos[2] * m.max_length), 1.0f};
   glLightfv(GL_LIGHT0, GL_POSITION, light);
+  gluLookAt(0.0, 0.0, m.max_length, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  glTranslatef(static_cast<float>(view_shift[0]), static_cast<float>(view_shift[1]),
+               static_cast<float>(view_shift[2]));
   glMultMatrixd(trackball.matrix);
   glTranslatef(static_cast<float>(-(m.size_info[0] + m.size_info[3]) / 2),
                static_cast<float>(-(m.size_info[1] + m.size_info[4]) / 2),

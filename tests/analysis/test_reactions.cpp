@@ -9,11 +9,13 @@
 #include <functional>
 #include <string>
 
+#include "analysis/nonlinear_static.h"
 #include "analysis/static_eigen.h"
 #include "common/scoped_work_dir.h"
 #include "model/model_store.h"
 #include "model/reaction_results.h"
 #include "model/run_results.h"
+#include "model/settings.h"
 #include "test_static_models.h"
 
 namespace {
@@ -180,6 +182,51 @@ TEST(Reactions, SymmetricBeamSplitsTheLoadBetweenItsEnds) {
   for (const RecordReaction& rec : r.records)
     EXPECT_NEAR(rec.sum.force[2], P / 2, 1e-6 * P) << rec.name;
   EXPECT_NEAR(r.records[0].sum.force[2] + r.records[1].sum.force[2], r.total.force[2], 1e-9 * P);
+}
+
+// A cantilever bent far by a tip load in four load steps: every step's record carries the
+// support reaction that balances the step's load to its convergence limit, and the largest
+// displacement, at the tip and growing with the load.
+TEST(Reactions, NonlinearStepsCarryTheirReactionAndLargestDisplacement) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::static_settings();
+  NL_CONV = 1e-6;
+  NL_STATIC = 1;
+  N_THREADS = 2;
+  quarzel_test::BlockModel m = beam(0);
+  m.nx = 12;
+  m.Lz = 0.1;
+  m.ny = 1;
+  m.nz = 1;
+  quarzel_test::make_block_model(m);
+  quarzel_test::add_plane_support(0, 0.0);
+  // Point forces on the four tip nodes: the load steps ramp them.
+  const double P = -4e6;
+  for (double y : {0.0, m.Ly})
+    for (double z : {0.0, m.Lz}) {
+      const double tip[3] = {m.Lx, y, z};
+      quarzel_test::add_point_force(2, P / 4, tip);
+    }
+  mode_num = 4;
+  iteration = 30;
+  ana_type = AnalysisType::nonlinear_static;
+  testing::internal::CaptureStdout();
+  const NonlinearResult result = nonlinear_static();
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(result.ok) << log;
+  ASSERT_EQ(result.steps.size(), 4u);
+  ASSERT_EQ(run_reactions.size(), 4u);
+  double before = 0.0;
+  for (const NonlinearStep& step : result.steps) {
+    const double load = P * step.load_factor;
+    EXPECT_NEAR(step.reaction.force[2], -load, 1e-5 * std::fabs(P)) << step.step;
+    EXPECT_NEAR(step.reaction.force[2], run_reactions[step.step - 1].total.force[2], 1e-9 * 1e6);
+    EXPECT_NEAR(node_xyz[3 * step.max_displacement_node], m.Lx, 1e-12) << step.step;
+    EXPECT_GT(step.max_displacement, before) << step.step;
+    before = step.max_displacement;
+  }
+  // The last step's tip has swung far enough for the load's lever arm to shrink visibly.
+  EXPECT_GT(before, 0.05 * m.Lx);
 }
 
 }  // namespace
