@@ -80,6 +80,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 // time step.
 struct Timing {
   double loop = 0.0, step = 0.0;
+  bool stopped = false;  // the steps ended early, so their time says nothing
 };
 
 Timing time_element_loop(bool one_point, int repeats) {
@@ -110,11 +111,17 @@ Timing time_element_loop(bool one_point, int repeats) {
                            s.gp_plastic_strain.data(), out, s.scratch.data());
       times.push_back(seconds_since(t0));
     }
+    explicit_finish();
+    // The element loop calls above moved the element state with no motion to match: the whole
+    // steps start from a fresh set-up.
+    install_block();
+    explicit_setup();
     int stop = 0;
     explicit_steps(1, 3, &stop);
     const auto t0 = std::chrono::steady_clock::now();
     explicit_steps(3, 3 + repeats, &stop);
     t.step = seconds_since(t0) / repeats;
+    t.stopped = stop != 0;
     explicit_finish();
   }
   std::sort(times.begin(), times.end());
@@ -147,7 +154,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "  one-point element loop: %7.1f ns per element\n", 1e9 * one.loop / n);
   std::fprintf(stderr, "  ratio 8-point / one-point: %.2f\n", eight.loop / one.loop);
   std::fprintf(stderr,
-               "  whole step: 8-point %.1f ns, one-point %.1f ns per element (ratio %.2f)\n",
-               1e9 * eight.step / n, 1e9 * one.step / n, eight.step / one.step);
+               "  whole step: 8-point %.1f ns, one-point %.1f ns per element (ratio %.2f)%s\n",
+               1e9 * eight.step / n, 1e9 * one.step / n, eight.step / one.step,
+               eight.stopped || one.stopped ? " (a run stopped early: not a figure)" : "");
   return 0;
 }
