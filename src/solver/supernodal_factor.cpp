@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -213,6 +214,49 @@ void zero_upper(const SupernodalPlan& p, int j, double* x) {
     std::fill(s.x + c * s.m, s.x + c * s.m + c, 0.0);
 }
 
+// Work space of one thread: the positions of a supernode's rows (n of them) and the products of
+// its updates.
+struct WorkSpace {
+  std::unique_ptr<int[]> at;
+  std::unique_ptr<double[]> values;
+  size_t capacity = 0;
+  double* products(size_t size) {
+    if (size > capacity) {
+      capacity = std::max(size, 2 * capacity);
+      values.reset(new double[capacity]);
+    }
+    return values.get();
+  }
+};
+
+// The work spaces of one factorisation, each taken by one thread at a time and kept from one of
+// its chunks to the next: allocating them afresh costs more than factorising a small subtree.
+class WorkSpaces {
+ public:
+  explicit WorkSpaces(long long n) : n_(n) {}
+  WorkSpace& take() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (free_.empty()) {
+      all_.push_back(std::make_unique<WorkSpace>());
+      all_.back()->at.reset(new int[n_]);
+      free_.push_back(all_.back().get());
+    }
+    WorkSpace* s = free_.back();
+    free_.pop_back();
+    return *s;
+  }
+  void give(WorkSpace& s) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    free_.push_back(&s);
+  }
+
+ private:
+  long long n_;
+  std::mutex lock_;
+  std::vector<std::unique_ptr<WorkSpace>> all_;
+  std::vector<WorkSpace*> free_;
+};
+
 // Positions of supernode j's rows.
 void mark_rows(const SupernodalPlan& p, int j, int* at) {
   for (long long q = p.row_start[j]; q < p.row_start[j + 1]; q++)
@@ -227,8 +271,9 @@ int step_threads(bool parallel, double work, double grain, long long tasks) {
 // Supernode j: its rows assembled, then its columns factorised block by block, each step's
 // tiles on the threads when `parallel`. The steps and their tiles are the same either way.
 // Returns the failing column or -1.
-long long factor_supernode(const SupernodalPlan& p, int j, const double* values, double* x, int* at,
-                           std::vector<double>& buffer, bool parallel) {
+long long factor_supernode(const SupernodalPlan& p, int j, const double* values, double* x,
+                           WorkSpace& space, bool parallel) {
+  int* at = space.at.get();
   const Panel s = panel_of(p, j, x);
   const int tiles = tiles_of(s);
   mark_rows(p, j, at);
@@ -236,13 +281,12 @@ long long factor_supernode(const SupernodalPlan& p, int j, const double* values,
        [&](long long t) { place_tile(p, j, static_cast<int>(t), values, x); });
   for (long long u0 = p.update_start[j]; u0 < p.update_start[j + 1];) {
     const UpdateGroup g = next_group(p, j, u0);
-    buffer.resize(std::max<size_t>(buffer.size(), g.offset.back()));
+    double* buffer = space.products(static_cast<size_t>(g.offset.back()));
     const long long tasks = static_cast<long long>(g.tasks.size());
     each(tasks, step_threads(parallel, g.multiply_adds, kMultiplyAddGrain, tasks),
-         [&](long long k) { product_task(p, g, k, x, buffer.data()); });
-    each(tiles, step_threads(parallel, g.values, kValueGrain, tiles), [&](long long t) {
-      subtract_products(p, j, static_cast<int>(t), g, x, buffer.data(), at);
-    });
+         [&](long long k) { product_task(p, g, k, x, buffer); });
+    each(tiles, step_threads(parallel, g.values, kValueGrain, tiles),
+         [&](long long t) { subtract_products(p, j, static_cast<int>(t), g, x, buffer, at); });
     u0 = g.u1;
   }
   for (int b0 = 0; b0 < s.w; b0 += kBlockColumns) {
@@ -415,6 +459,7 @@ long long supernodal_factorise(const SupernodalPlan& p, const double* values, ch
   const int team = omp_get_max_threads();
   omp_set_num_threads(1);
   std::atomic<long long> failed{p.n};
+  WorkSpaces spaces(p.n);
   const auto fail_at = [&](long long column) {
     long long seen = failed.load();
     while (column < seen && !failed.compare_exchange_weak(seen, column)) {
@@ -428,21 +473,19 @@ long long supernodal_factorise(const SupernodalPlan& p, const double* values, ch
   const long long subtrees = static_cast<long long>(p.subtree_root.size());
   parallel_chunks(subtrees, 1, work_threads(subtree_work, kMultiplyAddGrain, subtrees),
                   [&](long long lo, long long hi) {
-                    std::unique_ptr<int[]> at(new int[p.n]);
-                    std::vector<double> buffer;
+                    WorkSpace& space = spaces.take();
                     for (long long t = lo; t < hi; t++)
                       for (int j = p.subtree_first[t]; j <= p.subtree_root[t]; j++) {
                         if (p.first_col[j] >= failed.load()) break;
-                        const long long bad =
-                            factor_supernode(p, j, values, x, at.get(), buffer, false);
+                        const long long bad = factor_supernode(p, j, values, x, space, false);
                         if (bad >= 0) fail_at(bad);
                       }
+                    spaces.give(space);
                   });
-  std::unique_ptr<int[]> at(new int[p.n]);
-  std::vector<double> buffer;
+  WorkSpace& space = spaces.take();
   for (int j : p.above) {
     if (p.first_col[j] >= failed.load()) break;
-    const long long bad = factor_supernode(p, j, values, x, at.get(), buffer, true);
+    const long long bad = factor_supernode(p, j, values, x, space, true);
     if (bad >= 0) fail_at(bad);
   }
   omp_set_num_threads(team);
