@@ -12,25 +12,11 @@
 
 #include "model/loop_threads.h"
 #include "model/settings.h"
-
-extern "C" {
-void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-            const double* beta, double* c, const int* ldc);
-void dtrsm_(const char* side, const char* uplo, const char* ta, const char* diag, const int* m,
-            const int* n, const double* alpha, const double* a, const int* lda, double* b,
-            const int* ldb);
-void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
-}
+#include "solver/supernodal_panel.h"
 
 namespace quarzel {
 
 namespace {
-
-// Rows of a tile and columns of a block of a supernode's panel: a tile's BLAS calls stay in
-// cache, and a supernode of the top of a 3-D mesh's tree (thousands of rows) gives every thread
-// tens of tiles.
-constexpr int kTileRows = 128, kBlockColumns = 128;
 
 // Multiply-adds that one thread must get before a thread more pays for its wake and its wait at
 // the loop's end: about 60 microseconds of the BLAS on one core.
@@ -47,36 +33,6 @@ void gemm_nt(int m, int n, int k, const double* a, const double* b, int ld, doub
              bool minus) {
   const double alpha = minus ? -1.0 : 1.0, beta = minus ? 1.0 : 0.0;
   dgemm_("N", "T", &m, &n, &k, &alpha, a, &ld, b, &ld, &beta, c, &ldc);
-}
-
-// The view of one supernode's panel in the factor's values.
-struct Panel {
-  int m, w;  // rows, columns
-  double* x;
-  const long long* rows;
-};
-
-Panel panel_of(const SupernodalPlan& p, int j, double* x) {
-  return {static_cast<int>(p.row_start[j + 1] - p.row_start[j]),
-          static_cast<int>(p.first_col[j + 1] - p.first_col[j]), x + p.value_start[j],
-          p.rows.data() + p.row_start[j]};
-}
-
-int tiles_of(const Panel& s) {
-  return (s.m + kTileRows - 1) / kTileRows;
-}
-
-// The first q in [lo, hi) with key(q) >= value, key ascending; hi when there is none.
-template <class Key>
-long long first_at_least(long long lo, long long hi, long long value, const Key& key) {
-  while (lo < hi) {
-    const long long mid = lo + (hi - lo) / 2;
-    if (key(mid) < value)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
 }
 
 // f(i) for i < count, on `threads` threads (on the calling thread for one).
@@ -275,7 +231,7 @@ long long factor_supernode(const SupernodalPlan& p, int j, const double* values,
                            WorkSpace& space, bool parallel) {
   int* at = space.at.get();
   const Panel s = panel_of(p, j, x);
-  const int tiles = tiles_of(s);
+  const int tiles = tiles_of(s.m);
   mark_rows(p, j, at);
   each(tiles, step_threads(parallel, static_cast<double>(s.m) * s.w, kValueGrain, tiles),
        [&](long long t) { place_tile(p, j, static_cast<int>(t), values, x); });
@@ -431,6 +387,14 @@ void cut_subtrees(SupernodalPlan& p, const std::vector<int>& super_of) {
 
 }  // namespace
 
+OneThreadBlas::OneThreadBlas() : team_(omp_get_max_threads()) {
+  omp_set_num_threads(1);
+}
+
+OneThreadBlas::~OneThreadBlas() {
+  omp_set_num_threads(team_);
+}
+
 SupernodalPlan supernodal_plan(const cholmod_factor& L, const cholmod_sparse& A,
                                const std::vector<int>& source) {
   SupernodalPlan p;
@@ -450,14 +414,17 @@ SupernodalPlan supernodal_plan(const cholmod_factor& L, const cholmod_sparse& A,
   place_entries(p, L, A, source, super_of);
   list_updates(p, super_of);
   cut_subtrees(p, super_of);
+  p.below_start.assign(p.supernodes + 1, 0);
+  for (int j = 0; j < p.supernodes; j++) {
+    const Panel s = panel_of(p, j, nullptr);
+    p.below_start[j + 1] = p.below_start[j] + s.m - s.w;
+  }
   return p;
 }
 
 long long supernodal_factorise(const SupernodalPlan& p, const double* values, cholmod_factor& L) {
   double* x = static_cast<double*>(L.x);
-  // The BLAS calls of this thread run on it alone, as those of the pool's workers do.
-  const int team = omp_get_max_threads();
-  omp_set_num_threads(1);
+  const OneThreadBlas one_thread;
   std::atomic<long long> failed{p.n};
   WorkSpaces spaces(p.n);
   const auto fail_at = [&](long long column) {
@@ -488,7 +455,6 @@ long long supernodal_factorise(const SupernodalPlan& p, const double* values, ch
     const long long bad = factor_supernode(p, j, values, x, space, true);
     if (bad >= 0) fail_at(bad);
   }
-  omp_set_num_threads(team);
   L.minor = static_cast<size_t>(failed.load());
   return failed.load();
 }
