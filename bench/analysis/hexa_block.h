@@ -36,7 +36,7 @@ inline void install_block(const HexaBlock& b) {
     for (int j = 0; j < b.ny; j++)
       for (int i = 0; i < b.nx; i++)
         for (const auto& r : natural) ele_node.push_back(node_id(b, i + r[0], j + r[1], k + r[2]));
-  element_type = 0;
+  element_type = ElementType::hexa8;
   point_num = static_cast<int>(node_xyz.size() / 3);
   element_num = b.nx * b.ny * b.nz;
   fn = 3 * point_num;
@@ -52,7 +52,7 @@ inline void install_block(const HexaBlock& b) {
   material[0].Sy = 2.35e8;
   material_num = 1;
   BoundaryCondition base{};
-  base.axis = 2;
+  base.axis = SupportAxis::xy;
   bc.assign(1, base);
   bc_num = 1;
   force_num = 0;
@@ -79,7 +79,7 @@ inline void install_run(const HexaBlock& b) {
   std::strcpy(w.motion_expr[2], "-20*time");
   rigid_wall.assign(1, w);
   rigid_wall_num = 1;
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   ti_current = 1;
 }
 

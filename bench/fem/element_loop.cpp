@@ -81,7 +81,7 @@ void install_grid(int n, int type) {
           }
         }
       }
-  element_type = type;
+  element_type = static_cast<ElementType>(type);
   point_num = static_cast<int>(node_xyz.size() / 3);
   const int npe = nodes_per_element();
   element_num = static_cast<int>(ele_node.size()) / npe;

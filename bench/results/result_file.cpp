@@ -34,7 +34,7 @@ void make_result_store(long target_nodes) {
   QuietStdout quiet;
   load_model();
   for (std::size_t i = 0; i < mode_vec.size(); ++i) mode_vec[i] = std::sin(double(i)) * 1e-3;
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
 }
 
 // Seconds per million nodes from the wall time of the timed runs.

@@ -44,7 +44,7 @@ void make_result_store(long target_nodes) {
   load_model();
   mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
   for (std::size_t i = 0; i < mode_vec.size(); ++i) mode_vec[i] = std::sin(double(i)) * 1e-3;
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   mode_num = 6;
 }
 

@@ -92,14 +92,13 @@ void run_solver(const Options& o, const std::string& solver) {
     C_EIGEN_SHIFT = 0.001;
     bc_num = 1;
     const int free_count = fn;
-    std::vector<double> modal_mass(100);
+    EigenModes found;
     const double seconds = quiet_seconds([&] {
-      if (method == 2)
-        subspace_iteration(bar.rows, bar.K, bar.M, bar.free_list, EIGEN_START_SHIFT, modal_mass);
-      else
-        lanczos_method(bar.rows, bar.K, bar.M, bar.free_list, EIGEN_START_SHIFT, modal_mass);
+      found = method == 2
+                  ? subspace_iteration(bar.rows, bar.K, bar.M, bar.free_list, EIGEN_START_SHIFT)
+                  : lanczos_method(bar.rows, bar.K, bar.M, bar.free_list, EIGEN_START_SHIFT);
     });
-    std::vector<double> freq = n_freq;
+    std::vector<double> freq = found.frequency;
     std::sort(freq.begin(), freq.end());
     std::printf("          %s %d modes %8.3f s, f1 %.9f Hz, f%d %.9f Hz\n",
                 method == 2 ? "subspace" : "Lanczos ", o.modes, seconds, freq[0], o.modes,

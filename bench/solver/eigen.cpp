@@ -70,12 +70,10 @@ void eigen_run(bool lanczos, std::vector<double>& freq) {
   C_EIGEN_SHIFT = 0.001;
   bc_num = 1;
   N_THREADS = g_threads;
-  std::vector<double> modal_mass(100);
-  if (lanczos)
-    lanczos_method(g.rows, g.K, g.M, g.free_list, EIGEN_START_SHIFT, modal_mass);
-  else
-    subspace_iteration(g.rows, g.K, g.M, g.free_list, EIGEN_START_SHIFT, modal_mass);
-  freq = n_freq;
+  const EigenModes found =
+      lanczos ? lanczos_method(g.rows, g.K, g.M, g.free_list, EIGEN_START_SHIFT)
+              : subspace_iteration(g.rows, g.K, g.M, g.free_list, EIGEN_START_SHIFT);
+  freq = found.frequency;
   fn = free_count;
 }
 

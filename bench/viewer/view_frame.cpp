@@ -38,7 +38,7 @@ void fill_block(int n) {
   auto id = [&](int i, int j, int k) { return 1 + i + m * j + m * m * k; };
   point_num = m * m * m;
   element_num = n * n * n;
-  element_type = 0;
+  element_type = ElementType::hexa8;
   fn = 3 * point_num;
   node_xyz.resize(3 * point_num);
   for (int k = 0; k < m; k++)
@@ -77,7 +77,7 @@ void fill_block(int n) {
     mode_vec[3 * q + 1] = -0.05 * z * z;
     mode_vec[size_t(fn) + 3 * q] = 1e6 * (1 + x * z);
   }
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   contour_type = 4;
   view_shift[2] = -1.5;
 }

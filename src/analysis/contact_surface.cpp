@@ -33,13 +33,13 @@ struct Candidates {
 };
 
 int faces_per_element() {
-  return element_type == 0 ? 6 : 4;
+  return element_type == ElementType::hexa8 ? 6 : 4;
 }
 int face_corners() {
-  return element_type == 0 ? 4 : 3;
+  return element_type == ElementType::hexa8 ? 4 : 3;
 }
 int triangles_per_face() {
-  return element_type == 0 ? 2 : 4;
+  return element_type == ElementType::hexa8 ? 2 : 4;
 }
 
 // Corner nodes of every element face, element by element in face-table order.
@@ -51,7 +51,7 @@ std::vector<int> element_face_corners() {
     const int* en = &ele_node[static_cast<size_t>(e) * npe];
     for (int f = 0; f < fpe; f++)
       for (int c = 0; c < corners; c++)
-        nodes[at++] = en[element_type == 0 ? hex_face[f][c] : tet_face[f][c]];
+        nodes[at++] = en[element_type == ElementType::hexa8 ? hex_face[f][c] : tet_face[f][c]];
   }
   return nodes;
 }
@@ -237,7 +237,7 @@ void select_region_nodes(const Candidates& unique, ContactSurface& s) {
 }
 
 const int* face_triangle(int t) {
-  return element_type == 0 ? hex_face_tri[t] : tet10_face_tri[t / 4][t % 4];
+  return element_type == ElementType::hexa8 ? hex_face_tri[t] : tet10_face_tri[t / 4][t % 4];
 }
 
 void select_triangles(const std::vector<unsigned char>& outside, ContactSurface& s) {
@@ -297,7 +297,7 @@ bool parameters_usable() {
 
 bool build_contact_surface(ContactSurface& s) {
   s = ContactSurface{};
-  if (element_type == 1) {
+  if (element_type == ElementType::tetra4) {
     std::printf("Element contact is not available for 4-node tetrahedra: no contact surface\n");
     return true;
   }
@@ -309,7 +309,7 @@ bool build_contact_surface(ContactSurface& s) {
   const std::vector<int> corners = element_face_corners();
   const std::vector<unsigned char> outside = outside_face_flags(corners, face_corners());
   Candidates all;
-  if (element_type == 0) {
+  if (element_type == ElementType::hexa8) {
     hexa_candidates(corners, outside, all);
   } else if (!tetra10_candidates(outside, all)) {
     return false;

@@ -45,43 +45,48 @@ void store_in_ascending_order(const std::vector<int>& order, std::vector<double>
 bool eigen_files_fit_on_disk(const CompressedRows& rows) {
   SkylineProfile sky;
   skyline_profile(sky, rows, fn);
-  return factor_files_fit_on_disk(factor_memory_mb(sky) * (eigen_method == 3 ? 2 : 1));
+  return factor_files_fit_on_disk(factor_memory_mb(sky) *
+                                  (eigen_method == EigenMethod::lanczos ? 2 : 1));
 }
 
 }  // namespace
 
-bool run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
-                     const std::vector<double>& M, const std::vector<int>& free_list,
-                     const AnalysisProgress* progress, const RankAssembly& assembly) {
+EigenStage run_eigen_stage(const CompressedRows& rows, const std::vector<double>& K,
+                           const std::vector<double>& M, const std::vector<int>& free_list,
+                           const AnalysisProgress* progress, const RankAssembly& assembly) {
   std::printf("Eigen Analysis Start\n");
   const int requested = mode_num;
-  std::vector<double> modal_mass(std::max({iteration, mode_num, 1}), 0.0);
   const bool room = eigen_files_fit_on_disk(rows);
-  bool ok = false;
-  if (room && eigen_method == 2) {
-    ok = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress,
-                            assembly);
-  } else if (room && eigen_method == 3) {
-    ok = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, modal_mass, progress, assembly);
+  EigenModes found;
+  if (room && eigen_method == EigenMethod::subspace) {
+    found = subspace_iteration(rows, K, M, free_list, EIGEN_START_SHIFT, progress, assembly);
+  } else if (room && eigen_method == EigenMethod::lanczos) {
+    found = lanczos_method(rows, K, M, free_list, EIGEN_START_SHIFT, progress, assembly);
   } else if (room) {
     report_error("Error: eigen method %d is unknown (2 subspace iteration, 3 Lanczos)\n",
-                 eigen_method);
+                 code_number(eigen_method));
   }
   mode_num = requested;
   fn = fn_free;
-  if (!ok) {
-    if (cancel_requested(progress)) return false;
-    std::printf("Eigen analysis failed: no results stored\n");
-    return false;
+  EigenStage stage;
+  stage.shift = found.shift;
+  if (!found.ok) {
+    if (!cancel_requested(progress)) std::printf("Eigen analysis failed: no results stored\n");
+    return stage;
   }
 
   std::printf("Sorting Eigen Values\n");
-  store_in_ascending_order(sorted_mode_order(n_freq), modal_mass);
+  n_freq.swap(found.frequency);
+  mode_vec.swap(found.shape);
+  stage.modal_mass.swap(found.modal_mass);
+  store_in_ascending_order(sorted_mode_order(n_freq), stage.modal_mass);
+  stage.frequency = n_freq;
   for (int k = 1; k <= requested; k++) {
     const int mode = mode_order[k - 1];
-    std::printf("index:%d,freq=%lf, modal Mass=%.5e\n", k, n_freq[mode], modal_mass[mode]);
+    std::printf("index:%d,freq=%lf, modal Mass=%.5e\n", k, n_freq[mode], stage.modal_mass[mode]);
   }
-  return write_result_file();
+  stage.ok = write_result_file();
+  return stage;
 }
 
 }  // namespace quarzel

@@ -79,8 +79,8 @@ bool tetra10_gradients(int e, const double* xyz, ElementGradients& eg) {
 }  // namespace
 
 bool element_gradients(int e, const double* xyz, ElementGradients& eg) {
-  if (element_type == 0) return hexa8_gradients(e, xyz, eg);
-  if (element_type == 2) return tetra10_gradients(e, xyz, eg);
+  if (element_type == ElementType::hexa8) return hexa8_gradients(e, xyz, eg);
+  if (element_type == ElementType::tetra10) return tetra10_gradients(e, xyz, eg);
   eg.nodes = eg.points = 0;
   return false;
 }

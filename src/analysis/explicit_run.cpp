@@ -7,6 +7,7 @@
 
 #include "analysis/explicit_rigid.h"
 #include "analysis/explicit_state.h"
+#include "analysis/node_plastic_strain.h"
 #include "analysis/node_results.h"
 #include "analysis/wall_forces.h"
 #include "fem/force_vector.h"
@@ -16,8 +17,10 @@
 #include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 
 namespace quarzel {
 
@@ -52,10 +55,10 @@ void external_force(ExplicitState& s) {
         s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
   if (rigid_element_num > 0) add_rigid_loads(s);
   if (rigid_wall_num > 0) {
-    std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
-    wall_forces(s.contact_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
+    std::fill(s.wall_full.begin(), s.wall_full.end(), 0.0);
+    wall_forces(s.wall_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
                 s.k_full.data());
-    condense_forces(s, s.contact_full, s.F, true);
+    condense_forces(s, s.wall_full, s.F, true);
   }
   if (element_contact == 1) {
     std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
@@ -71,13 +74,13 @@ void internal_force(ExplicitState& s) {
   std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
   if (s.forces_ready)
     gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
-  else if (element_type == 0)
+  else if (element_type == ElementType::hexa8)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
-  else if (element_type == 1)
+  else if (element_type == ElementType::tetra4)
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
-  else if (element_type == 2)
+  else if (element_type == ElementType::tetra10)
     cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                  s.Q_full.data());
   condense_forces(s, s.Q_full, s.Q, false);
@@ -94,6 +97,7 @@ void advance_motion(ExplicitState& s) {
   if (velocity_input_num > 0) s.v_free = s.v_new;
   apply_velocity_records(velocity_input, velocity_input_num, node_xyz.data(), s.v_new.data(), s.run,
                          s.rigid, s.input_nodes);
+  add_history_work(s);
   if (rigid_element_num > 0) print_master_velocities(s);
   fill_or_add(s.du_full, nullptr);
   // Each run DOF has a full DOF of its own.
@@ -137,26 +141,30 @@ void update_stress(ExplicitState& s) {
   const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
                              inc.node_eps.data()};
   const double* sigma = analysis_fields.gp_stress.data();
-  if (element_type == 0)
+  if (element_type == ElementType::hexa8)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
-  else if (element_type == 1)
+  else if (element_type == ElementType::tetra4)
     update_stress_tet4(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        analysis_fields.node_sig.data(), s.scratch.data(), out);
-  else if (element_type == 2)
+  else if (element_type == ElementType::tetra10)
     update_stress_tet10(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                         s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
   fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
   fill_or_add(analysis_fields.node_sig, &inc.node_sig);
   fill_or_add(analysis_fields.node_eps, &inc.node_eps);
-  s.forces_ready = element_type == 0 || element_type == 2;
+  s.forces_ready = element_type == ElementType::hexa8 || element_type == ElementType::tetra10;
 }
 
-// Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0) and the displacement.
-void store_frame(int k) {
+// Frame k: the nodal stresses and strains (blocks 1-4), von Mises (block 0), the displacement and
+// with plasticity the nodal plastic strain.
+void store_frame(const ExplicitState& s, int k) {
   if (k < 0 || k >= mode_num) return;
   store_step_stress(k, analysis_fields);
+  if (node_plastic_strain.size() >= static_cast<size_t>(point_num) * (k + 1))
+    nodal_plastic_strain(s.topo, s.gp_plastic_strain.data(),
+                         &node_plastic_strain[static_cast<size_t>(point_num) * k]);
   double* mises = &node_stress[5 * static_cast<size_t>(fn_free) * k];
   for (int n = 0; n < point_num; n++)
     mises[3 * static_cast<size_t>(n)] =
@@ -211,6 +219,17 @@ bool step_is_sound(ExplicitState& s, int frame) {
   return false;
 }
 
+// The displacement history file and the run's history file, renamed into place together.
+bool write_explicit_results() {
+  FileGroup files;
+  write_disp_file_to_group(files);
+  const std::string history = history_file_path(model_file_name);
+  write_history_file(history, run_history, &files);
+  if (!commit_file_group(files)) return false;
+  std::printf("History: %zu rows written to %s\n", run_history.row_count(), history.c_str());
+  return true;
+}
+
 }  // namespace
 
 void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progress) {
@@ -227,16 +246,20 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
     fn = run_fn;
     external_force(s);
     internal_force(s);
+    history_before_motion(s, n);
     advance_motion(s);
-    if (element_type == 1 || element_type == 2) print_tet_mass(s);
+    history_after_motion(s);
+    if (element_type == ElementType::tetra4 || element_type == ElementType::tetra10)
+      print_tet_mass(s);
     update_stress(s);
     if (!step_is_sound(s, frame)) {
       *stop = 1;
       return;
     }
+    history_after_update(s);
     const bool interval_done = counter == output_frequency;
     if (interval_done) {
-      store_frame(frame);
+      store_frame(s, frame);
       frame++;
       counter = 0;
     }
@@ -245,6 +268,7 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
       char phase[48];
       std::snprintf(phase, sizeof phase, "time step %d of %d", n, s.time_num);
       report_progress(progress, phase, static_cast<double>(n) / s.time_num);
+      report_history(progress, s.history.table);
       if (stop_here(progress)) {
         *stop = 2;
         return;
@@ -265,11 +289,12 @@ bool explicit_finish() {
   std::printf("Explicit Analysis Time:  %lf[s]\n", seconds);
   fn = fn_free;
   finish_node_results(s.dof_map);
+  finish_history(s);
   const bool failed = s.failed;
   // Frame 0 is the initial state: a failed run keeps something only from frame 1 on.
   const bool written =
       failed ? write_failed_run_history(s.frames_kept > 1 ? s.frames_kept : 0, "frames")
-             : write_disp_file();
+             : write_explicit_results();
   s = ExplicitState();
   return written && !failed;
 }

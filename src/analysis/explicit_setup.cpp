@@ -22,7 +22,9 @@
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
+#include "model/reaction_results.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -97,7 +99,7 @@ void set_plastic_materials(PlasticMaterials& mats, const DmatTable& Dmat) {
           "Plastic on it stays elastic\n",
           m + 1, material[m].name);
   }
-  if (plastic_analysis == 1 && element_type == 1)
+  if (plastic_analysis == 1 && element_type == ElementType::tetra4)
     report_warning(
         "Warning: 4-node tetrahedra have no plastic update: with Plastic on this model "
         "stays elastic\n");
@@ -256,12 +258,14 @@ void allocate_state(ExplicitState& s) {
   const size_t nr = s.m.size(), nf = fn_free;
   const size_t ips = static_cast<size_t>(element_num) * s.npt;
   for (auto* vec : {&s.F, &s.Q, &s.u, &s.v, &s.v_new, &s.du}) vec->assign(nr, 0.0);
-  for (auto* vec : {&s.F_full, &s.v_full, &s.Q_full, &s.du_full, &s.contact_full})
+  for (auto* vec : {&s.F_full, &s.v_full, &s.Q_full, &s.du_full, &s.wall_full, &s.contact_full})
     vec->assign(nf, 0.0);
   reset_analysis_state();
   s.increments.reset();
   s.gp_mises_prev.assign(ips, 0.0);
   s.gp_plastic_strain.assign(ips, 0.0);
+  if (s.mats.plastic == 1)
+    node_plastic_strain.assign(static_cast<size_t>(point_num) * mode_num, 0.0);
   s.scratch.assign(static_cast<size_t>(element_num) * std::max(3 * s.npe, 9), 0.0);
   allocate_step_results();
   const double doubles = 4.0 * nr + nf + 6.0 * point_num + 19.0 * ips +
@@ -297,6 +301,13 @@ void set_initial_velocities(ExplicitState& s) {
 }
 
 bool analysis_info_usable() {
+  if (analysis_info_refused == 1) {
+    report_error(
+        "Error: %s: its analysis information file holds a text its field cannot hold (see the "
+        "model load); the explicit analysis is not started\n",
+        model_file_name);
+    return false;
+  }
   return time_settings_usable() && check_rigid_walls() &&
          check_velocity_records("INITIAL_VELOCITY", initial_velocity, initial_velocity_num) &&
          check_velocity_records("VELOCITY_INPUT", velocity_input, velocity_input_num);
@@ -309,16 +320,18 @@ bool explicit_setup() {
   ExplicitState& s = explicit_state;
   s = ExplicitState();
   s.start = std::chrono::steady_clock::now();
-  std::printf("element_type=%d\n", element_type);
-  if (element_type < 0 || element_type > 2) {
+  clear_run_results();
+  std::printf("element_type=%d\n", code_number(element_type));
+  if (code_number(element_type) < 0 || code_number(element_type) > 2) {
     report_error("Error: %s: element_type=%d is none of 0 (hexahedron), 1, 2 (tetrahedra)\n",
-                 model_file_name, element_type);
+                 model_file_name, code_number(element_type));
     return false;
   }
   s.npe = nodes_per_element();
   s.npt = element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !analysis_info_usable())
+  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !records_reach_the_mesh(true) ||
+      !analysis_info_usable())
     return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
     report_error("Error: %s: the element-to-part table has %zu entries for %d elements\n",
@@ -372,6 +385,7 @@ bool explicit_setup() {
   for (int i = 0; i < s.free_count; i++) s.F_full[s.free_list[i]] = s.F_free[i];
   set_initial_velocities(s);
   s.energy = start_energy_bound(s.m, s.v);
+  start_history(s);
   s.active = true;
   return true;
 }

@@ -9,6 +9,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/contact_forces.h"
 #include "analysis/explicit_energy_bound.h"
+#include "analysis/explicit_history.h"
 #include "analysis/plastic_update.h"
 #include "analysis/velocity_records.h"
 #include "fem/dmat.h"
@@ -35,7 +36,7 @@ struct ExplicitState {
   std::vector<double> m, k, c, F, Q, u, v, v_new, du;
   // Per full DOF (3 per node): the same mass and stiffness (0 off the run), the external force,
   // the node velocities, the internal force, the increment, and the wall and contact forces.
-  std::vector<double> m_full, k_full, F_full, v_full, Q_full, du_full, contact_full;
+  std::vector<double> m_full, k_full, F_full, v_full, Q_full, du_full, wall_full, contact_full;
   std::vector<double> F_free;       // external force of the free DOFs
   std::vector<double> expand_work;  // free-DOF increments of the rigid expansion
 
@@ -61,6 +62,7 @@ struct ExplicitState {
   VelocityNodes initial_nodes, input_nodes;
   ContactSurface contact;
   ContactWork contact_work;
+  ExplicitHistory history;
   // The log folder of a real-time run, held from its set-up until the state is freed: a run
   // stepped by the view between repaints owns log/ as long as a batch run does.
   std::unique_ptr<FolderLock> log_lock;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/nonlinear_kernels.h"
+#include "model/element_traits.h"
 #include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/settings.h"
@@ -16,7 +17,7 @@ namespace {
 // f_e = sum_p B^T sigma w_p, node-major (3 per node).
 void element_internal_force(int e, const double* xyz, const double* gp_stress, double* f) {
   ElementGradients eg;
-  const int n = element_type == 2 ? 10 : 8;
+  const int n = element_traits(element_type).nodes;
   if (!element_gradients(e, xyz, eg)) {
     std::fill(f, f + 3 * n, std::numeric_limits<double>::quiet_NaN());
     return;
@@ -37,8 +38,8 @@ void element_internal_force(int e, const double* xyz, const double* gp_stress, d
 }  // namespace
 
 void cal_QF(const double* xyz, const double* gp_stress, double* Q) {
-  if (element_type != 0 && element_type != 2) return;
-  const int n = element_type == 2 ? 10 : 8;
+  if (element_type != ElementType::hexa8 && element_type != ElementType::tetra10) return;
+  const int n = element_traits(element_type).nodes;
   // Written whole by the element loop: no zeroing.
   const std::unique_ptr<double[]> buffer(new double[static_cast<std::size_t>(element_num) * 3 * n]);
   parallel_items(element_num, kElementGrain, [&](long long e) {

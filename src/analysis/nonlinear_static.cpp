@@ -8,11 +8,13 @@
 #include "analysis/analysis_state.h"
 #include "analysis/factor_and_solve.h"
 #include "analysis/hexa8_modes_run.h"
+#include "analysis/load_step_history.h"
 #include "analysis/mesh_check.h"
 #include "analysis/node_results.h"
 #include "analysis/nonlinear_history.h"
 #include "analysis/nonlinear_kernels.h"
 #include "analysis/rank_assembly.h"
+#include "analysis/reactions.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
 #include "fem/element_check.h"
@@ -22,11 +24,14 @@
 #include "fem/rigid_expansion.h"
 #include "fem/rigid_nodes.h"
 #include "model/element_traits.h"
+#include "model/history_table.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
 
@@ -54,6 +59,7 @@ struct NonlinearRun {
   int full_entries = 0;
   std::vector<double> du;  // increment of the last iteration, full numbering
   NonlinearHistory history;
+  HistoryTable steps;       // one row per load step
   StressFields increments;  // of the last iteration; kept so that its arrays are sized once
   std::vector<double> midpoint_xyz;  // coordinates halfway through the last increment
   std::vector<double> force_value0, rigid_force_value0;
@@ -74,12 +80,12 @@ struct RigidIteration {
 };
 
 bool element_type_is_supported() {
-  if (element_type == 0 || element_type == 2) return true;
+  if (element_type == ElementType::hexa8 || element_type == ElementType::tetra10) return true;
   report_error(
       "Error: the nonlinear static analysis has element kernels for 8-node hexahedra and "
       "10-node tetrahedra only; this model has element_type=%d (4-node tetrahedra); "
       "nothing was computed\n",
-      element_type);
+      code_number(element_type));
   return false;
 }
 
@@ -101,11 +107,12 @@ void set_up(NonlinearRun& run) {
   make_KM_index(run.full_rows.row_len, run.full_rows.row_start, run.full_rows.cols, run.npe);
 
   reset_analysis_state();
-  run.modes = element_type == 0 && NL_HEXA8 == 1;
+  run.modes = element_type == ElementType::hexa8 && NL_HEXA8 == 1;
   if (run.modes) run.hexa8_modes.reset();
   run.du.assign(fn_free, 0.0);
   allocate_step_results();
   run.history.allocate(mode_num, run.points);
+  start_load_step_history(run.steps);
   for (int i = 0; i < force_num; i++) run.force_value0.push_back(force[i].value);
   for (int i = 0; i < rigid_force_num; i++) run.rigid_force_value0.push_back(rigid_force[i].value);
 }
@@ -215,9 +222,14 @@ void update_stress(NonlinearRun& run, const std::vector<double>& delta) {
   analysis_fields.add(run.increments);
 }
 
-// One Newton iteration of step s: tangent, residual, solution, update and the new residual.
-// Sets ratio = |Q - F| / |F| after the update.
-StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<double>& Q_full) {
+void print_iteration(const NonlinearIteration& i) {
+  std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", i.Q, i.F, i.E, i.ratio);
+}
+
+// One Newton iteration of step s: tangent, residual, solution, update and the new residual,
+// recorded in `done` (ratio = |Q - F| / |F| after the update).
+StepEnd iterate(NonlinearRun& run, int s, int it, NonlinearIteration& done,
+                std::vector<double>& Q_full) {
   const Clock::time_point start = Clock::now();
   std::printf("########## Iteration: %d, %d/%d ##########\n", it, s + 1, mode_num);
   std::fill(run.du.begin(), run.du.end(), 0.0);
@@ -287,17 +299,36 @@ StepEnd iterate(NonlinearRun& run, int s, int it, double& ratio, std::vector<dou
   std::printf("cal_stress Time:  %lf[s]\n", seconds_since(start));
 
   internal_force(run, body, Q_full, Q);
-  const double Qn = norm(Q), Fn = norm(F);
-  const double En = std::sqrt(std::pow(residual_norm(Q, F), 2) + run.mode_residual2);
-  ratio = En / Fn;
-  std::printf("Q:%e, F:%e, E:%e, E/F:%e\n", Qn, Fn, En, ratio);
-  return ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
+  done.Q = norm(Q);
+  done.F = norm(F);
+  done.E = std::sqrt(std::pow(residual_norm(Q, F), 2) + run.mode_residual2);
+  done.ratio = done.E / done.F;
+  print_iteration(done);
+  return done.ratio < NL_CONV ? StepEnd::kConverged : StepEnd::kNotConverged;
 }
 
-// Iterations of load step s until convergence or the last permitted iteration.
-StepEnd load_step(NonlinearRun& run, int s) {
+// The resultant of the loads the step applied: the external force on the current coordinates,
+// or with a rigid body the first rigid force at the body's current reference point.
+ForceResultant step_loads(const NonlinearRun& run) {
+  if (rigid_element_num == 0) return load_resultant(run.history.F_full, node_cur.data());
+  ForceResultant loads;
+  if (rigid_force_num == 0 || rigid_force[0].dir < 0 || rigid_force[0].dir > 5) return loads;
+  double f[3] = {0.0, 0.0, 0.0}, at[3];
+  for (int k = 0; k < 3; k++) at[k] = rigid_element[0].point[k] + run.rigid_disp[k];
+  const int dir = rigid_force[0].dir;
+  if (dir < 3) f[dir] = rigid_force[0].value;
+  loads.add(f, at);
+  if (dir >= 3) loads.moment[dir - 3] += rigid_force[0].value;
+  return loads;
+}
+
+// Iterations of load step s until convergence or the last permitted iteration, recorded in
+// `step`.
+StepEnd load_step(NonlinearRun& run, int s, NonlinearStep& step) {
   std::printf("########## Force Iteration: %d ##########\n", s);
-  scale_loads(run, static_cast<double>(s + 1) / mode_num);
+  step.step = s + 1;
+  step.load_factor = static_cast<double>(s + 1) / mode_num;
+  scale_loads(run, step.load_factor);
   StepEnd end = StepEnd::kNotConverged;
   std::vector<double> Q_full;
   char phase[32];
@@ -305,9 +336,11 @@ StepEnd load_step(NonlinearRun& run, int s) {
   for (int it = 0; it < iteration; it++) {
     report_progress(run.progress, phase, (s + static_cast<double>(it) / iteration) / mode_num);
     if (stop_here(run.progress)) return StepEnd::kCancelled;
-    double ratio = 0.0;
-    end = iterate(run, s, it, ratio, Q_full);
+    NonlinearIteration done;
+    end = iterate(run, s, it, done, Q_full);
     if (end == StepEnd::kFailed || end == StepEnd::kCancelled) return end;
+    step.iterations.push_back(done);
+    step.converged = end == StepEnd::kConverged;
     if (end == StepEnd::kNotConverged && it < iteration - 1) {
       const long long p = first_non_finite_coordinate();
       if (p < 0) continue;
@@ -316,6 +349,9 @@ StepEnd load_step(NonlinearRun& run, int s) {
     }
     run.history.store_step(s, analysis_fields, Q_full);
     store_step_stress(s, analysis_fields);
+    record_step_state(step, Q_full, run.history.F_full, run.dof_map, step_loads(run));
+    add_load_step_row(run.steps, step);
+    report_history(run.progress, run.steps);
     break;
   }
   store_step_displacement(s);
@@ -329,13 +365,19 @@ bool final_output(NonlinearRun& run, Clock::time_point start, bool failed, int s
   std::printf("NLstatic Analysis Time:  %lf[s]\n", seconds_since(start));
   fn = fn_free;
   finish_node_results(run.dof_map);
+  run_history = std::move(run.steps);
+  if (!run_reactions.empty()) print_reactions(run_reactions.back());
   if (failed) return write_failed_run_history(sound, "load steps");
   FileGroup files;
   write_result_file_to_group(files);
   run.history.write_integ_stress("log/integ_stress.txt", &files);
   run.history.write_q("log/Q.txt", &files);
   write_disp_file_to_group(files);
-  return commit_file_group(files);
+  const std::string history = history_file_path(model_file_name);
+  write_history_file(history, run_history, &files);
+  if (!commit_file_group(files)) return false;
+  std::printf("History: %zu rows written to %s\n", run_history.row_count(), history.c_str());
+  return true;
 }
 
 void report_failure(StepEnd end, int unconverged) {
@@ -351,23 +393,26 @@ void report_failure(StepEnd end, int unconverged) {
 
 }  // namespace
 
-bool nonlinear_static(const AnalysisProgress* progress) {
+NonlinearResult nonlinear_static(const AnalysisProgress* progress) {
   assert_store_owner();
-  std::printf("element_type=%d\n", element_type);
+  NonlinearResult result;
+  clear_run_results();
+  std::printf("element_type=%d\n", code_number(element_type));
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||
-      !materials_and_elements_valid())
-    return false;
+      !materials_and_elements_valid() || !records_reach_the_mesh(true))
+    return result;
   NonlinearRun run;
   run.progress = progress;
   report_progress(progress, "numbering", 0.0);
-  if (stop_here(progress)) return false;
+  if (stop_here(progress)) return result;
   set_up(run);
   const Clock::time_point start = Clock::now();
   int unconverged = 0, sound = 0;
   StepEnd end = StepEnd::kConverged;
   for (int s = 0; s < mode_num; s++) {
-    end = load_step(run, s);
+    result.steps.emplace_back();
+    end = load_step(run, s, result.steps.back());
     if (end == StepEnd::kConverged && sound == s) sound++;
     if (end == StepEnd::kAbandoned || end == StepEnd::kFailed || end == StepEnd::kCancelled) break;
     if (end == StepEnd::kNotConverged) unconverged++;
@@ -376,13 +421,15 @@ bool nonlinear_static(const AnalysisProgress* progress) {
   scale_loads(run, 1.0);
   // A cancelled run leaves no file: the caller puts the store back as it was.
   if (end == StepEnd::kCancelled) {
+    run_reactions.clear();
     fn = fn_free;
-    return false;
+    return result;
   }
   const bool failed = unconverged > 0 || end == StepEnd::kFailed || end == StepEnd::kAbandoned;
   report_failure(end, unconverged);
   const bool written = final_output(run, start, failed, sound);
-  return written && !failed;
+  result.ok = written && !failed;
+  return result;
 }
 
 }  // namespace quarzel

@@ -34,10 +34,11 @@ bool share_from_root(const std::vector<T>* root, std::vector<T>& mine, const std
 
 // The counts and tables of the loaded model that the element kernels read.
 bool share_mesh() {
-  std::vector<int> counts = {element_type, element_num, point_num, part_num, material_num};
+  std::vector<int> counts = {code_number(element_type), element_num, point_num, part_num,
+                             material_num};
   if (!share_vector(counts)) return false;
   if (this_rank() != 0) {
-    element_type = counts[0];
+    element_type = static_cast<ElementType>(counts[0]);
     element_num = counts[1];
     point_num = counts[2];
     part_num = counts[3];

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "analysis/eigen_stage.h"
 #include "analysis/factor_and_solve.h"
 #include "analysis/mesh_check.h"
 #include "analysis/rank_assembly.h"
+#include "analysis/reactions.h"
 #include "analysis/static_rigid.h"
 #include "fem/boundary_condition.h"
 #include "fem/dmat.h"
@@ -17,9 +19,11 @@
 #include "fem/force_vector.h"
 #include "fem/node_reorder.h"
 #include "fem/stress_recovery.h"
+#include "model/history_table.h"
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/settings.h"
 #include "results/result_file.h"
 #include "solver/compressed_rows.h"
@@ -35,6 +39,7 @@ struct ReducedSystem {
   DmatTable Dmat;
   CompressedRows rows;
   std::vector<double> K, M;
+  HeldRows held;  // of a static run, for its reactions
 };
 
 // Mass total, skyline size and storage of the unsupported matrix, as the user sizes memory by them.
@@ -72,6 +77,7 @@ void build_reduced_system(ReducedSystem& s, int npe) {
                       s.K.data(), s.M.data(), s.Dmat, npe);
   print_assembly_figures(s, entries);
   if (bc_num > 0) {
+    if (ana_type == AnalysisType::linear_static) keep_held_rows(s.rows, s.K, s.dof_map, s.held);
     std::printf(" Eliminate fix index\n");
     eliminate_fix_index(entries, s.rows.row_len, s.rows.row_start, s.rows.cols, s.K, s.M,
                         s.dof_map);
@@ -121,15 +127,18 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   make_force_vector(F.data(), s.free_list.data(), s.rows.row_len.data(), s.rows.row_start.data(),
                     s.rows.cols.data(), s.K.data());
   std::printf("Force Vector Complete\n");
+  const int free_count = fn;
+  ForceResultant loads = load_resultant(F, s.free_list.data(), free_count, node_xyz.data());
   StaticRigid rigid;
   const bool with_rigid = rigid_element_num > 0;
   if (with_rigid && !condense_static_rigid(rigid, s.rows, s.K, F, s.free_list)) {
-    std::printf("The analysis failed; no results were stored\n");
+    report_error("The analysis failed; no results were stored\n");
     return false;
   }
   std::vector<double> u;
   bool solved = solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u,
                              progress, with_rigid);
+  if (with_rigid) loads = rigid_load_resultant(rigid, F);
   if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
     if (!std::isfinite(u[k])) {
@@ -137,23 +146,31 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
       solved = false;
     }
   if (!solved) {
-    if (!cancel_requested(progress)) std::printf("The analysis failed; no results were stored\n");
+    if (!cancel_requested(progress)) report_error("The analysis failed; no results were stored\n");
     return false;
   }
   report_progress(progress, "recovery", 0.0);
   if (cancel_requested(progress)) return false;
   store_static_results(s, u, npe);
-  return write_result_file();
+  const bool written = write_result_file();
+  const std::vector<double> u_full(mode_vec.begin(), mode_vec.begin() + fn_free);
+  run_reactions = {
+      sum_reactions(held_row_forces(s.held, u_full), s.dof_map, node_xyz.data(), loads)};
+  print_reactions(run_reactions[0]);
+  return written;
 }
 
 }  // namespace
 
-bool run_static_eigen(const AnalysisProgress* progress) {
+bool run_static_eigen(const AnalysisProgress* progress, EigenStage* eigen) {
   assert_store_owner();
-  std::printf("element_type=%d\n", element_type);
+  clear_run_results();
+  std::printf("element_type=%d\n", code_number(element_type));
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
+  if (!mesh_is_usable(npe) || !materials_and_elements_valid() ||
+      !records_reach_the_mesh(ana_type != AnalysisType::eigen))
+    return false;
   report_progress(progress, "numbering", 0.0);
   if (stop_here(progress)) return false;
   apply_ordering_policy(&diag_num, npe);
@@ -165,9 +182,15 @@ bool run_static_eigen(const AnalysisProgress* progress) {
   ReducedSystem s;
   build_reduced_system(s, npe);
   if (stop_here(progress)) return false;
-  bool ok = ana_type == 0 ? run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress,
-                                            element_assembly(kShiftedStiffness, s.dof_map, s.Dmat))
-                          : run_static(s, npe, progress);
+  bool ok = false;
+  if (ana_type == AnalysisType::eigen) {
+    EigenStage stage = run_eigen_stage(s.rows, s.K, s.M, s.free_list, progress,
+                                       element_assembly(kShiftedStiffness, s.dof_map, s.Dmat));
+    ok = stage.ok;
+    if (eigen != nullptr) *eigen = std::move(stage);
+  } else {
+    ok = run_static(s, npe, progress);
+  }
   // The model store always sees full-length vectors, also after a failed run.
   fn = fn_free;
   if (!ok && stop_here(progress)) return false;

@@ -32,6 +32,16 @@ bool condense_static_rigid(StaticRigid& r, CompressedRows& rows, std::vector<dou
   return true;
 }
 
+ForceResultant rigid_load_resultant(const StaticRigid& r, const std::vector<double>& F) {
+  ForceResultant loads;
+  const int* ri = r.condensed.rigid_index;
+  double master[3], none[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < 3; k++) master[k] = ri[k] >= 0 ? F[ri[k]] : 0.0;
+  loads.add(master, rigid_element_num > 0 ? rigid_element[0].point : none);
+  for (int k = 0; k < 3; k++) loads.moment[k] += ri[3 + k] >= 0 ? F[ri[3 + k]] : 0.0;
+  return loads;
+}
+
 void expand_static_rigid(const StaticRigid& r, std::vector<double>& u,
                          const std::vector<int>& free_list) {
   fn = r.free_count;

@@ -6,6 +6,7 @@
 
 #include "fem/rigid_condensation.h"
 #include "fem/rigid_nodes.h"
+#include "model/reaction_results.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -21,6 +22,10 @@ struct StaticRigid {
 // the message printed) when the rigid nodes give no master set.
 bool condense_static_rigid(StaticRigid& r, CompressedRows& rows, std::vector<double>& K,
                            std::vector<double>& F, const std::vector<int>& free_list);
+
+// The resultant of the condensed load vector F: the forces at the masters' translations act at
+// the body's reference point (the first rigid element's point), the moments at its rotations.
+ForceResultant rigid_load_resultant(const StaticRigid& r, const std::vector<double>& F);
 
 // After the solution: fn back to the free count and u (fn_r values) expanded to all free DOFs.
 void expand_static_rigid(const StaticRigid& r, std::vector<double>& u,

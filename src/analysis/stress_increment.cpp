@@ -72,7 +72,7 @@ void add_rotations(const double Q[3][3], const double* old_sig, const double* ol
 void element_stress_increment(int e, const double* du_full, const double* xyz,
                               const DmatTable& Dmat, const StressFields* current, StressFields& inc,
                               double* nodal) {
-  const int n = element_type == 2 ? 10 : 8;
+  const int n = element_traits(element_type).nodes;
   const int points = element_traits(element_type).integration_points;
   double* sig = &inc.gp_stress[static_cast<std::size_t>(e) * points * 6];
   double* eps = &inc.gp_strain[static_cast<std::size_t>(e) * points * 6];
@@ -101,7 +101,7 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
     add_rotations(Q, &current->gp_stress[first + 6 * p], &current->gp_strain[first + 6 * p],
                   sig + 6 * p, eps + 6 * p);
   }
-  if (element_type == 0) {
+  if (element_type == ElementType::hexa8) {
     for (int i = 0; i < n; i++) {
       const int p = hexa8_node_point[i];
       std::copy(sig + 6 * p, sig + 6 * p + 6, nodal + 12 * i);
@@ -132,11 +132,11 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
 
 void cal_stress(const double* du, const int* dof_map, const double* xyz, const DmatTable& Dmat,
                 StressFields& increments, const StressFields* current) {
-  if (element_type != 0 && element_type != 2) {
+  if (element_type != ElementType::hexa8 && element_type != ElementType::tetra10) {
     increments.reset();
     return;
   }
-  const int n = element_type == 2 ? 10 : 8;
+  const int n = element_traits(element_type).nodes;
   // Every element writes all its point entries, so those arrays are only sized; the nodal
   // buffer is written whole by the element loop and needs no zeroing either.
   const std::size_t gp =

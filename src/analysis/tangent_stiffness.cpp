@@ -16,7 +16,7 @@ void element_tangent(int e, const double* xyz, const double* stress, const DmatT
                      double* K) {
   ElementGradients eg;
   if (!element_gradients(e, xyz, eg)) {
-    const int ld = 3 * (element_type == 2 ? 10 : 8);
+    const int ld = 3 * element_traits(element_type).nodes;
     for (int k = 0; k < ld * ld; k++) K[k] = std::numeric_limits<double>::quiet_NaN();
     return;
   }

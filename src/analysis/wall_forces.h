@@ -1,7 +1,11 @@
 // Rigid walls of explicit dynamics: analytic planes and cylinders, moved by their motion
 // expressions of `time`, that push back on nodes inside a thin layer behind their surface with a
-// penalty spring, a damper and Coulomb friction.
+// penalty spring, a damper and Coulomb friction. The damper and the friction act on the node's
+// velocity relative to the wall, whose own velocity is that of its motion over the last time
+// step, (o(time) - o(time - d_time)) / d_time.
 #pragma once
+
+#include <vector>
 
 namespace quarzel {
 
@@ -14,5 +18,19 @@ bool check_rigid_walls();
 // The motion expressions are evaluated with the current `time`.
 void wall_forces(double* result, const double* x, const double* v, const double* m,
                  const double* k_d);
+
+// What one wall does in all, on the same arguments: its travel (a plane: its displacement along
+// the way it pushes; a cylinder: the length of its displacement), the sum of its forces on the
+// nodes, the sum of their normal parts (spring and damper; a plane: along the way it pushes, a
+// cylinder: their lengths), the length of the summed friction, and the nodes it touches.
+struct WallTotal {
+  double travel = 0.0;
+  double force[3] = {0.0, 0.0, 0.0};
+  double normal = 0.0;
+  double friction = 0.0;
+  int nodes = 0;
+};
+std::vector<WallTotal> wall_totals(const double* x, const double* v, const double* m,
+                                   const double* k_d);
 
 }  // namespace quarzel

@@ -45,49 +45,32 @@ bool update_model() {
 }
 
 bool exec_static(const AnalysisProgress* progress) {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
 bool exec_eigen_subspace(const AnalysisProgress* progress) {
-  ana_type = 0;
-  eigen_method = 2;
+  ana_type = AnalysisType::eigen;
+  eigen_method = EigenMethod::subspace;
   return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
 bool exec_eigen_lanczos(const AnalysisProgress* progress) {
-  ana_type = 0;
-  eigen_method = 3;
+  ana_type = AnalysisType::eigen;
+  eigen_method = EigenMethod::lanczos;
   return run_with_log_lock([progress] { return run_static_eigen(progress); });
 }
 
-bool exec_static() {
-  return exec_static(nullptr);
-}
-bool exec_eigen_subspace() {
-  return exec_eigen_subspace(nullptr);
-}
-bool exec_eigen_lanczos() {
-  return exec_eigen_lanczos(nullptr);
-}
-
 bool exec_nonlinear_static(const AnalysisProgress* progress) {
-  ana_type = 2;
-  return run_with_log_lock([progress] { return nonlinear_static(progress); });
+  ana_type = AnalysisType::nonlinear_static;
+  return run_with_log_lock([progress] { return nonlinear_static(progress).ok; });
 }
 
 bool exec_explicit(const AnalysisProgress* progress) {
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   realtime_mode = 0;
   ti_current = 1;
   return run_with_log_lock([progress] { return explicit_run(progress); });
-}
-
-bool exec_nonlinear_static() {
-  return exec_nonlinear_static(nullptr);
-}
-bool exec_explicit() {
-  return exec_explicit(nullptr);
 }
 
 // The view steps the analysis while realtime_mode is 1, so a set-up that failed must not
@@ -95,7 +78,7 @@ bool exec_explicit() {
 bool exec_explicit_step() {
   auto lock = std::make_unique<FolderLock>("log");
   if (!lock->held) return false;
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   realtime_mode = 1;
   if (!explicit_setup()) {
     realtime_mode = 0;
@@ -110,7 +93,7 @@ bool exec_explicit_step() {
 bool report_model() {
   std::printf("MODEL CHECK: %s\n", model_file_name);
   std::printf("  nodes=%d elements=%d element_type=%d parts=%d\n", point_num, element_num,
-              element_type, part_num);
+              code_number(element_type), part_num);
   std::printf("  materials=%d parameters=%d bc=%d forces=%d rigid_elements=%d\n", material_num,
               param_num, bc_num, force_num, rigid_element_num);
   return true;

@@ -12,19 +12,14 @@ namespace quarzel {
 // load_model on model_file_name from the state of a fresh process, then load_analysis_info;
 // false, with the previous model back, when the model cannot be read.
 bool update_model();
-// ana_type 1; ana_type 0 with eigen_method 2 or 3; ana_type 2; ana_type 3 with realtime_mode 0
-// and ti_current 1. The window passes a progress that follows the run and may stop it; the
-// batch table takes the forms without.
+// ana_type linear static; eigen with the subspace or the Lanczos method; nonlinear static;
+// explicit with realtime_mode 0 and ti_current 1. The window passes a progress that follows the
+// run and may stop it; the batch run passes none.
 bool exec_static(const AnalysisProgress* progress);
 bool exec_eigen_subspace(const AnalysisProgress* progress);
 bool exec_eigen_lanczos(const AnalysisProgress* progress);
 bool exec_nonlinear_static(const AnalysisProgress* progress);
 bool exec_explicit(const AnalysisProgress* progress);
-bool exec_static();
-bool exec_eigen_subspace();
-bool exec_eigen_lanczos();
-bool exec_nonlinear_static();
-bool exec_explicit();
 // ana_type 3, realtime_mode 1, set-up, ti_current 1, i_anime 1; holds the log-folder lock until
 // the run finishes (refused, with nothing changed, while another analysis holds it).
 bool exec_explicit_step();

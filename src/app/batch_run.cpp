@@ -4,6 +4,7 @@
 
 #include "app/analysis_commands.h"
 #include "app/console_record.h"
+#include "app/history_plot.h"
 #include "app/run_summary.h"
 #include "app/window_main.h"
 #include "model/model_store.h"
@@ -25,11 +26,12 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
   if (!line.model.empty()) copy_text(model_file_name, line.model.c_str(), "model file name");
   if (!update_model()) return std::string("the model ") + model_file_name + " could not be read";
   mark_console_phase("analysis", true);
-  const std::string task = std::string(line.analysis->name) + " analysis";
-  if (!run_memory_guarded(task.c_str(), line.analysis->run))
-    return std::string("the ") + line.analysis->name + " analysis failed";
+  const std::string name = line.analysis->batch_name;
+  const std::string task = name + " analysis";
+  if (!run_memory_guarded(task.c_str(), [&] { return line.analysis->run(nullptr); }))
+    return "the " + task + " failed";
   // The view shows a result after an analysis; after "check" the model alone.
-  result_shown = line.analysis->run == report_model ? 0 : 1;
+  result_shown = name == "check" ? 0 : 1;
   if (!line.snapshot.empty()) {
     mark_console_phase("snapshot", false);
     if (!render_snapshot(argc, argv, line.snapshot.c_str()))
@@ -38,9 +40,13 @@ std::string run_stages(const CommandLine& line, int argc, char** argv) {
   if (!line.vtk_dir.empty()) {
     mark_console_phase("vtk_export", false);
     // A check has no results: its export is the mesh alone.
-    const bool mesh_only = std::string(line.analysis->name) == "check";
+    const bool mesh_only = name == "check";
     if (!(mesh_only ? write_vtk_mesh(line.vtk_dir) : write_vtk_results(line.vtk_dir)))
       return "the VTK export to " + line.vtk_dir + " failed";
+  }
+  if (!line.plot.empty()) {
+    mark_console_phase("plot", false);
+    if (!plot_history(argc, argv, line.plot.c_str())) return "the history chart could not be drawn";
   }
   return "";
 }
@@ -53,7 +59,7 @@ int run_batch(const CommandLine& line, int argc, char** argv) {
   // With the summary on standard output the console log moves to standard error.
   start_console_record(line.summary == "-" ? 2 : 1);
   RunOutcome outcome;
-  outcome.analysis = line.analysis->name;
+  outcome.analysis = line.analysis->batch_name;
   outcome.failure = run_stages(line, argc, argv);
   outcome.exit_status = outcome.failure.empty() ? exit_success : exit_failure;
   outcome.console = stop_console_record();

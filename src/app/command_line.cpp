@@ -12,21 +12,6 @@ namespace quarzel {
 
 namespace {
 
-const BatchAnalysis batch_analyses[] = {
-    {"static", exec_static, "linear static analysis"},
-    {"eigen-subspace", exec_eigen_subspace, "eigen analysis by subspace iteration"},
-    {"eigen-lanczos", exec_eigen_lanczos, "eigen analysis by the Lanczos method"},
-    {"nonlinear", exec_nonlinear_static, "geometrically nonlinear static analysis"},
-    {"explicit", exec_explicit, "explicit dynamics to the end time"},
-    {"check", report_model, "load the model and report its counts only"},
-};
-
-const BatchAnalysis* find_analysis(const std::string& name) {
-  for (const BatchAnalysis& a : batch_analyses)
-    if (name == a.name) return &a;
-  return nullptr;
-}
-
 bool is_option(const std::string& arg) {
   return arg.size() > 1 && arg[0] == '-';
 }
@@ -68,7 +53,8 @@ struct ValueOption {
 };
 const ValueOption value_options[] = {{"--snapshot", &CommandLine::snapshot, "a file name"},
                                      {"--vtk", &CommandLine::vtk_dir, "a folder"},
-                                     {"--summary", &CommandLine::summary, "a file name or -"}};
+                                     {"--summary", &CommandLine::summary, "a file name or -"},
+                                     {"--plot", &CommandLine::plot, "a file name"}};
 
 // Reads [MODEL] and, in batch mode, the value options from args[first..].
 CommandLine parse_operands(CommandLine line, int first, int argc, const char* const* argv) {
@@ -111,7 +97,7 @@ CommandLine parse_batch(int argc, const char* const* argv) {
 void print_usage_lines() {
   std::printf("Usage: quarzel [MODEL]\n");
   std::printf("       quarzel --batch ANALYSIS [MODEL] [--snapshot FILE.png] [--vtk DIR]\n");
-  std::printf("               [--summary FILE.json|-]\n");
+  std::printf("               [--summary FILE.json|-] [--plot FILE.png]\n");
   std::printf("       quarzel --import FILE [--size H] [--min-size H] [--order 1|2] [--hex]\n");
   std::printf("               [--unit U] [-o MODEL.txt]\n");
   std::printf("       quarzel --help | --version\n");
@@ -135,6 +121,8 @@ void print_help() {
   std::printf("without a window; --snapshot then renders the view of the results to a PNG file,\n");
   std::printf("--vtk writes them for ParaView into DIR (DIR/MODEL.pvd), and --summary writes a\n");
   std::printf("JSON summary of the run (counts, peaks, phase times, status) to FILE or stdout.\n");
+  std::printf("--plot draws the run's history chart (a wall's force against its travel, the\n");
+  std::printf("load factor against the largest displacement, or the energies) to a PNG file.\n");
   std::printf("--import writes MODEL.txt (default: FILE as .txt) holding steel and a part made\n");
   std::printf(
       "from FILE: a Gmsh mesh (.msh), an Abaqus/CalculiX deck (.inp) or a CAD file (.step,\n");
@@ -144,7 +132,8 @@ void print_help() {
       "of order 1 or 2 (default 2) or hexahedra; U is the file's length unit (m, mm or a\n");
   std::printf("factor; STEP and IGES come in mm). Supports and loads are then to be filled in.\n");
   std::printf("\nANALYSIS:\n");
-  for (const BatchAnalysis& a : batch_analyses) std::printf("  %-16s%s\n", a.name, a.help);
+  for (const AnalysisCommand& a : analysis_commands())
+    if (a.batch_name) std::printf("  %-16s%s\n", a.batch_name, a.help);
   std::printf("\nsetting/setting.txt is read from the working directory; results go to log/.\n");
   std::printf("Exit status: %d success, %d the model could not be opened or the analysis failed,",
               exit_success, exit_failure);

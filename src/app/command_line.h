@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/analysis_table.h"
 #include "app/import_model.h"
 
 namespace quarzel {
@@ -11,24 +12,18 @@ namespace quarzel {
 // Exit statuses of the process.
 enum ExitStatus { exit_success = 0, exit_failure = 1, exit_usage = 2 };
 
-// One analysis of the batch line: its name there, the command it runs and its help text.
-struct BatchAnalysis {
-  const char* name;
-  bool (*run)();
-  const char* help;
-};
-
 enum class RunMode { window, batch, import_mesh, help, version, usage_error };
 
 struct CommandLine {
   RunMode mode = RunMode::window;
-  const BatchAnalysis* analysis = nullptr;  // batch only
-  std::string model;                        // empty: the default model
-  std::string snapshot;                     // batch only; empty: no image
-  std::string vtk_dir;                      // batch only; empty: no ParaView export
-  std::string summary;                      // batch only; empty: none, "-": standard output
-  ImportOptions import;                     // import_mesh only
-  std::string error;                        // usage_error only
+  const AnalysisCommand* analysis = nullptr;  // batch only
+  std::string model;                          // empty: the default model
+  std::string snapshot;                       // batch only; empty: no image
+  std::string vtk_dir;                        // batch only; empty: no ParaView export
+  std::string summary;                        // batch only; empty: none, "-": standard output
+  std::string plot;                           // batch only; empty: no history chart
+  ImportOptions import;                       // import_mesh only
+  std::string error;                          // usage_error only
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);

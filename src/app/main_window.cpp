@@ -17,14 +17,17 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/explicit_state.h"
 #include "app/analysis_commands.h"
 #include "app/messages_pane.h"
 #include "model/model_store.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/text_field.h"
 #include "results/disp_file.h"
+#include "results/history_file.h"
 #include "results/result_file.h"
 #include "results/vtk_export.h"
 #include "viewer/frame_setup.h"
@@ -35,8 +38,8 @@ namespace quarzel {
 
 namespace {
 
-// Each item of a menu has a mnemonic of its own. The Contour menu's eighteen texts have only
-// seventeen letters among them, and the six stress and six strain items ten: the three strain
+// Each item of a menu has a mnemonic of its own. The Contour menu's nineteen texts have only
+// eighteen letters among them, and the six stress and six strain items ten: the three strain
 // shears have none.
 const char* const view_texts[view_toggle_num] = {
     "&Node",        "&Shape",     "&Wire",      "&Fem",           "&Axes",       "&Part Axes",
@@ -44,12 +47,10 @@ const char* const view_texts[view_toggle_num] = {
     "Conto&ur Bar", "Part Nam&e", "&Dimension", "Fem &infomation"};
 
 const char* const contour_texts[contour_num] = {
-    "Disp. Ma&g.", "Dis&p. x",   "D&isp. y",   "&Disp. z",   "&Mises Stress", "Stress &xx",
-    "Stress &yy",  "&Stress zz", "S&tress xy", "St&ress yz", "Str&ess xz",    "Str&ain xx",
-    "Strai&n yy",  "Strain &zz", "Strain xy",  "Strain yz",  "Strain xz",     "Part &Color"};
-
-const char* const analysis_texts[6] = {"&Static",   "&Eigen(Subspace)",     "Eigen(&Lanczos)",
-                                       "E&xplicit", "Explicit(&Real Time)", "&Nonlinear Static"};
+    "Disp. Ma&g.", "Dis&p. x",   "D&isp. y",    "&Disp. z",       "&Mises Stress",
+    "Stress &xx",  "Stress &yy", "&Stress zz",  "S&tress xy",     "St&ress yz",
+    "Str&ess xz",  "Str&ain xx", "Strai&n yy",  "Strain &zz",     "Strain xy",
+    "Strain yz",   "Strain xz",  "Part &Color", "P&lastic Strain"};
 
 // The chosen name in the local 8-bit encoding, echoed and copied into a path buffer. A name
 // that does not fit is refused rather than cut to the name of another file.
@@ -147,6 +148,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& startup_model)
   toolbar_ = new ViewToolBar(gl_widget_, this);
   addToolBar(toolbar_);
   create_messages_dock();
+  create_history_dock();
   create_status_bar();
   // The mode keys R and T reach the window also while a spin box has the keyboard.
   for (QAbstractSpinBox* box : control_strip_->findChildren<QAbstractSpinBox*>())
@@ -253,14 +255,15 @@ void MainWindow::create_actions() {
     connect(view_actions_[i], &QAction::triggered, this, &MainWindow::slotsViewMenu);
   }
 
-  void (MainWindow::*analysis_slots[6])() = {
-      &MainWindow::slotsExecStatic,       &MainWindow::slotsExecEigenSubspace,
-      &MainWindow::slotsExecEigenLanczos, &MainWindow::slotsExecExplicit,
-      &MainWindow::slotsExecExplicitStep, &MainWindow::slotsExecNonlinearStatic};
-  for (int i = 0; i < 6; i++) {
-    analysis_actions_[i] = new QAction(analysis_texts[i], this);
-    connect(analysis_actions_[i], &QAction::triggered, this, analysis_slots[i]);
-    connect(analysis_actions_[i], &QAction::triggered, this, [this, i] { last_analysis_ = i; });
+  for (const AnalysisCommand& a : analysis_commands()) {
+    if (!a.menu_text) continue;
+    QAction* action = new QAction(a.menu_text, this);
+    const int i = static_cast<int>(analysis_actions_.size());
+    connect(action, &QAction::triggered, this, [this, &a, i] {
+      last_analysis_ = i;
+      run_analysis(a);
+    });
+    analysis_actions_.push_back(action);
   }
   repeat_analysis_action_ = new QAction("Run Last &Analysis", this);
   repeat_analysis_action_->setShortcut(QKeySequence(Qt::Key_F5));
@@ -336,12 +339,47 @@ void MainWindow::create_messages_dock() {
   view_menu_->addAction(messages_dock_->toggleViewAction());
 }
 
+void MainWindow::create_history_dock() {
+  history_dock_ = new HistoryDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, history_dock_);
+  history_dock_->hide();
+  history_dock_->toggleViewAction()->setText("&History");
+  view_menu_->addAction(history_dock_->toggleViewAction());
+  // Worker thread: a copy at most every 200 ms; the finished run's whole history follows.
+  progress_.history = [this](const HistoryTable& history) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_history_ < std::chrono::milliseconds(200)) return;
+    last_history_ = now;
+    {
+      const std::lock_guard<std::mutex> hold(live_history_mutex_);
+      live_history_ = history;
+    }
+    emit historyReported();
+  };
+  connect(
+      this, &MainWindow::historyReported, this,
+      [this] {
+        HistoryTable copy;
+        {
+          const std::lock_guard<std::mutex> hold(live_history_mutex_);
+          copy = live_history_;
+        }
+        history_dock_->setTable(copy);
+      },
+      Qt::QueuedConnection);
+  connect(gl_widget_, &GLWidget::realtimeStepped, this,
+          [this] { history_dock_->setTable(explicit_state.history.table); });
+  connect(gl_widget_, &GLWidget::realtimeFinished, this,
+          [this] { history_dock_->setTable(run_history); });
+}
+
 void MainWindow::create_status_bar() {
   progress_bar_ = new QProgressBar;
   progress_bar_->setRange(0, 1000);
   progress_bar_->setMaximumWidth(160);
   progress_bar_->hide();
   cancel_button_ = new QPushButton("Cancel");
+  cancel_button_->setObjectName("cancel");
   cancel_button_->hide();
   connect(cancel_button_, &QPushButton::clicked, this, &MainWindow::cancelCommand);
   elapsed_timer_ = new QTimer(this);
@@ -474,7 +512,7 @@ void MainWindow::showProgress(const QString& phase, double fraction) {
   progress_bar_->setValue(static_cast<int>(1000.0 * std::clamp(fraction, 0.0, 1.0)));
 }
 
-bool MainWindow::run_command(const QString& name, CommandKind kind, const char* task,
+bool MainWindow::run_command(const QString& name, CommandKind kind, const std::string& task,
                              Command command) {
   if (busy()) return false;
   command_name_ = name;
@@ -497,7 +535,7 @@ bool MainWindow::run_command(const QString& name, CommandKind kind, const char* 
   command_first_line_ = first_line_of_command();
   worker_ = QThread::create([this, command, task] {
     hand_store_to_this_thread();
-    command_ok_ = run_memory_guarded(task, [&] { return command(&progress_); });
+    command_ok_ = run_memory_guarded(task.c_str(), [&] { return command(&progress_); });
   });
   connect(worker_, &QThread::finished, this, &MainWindow::finishCommand, Qt::QueuedConnection);
   worker_->start();
@@ -519,6 +557,7 @@ void MainWindow::finishCommand() {
     finish_analysis(ok, cancelled);
   }
   set_commands_enabled(true);
+  history_dock_->setTable(run_history);
   emit commandFinished(ok);
   if (quit_after_command_) close();
 }
@@ -568,7 +607,10 @@ void MainWindow::finish_analysis(bool ok, bool cancelled) {
   const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
   result_shown = ok ? 1 : 0;
   // A load-step or time history opens on its last frame, the result of the run.
-  i_anime = ok && (ana_type == 2 || ana_type == 3) ? mode_num : 1;
+  i_anime = ok && (ana_type == AnalysisType::nonlinear_static ||
+                   ana_type == AnalysisType::explicit_dynamics)
+                ? mode_num
+                : 1;
   show_anime_frame();
   status_state_->setText(ok ? name + " finished in " + seconds + " s" : name + " failed");
   if (!ok && !quit_after_command_)
@@ -670,11 +712,13 @@ void MainWindow::openResultFile(const QString& name) {
     ok = read_result_file();
   }
   if (ok) {
+    clear_run_results();
     result_shown = 1;
     i_anime = 1;
     show_anime_frame();
     gl_widget_->requestFit();
   }
+  history_dock_->setTable(run_history);
   finish_here("Open Result File", ok, "read " + QFileInfo(name).fileName(), from);
 }
 
@@ -688,10 +732,20 @@ void MainWindow::openDispFile(const QString& name) {
     ok = read_disp_file();
   }
   if (ok) {
+    // The frames come back without the run's other results; its history file is read if
+    // present.
+    clear_run_results();
+    const std::string history = history_file_path(model_file_name);
+    if (QFileInfo::exists(QString::fromLocal8Bit(history.c_str())))
+      read_history_file(history, run_history);
     result_shown = 1;
-    i_anime = ana_type == 2 || ana_type == 3 ? mode_num : 1;
+    i_anime =
+        ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics
+            ? mode_num
+            : 1;
     show_anime_frame();
   }
+  history_dock_->setTable(run_history);
   finish_here("Open Disp. File", ok,
               QString("read %1 (%2 frames)").arg(QFileInfo(name).fileName()).arg(mode_num), from);
 }
@@ -750,25 +804,31 @@ void MainWindow::slotsContourMenu() {
 }
 
 void MainWindow::slotsExecStatic() {
-  if (busy() || !model_loaded()) return;
-  run_command("Static", CommandKind::analysis, "static analysis",
-              [](const AnalysisProgress* p) { return exec_static(p); });
+  run_analysis_labelled("Static");
 }
 void MainWindow::slotsExecEigenSubspace() {
-  if (busy() || !model_loaded()) return;
-  run_command("Eigen(Subspace)", CommandKind::analysis, "eigen-subspace analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_subspace(p); });
+  run_analysis_labelled("Eigen(Subspace)");
 }
 void MainWindow::slotsExecEigenLanczos() {
-  if (busy() || !model_loaded()) return;
-  run_command("Eigen(Lanczos)", CommandKind::analysis, "eigen-lanczos analysis",
-              [](const AnalysisProgress* p) { return exec_eigen_lanczos(p); });
+  run_analysis_labelled("Eigen(Lanczos)");
 }
 void MainWindow::slotsExecExplicit() {
-  if (busy() || !model_loaded()) return;
-  run_command("Explicit", CommandKind::analysis, "explicit analysis",
-              [](const AnalysisProgress* p) { return exec_explicit(p); });
+  run_analysis_labelled("Explicit");
 }
+void MainWindow::run_analysis(const AnalysisCommand& a) {
+  if (a.stepped_by_view) {
+    slotsExecExplicitStep();
+    return;
+  }
+  if (busy() || !model_loaded()) return;
+  run_command(a.label, CommandKind::analysis, std::string(a.batch_name) + " analysis", a.run);
+}
+
+void MainWindow::run_analysis_labelled(const char* label) {
+  for (const AnalysisCommand& a : analysis_commands())
+    if (std::strcmp(a.label, label) == 0) run_analysis(a);
+}
+
 // While the view steps a real-time run no other analysis may start: it would replace the state
 // the view is stepping. The commands come back when the run ends; Cancel (or Esc) puts the
 // store back as it was.
@@ -835,9 +895,7 @@ void MainWindow::cancel_realtime() {
 }
 
 void MainWindow::slotsExecNonlinearStatic() {
-  if (busy() || !model_loaded()) return;
-  run_command("Nonlinear Static", CommandKind::analysis, "nonlinear analysis",
-              [](const AnalysisProgress* p) { return exec_nonlinear_static(p); });
+  run_analysis_labelled("Nonlinear Static");
 }
 
 void MainWindow::fitView() {

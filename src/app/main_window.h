@@ -22,9 +22,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
+#include "app/analysis_table.h"
 #include "app/import_model.h"
 #include "app/messages_pane.h"
 #include "app/session_log.h"
@@ -32,6 +35,7 @@
 #include "model/analysis_progress.h"
 #include "model/model_store.h"
 #include "viewer/gl_widget.h"
+#include "viewer/history_dock.h"
 #include "viewer/view_fit.h"
 #include "viewer/view_state.h"
 
@@ -74,6 +78,7 @@ class MainWindow : public QMainWindow {
   const QStringList& messages() const { return messages_; }
   MessagesPane* messagesDock() const { return messages_dock_; }
   const SessionLog* sessionLog() const { return log_; }
+  HistoryDock* historyDock() const { return history_dock_; }
   QMessageBox* failureDialog() const { return failure_dialog_; }
 
   // A load or an analysis runs on one worker thread; these follow it.
@@ -87,6 +92,8 @@ class MainWindow : public QMainWindow {
   void progressReported(const QString& phase, double fraction);
   // After a command has finished and the window shows its outcome.
   void commandFinished(bool ok);
+  // From the worker thread: the running analysis has a longer history (queued to the window).
+  void historyReported();
 
  public slots:
   void showInputFileDialog();
@@ -134,16 +141,21 @@ class MainWindow : public QMainWindow {
   bool ask_import_options(ImportOptions& options);
   void create_status_bar();
   void create_messages_dock();
+  // The History dock, fed by the running analysis, the real-time run and every finished one.
+  void create_history_dock();
   void add_camera_actions();
   // Runs a load (fits the view after it) or an analysis (a failure opens a dialog and hides
   // the previous result) with its console lines collected for the status bar and Messages.
   // `task` names it in the message of a run that memory could not hold.
   enum class CommandKind { load, analysis };
   using Command = std::function<bool(const AnalysisProgress*)>;
-  bool run_command(const QString& name, CommandKind kind, const char* task, Command command);
+  bool run_command(const QString& name, CommandKind kind, const std::string& task, Command command);
   // Loads the named model (empty: the current one) on the worker thread.
   void start_load(const QString& name);
   void set_commands_enabled(bool enabled);
+  // An Analysis menu command: on the worker, or set up for the view to step.
+  void run_analysis(const AnalysisCommand& a);
+  void run_analysis_labelled(const char* label);
   // A command on the worker or a real-time run has the working store: nothing else may start.
   bool busy() const;
   // After a command: the store back to this thread and to the view, the one from before the
@@ -181,7 +193,7 @@ class MainWindow : public QMainWindow {
   QAction* open_disp_action_ = nullptr;
   QAction* export_vtk_action_ = nullptr;
   QAction* exit_action_ = nullptr;
-  QAction* analysis_actions_[6] = {};
+  std::vector<QAction*> analysis_actions_;  // in the order of the analysis table
   QAction* start_animation_action_ = nullptr;
   QAction* repeat_analysis_action_ = nullptr;  // F5: the last Analysis command again
   int last_analysis_ = -1;
@@ -199,6 +211,10 @@ class MainWindow : public QMainWindow {
   QToolButton* message_count_ = nullptr;
   SessionLog* log_;
   MessagesPane* messages_dock_ = nullptr;
+  HistoryDock* history_dock_ = nullptr;
+  std::mutex live_history_mutex_;
+  HistoryTable live_history_;  // the worker's latest history, under the mutex
+  std::chrono::steady_clock::time_point last_history_;
   QStringList messages_;
   long long command_first_line_ = 0;
   QMessageBox* failure_dialog_ = nullptr;

@@ -8,8 +8,11 @@
 #include "fem/boundary_condition.h"
 #include "model/element_traits.h"
 #include "model/model_store.h"
+#include "model/run_results.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
+#include "results/history_file.h"
+#include "results/history_summary.h"
 #include "results/stored_results.h"
 
 namespace quarzel {
@@ -20,13 +23,58 @@ using nlohmann::json;
 
 bool mesh_is_readable() {
   return point_num > 0 && node_xyz.size() >= 3 * static_cast<size_t>(point_num) &&
-         element_num >= 0 && element_type >= 0 && element_type <= 2;
+         element_num >= 0 && code_number(element_type) >= 0 && code_number(element_type) <= 2;
 }
 
 json node_peak(double value, int node) {
   json peak = {{"value", value}, {"node", node + 1}};
   if (node >= 0) peak["xyz"] = {node_xyz[3 * node], node_xyz[3 * node + 1], node_xyz[3 * node + 2]};
   return peak;
+}
+
+json resultant(const ForceResultant& r) {
+  return {{"force", {r.force[0], r.force[1], r.force[2]}},
+          {"moment", {r.moment[0], r.moment[1], r.moment[2]}}};
+}
+
+// The support reactions of a set: per boundary_condition record, in all, and the loads.
+json reactions(const SetReactions& r) {
+  json records = json::array();
+  for (const RecordReaction& rec : r.records) {
+    json one = resultant(rec.sum);
+    one["name"] = rec.name;
+    one["nodes"] = rec.nodes;
+    records.push_back(one);
+  }
+  return {{"records", records}, {"total", resultant(r.total)}, {"loads", resultant(r.loads)}};
+}
+
+// The run's history: its file, rows, every wall's peak and plateau force, the final value of
+// every column and the largest energy balance error.
+json history_summary() {
+  const HistorySummary s = summarise_history(run_history);
+  json walls = json::array();
+  for (const WallSummary& w : s.walls)
+    walls.push_back({{"name", w.name},
+                     {"peak_force", w.peak_force},
+                     {"peak_time", w.peak_time},
+                     {"peak_travel", w.peak_travel},
+                     {"plateau_force", w.plateau_force},
+                     {"travel", w.travel},
+                     {"work", w.work}});
+  json final_values = json::object();
+  const std::size_t last = run_history.row_count() - 1;
+  for (int c = 0; c < run_history.column_count(); c++)
+    final_values[run_history.names[c]] = run_history.at(last, c);
+  json h = {{"file", history_file_path(model_file_name)},
+            {"rows", s.rows},
+            {"final", final_values},
+            {"walls", walls}};
+  if (s.has_energy_error) {
+    h["largest_energy_error"] = s.largest_energy_error;
+    h["largest_energy_error_time"] = s.largest_energy_error_time;
+  }
+  return h;
 }
 
 // Largest displacement magnitude and von Mises stress of one set, with their 1-based nodes.
@@ -43,6 +91,13 @@ json set_summary(const StoredResult& r) {
   json set = {{"kind", r.kind}, {"index", r.index}, {"max_displacement", node_peak(u_max, u_node)}};
   if (r.stress_blocks) set["max_von_mises"] = node_peak(s_max, s_node);
   if (r.value_name) set[r.value_name] = r.value;
+  if (r.reactions) set["reactions"] = reactions(*r.reactions);
+  if (r.plastic_strain) {
+    int node = 0;
+    for (int n = 1; n < point_num; n++)
+      if (r.plastic_strain[n] > r.plastic_strain[node]) node = n;
+    set["max_plastic_strain"] = node_peak(r.plastic_strain[node], node);
+  }
   return set;
 }
 
@@ -73,9 +128,12 @@ json summary(const RunOutcome& outcome) {
   if (!ok && !outcome.console.errors.empty())
     s["message"] = outcome.failure + ": " + outcome.console.errors.front();
   if (!mesh_is_readable()) return s;
-  s["counts"] = {{"nodes", point_num},           {"elements", element_num},
-                 {"element_type", element_type}, {"element", element_traits(element_type).name},
-                 {"dofs", 3 * point_num},        {"free_dofs", free_dof_count(3 * point_num)}};
+  s["counts"] = {{"nodes", point_num},
+                 {"elements", element_num},
+                 {"element_type", code_number(element_type)},
+                 {"element", element_traits(element_type).name},
+                 {"dofs", 3 * point_num},
+                 {"free_dofs", free_dof_count(3 * point_num)}};
   std::vector<StoredResult> sets;
   if (!ok || outcome.analysis == "check" || !stored_results(sets)) return s;
   json list = json::array(), frequencies = json::array();
@@ -85,6 +143,7 @@ json summary(const RunOutcome& outcome) {
   }
   s["result_sets"] = list;
   if (!frequencies.empty()) s["frequencies"] = frequencies;
+  if (run_history.row_count() > 0) s["history"] = history_summary();
   return s;
 }
 

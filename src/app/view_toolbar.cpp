@@ -55,11 +55,11 @@ void ViewToolBar::setRotate(bool rotate) {
 // its first step when it stands on the last. Both belong to the store the view draws.
 void ViewToolBar::play_or_pause() {
   ModelStore& m = view_->shown();
-  if (m.ana_type == 0) {
+  if (m.ana_type == AnalysisType::eigen) {
     oscillation_on = oscillation_on ? 0 : 1;
   } else if (m.animation_on) {
     m.animation_on = 0;
-  } else if (m.ana_type >= 2) {
+  } else if (is_history(m.ana_type)) {
     if (m.i_anime >= m.mode_num) m.i_anime = 1;
     m.animation_on = 1;
   }
@@ -69,12 +69,13 @@ void ViewToolBar::play_or_pause() {
 
 void ViewToolBar::showPlaying() {
   const ModelStore& m = view_->shown();
-  const bool playing = view_->animating() || (m.ana_type == 0 && result_shown && oscillation_on);
+  const bool playing =
+      view_->animating() || (m.ana_type == AnalysisType::eigen && result_shown && oscillation_on);
   play_action_->setIcon(
       style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
   play_action_->setToolTip(playing ? "Pause the animation" : "Play the animation");
   play_action_->setEnabled(result_shown && m.realtime_mode == 0 &&
-                           (m.ana_type == 0 || m.ana_type >= 2));
+                           (m.ana_type == AnalysisType::eigen || is_history(m.ana_type)));
 }
 
 }  // namespace quarzel

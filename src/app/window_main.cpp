@@ -1,16 +1,21 @@
 #include "app/window_main.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/main_window.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "viewer/display_check.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_widget.h"
@@ -28,6 +33,20 @@ void keep_c_numeric_locale() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+// The toolkit wants a private runtime folder and, when XDG_RUNTIME_DIR names none (as for root
+// in a plain shell), says so on standard error, in the middle of the console's lines. The
+// folder it would fall back to, made private to this user, is named up front instead.
+void provide_runtime_dir() {
+  const char* given = std::getenv("XDG_RUNTIME_DIR");
+  if (given && *given) return;
+  const std::string dir = "/tmp/runtime-" + std::to_string(getuid());
+  mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
+  if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return;
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
 bool display_ready(const char* what) {
   std::string why;
   if (x_display_reachable(why)) return true;
@@ -41,6 +60,7 @@ bool display_ready(const char* what) {
 int run_window(int argc, char** argv, const char* model_path) {
   if (!display_ready("the window")) return 1;
   set_default_view_format();
+  provide_runtime_dir();
   QApplication app(argc, argv);
   keep_c_numeric_locale();
   int status = 0;
@@ -56,6 +76,7 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
   if (!display_ready("--snapshot")) return false;
   set_default_view_format();
   std::unique_ptr<QApplication> app;
+  provide_runtime_dir();
   if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
   keep_c_numeric_locale();
   QImage image;
@@ -70,11 +91,12 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     // An eigen mode at the top of its oscillation; a load-step or time history at its last
     // frame.
     frame_setup.phase = 0;
-    if (ana_type == 2 || ana_type == 3) i_anime = mode_num;
+    if (ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics)
+      i_anime = mode_num;
     image = view.grabFramebuffer();
   }
   if (!write_png(image, QString::fromLocal8Bit(png_path))) {
-    std::printf("snapshot: cannot write %s\n", png_path);
+    report_error("snapshot: cannot write %s\n", png_path);
     return false;
   }
   std::printf("snapshot: %s (%dx%d)\n", png_path, image.width(), image.height());

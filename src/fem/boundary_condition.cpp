@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -19,12 +20,14 @@ double hi(const BoundaryCondition& r, int a) {
 }
 
 bool on_plane(const BoundaryCondition& r, const double* x) {
-  return std::fabs(x[r.axis] - hi(r, r.axis)) < 1e-10;
+  const int a = code_number(r.axis);
+  return std::fabs(x[a] - hi(r, a)) < 1e-10;
 }
 
 // The plane coordinate is compared exactly; the in-plane bounds carry a 1e-10 margin.
 bool in_rectangle(const BoundaryCondition& r, const double* x, int o1, int o2) {
-  if (x[r.axis] != hi(r, r.axis)) return false;
+  const int a = code_number(r.axis);
+  if (x[a] != hi(r, a)) return false;
   for (int o : {o1, o2})
     if (x[o] < lo(r, o) - 1e-10 || x[o] > hi(r, o) + 1e-10) return false;
   return true;
@@ -37,24 +40,26 @@ bool in_box(const BoundaryCondition& r, const double* x) {
 }
 
 bool axis_is_valid(const BoundaryCondition& r) {
-  return !((r.kind == 0 || r.kind == 1) && (r.axis < 0 || r.axis > 2));
+  return !((r.kind == SupportKind::whole_plane || r.kind == SupportKind::area) &&
+           (code_number(r.axis) < 0 || code_number(r.axis) > 2));
 }
 
 int first_other_axis(const BoundaryCondition& r) {
-  return r.axis == 0 ? 1 : 0;
+  return r.axis == SupportAxis::yz ? 1 : 0;
 }
 int second_other_axis(const BoundaryCondition& r) {
-  return r.axis == 2 ? 1 : 2;
+  return r.axis == SupportAxis::xy ? 1 : 2;
 }
 
 void report_record(int index, const BoundaryCondition& r) {
   if (!axis_is_valid(r)) {
-    printf("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n", index + 1,
-           r.name, r.axis);
+    report_warning("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n",
+                   index + 1, r.name, code_number(r.axis));
     return;
   }
-  if (r.kind == 0) printf("  %d\n", r.axis);
-  if (r.kind == 1) printf("  %d:%d,%d\n", r.axis, first_other_axis(r), second_other_axis(r));
+  if (r.kind == SupportKind::whole_plane) printf("  %d\n", code_number(r.axis));
+  if (r.kind == SupportKind::area)
+    printf("  %d:%d,%d\n", code_number(r.axis), first_other_axis(r), second_other_axis(r));
 }
 
 // Appends to `fixed` every node the record selects, in ascending node order.
@@ -64,9 +69,9 @@ void select_supported_nodes(const BoundaryCondition& r, std::vector<int>& fixed)
   for (int n = 0; n < point_num; n++) {
     const double* x = &node_xyz[3 * static_cast<size_t>(n)];
     bool match = false;
-    if (r.kind == 0) match = on_plane(r, x);
-    if (r.kind == 1) match = in_rectangle(r, x, o1, o2);
-    if (r.kind == 2) match = in_box(r, x);
+    if (r.kind == SupportKind::whole_plane) match = on_plane(r, x);
+    if (r.kind == SupportKind::area) match = in_rectangle(r, x, o1, o2);
+    if (r.kind == SupportKind::volume) match = in_box(r, x);
     if (match) fixed.push_back(n);
   }
 }
@@ -94,6 +99,31 @@ int mark_fixed_dofs(const std::vector<int>& nodes, std::vector<char>& fixed) {
 }
 
 }  // namespace
+
+bool every_support_holds_a_node() {
+  bool ok = true;
+  for (int i = 0; i < record_count(); i++) {
+    std::vector<int> nodes;
+    select_supported_nodes(bc[i], nodes);
+    if (!nodes.empty() || !axis_is_valid(bc[i])) continue;
+    report_error(
+        "ERROR: %s: boundary condition %d (%s) selects no node: its plane or box meets no node "
+        "of the mesh; the analysis is not started\n",
+        model_file_name, i + 1, bc[i].name);
+    ok = false;
+  }
+  return ok;
+}
+
+std::vector<int> first_support_record() {
+  std::vector<int> record(point_num, -1);
+  for (int i = record_count() - 1; i >= 0; i--) {
+    std::vector<int> nodes;
+    select_supported_nodes(bc[i], nodes);
+    for (int n : nodes) record[n] = i;
+  }
+  return record;
+}
 
 int free_dof_count(int dofs) {
   std::vector<char> fixed(dofs, 0);

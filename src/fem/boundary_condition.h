@@ -13,8 +13,16 @@ void set_boundary_condition(int* free_list, int* dof_map, int dofs);
 // filled by set_boundary_condition, which lowers fn to the free count.
 void number_free_dofs(std::vector<int>& free_list, std::vector<int>& dof_map);
 
+// For every node the first boundary_condition record that holds it, -1 for a node none holds;
+// without a console line.
+std::vector<int> first_support_record();
+
 // The free DOFs set_boundary_condition would leave of `dofs`, found without a console line and
 // without changing the store.
 int free_dof_count(int dofs);
+
+// True when every record with a valid axis selects at least one node; otherwise an error names
+// each record that selects none (it would support nothing, and a run would go on as if it held).
+bool every_support_holds_a_node();
 
 }  // namespace quarzel

@@ -120,7 +120,7 @@ void apply_area_force(const ApplyForce& f, double* F, const int* free_list, cons
   const int selected = select_area_rows(f, free_list, free_points);
   printf("  points in area:%d\n", selected);
   double applied = 0.0;
-  if (element_type == 1 || element_type == 2) {
+  if (element_type == ElementType::tetra4 || element_type == ElementType::tetra10) {
     for (int k : free_points) {
       F[k] = f.value / selected;
       applied += F[k];
@@ -161,7 +161,7 @@ void report_overwritten(int record, const std::vector<int>& set, std::vector<int
 // Point forces need the x-sorted node list; built only when a record asks for it.
 void build_if_point_forces(NodesByX& nodes, int records) {
   for (int i = 0; i < records; i++)
-    if (force[i].type == 0) {
+    if (force[i].type == ForceType::node) {
       nodes.build();
       return;
     }
@@ -169,18 +169,43 @@ void build_if_point_forces(NodesByX& nodes, int records) {
 
 bool direction_is_valid(int i, const ApplyForce& f) {
   if (f.dir >= 0 && f.dir <= 2) return true;
-  printf("  force %d (%s): direction %d is not 0, 1 or 2; record ignored\n", i + 1, f.name, f.dir);
+  report_warning("  force %d (%s): direction %d is not 0, 1 or 2; record ignored\n", i + 1, f.name,
+                 f.dir);
   return false;
 }
 
 }  // namespace
+
+bool every_load_reaches_a_node() {
+  const int records = std::min<int>(force_num, static_cast<int>(force.size()));
+  NodesByX nodes;
+  build_if_point_forces(nodes, records);
+  bool ok = true;
+  for (int i = 0; i < records; i++) {
+    const ApplyForce& f = force[i];
+    if (f.dir < 0 || f.dir > 2) continue;
+    bool reached = false;
+    if (f.type == ForceType::node) reached = nodes.find(f.point) >= 0;
+    if (f.type == ForceType::area)
+      for (int n = 0; n < point_num && !reached; n++)
+        reached = inside_area(f, &node_xyz[3 * static_cast<size_t>(n)]);
+    if (reached || (f.type != ForceType::node && f.type != ForceType::area)) continue;
+    report_error("ERROR: %s: force %d (%s) reaches no node: %s; the analysis is not started\n",
+                 model_file_name, i + 1, f.name,
+                 f.type == ForceType::node ? "no node lies within 1e-7 of its point"
+                                           : "its box holds no node of the mesh");
+    ok = false;
+  }
+  return ok;
+}
 
 void report_point_forces_without_node() {
   const int records = std::min<int>(force_num, static_cast<int>(force.size()));
   NodesByX nodes;
   build_if_point_forces(nodes, records);
   for (int i = 0; i < records; i++)
-    if (force[i].type == 0 && nodes.find(force[i].point) < 0) report_no_node(i, force[i]);
+    if (force[i].type == ForceType::node && nodes.find(force[i].point) < 0)
+      report_no_node(i, force[i]);
 }
 
 // Called every iteration or time step, so a record replacing another's load is not reported
@@ -194,8 +219,8 @@ void make_force_vector_time(double* F, const int* free_list) {
   for (int i = 0; i < records; i++) {
     const ApplyForce& f = force[i];
     if (!direction_is_valid(i, f)) continue;
-    if (f.type == 0) apply_point_force(f, F, free_list, nodes, unused);
-    if (f.type != 1) continue;
+    if (f.type == ForceType::node) apply_point_force(f, F, free_list, nodes, unused);
+    if (f.type != ForceType::area) continue;
     std::vector<int> free_points;
     const int selected = select_area_rows(f, free_list, free_points);
     const double total = evaluate(f.value_expr);
@@ -215,9 +240,9 @@ void make_force_vector(double* F, const int* free_list, const int* row_len, cons
     const ApplyForce& f = force[i];
     if (!direction_is_valid(i, f)) continue;
     set.clear();
-    if (f.type == 0)
+    if (f.type == ForceType::node)
       apply_point_force(f, F, free_list, nodes, set, i);
-    else if (f.type == 1)
+    else if (f.type == ForceType::area)
       apply_area_force(f, F, free_list, row_len, row_start, cols, K_values, set);
     report_overwritten(i, set, owner);
   }

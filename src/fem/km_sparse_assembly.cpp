@@ -9,10 +9,10 @@ namespace quarzel {
 
 void element_KM(int e, const DmatTable& Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
   switch (element_type) {
-    case 1:
+    case ElementType::tetra4:
       element_KM_tetra4(e, Dmat, K, M);
       break;
-    case 2:
+    case ElementType::tetra10:
       element_KM_tetra10(e, Dmat, K, M);
       break;
     default:

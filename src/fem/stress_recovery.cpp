@@ -172,10 +172,10 @@ void stress_strain_tetra10(const DmatTable& Dmat) {
 
 void element_stress_strain(const DmatTable& Dmat) {
   switch (element_type) {
-    case 1:
+    case ElementType::tetra4:
       stress_strain_tetra4(Dmat);
       break;
-    case 2:
+    case ElementType::tetra10:
       stress_strain_tetra10(Dmat);
       break;
     default:

@@ -7,15 +7,23 @@
 #include <cstdio>
 #include <functional>
 
+#include "model/history_table.h"
+
 namespace quarzel {
 
 struct AnalysisProgress {
   std::function<void(const char* phase, double fraction)> report;
   std::function<bool()> cancelled;
+  // The run's history so far, at every output interval or load step (on the driver's thread).
+  std::function<void(const HistoryTable& history)> history;
 };
 
 inline void report_progress(const AnalysisProgress* p, const char* phase, double fraction) {
   if (p && p->report) p->report(phase, fraction);
+}
+
+inline void report_history(const AnalysisProgress* p, const HistoryTable& history) {
+  if (p && p->history) p->history(history);
 }
 
 inline bool cancel_requested(const AnalysisProgress* p) {

@@ -12,8 +12,9 @@ const ElementTraits traits[] = {
 
 }  // namespace
 
-const ElementTraits& element_traits(int type) {
-  return traits[type == 1 || type == 2 ? type : 0];
+const ElementTraits& element_traits(ElementType type) {
+  const int code = code_number(type);
+  return traits[code == 1 || code == 2 ? code : 0];
 }
 
 }  // namespace quarzel

@@ -2,6 +2,8 @@
 // corners, and the integration points of the updated-geometry kernels.
 #pragma once
 
+#include "model/model_codes.h"
+
 namespace quarzel {
 
 struct ElementTraits {
@@ -12,7 +14,7 @@ struct ElementTraits {
   int integration_points;  // points of the updated-geometry kernels: 2 x 2 x 2, 1, 4
 };
 
-// The traits of element type 0 (hexa8), 1 (tetra4) or 2 (tetra10); any other code reads as 0.
-const ElementTraits& element_traits(int type);
+// The traits of an element type; a code outside the three reads as hexa8.
+const ElementTraits& element_traits(ElementType type);
 
 }  // namespace quarzel

@@ -11,8 +11,8 @@ namespace quarzel {
 
 const int kGmshTetra10Order[10] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8};
 
-int element_type_of_npe(int npe) {
-  return npe == 4 ? 1 : (npe == 10 ? 2 : 0);
+ElementType element_type_of_npe(int npe) {
+  return npe == 4 ? ElementType::tetra4 : (npe == 10 ? ElementType::tetra10 : ElementType::hexa8);
 }
 
 const char* element_kind_name(int npe) {

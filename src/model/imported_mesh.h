@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/gmsh_mesh.h"
+#include "model/model_codes.h"
 
 namespace quarzel {
 
@@ -20,9 +21,9 @@ struct ImportedMesh {
   long long skipped_elements = 0;     // lower-dimensional elements left out
 };
 
-// The model's element_type of a mesh of npe nodes per element: 0 hexahedra, 1 and 2
-// tetrahedra of 4 and 10 nodes.
-int element_type_of_npe(int npe);
+// The model's element_type of a mesh of npe nodes per element: hexahedra, or tetrahedra of 4
+// and 10 nodes.
+ElementType element_type_of_npe(int npe);
 
 // "8-node hexahedra", "4-node tetrahedra" or "10-node tetrahedra".
 const char* element_kind_name(int npe);

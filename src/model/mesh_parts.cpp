@@ -97,7 +97,7 @@ double typical_part_size() {
 // Appends the part's elements (hexahedra, STL facets, or the elements of a part read from another
 // program's file) and merges its nodes with the coincident model nodes found through index.
 void join_matched_part(int i, const PartMesh& mesh, NodeIndex& index) {
-  std::printf("element_type=%d\n", element_type);
+  std::printf("element_type=%d\n", code_number(element_type));
   std::vector<NodeMatch> pairs;
   std::vector<int> number;
   find_node_matches(index, node_xyz.data(), mesh.node_xyz.data(), mesh.Nnode1, pairs);
@@ -153,9 +153,9 @@ bool fits_element_type(const PartInfo& p) {
         p.name);
     return false;
   }
-  if (!volume && element_type != 0 && !is_imported_part_type(p.part_type)) {
-    std::printf("part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n",
-                p.name);
+  if (!volume && element_type != ElementType::hexa8 && !is_imported_part_type(p.part_type)) {
+    report_warning(
+        "part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n", p.name);
     return false;
   }
   return true;
@@ -164,7 +164,7 @@ bool fits_element_type(const PartInfo& p) {
 // In a model with parts read from other programs' files, a part whose element type differs
 // from the parts before it is refused: the model holds one element type.
 bool joins_element_type(const PartInfo& p, const PartMesh& mesh) {
-  const int type = mesh.npe == 8 ? 0 : element_type_of_npe(mesh.npe);
+  const ElementType type = mesh.npe == 8 ? ElementType::hexa8 : element_type_of_npe(mesh.npe);
   if (element_num == 0 || type == element_type || mesh.Nelem1 == 0) {
     if (element_num == 0 && mesh.Nelem1 > 0) element_type = type;
     return true;
@@ -228,14 +228,14 @@ namespace {
 MeshOutcome mesh_and_join_part(int i, bool one_type, NodeIndex& index) {
   const PartInfo& p = part[i];
   try {
-    const int type_before = element_type;
+    const ElementType type_before = element_type;
     const bool meshed = mesh_part_local(i, part_mesh);
     if (is_imported_part_type(p.part_type) && !meshed) return MeshOutcome::kPartRefused;
     // A VOL reader sets the type itself; here it is checked against the parts before.
     if (one_type) element_type = type_before;
     if (one_type && !joins_element_type(p, part_mesh)) return MeshOutcome::kPartRefused;
     place_part_points(p, part_mesh.node_xyz.data(), part_mesh.Nnode1);
-    if (p.part_type != 13 && (element_type == 0 || one_type)) {
+    if (p.part_type != 13 && (element_type == ElementType::hexa8 || one_type)) {
       join_matched_part(i, part_mesh, index);
     } else {
       append_volume_part(i, part_mesh);
@@ -264,7 +264,7 @@ bool has_imported_part(int parts) {
 }  // namespace
 
 MeshOutcome mesh_all_parts() {
-  element_type = 0;
+  element_type = ElementType::hexa8;
   element_num = 0;
   point_num = 0;
   const long long expected = reserve_model_arrays();
@@ -289,6 +289,32 @@ MeshOutcome mesh_all_parts() {
   }
   node_xyz.resize(3 * static_cast<size_t>(point_num));
   return MeshOutcome::kMeshed;
+}
+
+bool every_part_meshed(const char* file_name) {
+  bool ok = true;
+  const int parts =
+      std::min({part_num, static_cast<int>(part.size()), static_cast<int>(part_ele_end.size())});
+  for (int i = 0; i < parts; ++i) {
+    const PartInfo& p = part[i];
+    const int elements = part_ele_end[i] - (i > 0 ? part_ele_end[i - 1] : 0);
+    if (is_placeholder_part_type(p.part_type) || elements > 0) continue;
+    const bool from_file =
+        p.part_type == 12 || p.part_type == 13 || is_imported_part_type(p.part_type);
+    if (from_file)
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its mesh holds none or cannot "
+          "join the parts before it (see above); the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name);
+    else
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its type is unknown or its "
+          "divisions %d %d %d %d %d %d give none; the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name, p.div[0], p.div[1], p.div[2], p.div[3],
+          p.div[4], p.div[5]);
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace quarzel

@@ -195,7 +195,7 @@ void read_parameter(ModelInput& input) {
     Parameter p{};
     p.id = i;
     copy_text(p.name, records[i][0].c_str(), "parameter name");
-    copy_text(p.expr, records[i][1].c_str(), "parameter expression");
+    copy_expression(p.expr, records[i][1].c_str(), "parameter expression");
     p.value = eval(records[i][1]);
     param.push_back(p);
     param_num = i + 1;
@@ -230,13 +230,14 @@ void read_boundary_condition(ModelInput& input) {
     copy_text(b.name, r[0].c_str(), "boundary condition name");
     copy_text(b.plane, r[1].c_str(), "boundary condition plane");
     copy_text(b.region, r[2].c_str(), "boundary condition region");
-    b.axis = word_index(r[1], kPlaneWords);
-    b.kind = word_index(r[2], kRegionWords);
+    b.axis = static_cast<SupportAxis>(word_index(r[1], kPlaneWords));
+    b.kind = static_cast<SupportKind>(word_index(r[2], kRegionWords));
     for (int k = 0; k < 6; ++k) {
-      copy_text(b.value_expr[k], r[3 + k].c_str(), "boundary condition bound");
+      copy_expression(b.value_expr[k], r[3 + k].c_str(), "boundary condition bound");
       b.value[k] = eval(r[3 + k]);
     }
-    std::printf(" %d:%s, %s[%d], %s[%d]\n", b.id, b.name, b.plane, b.axis, b.region, b.kind);
+    std::printf(" %d:%s, %s[%d], %s[%d]\n", b.id, b.name, b.plane, code_number(b.axis), b.region,
+                code_number(b.kind));
     std::printf(" :%s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e],\n", b.value_expr[0],
                 b.value[0], b.value_expr[1], b.value[1], b.value_expr[2], b.value[2],
                 b.value_expr[3], b.value[3], b.value_expr[4], b.value[4], b.value_expr[5],
@@ -279,17 +280,19 @@ void build_force(ApplyForce& f, int id, const ModelRecord& r) {
   copy_text(f.name, r[0].c_str(), "force name");
   copy_text(f.type_name, r[1].c_str(), "force type");
   copy_text(f.dir_name, r[2].c_str(), "force direction");
-  f.type = word_index(r[1], kForceTypes);
+  f.type = static_cast<ForceType>(word_index(r[1], kForceTypes));
   f.dir = word_index(r[2], kForceDirs);
-  copy_text(f.value_expr, r[3].c_str(), "force magnitude");
+  copy_expression(f.value_expr, r[3].c_str(), "force magnitude");
   f.value = eval(r[3]);
   for (int k = 0; k < 3; ++k) {
     f.point[k] = 0.0;
-    copy_text(f.point_expr[k], f.type == 0 ? r[4 + k].c_str() : "0.0", "force point");
+    copy_expression(f.point_expr[k], f.type == ForceType::node ? r[4 + k].c_str() : "0.0",
+                    "force point");
   }
   for (int k = 0; k < 6; ++k)
-    copy_text(f.area_expr[k], f.type == 1 ? r[4 + k].c_str() : "0.0", "force box");
-  if (f.type == 0) {
+    copy_expression(f.area_expr[k], f.type == ForceType::area ? r[4 + k].c_str() : "0.0",
+                    "force box");
+  if (f.type == ForceType::node) {
     for (int k = 0; k < 3; ++k) f.point[k] = eval(r[4 + k]);
   } else {
     for (int k = 0; k < 6; ++k) f.area[k] = eval(r[4 + k]);
@@ -298,7 +301,7 @@ void build_force(ApplyForce& f, int id, const ModelRecord& r) {
 
 void echo_force(const ApplyForce& f) {
   std::printf("%d:%s %s %s", f.id, f.name, f.type_name, f.dir_name);
-  if (f.type == 0) {
+  if (f.type == ForceType::node) {
     std::printf("  :%s=%.3e %s=%.3e %s=%.3e %s=%.3e", f.value_expr, f.value, f.point_expr[0],
                 f.point[0], f.point_expr[1], f.point[1], f.point_expr[2], f.point[2]);
   } else {

@@ -2,6 +2,8 @@
 // and rigid elements, each a fixed-size record with its text fields and evaluated values.
 #pragma once
 
+#include "model/model_codes.h"
+
 namespace quarzel {
 
 // A record's text field: fixed width, NUL-terminated.
@@ -46,7 +48,7 @@ struct PartInfo {
   text128 origin_expr[6];
   text128 euler_expr[6];
   int parent_id;
-  text64 parent;
+  text256 parent;  // the parent part, or the path of a part read from a file (any model token)
   text64 unit;
   double unit_scale;
 };
@@ -56,8 +58,8 @@ struct BoundaryCondition {
   text64 name;
   text64 plane;
   text64 region;
-  int axis;  // 0 yz, 1 xz, 2 xy, 3 xyz
-  int kind;  // 0 inf, 1 area, 2 volume
+  SupportAxis axis;
+  SupportKind kind;
   text64 value_expr[6];
   double value[6];  // lo(x), hi(x), lo(y), hi(y), lo(z), hi(z)
 };
@@ -66,7 +68,7 @@ struct ApplyForce {
   int id;
   text64 name;
   text64 type_name;
-  int type;  // 0 node, 1 area
+  ForceType type;
   text64 dir_name;
   int dir;
   text64 value_expr;

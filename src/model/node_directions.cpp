@@ -44,8 +44,8 @@ bool node_in_area(int n, const ApplyForce& f) {
 }
 
 bool force_matches(int n, const ApplyForce& f) {
-  if (f.type == 0) return node_matches_point(n, f);
-  if (f.type == 1) return node_in_area(n, f);
+  if (f.type == ForceType::node) return node_matches_point(n, f);
+  if (f.type == ForceType::area) return node_in_area(n, f);
   return false;
 }
 
@@ -75,8 +75,8 @@ NodesByX sort_nodes_by_x() {
 }
 
 int first_node_in_slab(const NodesByX& s, const ApplyForce& f) {
-  const double lo = f.type == 0 ? f.point[0] : f.area[0];
-  const double hi = f.type == 0 ? f.point[0] : f.area[1];
+  const double lo = f.type == ForceType::node ? f.point[0] : f.area[0];
+  const double hi = f.type == ForceType::node ? f.point[0] : f.area[1];
   if (!std::isfinite(lo) || !std::isfinite(hi)) return first_node_by_scan(f);
   const double margin = 2 * kPointTol + 1e-12 * std::max(std::fabs(lo), std::fabs(hi));
   const auto first = std::lower_bound(s.x.begin(), s.x.end(), lo - margin);
@@ -100,13 +100,13 @@ bool coordinates_finite() {
 
 void fem_node_n_dir() {
   std::printf("fem_node_n_dir\n");
-  std::printf("element_type=%d\n", element_type);
+  std::printf("element_type=%d\n", code_number(element_type));
   node_n_dir.assign(3 * static_cast<std::size_t>(point_num), 0.0);
-  if (element_type == 0) {
+  if (element_type == ElementType::hexa8) {
     for (int e = 0; e < element_num; ++e) {
       for (const auto& face : hex_face) add_face_normal(&ele_node[8 * e], face, 4);
     }
-  } else if (element_type == 1) {
+  } else if (element_type == ElementType::tetra4) {
     for (int e = 0; e < element_num; ++e) {
       for (const auto& face : tet_face) add_face_normal(&ele_node[4 * e], face, 3);
     }

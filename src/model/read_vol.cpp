@@ -178,7 +178,7 @@ bool read_vol_file(const char* path, VolFile& vol) {
   std::printf("FILE OPEN !!\n");
   const bool ok = walk(w, vol);
   if (!ok) {
-    std::printf("  %s: %s; the volume mesh is not used\n", path, w.error.c_str());
+    report_error("  %s: %s; the volume mesh is not used\n", path, w.error.c_str());
     vol = VolFile{};
   }
   std::printf("FILE CLOSE !!\n");
@@ -205,7 +205,7 @@ bool read_vol(int part_index) {
     reorder_vol_element(vol.npe, &vol.ele_node[vol.npe * e], local);
     add_local_element(part_mesh, local);
   }
-  element_type = (vol.npe == 4) ? 1 : 2;
+  element_type = vol.npe == 4 ? ElementType::tetra4 : ElementType::tetra10;
   return true;
 }
 

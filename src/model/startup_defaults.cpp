@@ -46,7 +46,7 @@ void set_empty_model() {
   fn = 0;
   point_num = 1;
   element_num = 0;
-  element_type = 0;
+  element_type = ElementType::hexa8;
   mode_num = 1;
   // Fresh vectors rather than assign(), so that the memory of a large model is given back.
   node_xyz = std::vector<double>(3, 0.0);

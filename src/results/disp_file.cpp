@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "results/result_text.h"
 
 namespace quarzel {
@@ -12,7 +13,7 @@ namespace quarzel {
 namespace {
 
 bool has_node_stress() {
-  return ana_type == 2 || ana_type == 3;
+  return ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics;
 }
 
 // The writer reads every array up to the length its count gives.
@@ -40,7 +41,7 @@ void write_steps(std::FILE* fp) {
   std::fprintf(fp, "%%\nmode_vec\n");
   write_mode_vec_table(fp);
   std::printf("   mode_vec\n");
-  std::fprintf(fp, "%%\nana_type\n%d\n%%\n", ana_type);
+  std::fprintf(fp, "%%\nana_type\n%d\n%%\n", code_number(ana_type));
   std::printf("   ana_type\n");
   if (has_node_stress()) {
     std::fprintf(fp, "node_stress\n");
@@ -90,8 +91,8 @@ bool write_failed_run_history(int kept, const char* steps) {
   const std::string kept_file = failed_disp_file_path(model_file_name);
   const std::string history = disp_file_path(model_file_name);
   if (kept <= 0) {
-    std::printf("The run failed: no %s before the failure are kept; %s is left as it was\n", steps,
-                history.c_str());
+    report_error("The run failed: no %s before the failure are kept; %s is left as it was\n", steps,
+                 history.c_str());
     return true;
   }
   mode_num = kept;

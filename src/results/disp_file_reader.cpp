@@ -73,8 +73,9 @@ void commit(DispData& d) {
   mode_order.resize(mode_num);
   for (int i = 0; i < mode_num; ++i) mode_order[i] = i;
   mode_vec.swap(d.mode_vec);
-  ana_type = d.ana_type;
-  if (ana_type == 2 || ana_type == 3) node_stress.swap(d.node_stress);
+  ana_type = static_cast<AnalysisType>(d.ana_type);
+  if (ana_type == AnalysisType::nonlinear_static || ana_type == AnalysisType::explicit_dynamics)
+    node_stress.swap(d.node_stress);
   // A history has no frequencies; every per-step table keeps mode_num rows.
   n_freq.assign(mode_num, 0.0);
   commit_size_info(d.size_info);
@@ -122,7 +123,7 @@ bool read_disp_file() {
   if (!read_mesh_sections(r, d.mesh, true) || !read_steps(r, d)) return false;
   commit(d);
   std::printf("FILE CLOSE !!\n");
-  if (ana_type == 3) rebuild_explicit_timing();
+  if (ana_type == AnalysisType::explicit_dynamics) rebuild_explicit_timing();
   return true;
 }
 

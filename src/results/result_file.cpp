@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "results/result_text.h"
 
 namespace quarzel {
@@ -33,7 +34,7 @@ bool store_is_writable() {
     return false;
   }
   if (fn != 3 * point_num) {
-    std::printf("RESULT FILE NOT WRITTEN: fn=%d is not 3 x point_num=%d\n", fn, point_num);
+    report_error("RESULT FILE NOT WRITTEN: fn=%d is not 3 x point_num=%d\n", fn, point_num);
     return false;
   }
   const Need needs[] = {
@@ -41,7 +42,8 @@ bool store_is_writable() {
       {"ele_node", ele_node.size(), npe * element_num},
       {"n_freq", n_freq.size(), mode_num},
       {"mode_vec", mode_vec.size(), f * mode_num},
-      {"node_stress", ana_type == 2 ? node_stress.size() : 0, ana_type == 2 ? 5 * f * mode_num : 0},
+      {"node_stress", ana_type == AnalysisType::nonlinear_static ? node_stress.size() : 0,
+       ana_type == AnalysisType::nonlinear_static ? 5 * f * mode_num : 0},
       {"part_o", part_o.size(), part_num_o},
       {"part", part.size(), part_num},
       {"bc", bc.size(), bc_num},
@@ -75,13 +77,14 @@ void write_part_line(std::FILE* fp, const PartInfo& p) {
 
 void write_bc_line(std::FILE* fp, const BoundaryCondition& b) {
   std::fprintf(fp, "%d  %s  %s  %s  %d %d  %e %e %e %e %e %e\n", b.id, token_text(b.name).c_str(),
-               token_text(b.plane).c_str(), token_text(b.region).c_str(), b.axis, b.kind,
-               b.value[0], b.value[1], b.value[2], b.value[3], b.value[4], b.value[5]);
+               token_text(b.plane).c_str(), token_text(b.region).c_str(), code_number(b.axis),
+               code_number(b.kind), b.value[0], b.value[1], b.value[2], b.value[3], b.value[4],
+               b.value[5]);
 }
 
 void write_force_line(std::FILE* fp, const ApplyForce& f) {
   std::fprintf(fp, "%d  %s  %s %d  %s %d  %e  %e %e %e  %e %e %e %e %e %e  %d\n", f.id,
-               token_text(f.name).c_str(), token_text(f.type_name).c_str(), f.type,
+               token_text(f.name).c_str(), token_text(f.type_name).c_str(), code_number(f.type),
                token_text(f.dir_name).c_str(), f.dir, f.value, f.point[0], f.point[1], f.point[2],
                f.area[0], f.area[1], f.area[2], f.area[3], f.area[4], f.area[5], f.node);
 }
@@ -108,7 +111,7 @@ void write_results(std::FILE* fp) {
   write_mode_vec_table(fp);
   std::printf("   mode_vec\n");
   std::fprintf(fp, "%%\n");
-  if (ana_type != 2) return;
+  if (ana_type != AnalysisType::nonlinear_static) return;
   std::fprintf(fp, "node_stress\n");
   write_node_stress_table(fp);
   std::fprintf(fp, "%%\n");
@@ -168,7 +171,7 @@ void write_tail(std::FILE* fp) {
   std::fprintf(fp, "%%\np_ele_part_id\n");
   for (int e = 0; e < element_num; ++e) write_values(fp, line, &p_ele_part_id[e], 1, "");
   std::printf("   p_ele_part_id\n");
-  std::fprintf(fp, "%%\nana_type\n%d\n", ana_type);
+  std::fprintf(fp, "%%\nana_type\n%d\n", code_number(ana_type));
   std::printf("   ana_type\n");
   std::fprintf(fp, "%%\n");
   write_size_info(fp);

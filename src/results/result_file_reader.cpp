@@ -56,9 +56,8 @@ bool read_part_line(ResultParser& r, PartInfo& p) {
 
 bool read_bc_line(ResultParser& r, BoundaryCondition& b) {
   bool ok = r.field(b.id, "bc id") && r.field(b.name, "bc name") && r.field(b.plane, "bc plane") &&
-            r.field(b.region, "bc region") && r.field(b.axis, "bc axis") &&
-            r.range(b.axis, 0, 3, "bc axis") && r.field(b.kind, "bc kind") &&
-            r.range(b.kind, 0, 2, "bc kind");
+            r.field(b.region, "bc region") && r.code_field(b.axis, 0, 3, "bc axis") &&
+            r.code_field(b.kind, 0, 2, "bc kind");
   for (int k = 0; ok && k < 6; ++k) ok = r.field(b.value[k], "bc bound");
   if (ok) std::printf("\n");
   return ok;
@@ -66,10 +65,9 @@ bool read_bc_line(ResultParser& r, BoundaryCondition& b) {
 
 bool read_force_line(ResultParser& r, ApplyForce& f, int point_count) {
   bool ok = r.field(f.id, "force id") && r.field(f.name, "force name") &&
-            r.field(f.type_name, "force type name") && r.field(f.type, "force type") &&
-            r.range(f.type, 0, 1, "force type") && r.field(f.dir_name, "force direction name") &&
-            r.field(f.dir, "force direction") && r.range(f.dir, 0, 2, "force direction") &&
-            r.field(f.value, "force magnitude");
+            r.field(f.type_name, "force type name") && r.code_field(f.type, 0, 1, "force type") &&
+            r.field(f.dir_name, "force direction name") && r.field(f.dir, "force direction") &&
+            r.range(f.dir, 0, 2, "force direction") && r.field(f.value, "force magnitude");
   for (int k = 0; ok && k < 3; ++k) ok = r.field(f.point[k], "force point");
   for (int k = 0; ok && k < 6; ++k) ok = r.field(f.area[k], "force box");
   ok = ok && r.field(f.node, "force node") && r.range(f.node, 0, point_count - 1, "force node");
@@ -261,7 +259,7 @@ void commit(ResultData& d) {
   rigid_force.swap(d.rigid_force);
   node_n_dir.swap(d.node_n_dir);
   p_ele_part_id.swap(d.p_ele_part_id);
-  ana_type = d.ana_type;
+  ana_type = static_cast<AnalysisType>(d.ana_type);
   commit_size_info(d.size_info);
 }
 

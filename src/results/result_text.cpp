@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 
 #include "model/element_traits.h"
 #include "model/model_store.h"
@@ -101,10 +102,11 @@ bool ResultParser::read_int(int& value, const char* what) {
   return fail(std::string("expected an integer for ") + what + ", found \"" + token + "\"");
 }
 
+// Every number of a result text is finite: "nan" and "inf" are refused as "1e999" is.
 bool ResultParser::read_double(double& value, const char* what) {
   if (!next(what)) return false;
-  if (parse_double(token, value)) return true;
-  return fail(std::string("expected a number for ") + what + ", found \"" + token + "\"");
+  if (parse_double(token, value) && std::isfinite(value)) return true;
+  return fail(std::string("expected a finite number for ") + what + ", found \"" + token + "\"");
 }
 
 bool ResultParser::read_text(char* dst, std::size_t width, const char* what) {
@@ -173,7 +175,7 @@ void write_mesh_sections(std::FILE* fp, bool echo_node) {
   std::string line;
   for (int n = 0; n < point_num; ++n) write_values(fp, line, &node_xyz[3 * n], 3, " ");
   if (echo_node) std::printf("   Node\n");
-  std::fprintf(fp, "%%\nElement_type\n%d\n", element_type);
+  std::fprintf(fp, "%%\nElement_type\n%d\n", code_number(element_type));
   const int npe = nodes_per_element();
   std::fprintf(fp, "%%\nElement\n%d\n", element_num);
   for (int e = 0; e < element_num; ++e) write_values(fp, line, &ele_node[npe * e], npe, " ");
@@ -210,8 +212,9 @@ bool read_mesh_sections(ResultParser& r, MeshData& d, bool match_loaded) {
   if (!r.read_int(d.element_type, "element_type") || !r.range(d.element_type, 0, 2, "element_type"))
     return false;
   std::printf("%d\n", d.element_type);
-  if (!matches_model(r, match_loaded, d.element_type, element_type, "element_type")) return false;
-  const int npe = element_traits(d.element_type).nodes;
+  if (!matches_model(r, match_loaded, d.element_type, code_number(element_type), "element_type"))
+    return false;
+  const int npe = element_traits(static_cast<ElementType>(d.element_type)).nodes;
   if (!r.separator() || !r.expect("Element") || !r.read_count(d.element_num, "element_num", npe))
     return false;
   std::printf("%s:%d\n", "Element", d.element_num);
@@ -229,7 +232,7 @@ void commit_mesh(MeshData& d) {
   point_num = d.point_num;
   fn = 3 * point_num;
   node_xyz.swap(d.node_xyz);
-  element_type = d.element_type;
+  element_type = static_cast<ElementType>(d.element_type);
   element_num = d.element_num;
   ele_node.swap(d.ele_node);
 }

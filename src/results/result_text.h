@@ -91,6 +91,14 @@ struct ResultParser {
     return true;
   }
   bool range(int v, int lo, int hi, const char* what);
+  // A typed code, echoed as the integer the file holds, which must lie in lo..hi.
+  template <class Code>
+  bool code_field(Code& c, int lo, int hi, const char* what) {
+    int v = 0;
+    if (!field(v, what) || !range(v, lo, hi, what)) return false;
+    c = static_cast<Code>(v);
+    return true;
+  }
 };
 
 // The path from the dialog (result_file_name when result_file_given is 1), or asked for on the

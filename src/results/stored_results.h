@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "model/reaction_results.h"
+
 namespace quarzel {
 
 struct StoredResult {
@@ -13,12 +15,15 @@ struct StoredResult {
                                 // stresses, normal and engineering shear strains), or null
   const char* value_name;       // "frequency" (Hz), "step" or "time" (s); null for a static set
   double value;
+  const SetReactions* reactions = nullptr;  // the support reactions of a static set or load step
+  const double* plastic_strain = nullptr;   // 1 per node: the equivalent plastic strain of a frame
 };
 
 // The sets by ana_type: the six static blocks, the eigen modes in mode_order (ascending
 // frequency), the load steps (step 1, 2, ...) or the explicit frames (frame m at m × d_time ×
-// output_frequency) with their node_stress blocks. False when the arrays are shorter than
-// mode_num and point_num say.
+// output_frequency) with their node_stress blocks, and the reactions and plastic strains the run
+// left for them (run_results.h). False when the arrays are shorter than mode_num and point_num
+// say.
 bool stored_results(std::vector<StoredResult>& sets);
 
 }  // namespace quarzel

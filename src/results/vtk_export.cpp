@@ -10,7 +10,9 @@
 
 #include "model/model_store.h"
 #include "model/report.h"
+#include "model/run_results.h"
 #include "model/safe_file.h"
+#include "results/history_file.h"
 #include "results/stored_results.h"
 
 namespace quarzel {
@@ -97,15 +99,15 @@ struct Mesh {
 
 Mesh mesh_arrays() {
   const int npe = nodes_per_element();
-  const std::uint8_t solid = element_type == 1   ? kVtkTetra
-                             : element_type == 2 ? kVtkQuadraticTetra
-                                                 : kVtkHexahedron;
+  const std::uint8_t solid = element_type == ElementType::tetra4    ? kVtkTetra
+                             : element_type == ElementType::tetra10 ? kVtkQuadraticTetra
+                                                                    : kVtkHexahedron;
   std::vector<std::int64_t> conn, offsets(element_num);
   std::vector<std::uint8_t> types(element_num, solid);
   conn.reserve(static_cast<size_t>(element_num) * npe);
   for (int e = 0; e < element_num; e++) {
     const int* nodes = &ele_node[static_cast<size_t>(e) * npe];
-    const int count = element_type == 0 && is_facet(nodes) ? 3 : npe;
+    const int count = element_type == ElementType::hexa8 && is_facet(nodes) ? 3 : npe;
     if (count == 3) types[e] = kVtkTriangle;
     for (int k = 0; k < count; k++) conn.push_back(nodes[k] - 1);
     offsets[e] = static_cast<std::int64_t>(conn.size());
@@ -203,6 +205,12 @@ bool result_sets(std::vector<ResultSet>& sets) {
     ResultSet s;
     s.point_data.push_back(node_field("displacement", {r.displacement}, 3));
     if (r.stress_blocks) add_stress_fields(s, r.stress_blocks);
+    if (r.reactions && r.reactions->node_force.size() == block_size())
+      s.point_data.push_back(node_field("reaction", {r.reactions->node_force.data()}, 3));
+    if (r.plastic_strain)
+      s.point_data.push_back(
+          make_array("plastic_strain", "Float64", 1,
+                     std::vector<double>(r.plastic_strain, r.plastic_strain + point_num)));
     if (r.value_name) {
       s.field_name = r.value_name;
       s.field_value = r.value;
@@ -267,6 +275,9 @@ bool write_grids(const std::string& dir, const std::vector<ResultSet>& sets,
     frames.push_back({file, sets[k].timestep});
   }
   if (!write_collection(dir + "/" + stem + ".pvd", frames)) return false;
+  if (run_history.row_count() > 0 &&
+      !write_history_file(dir + "/history_" + stem + ".csv", run_history))
+    return false;
   std::printf("VTK export: %zu grid(s) and %s/%s.pvd written\n", frames.size(), dir.c_str(),
               stem.c_str());
   if (frames_out) *frames_out = frames;
@@ -290,7 +301,7 @@ bool write_vtk_results(const std::string& dir, std::vector<VtkFrame>* frames_out
     report_error(
         "ERROR: VTK export: the result arrays do not match mode_num=%d for ana_type=%d; "
         "nothing is written\n",
-        mode_num, ana_type);
+        mode_num, code_number(ana_type));
     return false;
   }
   return write_grids(dir, sets, frames_out);

@@ -288,21 +288,22 @@ bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& r
 }
 
 void scatter_modes(const std::vector<double>& X, int n, int count,
-                   const std::vector<int>& free_list) {
-  mode_vec.assign(static_cast<size_t>(fn_free) * count, 0.0);
+                   const std::vector<int>& free_list, std::vector<double>& shape) {
+  shape.assign(static_cast<size_t>(fn_free) * count, 0.0);
   for (int j = 0; j < count; j++)
     for (int i = 0; i < n; i++)
-      mode_vec[static_cast<size_t>(j) * fn_free + free_list[i]] = X[static_cast<size_t>(j) * n + i];
+      shape[static_cast<size_t>(j) * fn_free + free_list[i]] = X[static_cast<size_t>(j) * n + i];
 }
 
-void normalize_mode_vec(int count, const CompressedRows& rows, const std::vector<double>& M,
-                        const std::vector<int>& free_list, int n, std::vector<double>& modal_mass) {
+void normalize_modes(int count, const CompressedRows& rows, const std::vector<double>& M,
+                     const std::vector<int>& free_list, int n, std::vector<double>& shape,
+                     std::vector<double>& modal_mass) {
   if (static_cast<int>(modal_mass.size()) < count) modal_mass.resize(count, 0.0);
   const double entries = static_cast<double>(compressed_entry_count(rows, n));
   parallel_chunks(count, 1, eigen_threads(count, entries), [&](long long lo, long long hi) {
     std::vector<double> phi(n), y(n);
     for (long long j = lo; j < hi; j++) {
-      double* block = mode_vec.data() + static_cast<size_t>(j) * fn_free;
+      double* block = shape.data() + static_cast<size_t>(j) * fn_free;
       for (int i = 0; i < n; i++) phi[i] = block[free_list[i]];
       sparse_mult(y.data(), rows, M, phi.data(), n);
       const double m = dot_partial_sums(phi.data(), y.data(), n);

@@ -96,14 +96,15 @@ void gram_schmidt(int q, int n, std::vector<double>& X, const std::vector<double
 bool rayleigh_ritz(int q, int n, std::vector<double>& X, const CompressedRows& rows,
                    const std::vector<double>& K, const std::vector<double>& M);
 
-// mode_vec = count blocks of fn_free zeros with column j of X (n rows, free numbering) scattered
+// shape = count blocks of fn_free zeros with column j of X (n rows, free numbering) scattered
 // into block j through free_list.
 void scatter_modes(const std::vector<double>& X, int n, int count,
-                   const std::vector<int>& free_list);
+                   const std::vector<int>& free_list, std::vector<double>& shape);
 
-// For each of the count modes in mode_vec: m = phi^T M phi over the free DOFs, stored in
+// For each of the count modes in shape: m = phi^T M phi over the free DOFs, stored in
 // modal_mass, and the mode divided by m (so that afterwards phi^T M phi = 1 / m).
-void normalize_mode_vec(int count, const CompressedRows& rows, const std::vector<double>& M,
-                        const std::vector<int>& free_list, int n, std::vector<double>& modal_mass);
+void normalize_modes(int count, const CompressedRows& rows, const std::vector<double>& M,
+                     const std::vector<int>& free_list, int n, std::vector<double>& shape,
+                     std::vector<double>& modal_mass);
 
 }  // namespace quarzel

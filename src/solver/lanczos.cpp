@@ -318,43 +318,23 @@ bool factor_mass_lines(Factors& fac, const std::vector<double>& M, const Compres
   return true;
 }
 
-}  // namespace
-
-bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
-                    const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
-                    std::vector<double>& modal_mass, const AnalysisProgress* progress,
-                    const RankAssembly& assembly) {
-  const int requested = mode_num;
-  const int n = fn;
-  const bool free_model = bc_num == 0;
-  const int p = free_model ? 8 : 2;
-  if (requested < 1 || requested > n || p > n) {
-    report_error("Error: the Lanczos method cannot give %d modes of a model with %d free DOFs\n",
-                 requested, n);
-    return false;
-  }
-  int m = std::max(iteration, requested);
-  if (m > n) {
-    // No more than n orthonormal Lanczos vectors exist.
-    std::printf("  Lanczos steps limited to %d, the number of free DOFs\n", n);
-    m = n;
-  }
-
-  Factors fac;
-  fac.sigma = sigma0;
-  fac.K.assembly = assembly;
-  eigen_profile(rows, n, true, {2, EIGEN_SOLVES}, fac.K);
-  if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return false;
-  if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress))
-    return false;
-  LanczosForm op = lanczos_form(fac, rows, M, fac.K.method != FactorMethod::skyline);
-  if (!prepare_start(op)) return false;
-  if (!place_shift(rows, K, M, free_model, p, fac, progress)) return false;
-
+// One Lanczos run on the current factor: its vectors Q (n x m), the eigenvectors V and values of
+// T (theta = 1 / (lambda - sigma)) and their residual bounds |beta_m v_mi|.
+struct LanczosPass {
+  int m = 0;
   std::vector<double> Q;
+  TNT::Array2D<double> V, Dm;
+  std::vector<double> theta, residual;
+};
+
+// m steps (fewer when the Krylov space closes, but never fewer than the requested modes) and the
+// eigensolution of T; false with a message when a step fails or T is not finite.
+bool lanczos_pass(int m, int requested, LanczosForm& op, int n, LanczosPass& pass,
+                  const AnalysisProgress* progress) {
+  pass.m = m;
   TNT::Array2D<double> T(m, m, 0.0);
   double beta_last = 0.0;
-  const int steps = lanczos_steps(m, op, Q, T, beta_last, n, progress);
+  const int steps = lanczos_steps(m, op, pass.Q, T, beta_last, n, progress);
   if (steps < 0) return false;
   if (steps < requested) {
     report_error(
@@ -368,11 +348,11 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
     for (int r = 0; r < steps; r++)
       for (int c = 0; c < steps; c++) Tm[r][c] = T[r][c];
     T = Tm;
-    m = steps;
+    pass.m = steps;
   }
-  print_T(T, m);
-  for (int r = 0; r < m; r++)
-    for (int c = 0; c < m; c++)
+  print_T(T, pass.m);
+  for (int r = 0; r < pass.m; r++)
+    for (int c = 0; c < pass.m; c++)
       if (!std::isfinite(T[r][c])) {
         report_error(
             "Error: the Lanczos matrix T is not finite at (%d, %d); the eigen analysis "
@@ -382,19 +362,78 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
       }
   JAMA::Eigenvalue<double> eig(T);
   std::printf("  eig\n");
-  TNT::Array2D<double> V, Dm;
-  eig.getV(V);
+  eig.getV(pass.V);
   std::printf("  getV\n");
-  eig.getD(Dm);
+  eig.getD(pass.Dm);
   std::printf("  getD\n");
   std::printf("Calculate eigen values and vectors\n");
-  std::vector<double> theta(m), residual(m);
-  for (int i = 0; i < m; i++) {
-    theta[i] = Dm[i][i];
-    residual[i] = std::fabs(beta_last * V[m - 1][i]);
+  pass.theta.assign(pass.m, 0.0);
+  pass.residual.assign(pass.m, 0.0);
+  for (int i = 0; i < pass.m; i++) {
+    pass.theta[i] = pass.Dm[i][i];
+    pass.residual[i] = std::fabs(beta_last * pass.V[pass.m - 1][i]);
   }
+  return true;
+}
+
+}  // namespace
+
+EigenModes lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
+                          const std::vector<double>& M, const std::vector<int>& free_list,
+                          double sigma0, const AnalysisProgress* progress,
+                          const RankAssembly& assembly) {
+  EigenModes out;
+  const int requested = mode_num;
+  const int n = fn;
+  const bool free_model = bc_num == 0;
+  const int p = free_model ? 8 : 2;
+  if (requested < 1 || requested > n || p > n) {
+    report_error("Error: the Lanczos method cannot give %d modes of a model with %d free DOFs\n",
+                 requested, n);
+    return out;
+  }
+  int m = std::max(iteration, requested);
+  if (m > n) {
+    // No more than n orthonormal Lanczos vectors exist.
+    std::printf("  Lanczos steps limited to %d, the number of free DOFs\n", n);
+    m = n;
+  }
+
+  Factors fac;
+  fac.sigma = sigma0;
+  fac.K.assembly = assembly;
+  eigen_profile(rows, n, true, {2, EIGEN_SOLVES}, fac.K);
+  if (!factor_shifted(rows, K, M, sigma0, true, fac.K, progress)) return out;
+  if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress)) return out;
+  LanczosForm op = lanczos_form(fac, rows, M, fac.K.method != FactorMethod::skyline);
+  if (!prepare_start(op)) return out;
+  if (!place_shift(rows, K, M, free_model, p, fac, progress)) return out;
+
+  LanczosPass pass;
+  if (!lanczos_pass(m, requested, op, n, pass, progress)) return out;
+  for (int attempt = 0; attempt < 2; attempt++) {
+    std::vector<double> lambda(pass.m);
+    for (int i = 0; i < pass.m; i++) lambda[i] = fac.sigma + 1.0 / pass.theta[i];
+    const double clear = shift_clear_of_modes(lambda, fac.sigma);
+    if (clear == fac.sigma) break;
+    std::printf(
+        "  The shift frequency %e[Hz] lies within %.0f%% of a mode: the shifted stiffness is "
+        "nearly singular; the shift moves to %e[Hz]\n",
+        std::sqrt(fac.sigma) / (2.0 * EIGEN_PI), 100 * kShiftClearance,
+        std::sqrt(clear) / (2.0 * EIGEN_PI));
+    fac.sigma = clear;
+    if (!factor_shifted(rows, K, M, fac.sigma, true, fac.K, progress) ||
+        !lanczos_pass(m, requested, op, n, pass, progress))
+      return out;
+  }
+  m = pass.m;
+  const std::vector<double>& theta = pass.theta;
+  const std::vector<double>& residual = pass.residual;
+  const std::vector<double>& Q = pass.Q;
+  const TNT::Array2D<double>& V = pass.V;
+  const TNT::Array2D<double>& Dm = pass.Dm;
   if (!modes_below_shift_found(fac.K.negative_pivots, theta, residual, fac.sigma, sigma0))
-    return false;
+    return out;
 
   // theta = 1 / (lambda - sigma): modes below the shift have theta < 0 and lambda = sigma + 1/theta
   // still holds; |lambda| only keeps the root real for rigid-body modes at rounding level.
@@ -410,18 +449,18 @@ bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
   const std::vector<int> order = sorted_mode_order(f);
   const std::vector<int> stored(order.begin(), order.begin() + requested);
   std::vector<double> Phi;
-  if (!ritz_modes(Q, V, m, stored, n, op, Phi)) return false;
+  if (!ritz_modes(Q, V, m, stored, n, op, Phi)) return out;
   std::printf("Calculate mode_vec from Tmat\n");
-  n_freq = stored_first(f, stored);
-  scatter_modes(Phi, n, requested, free_list);
+  out.frequency = stored_first(f, stored);
+  scatter_modes(Phi, n, requested, free_list, out.shape);
   std::printf("Calculate mode_vec\n");
-  normalize_mode_vec(requested, rows, M, free_list, n, modal_mass);
-  std::fill(modal_mass.begin() + requested, modal_mass.end(), 0.0);
-  mode_vec.resize(static_cast<size_t>(m) * fn_free, 0.0);
+  normalize_modes(requested, rows, M, free_list, n, out.shape, out.modal_mass);
+  out.modal_mass.resize(m, 0.0);
+  out.shape.resize(static_cast<size_t>(m) * fn_free, 0.0);
   std::printf("Normalize mode_vec by modal mass\n");
-  fn = fn_free;
-  mode_num = m;
-  return true;
+  out.shift = fac.sigma;
+  out.ok = true;
+  return out;
 }
 
 }  // namespace quarzel

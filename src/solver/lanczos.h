@@ -9,22 +9,23 @@
 
 #include "model/analysis_progress.h"
 #include "solver/compressed_rows.h"
+#include "solver/eigen_modes.h"
 #include "solver/rank_service.h"
 
 namespace quarzel {
 
 // K and M hold the values of `rows`, reduced to the fn free DOFs; free_list holds the fn free DOF
-// numbers. On success: mode_num = m = max(iteration, mode_num) steps (fewer when the free DOFs or
-// the Krylov space run out first), n_freq = m frequencies (Hz), mode_vec = m mass-divided modes of
-// fn_free doubles, modal_mass = their modal masses, fn = fn_free. On failure (mass not positive
-// definite, a factor that cannot be made or read, fewer modes than requested) a message is
-// printed, the results are untouched, mode_num stays the requested count, and the result is false.
+// numbers; mode_num is the requested count. On success m = max(iteration, mode_num) frequencies
+// (fewer when the free DOFs or the Krylov space run out first), the requested ones first, with
+// their mass-divided shapes and modal masses (the others zero) and the placed shift. On failure
+// (mass not positive definite, a factor that cannot be made or read, fewer modes than requested)
+// a message is printed and ok is false. The model store is not written.
 // progress gets "eigen iteration k" and "Lanczos step j" and is asked to stop at each of them and
 // at the factor check points; a cancelled run returns false without a message. assembly tells the
 // ranks how to make K - sigma M for MUMPS (kind 0: from rows, K and M on rank 0).
-bool lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
-                    const std::vector<double>& M, const std::vector<int>& free_list, double sigma0,
-                    std::vector<double>& modal_mass, const AnalysisProgress* progress = nullptr,
-                    const RankAssembly& assembly = RankAssembly());
+EigenModes lanczos_method(const CompressedRows& rows, const std::vector<double>& K,
+                          const std::vector<double>& M, const std::vector<int>& free_list,
+                          double sigma0, const AnalysisProgress* progress = nullptr,
+                          const RankAssembly& assembly = RankAssembly());
 
 }  // namespace quarzel

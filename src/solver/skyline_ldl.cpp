@@ -193,8 +193,8 @@ void eliminate_before_slice(const FactorView& r, SliceState& s, int r0, int end,
         double* row = r.row(i);
         double sum = 0.0;
         for (int k = first; k < r0; k++) {
-          const double g = p.at(k)[q], l = g / D[k];
-          sum += g * l;
+          const double a = p.at(k)[q], l = a / D[k];
+          sum += a * l;
           row[k - first] = l;
         }
         s.dsum[i - r0] = sum;

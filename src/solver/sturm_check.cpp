@@ -12,6 +12,17 @@ namespace quarzel {
 namespace {
 
 constexpr double kFoundTolerance = 1e-4;
+constexpr double kSameModeTolerance = 1e-6;
+
+bool enough_found(int below, int found, double sigma, const char* method) {
+  if (found >= below) return true;
+  report_error(
+      "Error: the shifted factor has %d modes below the shift frequency %e[Hz], but %s "
+      "found %d of them: %d modes were missed. Lower C_EIGEN_SHIFT in setting/setting.txt; the "
+      "eigen analysis stops\n",
+      below, std::sqrt(sigma) / (2.0 * EIGEN_PI), method, found, below - found);
+  return false;
+}
 
 }  // namespace
 
@@ -29,13 +40,25 @@ bool modes_below_shift_found(int below, const std::vector<double>& theta,
     const double error = residual[i] / (theta[i] * theta[i]);
     if (error <= kFoundTolerance * std::max(std::fabs(lambda), lambda_floor)) found++;
   }
-  if (found >= below) return true;
-  report_error(
-      "Error: the shifted factor has %d modes below the shift frequency %e[Hz], but the "
-      "Lanczos method found %d of them: %d modes were missed. Lower C_EIGEN_SHIFT in "
-      "setting/setting.txt; the eigen analysis stops\n",
-      below, std::sqrt(sigma) / (2.0 * EIGEN_PI), found, below - found);
-  return false;
+  return enough_found(below, found, sigma, "the Lanczos method");
+}
+
+bool subspace_modes_below_shift_found(int below, const std::vector<double>& f, double sigma,
+                                      bool report) {
+  int found = 0;
+  for (double fj : f) {
+    const double lambda = std::pow(2.0 * EIGEN_PI * fj, 2);
+    if (lambda < sigma * (1.0 + kSameModeTolerance)) found++;
+  }
+  return report ? enough_found(below, found, sigma, "subspace iteration") : found >= below;
+}
+
+double shift_clear_of_modes(const std::vector<double>& lambda, double sigma) {
+  double lowest_close = INFINITY;
+  for (double l : lambda)
+    if (std::fabs(l - sigma) < kShiftClearance * std::fabs(sigma))
+      lowest_close = std::min(lowest_close, l);
+  return std::isfinite(lowest_close) ? 0.5 * lowest_close : sigma;
 }
 
 }  // namespace quarzel

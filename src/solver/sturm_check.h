@@ -19,4 +19,16 @@ bool modes_below_shift_found(int below, const std::vector<double>& theta,
                              const std::vector<double>& residual, double sigma,
                              double lambda_floor);
 
+// The same count for subspace iteration, whose converged frequencies f (Hz) are Rayleigh-Ritz
+// values of K and M themselves: true when at least `below` of them lie below the shift sigma (to
+// 1e-6). With report, a shortfall is printed as for the Lanczos method.
+bool subspace_modes_below_shift_found(int below, const std::vector<double>& f, double sigma,
+                                      bool report);
+
+// A shift within kShiftClearance (relative) of a Ritz value lambda makes K - sigma M nearly
+// singular, and the Lanczos vectors then resolve the other modes too coarsely. Returns the shift
+// to use instead, half the lowest lambda that close, or sigma itself when none is.
+constexpr double kShiftClearance = 0.1;
+double shift_clear_of_modes(const std::vector<double>& lambda, double sigma);
+
 }  // namespace quarzel

@@ -17,7 +17,8 @@ const char* const titles[contour_num] = {"Displacement Mag.", "Displacement x", 
                                          "Stress y",          "Stress z",       "Stress xy",
                                          "Stress yz",         "Stress zx",      "Strain x",
                                          "Strain y",          "Strain z",       "Strain xy",
-                                         "Strain yz",         "Strain zx",      ""};
+                                         "Strain yz",         "Strain zx",      "",
+                                         "Plastic Strain"};
 
 // Entry 3n + c of result vector k of an array holding vectors of 3·point_num doubles.
 struct ResultVector {
@@ -48,6 +49,7 @@ double magnitude(const ResultVector& v, int n) {
 
 // Linear static: V(0) displacement, V(1) Mises, V(2)/V(3) stresses, V(4)/V(5) strains.
 double static_value(const ModelStore& m, int type, int n) {
+  if (type == contour_plastic_strain) return 0.0;
   if (type == 0 || type == contour_part_color) return magnitude(vector_of(m, m.mode_vec, 0), n);
   if (type <= 3) return vector_of(m, m.mode_vec, 0).at(n, type - 1);
   if (type == 4) return vector_of(m, m.mode_vec, 1).at(n, 0);
@@ -55,8 +57,13 @@ double static_value(const ModelStore& m, int type, int n) {
   return vector_of(m, m.mode_vec, block).at(n, (type - 5) % 3);
 }
 
-// Nonlinear and explicit frame k: displacement V(k−1), stresses and strains S(5(k−1) + j).
+// Nonlinear and explicit frame k: displacement V(k−1), stresses and strains S(5(k−1) + j), the
+// plastic strain of the frame (0 where the run kept none).
 double history_value(const ModelStore& m, int type, int n, int k) {
+  if (type == contour_plastic_strain) {
+    const std::size_t i = static_cast<std::size_t>(k - 1) * m.point_num + n;
+    return i < m.node_plastic_strain.size() ? m.node_plastic_strain[i] : 0.0;
+  }
   const ResultVector d = vector_of(m, m.mode_vec, k - 1);
   if (type == 0 || type == contour_part_color) return magnitude(d, n);
   if (type <= 3) return d.at(n, type - 1);
@@ -81,13 +88,13 @@ const char* contour_unit(int type) {
 void fill_node_values(const ModelStore& m, std::vector<double>& values) {
   const int n_nodes = std::max(m.point_num, 0);
   values.assign(n_nodes, 0.0);
-  if (m.ana_type == 0) {
+  if (m.ana_type == AnalysisType::eigen) {
     const ResultVector v = vector_of(m, m.mode_vec, displayed_mode_vector(m));
     for (int n = 0; n < n_nodes; n++) values[n] = magnitude(v, n);
     return;
   }
   if (contour_type < 0 || contour_type >= contour_num) return;
-  if (m.ana_type == 1) {
+  if (m.ana_type == AnalysisType::linear_static) {
     for (int n = 0; n < n_nodes; n++) values[n] = static_value(m, contour_type, n);
   } else {
     const int k = std::clamp(m.i_anime, 1, std::max(m.mode_num, 1));
@@ -95,7 +102,7 @@ void fill_node_values(const ModelStore& m, std::vector<double>& values) {
   }
 }
 
-ContourRange contour_range(const std::vector<double>& values, int ana) {
+ContourRange contour_range(const std::vector<double>& values, AnalysisType ana) {
   ContourRange r{1e30, -1e30};
   double sum = 0.0;
   for (double v : values) {
@@ -105,15 +112,15 @@ ContourRange contour_range(const std::vector<double>& values, int ana) {
     r.max = std::max(r.max, v);
   }
   if (sum == 0.0) r = {0.0, 0.0};
-  if (ana == 0) r.min = 0.0;
+  if (ana == AnalysisType::eigen) r.min = 0.0;
   return r;
 }
 
-void normalise_values(const std::vector<double>& values, const ContourRange& range, int ana,
-                      double anim_factor, std::vector<float>& t) {
+void normalise_values(const std::vector<double>& values, const ContourRange& range,
+                      AnalysisType ana, double anim_factor, std::vector<float>& t) {
   t.assign(values.size(), 0.0f);
   if (range.max == 0.0) return;
-  if (ana == 0) {
+  if (ana == AnalysisType::eigen) {
     const double c = std::fabs(anim_factor);
     for (size_t n = 0; n < values.size(); n++) t[n] = static_cast<float>(c * values[n] / range.max);
     return;
@@ -139,67 +146,92 @@ void colour_map(double t, float rgb[3]) {
   rgb[2] = static_cast<float>(b);
 }
 
-ContourRange colour_bar_range(const ContourRange& range, int ana) {
-  if (ana == 0) return {0.0, 1.0};
+ContourRange colour_bar_range(const ContourRange& range, AnalysisType ana) {
+  if (ana == AnalysisType::eigen) return {0.0, 1.0};
   return {range.min, range.max == 0.0 ? 1.0 : range.max};
 }
 
-std::vector<std::string> colour_bar_labels(const ContourRange& bar) {
+namespace {
+
+// The 21 labels with `decimals` digits after the point of the mantissa.
+std::vector<std::string> bar_labels(const ContourRange& bar, int decimals) {
   std::vector<std::string> labels;
   char text[64];
-  for (int k = 0; k < 20; k++) {
-    std::snprintf(text, sizeof text, "%3.2e", bar.min + k * (bar.max - bar.min) / 20.0);
+  for (int k = 0; k <= 20; k++) {
+    const double v = k < 20 ? bar.min + k * (bar.max - bar.min) / 20.0 : bar.max;
+    std::snprintf(text, sizeof text, "%3.*e", decimals, v);
     labels.emplace_back(text);
   }
-  std::snprintf(text, sizeof text, "%3.2e", bar.max);
-  labels.emplace_back(text);
+  return labels;
+}
+
+bool neighbours_differ(const std::vector<std::string>& labels) {
+  for (std::size_t k = 1; k < labels.size(); k++)
+    if (labels[k] == labels[k - 1]) return false;
+  return true;
+}
+
+}  // namespace
+
+// Two decimals ("%3.2e"), or as many more as a narrow range needs for neighbours to differ.
+std::vector<std::string> colour_bar_labels(const ContourRange& bar) {
+  constexpr int fewest = 2, most = 12;
+  std::vector<std::string> labels = bar_labels(bar, fewest);
+  if (!(bar.max > bar.min)) return labels;
+  for (int decimals = fewest + 1; decimals <= most && !neighbours_differ(labels); decimals++)
+    labels = bar_labels(bar, decimals);
   return labels;
 }
 
 // ", deformation x100" after the title of a displacement shown at another than true scale.
-std::string scale_suffix(const ModelStore& m) {
-  if (m.ana_type < 1 || m.ana_type > 3 || mode_scale == 1.0f) return "";
+// "deformation x100" for a displacement shown at another than true scale.
+std::string scale_text(const ModelStore& m) {
+  if (m.ana_type == AnalysisType::eigen || mode_scale == 1.0f) return "";
   char text[64];
-  std::snprintf(text, sizeof text, ", deformation x%g", mode_scale);
+  std::snprintf(text, sizeof text, "deformation x%g", mode_scale);
   return text;
 }
 
+// The quantity, the step and the scale, those that apply, joined by ", ".
 std::string title_text(const ModelStore& m) {
   if (!result_shown) return "";
-  char text[512];
-  const char* title = contour_title(contour_type);
-  switch (m.ana_type) {
-    case 0: {
-      const int mode = displayed_mode_vector(m);
-      const double f = mode >= 0 && mode < static_cast<int>(m.n_freq.size()) ? m.n_freq[mode] : 0.0;
-
-      std::snprintf(text, sizeof text, "%s%d%s%.2f%s", "Mode", m.i_anime, "___", f, "[Hz]");
-      break;
-    }
-    case 1:
-      std::snprintf(text, sizeof text, "%s", title);
-      break;
-    case 2:
-      std::snprintf(text, sizeof text, "%s, step %d/%d", title, m.i_anime, m.mode_num);
-      break;
-    case 3: {
-      const double frame_time =
-          m.mode_num > 1 ? (m.i_anime - 1) * m.end_time / (m.mode_num - 1) : 0.0;
-      std::snprintf(text, sizeof text, "%s, step %d/%d  Time:%.6f[s]", title, m.i_anime, m.mode_num,
-                    frame_time);
-      break;
-    }
-    default:
-      text[0] = '\0';
+  if (m.ana_type == AnalysisType::eigen) {
+    char text[128];
+    const int mode = displayed_mode_vector(m);
+    const double f = mode >= 0 && mode < static_cast<int>(m.n_freq.size()) ? m.n_freq[mode] : 0.0;
+    std::snprintf(text, sizeof text, "%s%d%s%.2f%s", "Mode", m.i_anime, "___", f, "[Hz]");
+    return text;
   }
-  return text + scale_suffix(m);
+  std::vector<std::string> parts = {contour_title(contour_type)};
+  char text[128];
+  if (m.ana_type == AnalysisType::nonlinear_static) {
+    std::snprintf(text, sizeof text, "step %d/%d", m.i_anime, m.mode_num);
+    parts.emplace_back(text);
+  } else if (m.ana_type == AnalysisType::explicit_dynamics) {
+    const double frame_time =
+        m.mode_num > 1 ? (m.i_anime - 1) * m.end_time / (m.mode_num - 1) : 0.0;
+    std::snprintf(text, sizeof text, "step %d/%d  Time:%.6f[s]", m.i_anime, m.mode_num, frame_time);
+    parts.emplace_back(text);
+  } else if (m.ana_type != AnalysisType::linear_static) {
+    return "";
+  }
+  parts.push_back(scale_text(m));
+  std::string title;
+  for (const std::string& p : parts) {
+    if (p.empty()) continue;
+    if (!title.empty()) title += ", ";
+    title += p;
+  }
+  return title;
 }
 
 std::string info_text(const ModelStore& m) {
   if (m.part_num <= 0) return "";
   char text[128];
+  // Every DOF of the mesh, before and during any analysis (fn counts only the free ones while
+  // an analysis runs).
   std::snprintf(text, sizeof text, "Element:%d, Node:%d, D.o.f.:%d", m.element_num, m.point_num,
-                m.fn);
+                3 * m.point_num);
   return text;
 }
 

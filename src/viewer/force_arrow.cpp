@@ -38,8 +38,8 @@ bool force_arrow(const ModelStore& m, const ApplyForce& f, ForceArrow& a) {
   double area[6];
   drawn_force_area(m, f, area);
   for (int c = 0; c < 3; c++) {
-    a.base[c] = f.type == 0 ? f.point[c] + static_displacement(m, f.node, c)
-                            : 0.5 * (area[2 * c] + area[2 * c + 1]);
+    a.base[c] = f.type == ForceType::node ? f.point[c] + static_displacement(m, f.node, c)
+                                          : 0.5 * (area[2 * c] + area[2 * c + 1]);
     a.tail[c] = a.head[c] = a.base[c];
   }
   const double length = m.max_length / 10.0;

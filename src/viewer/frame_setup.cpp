@@ -42,7 +42,7 @@ void step_playback(ModelStore& m) {
 // and one picked in the spin box) has its own time, so that moving walls are drawn where they
 // were. A real-time run shows the analysis time, which is the newest frame's.
 double shown_time(const ModelStore& m) {
-  if (m.ana_type == 3 && m.realtime_mode == 0)
+  if (m.ana_type == AnalysisType::explicit_dynamics && m.realtime_mode == 0)
     return (m.i_anime - 1) * m.output_frequency * m.d_time;
   return m.time;
 }
@@ -52,7 +52,8 @@ double shown_time(const ModelStore& m) {
 void advance_frame(ModelStore& m, FrameSetup& fs) {
   if (m.i_anime > m.mode_num) m.i_anime = m.mode_num;
   if (m.i_anime < 1) m.i_anime = 1;
-  if (m.ana_type == 2 || m.ana_type == 3) step_playback(m);
+  if (m.ana_type == AnalysisType::nonlinear_static || m.ana_type == AnalysisType::explicit_dynamics)
+    step_playback(m);
   fs.phase = (fs.phase + 1) % 20;
 }
 
@@ -62,7 +63,7 @@ void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance) {
   if (m.i_anime < 1) m.i_anime = 1;
   const long long len = 3LL * std::max(m.point_num, 0);
   long long offset = -1;
-  if (m.ana_type == 0) {
+  if (m.ana_type == AnalysisType::eigen) {
     fill_phase_table(fs, true);
     const int k = m.i_anime - 1;
     offset = k < static_cast<int>(m.mode_order.size()) ? result_offset(m, m.mode_order[k]) : -1;
@@ -74,14 +75,15 @@ void set_up_frame(ModelStore& m, FrameSetup& fs, bool advance) {
   } else {
     fill_phase_table(fs, false);
     fs.scale = mode_scale;  // 1 is true scale
-    if (m.ana_type == 1) m.i_anime = 1;
-    offset = result_offset(m, m.ana_type == 1 ? 0 : m.i_anime - 1);
+    if (m.ana_type == AnalysisType::linear_static) m.i_anime = 1;
+    offset = result_offset(m, m.ana_type == AnalysisType::linear_static ? 0 : m.i_anime - 1);
   }
   fs.time = shown_time(m);
   fs.anim_factor = fs.phase_table[fs.phase];
   fs.disp.assign(len, 0.0);
   if (offset < 0 || !result_shown) return;
-  const double factor = m.ana_type == 0 ? fs.phase_table[fs.phase] * fs.scale : fs.scale;
+  const double factor =
+      m.ana_type == AnalysisType::eigen ? fs.phase_table[fs.phase] * fs.scale : fs.scale;
   for (long long j = 0; j < len; j++) fs.disp[j] = factor * m.mode_vec[offset + j];
 }
 

@@ -39,6 +39,8 @@ void draw_shapes(const ModelStore& m);
 void draw_title_line(const ModelStore& m);
 void draw_colour_bar(const ModelStore& m, const ContourFrame& cf);
 void draw_info_line(const ModelStore& m);
+// The model's axes as the view turns them, small, in the lower left corner.
+void draw_orientation_triad();
 
 // The whole frame after the camera: opaque pass, translucent pass, overlays.
 void draw_scene(const ModelStore& m, const FrameSetup& fs, const ContourFrame& cf);

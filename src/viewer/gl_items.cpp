@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "model/explicit_tables.h"
 #include "model/expression.h"
@@ -67,14 +66,32 @@ void rectangle_points(int axis, double level, const double lo[3], const double h
   }
 }
 
-// A filled grey plane quad with a black outline.
-void draw_plane_quad(double p[4][3], float alpha) {
-  glColor4f(0.5f, 0.5f, 0.5f, alpha);
-  glBegin(GL_QUADS);
-  for (int i = 0; i < 4; i++) glVertex3dv(p[i]);
-  glEnd();
-  glLineWidth(2.0f);
-  glColor4f(0, 0, 0, 1);
+// Supports and rigid walls have looks of their own, unlike any part: a see-through fill that
+// never hides the model (drawn in the translucent pass) and a solid outline.
+struct Look {
+  float fill[4];
+  float line[4];
+};
+constexpr Look support_look = {{0.62f, 0.50f, 0.36f, 0.45f}, {0.35f, 0.25f, 0.12f, 1.0f}};
+constexpr Look wall_look = {{0.40f, 0.55f, 0.80f, 0.40f}, {0.10f, 0.20f, 0.45f, 1.0f}};
+
+// The opaque pass draws the outlines, the translucent pass the fills.
+bool drawing_fills() {
+  GLboolean depth_writes = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+  return depth_writes == GL_FALSE;
+}
+
+void draw_plane_quad(double p[4][3], const Look& look) {
+  if (drawing_fills()) {
+    glColor4fv(look.fill);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; i++) glVertex3dv(p[i]);
+    glEnd();
+    return;
+  }
+  glLineWidth(1.5f);
+  glColor4fv(look.line);
   glBegin(GL_LINE_LOOP);
   for (int i = 0; i < 4; i++) glVertex3dv(p[i]);
   glEnd();
@@ -203,20 +220,26 @@ void draw_supports(const ModelStore& m) {
   unlit([&] {
     for (int i = 0; i < m.bc_num && i < static_cast<int>(m.bc.size()); i++) {
       const BoundaryCondition& b = m.bc[i];
-      if (b.kind == 2) {
-        glColor4f(0.5f, 0.5f, 0.5f, model_trans);
-        draw_box_faces(b.value);
+      if (b.kind == SupportKind::volume) {
+        if (drawing_fills()) {
+          glColor4fv(support_look.fill);
+          draw_box_faces(b.value);
+        } else {
+          glColor4fv(support_look.line);
+          draw_box_edges(b.value);
+        }
         continue;
       }
-      if (b.axis < 0 || b.axis > 2) continue;
+      const int axis = code_number(b.axis);
+      if (axis < 0 || axis > 2) continue;
       const double lo[3] = {b.value[0], b.value[2], b.value[4]};
       const double hi[3] = {b.value[1], b.value[3], b.value[5]};
       double p[4][3];
-      if (b.kind == 0)
-        whole_plane_points(m, b.axis, lo[b.axis], p);
+      if (b.kind == SupportKind::whole_plane)
+        whole_plane_points(m, axis, lo[axis], p);
       else
-        rectangle_points(b.axis, lo[b.axis], lo, hi, p);
-      draw_plane_quad(p, 1.0f);
+        rectangle_points(axis, lo[axis], lo, hi, p);
+      draw_plane_quad(p, support_look);
     }
   });
 }
@@ -234,15 +257,16 @@ void draw_rigid_walls(const ModelStore& m, double time) {
       const double hi[3] = {w.region[1], w.region[3], w.region[5]};
       double p[4][3];
       if (w.wall_type == 2) {
-        glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+        glColor4fv(wall_look.line);
         const double base[3] = {w.region[0], w.region[1], w.region[2]};
-        draw_round_region(w.axis, base, w.region[3], w.region[3], 0.0, w.region[4]);
+        if (!drawing_fills())
+          draw_round_region(w.axis, base, w.region[3], w.region[3], 0.0, w.region[4]);
       } else {
         if (w.wall_type == 0)
           whole_plane_points(m, w.axis, lo[w.axis], p);
         else
           rectangle_points(w.axis, lo[w.axis], lo, hi, p);
-        draw_plane_quad(p, 1.0f);
+        draw_plane_quad(p, wall_look);
       }
       glPopMatrix();
     }
@@ -256,7 +280,7 @@ void draw_forces(const ModelStore& m) {
       const ApplyForce& f = m.force[i];
       ForceArrow arrow;
       if (!force_arrow(m, f, arrow)) continue;
-      if (f.type != 0) {
+      if (f.type != ForceType::node) {
         double area[6];
         drawn_force_area(m, f, area);
         glLineWidth(2.0f);
@@ -342,32 +366,20 @@ void draw_dimensions(const ModelStore& m) {
   });
 }
 
+// The undeformed shapes as thin outlines: they show where the mesh started without hiding any
+// of the result drawn over or through them.
 void draw_shapes(const ModelStore& m) {
   unlit([&] {
+    glColor4f(0.15f, 0.25f, 0.45f, 1.0f);
+    glLineWidth(1.0f);
     for (int i = 0; i < m.part_num_o && i < static_cast<int>(m.part_o.size()); i++) {
       const PartInfo& p = m.part_o[i];
       if (p.visible != 1) continue;
-      const ShapeOutline s = part_shape_outline(p);
-      const float alpha = std::strcmp(p.color, "hole") == 0 ? 0.0f : model_trans;
-      glColor4d(p.color_rgb[0], p.color_rgb[1], p.color_rgb[2], alpha);
-      // Behind the element faces where they coincide, so that an opaque fill leaves the
-      // contour of its own mesh visible.
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(2.0f, 2.0f);
-      for (const auto& face : s.faces) {
-        glBegin(GL_POLYGON);
-        for (const auto& v : face) glVertex3dv(v.data());
-        glEnd();
-      }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glColor4f(0, 0, 0, 1);
-      glLineWidth(2.0f);
-      for (const auto& line : s.lines) {
+      for (const auto& line : part_shape_outline(p).lines) {
         glBegin(GL_LINE_STRIP);
         for (const auto& v : line) glVertex3dv(v.data());
         glEnd();
       }
-      glLineWidth(1.0f);
     }
   });
 }

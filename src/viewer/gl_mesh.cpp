@@ -29,94 +29,92 @@ GLenum face_mode(const MeshFaces& faces) {
   return faces.corners == 4 ? GL_QUADS : GL_TRIANGLES;
 }
 
-void draw_face_range(const MeshFaces& faces, int first, int last) {
-  if (last <= first) return;
-  glDrawElements(face_mode(faces), (last - first) * faces.corners, GL_UNSIGNED_INT,
-                 faces.index.data() + static_cast<size_t>(first) * faces.corners);
-}
-
-// Contour colours per node, alpha model_trans.
-void draw_contour_faces(const ModelStore& m, const MeshFaces& faces, const ContourFrame& cf) {
-  static std::vector<float> colour;
-  const size_t n = static_cast<size_t>(std::max(m.point_num, 0));
-  colour.assign(4 * n, 0.0f);
-  for (size_t i = 0; i < n && i < cf.t.size(); i++) {
-    colour_map(cf.t[i], &colour[4 * i]);
-    colour[4 * i + 3] = model_trans;
-  }
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(4, GL_FLOAT, 0, colour.data());
-  draw_face_range(faces, 0, faces.face_count());
-  glDisableClientState(GL_COLOR_ARRAY);
-}
-
-// Every face in the colour of its part, alpha model_trans, unlit.
-void draw_part_colour_faces(const ModelStore& m, const MeshFaces& faces) {
-  for (size_t p = 0; p + 1 < faces.part_first.size(); p++) {
-    const double* c = m.part[p].color_rgb;
-    glColor4f(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-              model_trans);
-    draw_face_range(faces, faces.part_first[p], faces.part_first[p + 1]);
+// Newell's normal of face f, Σ (Pi − Pi+1) × (Pi + Pi+1) / 2 over its edges: along the face's
+// normal for any corner order, also for a quadrilateral with a repeated corner (a triangle).
+void face_normal(const MeshFaces& faces, const std::vector<float>& pos, size_t f, float n[3]) {
+  const int c = faces.corners;
+  n[0] = n[1] = n[2] = 0.0f;
+  for (int i = 0; i < c; i++) {
+    const float* a = &pos[3 * faces.index[f * c + i]];
+    const float* b = &pos[3 * faces.index[f * c + (i + 1) % c]];
+    n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+    n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+    n[2] += (a[0] - b[0]) * (a[1] + b[1]);
   }
 }
 
-// Lit part colours: each face carries its (unnormalised) normal, so vertices are not shared.
-void draw_lit_part_faces(const ModelStore& m, const MeshFaces& faces,
-                         const std::vector<float>& pos) {
-  static std::vector<float> vert, normal;
+// Every corner of every face with its position, its face's normal and its colour: the map
+// colour of its node's contour value, or its part's colour; alpha model_trans.
+struct FaceArrays {
+  std::vector<float> vert, normal, colour;
+};
+
+void fill_face_arrays(const ModelStore& m, const MeshFaces& faces, const std::vector<float>& pos,
+                      const ContourFrame& cf, FaceArrays& out) {
   const int c = faces.corners;
   const size_t count = faces.index.size();
-  vert.resize(3 * count);
-  normal.resize(3 * count);
+  out.vert.resize(3 * count);
+  out.normal.resize(3 * count);
+  out.colour.resize(4 * count);
   for (size_t f = 0; f < faces.face_part.size(); f++) {
-    const float* p0 = &pos[3 * faces.index[f * c]];
-    const float* p1 = &pos[3 * faces.index[f * c + 1]];
-    const float* pl = &pos[3 * faces.index[f * c + c - 1]];
-    const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const float b[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
-    const float nrm[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                          a[0] * b[1] - a[1] * b[0]};
+    float n[3];
+    face_normal(faces, pos, f, n);
+    const int part = faces.face_part[f];
+    const double* rgb = part < static_cast<int>(m.part.size()) ? m.part[part].color_rgb : nullptr;
     for (int i = 0; i < c; i++) {
       const size_t v = f * c + i;
-      std::copy(&pos[3 * faces.index[v]], &pos[3 * faces.index[v]] + 3, &vert[3 * v]);
-      std::copy(nrm, nrm + 3, &normal[3 * v]);
+      const unsigned node = faces.index[v];
+      std::copy(&pos[3 * node], &pos[3 * node] + 3, &out.vert[3 * v]);
+      std::copy(n, n + 3, &out.normal[3 * v]);
+      float* colour = &out.colour[4 * v];
+      if (cf.part_colours || node >= cf.t.size()) {
+        for (int k = 0; k < 3; k++) colour[k] = rgb ? static_cast<float>(rgb[k]) : 0.7f;
+      } else {
+        colour_map(cf.t[node], colour);
+      }
+      colour[3] = model_trans;
     }
   }
+}
+
+// Faces lit flat by light 0 (two-sided, so that a face seen from behind is lit as from the
+// front), their colour as ambient and diffuse material: a face turned to the light shows its
+// colour as it is, one turned away a little over half as bright, never black.
+void draw_lit_faces(const MeshFaces& faces, const FaceArrays& a) {
   glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   // The face normals are cross products of edges, as long as the edges: without unit normals
   // the shading would follow the element size instead of the face orientation.
   glEnable(GL_NORMALIZE);
-  const float black[4] = {0, 0, 0, 1};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-  // Faces seen from behind are lit like front faces, and faces turned away from the light keep
-  // enough ambient light to show their colour.
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-  const float ambient_light[4] = {0.5f, 0.5f, 0.5f, 1};
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient_light);
-  glVertexPointer(3, GL_FLOAT, 0, vert.data());
+  const float ambient[4] = {0.35f, 0.35f, 0.35f, 1}, diffuse[4] = {0.65f, 0.65f, 0.65f, 1};
+  const float none[4] = {0, 0, 0, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glNormalPointer(GL_FLOAT, 0, normal.data());
-  for (size_t p = 0; p + 1 < faces.part_first.size(); p++) {
-    const int first = faces.part_first[p], last = faces.part_first[p + 1];
-    if (last <= first) continue;
-    const double* rgb = m.part[p].color_rgb;
-    const float diffuse[4] = {float(rgb[0]), float(rgb[1]), float(rgb[2]), 1.0f};
-    const float ambient[4] = {0.5f * diffuse[0], 0.5f * diffuse[1], 0.5f * diffuse[2], 1.0f};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40.0f);
-    glDrawArrays(face_mode(faces), first * c, (last - first) * c);
-  }
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, a.vert.data());
+  glNormalPointer(GL_FLOAT, 0, a.normal.data());
+  glColorPointer(4, GL_FLOAT, 0, a.colour.data());
+  glDrawArrays(face_mode(faces), 0, static_cast<GLsizei>(faces.index.size()));
+  glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
   glPopAttrib();
 }
 
 }  // namespace
 
 bool element_faces_opaque() {
-  return model_trans >= 1.0f || contour_type == contour_part_color;
+  return model_trans >= 1.0f;
 }
 
 void draw_nodes(const ModelStore& m) {
@@ -149,23 +147,13 @@ void draw_nodes(const ModelStore& m) {
 void draw_element_faces(const ModelStore& m, const FrameSetup& fs, const ContourFrame& cf) {
   const MeshFaces& faces = cached_mesh_faces(m, element_faces_opaque());
   if (faces.face_count() == 0) return;
-  const std::vector<float>& pos = deformed_positions(m, fs);
+  static FaceArrays arrays;
+  fill_face_arrays(m, faces, deformed_positions(m, fs), cf, arrays);
   glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
-  // Faces sit a little behind their outlines so that the edges stay visible, and in front of
-  // the shape fills that coincide with them (those are pushed back further).
+  // Faces sit a little behind their outlines so that the edges stay visible.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.0f, 1.0f);
-  glDisable(GL_LIGHTING);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, pos.data());
-  if (contour_type == contour_part_color) {
-    draw_lit_part_faces(m, faces, pos);
-  } else if (cf.part_colours) {
-    draw_part_colour_faces(m, faces);
-  } else {
-    draw_contour_faces(m, faces, cf);
-  }
-  glDisableClientState(GL_VERTEX_ARRAY);
+  draw_lit_faces(faces, arrays);
   glPopAttrib();
 }
 

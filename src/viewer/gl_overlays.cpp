@@ -2,6 +2,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+
 #include "model/model_store.h"
 #include "viewer/gl_draw.h"
 #include "viewer/view_state.h"
@@ -84,7 +86,7 @@ void draw_colour_bar(const ModelStore& m, const ContourFrame& cf) {
     glColor4f(0, 0, 0, 1);
     for (int k = 0; k < 20; k++) draw_text(90.9, 10 + 4 * k, 0, BitmapFont::helvetica10, labels[k]);
     draw_text(90.9, 90, 0, BitmapFont::helvetica10, labels[20]);
-    if (m.ana_type >= 1)
+    if (m.ana_type != AnalysisType::eigen)
       draw_text(90.9, 94.5, 0, BitmapFont::helvetica10, contour_unit(contour_type));
   });
 }
@@ -96,6 +98,47 @@ void draw_info_line(const ModelStore& m) {
     glColor4f(0, 0, 0, 1);
     draw_text(10, 90, 0, BitmapFont::helvetica18, text);
   });
+}
+
+// The model's axes as the view turns them, in a square at the lower left corner: x red, y
+// green, z blue, each with its letter.
+void draw_orientation_triad() {
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int size = std::min(viewport[2], viewport[3]) / 6;
+  if (size < 8) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glViewport(viewport[0] + size / 8, viewport[1] + viewport[3] / 10, size, size);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-1, 1, -1, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glMultMatrixd(trackball.matrix);
+  const char* const names[3] = {"x", "y", "z"};
+  glLineWidth(2.0f);
+  for (int a = 0; a < 3; a++) {
+    float colour[3] = {0, 0, 0};
+    colour[a] = 1.0f;
+    double tip[3] = {0, 0, 0};
+    tip[a] = 0.7;
+    glColor3fv(colour);
+    glBegin(GL_LINES);
+    glVertex3d(0, 0, 0);
+    glVertex3dv(tip);
+    glEnd();
+    tip[a] = 0.82;
+    draw_text(tip[0], tip[1], tip[2], BitmapFont::helvetica12, names[a]);
+  }
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
 }
 
 }  // namespace quarzel

@@ -45,7 +45,6 @@ void translucent_pass(const ModelStore& m, const FrameSetup& fs, const ContourFr
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glAlphaFunc(GL_LEQUAL, opaque_alpha);
   if (view_fem && !element_faces_opaque()) draw_element_faces(m, fs, cf);
-  if (view_shape) draw_shapes(m);
   draw_supports_and_walls(m, fs.time);
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -59,8 +58,10 @@ void draw_scene(const ModelStore& m, const FrameSetup& fs, const ContourFrame& c
   opaque_pass(m, fs, cf);
   translucent_pass(m, fs, cf);
   if (view_text) draw_title_line(m);
-  if (view_contour_bar && result_shown) draw_colour_bar(m, cf);
+  // Faces in their part colours have no scale to read.
+  if (view_contour_bar && result_shown && !cf.part_colours) draw_colour_bar(m, cf);
   if (view_fem_info) draw_info_line(m);
+  if (view_axes) draw_orientation_triad();
 }
 
 }  // namespace quarzel

@@ -55,7 +55,8 @@ GLWidget::GLWidget(QWidget* parent, bool run_startup)
 bool GLWidget::animating() const {
   const ModelStore& m = *shown_;
   if (m.realtime_mode == 1 || m.animation_on == 1) return true;
-  return m.ana_type == 0 && result_shown && oscillation_on && frame_setup.scale > 0.0;
+  return m.ana_type == AnalysisType::eigen && result_shown && oscillation_on &&
+         frame_setup.scale > 0.0;
 }
 
 void GLWidget::advanceGears() {
@@ -65,7 +66,10 @@ void GLWidget::advanceGears() {
   // sees every frame as soon as it is computed. It steps the working store, so only while the
   // view shows that one.
   if (shown_ == &model_store && step_realtime_frame()) {
-    if (!realtime_run_going_on()) emit realtimeFinished();
+    if (!realtime_run_going_on())
+      emit realtimeFinished();
+    else
+      emit realtimeStepped();
   } else {
     advance_frame(*shown_, frame_setup);
   }
@@ -150,6 +154,13 @@ void GLWidget::set_camera() {
   gluPerspective(30.0, aspect_, m.max_length / 100.0, m.max_length * 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // The light goes with the viewer: light_pos model sizes from the eye along the view's axes
+  // (x right, y up, z backwards), over the viewer's right shoulder by default, so that the
+  // faces turned to the viewer are lit whatever the turn, and never from inside the model.
+  const GLfloat light[4] = {static_cast<float>(light_pos[0] * m.max_length),
+                            static_cast<float>(light_pos[1] * m.max_length),
+                            static_cast<float>(light_pos[2] * m.max_length), 1.0f};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
   gluLookAt(0.0, 0.0, m.max_length, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
   glTranslatef(static_cast<float>(view_shift[0]), static_cast<float>(view_shift[1]),
                static_cast<float>(view_shift[2]));
@@ -157,8 +168,6 @@ void GLWidget::set_camera() {
   glTranslatef(static_cast<float>(-(m.size_info[0] + m.size_info[3]) / 2),
                static_cast<float>(-(m.size_info[1] + m.size_info[4]) / 2),
                static_cast<float>(-(m.size_info[2] + m.size_info[5]) / 2));
-  const GLfloat light[4] = {light_pos[0], light_pos[1], light_pos[2], 1.0f};
-  glLightfv(GL_LIGHT0, GL_POSITION, light);
 }
 
 void GLWidget::requestFit(const Quat& turn) {
@@ -172,10 +181,7 @@ void GLWidget::requestFit() {
 }
 
 void GLWidget::resetView() {
-  fit_pending_ = false;
-  view_shift[0] = view_shift[1] = view_shift[2] = 0.0;
-  trackball_reset(trackball);
-  update();
+  requestFit(view_direction_turn(ViewDirection::iso));
 }
 
 void GLWidget::paintGL() {
@@ -201,11 +207,12 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   const double max_length = shown_->max_length;
   const int dx = p.x() - last_x_, dy = p.y() - last_y_;
+  const double pan_pixel = pixel_size_at_centre(max_length, view_shift, height());
   if (event->buttons() & Qt::LeftButton) {
-    if (translate_mode) pan_view(view_shift, dx, dy, max_length);
+    if (translate_mode) pan_view(view_shift, dx, dy, pan_pixel);
     if (rotate_mode) trackball_motion(trackball, p.x(), p.y());
   } else if (event->buttons() & Qt::MiddleButton) {
-    pan_view(view_shift, dx, dy, max_length);
+    pan_view(view_shift, dx, dy, pan_pixel);
   } else if (event->buttons() & Qt::RightButton) {
     zoom_view(view_shift, dy, max_length);
   }

@@ -44,7 +44,7 @@ class GLWidget : public QOpenGLWidget {
   void requestFit(const Quat& turn);
   // The same with the current rotation.
   void requestFit();
-  // The start camera: looking down z from one model size away, no pan, no rotation.
+  // The camera a load gives: from three-quarters, z up, everything drawn framed.
   void resetView();
 
   // The store the view draws from: a copy while a command on another thread works on the
@@ -60,6 +60,8 @@ class GLWidget : public QOpenGLWidget {
   void firstInitialised();
   // A real-time explicit run has ended (last frame, or a step that was not finite).
   void realtimeFinished();
+  // A real-time explicit run has computed one more output interval.
+  void realtimeStepped();
   // An animation tick moved the frame shown (i_anime).
   void frameAdvanced();
 

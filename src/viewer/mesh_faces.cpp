@@ -19,7 +19,7 @@ struct RawFace {
 };
 
 int faces_per_element(const ModelStore& m) {
-  return m.element_type == 0 ? 6 : m.element_type == 1 ? 4 : 16;
+  return m.element_type == ElementType::hexa8 ? 6 : m.element_type == ElementType::tetra4 ? 4 : 16;
 }
 
 // Face f of element e: its nodes in drawing order and the corner nodes identifying it.
@@ -27,10 +27,10 @@ RawFace element_face(const ModelStore& m, int e, int f, int npe) {
   RawFace r{};
   const int* en = &m.ele_node[static_cast<size_t>(e) * npe];
   auto node = [&](int local) { return static_cast<unsigned>(en[local] - 1); };
-  if (m.element_type == 0) {
+  if (m.element_type == ElementType::hexa8) {
     for (int i = 0; i < 4; i++) r.node[i] = node(hex_face[f][i]);
     r.key = r.node;
-  } else if (m.element_type == 1) {
+  } else if (m.element_type == ElementType::tetra4) {
     for (int i = 0; i < 3; i++) r.node[i] = node(tet_face[f][i]);
     r.key = {r.node[0], r.node[1], r.node[2], 0u};
   } else {
@@ -56,6 +56,18 @@ bool node_numbers_valid(const ModelStore& m, const RawFace& r, int corners) {
   return true;
 }
 
+// A hexahedron with repeated nodes (an imported surface triangle) has faces of fewer than three
+// corners, which cover nothing, and faces that are one and the same, which count once.
+bool degenerate_or_repeated(const ModelStore& m, const std::vector<RawFace>& faces,
+                            size_t element_first, const RawFace& r) {
+  if (m.element_type != ElementType::hexa8) return false;
+  std::array<unsigned, 4> corners = r.key;  // sorted
+  if (std::unique(corners.begin(), corners.end()) - corners.begin() < 3) return true;
+  for (size_t i = element_first; i < faces.size(); i++)
+    if (faces[i].key == r.key) return true;
+  return false;
+}
+
 void drop_shared_faces(const ModelStore& m, std::vector<RawFace>& faces) {
   std::sort(faces.begin(), faces.end(), [&](const RawFace& a, const RawFace& b) {
     return a.key != b.key ? a.key < b.key : a.order < b.order;
@@ -65,7 +77,7 @@ void drop_shared_faces(const ModelStore& m, std::vector<RawFace>& faces) {
     size_t j = i + 1;
     while (j < faces.size() && faces[j].key == faces[i].key) j++;
     // A 10-node face contributes 4 sub-triangles with one key: shared means two elements.
-    const size_t per_face = m.element_type == 2 ? 4 : 1;
+    const size_t per_face = m.element_type == ElementType::tetra10 ? 4 : 1;
     if (j - i == per_face) kept.insert(kept.end(), faces.begin() + i, faces.begin() + j);
     i = j;
   }
@@ -79,6 +91,7 @@ void collect_edges(MeshFaces& out) {
   for (size_t f = 0; f < out.face_part.size(); f++) {
     for (int i = 0; i < c; i++) {
       uint64_t a = out.index[f * c + i], b = out.index[f * c + (i + 1) % c];
+      if (a == b) continue;  // the repeated corner of a triangle held as a quadrilateral
       if (a > b) std::swap(a, b);
       keys.push_back(a << 32 | b);
     }
@@ -115,7 +128,7 @@ bool element_visible(const ModelStore& m, int e) {
 
 void build_mesh_faces(const ModelStore& m, bool exterior_only, MeshFaces& out) {
   out = MeshFaces{};
-  out.corners = m.element_type == 0 ? 4 : 3;
+  out.corners = m.element_type == ElementType::hexa8 ? 4 : 3;
   const int npe = element_traits(m.element_type).nodes;
   out.part_first.assign(m.part.size() + 1, 0);
   if (!mesh_is_consistent(m, npe)) return;
@@ -123,9 +136,11 @@ void build_mesh_faces(const ModelStore& m, bool exterior_only, MeshFaces& out) {
   const int fpe = faces_per_element(m);
   for (int e = 0; e < m.element_num; e++) {
     if (!element_visible(m, e)) continue;
+    const size_t element_first = faces.size();
     for (int f = 0; f < fpe; f++) {
       RawFace r = element_face(m, e, f, npe);
       if (!node_numbers_valid(m, r, out.corners)) continue;
+      if (degenerate_or_repeated(m, faces, element_first, r)) continue;
       r.order = static_cast<int>(faces.size());
       faces.push_back(r);
     }

@@ -110,6 +110,19 @@ bool section_of(const PartInfo& p, Section& s) {
       s = solid(pts, {0, 1, 91}, z[1]);
       return true;
     }
+    case 2002:
+    case 2003: {
+      // A rounded edge and a fillet both have the section of a corner of R × R less a quarter
+      // circle of radius R about (R, R): legs along local x and y, extruded over L along z.
+      std::vector<P2> pts{{0.0, 0.0}};
+      for (int a = 270; a >= 180; a--) {
+        const P2 q = polar(z[0], a);
+        pts.push_back({z[0] + q[0], z[0] + q[1]});
+      }
+      pts.push_back(pts.front());
+      s = solid(pts, {0, 1, 91}, z[1]);
+      return true;
+    }
     case 5:
       s = solid({{0, 0}, {z[0], 0}, {z[1] + z[2], z[3]}, {z[1], z[3]}, {0, 0}}, {0, 1, 2, 3}, z[4]);
       return true;
@@ -234,6 +247,8 @@ std::vector<DimensionSpec> dimension_specs(const PartInfo& p) {
     case 2004:
       return {{0, {-z[0], 0, 0}, 2 * z[0]}, {2, {z[0], 0, 0}, z[1]}};
     case 11:
+    case 2002:
+    case 2003:
       return {{0, {0, 0, 0}, z[0]}, {2, {z[0], 0, 0}, z[1]}};
     case 4:
     case 14:

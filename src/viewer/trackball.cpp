@@ -1,5 +1,6 @@
 #include "viewer/trackball.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarzel {
@@ -37,9 +38,10 @@ void trackball_reset(Trackball& tb) {
   quat_to_matrix(tb.pending, tb.matrix);
 }
 
-void trackball_set_viewport(Trackball& tb, int width, int height) {
-  tb.scale[0] = 1.0 / (width > 0 ? width : 1);
-  tb.scale[1] = 1.0 / (height > 0 ? height : 1);
+// One scale for both directions, so that a drag turns the model as fast across as up and
+// down; a drag over the whole width is a full turn.
+void trackball_set_viewport(Trackball& tb, int width, int) {
+  tb.scale[0] = tb.scale[1] = 1.0 / (width > 0 ? width : 1);
 }
 
 void trackball_start(Trackball& tb, int x, int y) {
@@ -67,9 +69,14 @@ void trackball_stop(Trackball& tb, int x, int y) {
   tb.dragging = 0;
 }
 
-void pan_view(double shift[3], int dx, int dy, double max_len) {
-  shift[0] += dx * max_len / 800.0;
-  shift[1] -= dy * max_len / 600.0;
+double pixel_size_at_centre(double max_len, const double shift[3], int viewport_height) {
+  const double distance = std::max(max_len - shift[2], max_len / 100.0);
+  return 2.0 * distance * std::tan(15.0 * M_PI / 180.0) / std::max(viewport_height, 1);
+}
+
+void pan_view(double shift[3], int dx, int dy, double pixel_size) {
+  shift[0] += dx * pixel_size;
+  shift[1] -= dy * pixel_size;
 }
 
 void zoom_view(double shift[3], int dy, double max_len) {

@@ -62,14 +62,15 @@ void add_supports(const ModelStore& m, std::vector<Box>& boxes) {
     const BoundaryCondition& b = m.bc[i];
     double lo[3] = {b.value[0], b.value[2], b.value[4]};
     double hi[3] = {b.value[1], b.value[3], b.value[5]};
-    if (b.kind == 2) {
+    if (b.kind == SupportKind::volume) {
       add_box(boxes, lo, hi);
       continue;
     }
-    if (b.axis < 0 || b.axis > 2) continue;
-    const double level = lo[b.axis];
-    if (b.kind == 0) whole_plane_span(m, lo, hi);
-    add_rectangle(boxes, b.axis, level, lo, hi);
+    const int axis = code_number(b.axis);
+    if (axis < 0 || axis > 2) continue;
+    const double level = lo[axis];
+    if (b.kind == SupportKind::whole_plane) whole_plane_span(m, lo, hi);
+    add_rectangle(boxes, axis, level, lo, hi);
   }
 }
 
@@ -110,7 +111,7 @@ void add_forces(const ModelStore& m, std::vector<Box>& boxes) {
     ForceArrow a;
     if (!force_arrow(m, m.force[i], a)) continue;
     add_box(boxes, a.tail, a.head);
-    if (m.force[i].type == 1) {
+    if (m.force[i].type == ForceType::area) {
       double area[6];
       drawn_force_area(m, m.force[i], area);
       const double lo[3] = {area[0], area[2], area[4]};

@@ -48,9 +48,10 @@ extern int result_shown;
 extern int oscillation_on;
 extern int playback_loop;
 
-// Contour selection: 0..17, or -1 for none.
-constexpr int contour_num = 18;
+// Contour selection: 0..18, or -1 for none.
+constexpr int contour_num = 19;
 constexpr int contour_part_color = 17;
+constexpr int contour_plastic_strain = 18;
 extern int contour_type;
 
 // Puts the toggles, contour, transparency and scale back to their start values.

@@ -34,7 +34,7 @@ inline void explicit_settings(double dt, double end, int out_freq) {
   output_frequency = out_freq;
   gravity_axis = -1;
   N_THREADS = 2;
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   ti_current = 1;
 }
 
@@ -124,7 +124,7 @@ inline bool set_up_bundled_explicit(const std::string& name) {
   N_THREADS = 2;
   if (!load_model()) return false;
   load_analysis_info();
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   ti_current = 1;
   return explicit_setup();
 }

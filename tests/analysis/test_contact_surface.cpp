@@ -232,7 +232,7 @@ TEST(ContactSurface, FourNodeTetrahedraHaveNoContactSurface) {
   quarzel_test::ScopedWorkDir dir;
   copy_fixture("cube_tet4.vol");
   load_parts("  cube gray STEEL VOL cube_tet4.vol m 0 0 0 0 0 0\n");
-  ASSERT_EQ(element_type, 1);
+  ASSERT_EQ(element_type, quarzel::ElementType::tetra4);
   set_regions({box_region(-1, 2, -1, 2, -1, 2)});
   const Built b = build();
   EXPECT_TRUE(b.ok);
@@ -247,7 +247,7 @@ TEST(ContactSurface, VolumeMeshSurfaceIsPlacedLikeThePartAndMatchedToItsNodes) {
   quarzel_test::ScopedWorkDir dir;
   copy_fixture("cube_tet10.vol");
   load_parts("  cube gray STEEL VOL cube_tet10.vol mm 5 -2 3 90 0 0\n");
-  ASSERT_EQ(element_type, 2);
+  ASSERT_EQ(element_type, quarzel::ElementType::tetra10);
   set_regions({box_region(-100, 100, -100, 100, -100, 100)});
   testing::internal::CaptureStdout();
   VolFile vol;
@@ -323,7 +323,7 @@ TEST(ContactSurface, EveryNodeOfThePartAtASurfacePointIsASurfaceNode) {
   quarzel_test::ScopedWorkDir dir;
   std::ofstream("crack.vol") << cracked_pair_vol();
   load_parts("  pair gray STEEL VOL crack.vol m 0 0 0 0 0 0\n");
-  ASSERT_EQ(element_type, 2);
+  ASSERT_EQ(element_type, quarzel::ElementType::tetra10);
   ASSERT_EQ(point_num, 20);
   set_regions({box_region(-1, 2, -1, 2, -1, 2)});
   const Built b = build();

@@ -24,19 +24,21 @@ namespace {
 
 using namespace quarzel;
 
-enum Method { SUBSPACE = 2, LANCZOS = 3 };
+constexpr EigenMethod SUBSPACE = EigenMethod::subspace, LANCZOS = EigenMethod::lanczos;
+using Method = EigenMethod;
 
 struct EigenRun {
   bool ok = false;
   std::string out;
   std::vector<double> freq;  // the requested modes in display order
+  EigenStage stage;          // what the eigen stage gave back
 };
 
 // Runs the driver's eigen branch on the model in the store.
 EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads = 4,
                    double shift_factor = 0.001, const AnalysisProgress* progress = nullptr) {
   quarzel_test::static_settings();
-  ana_type = 0;
+  ana_type = AnalysisType::eigen;
   eigen_method = method;
   mode_num = modes;
   iteration = iterations;
@@ -44,7 +46,7 @@ EigenRun run_eigen(Method method, int modes, int iterations = 100, int threads =
   N_THREADS = threads;
   EigenRun r;
   testing::internal::CaptureStdout();
-  r.ok = run_static_eigen(progress);
+  r.ok = run_static_eigen(progress, &r.stage);
   r.out = testing::internal::GetCapturedStdout();
   if (r.ok)
     for (int k = 0; k < mode_num; k++) r.freq.push_back(n_freq[mode_order[k]]);
@@ -92,7 +94,8 @@ TEST(EigenAnalysis, CantileverBendingConvergesToBeamTheory) {
         // The square section bends alike about x and y: two equal frequencies per bending mode.
         EXPECT_NEAR(r.freq[2 * b], r.freq[2 * b + 1], 1e-6 * r.freq[2 * b]);
         const double error = std::fabs(r.freq[2 * b] - f_beam[b]) / f_beam[b];
-        EXPECT_LT(error, 0.6 * previous_error[b]) << "method " << method << " nz " << nz;
+        EXPECT_LT(error, 0.6 * previous_error[b])
+            << "method " << code_number(method) << " nz " << nz;
         previous_error[b] = error;
       }
     }
@@ -160,13 +163,8 @@ double check_modes(const EigenRun& r, const Assembled& a, double rigid_below) {
       res += std::pow(Kphi[d] - w2 * Mphi[d], 2);
       norm += Kphi[d] * Kphi[d];
     }
-    char line[128];
-    std::snprintf(line, sizeof line, "index:%d,freq=%lf, modal Mass=", k + 1, n_freq[j]);
-    const size_t at = r.out.find(line);
-    EXPECT_NE(at, std::string::npos) << line;
-    if (at == std::string::npos) continue;
-    const double modal_mass = std::stod(r.out.substr(at + std::strlen(line)));
-    EXPECT_NEAR(phiMphi * modal_mass, 1.0, 1e-4);  // the printed mass has six digits
+    EXPECT_EQ(r.stage.frequency[j], n_freq[j]);
+    EXPECT_NEAR(phiMphi * r.stage.modal_mass[j], 1.0, 1e-12);
     if (n_freq[j] > rigid_below) worst = std::max(worst, std::sqrt(res / norm));
   }
   return worst;
@@ -214,7 +212,8 @@ TEST_P(EigenMethodsAgree, OnTheRequestedModes) {
     // Subspace stops once no estimate moves by 1e-6 in an iteration; its vectors are then accurate
     // to about the square root of that. Lanczos vectors of the lowest modes are far better.
     EXPECT_LT(worst, method == SUBSPACE ? 3e-3 : 1e-6);
-    std::printf("    %s method %d: largest relative residual %.3e\n", c.name, method, worst);
+    std::printf("    %s method %d: largest relative residual %.3e\n", c.name, code_number(method),
+                worst);
     freq.push_back(r.freq);
   }
   for (int k = c.free_model ? 6 : 0; k < c.modes; k++)
@@ -341,14 +340,11 @@ TEST(EigenAnalysis, FreeModelShiftFollowsTheFirstElasticEstimate) {
         lines++;
       EXPECT_EQ(lines, 4u * 8u);
     }
-    const std::string tag = "iteration=5\nShift K sparse\n  Shift frequency=";
-    const size_t at = r.out.find(tag);
-    ASSERT_NE(at, std::string::npos);
-    const double shift = std::stod(r.out.substr(at + tag.size()));
+    const double shift = std::sqrt(r.stage.shift) / (2 * M_PI);
     // After five passes of inverse iteration the seventh estimate is a Ritz value: at or above the
     // first elastic frequency, and within 10% of it even with only two elastic vectors.
-    EXPECT_GE(shift, 0.001 * first_elastic * (1 - 1e-6)) << method;
-    EXPECT_LE(shift, 0.001 * first_elastic * 1.1) << method;
+    EXPECT_GE(shift, 0.001 * first_elastic * (1 - 1e-6)) << code_number(method);
+    EXPECT_LE(shift, 0.001 * first_elastic * 1.1) << code_number(method);
   }
 }
 
@@ -362,7 +358,7 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
       quarzel_test::ScopedWorkDir dir;
       make_free_block();
       quarzel_test::static_settings();
-      ana_type = 0;
+      ana_type = AnalysisType::eigen;
       eigen_method = method;
       mode_num = 9;
       iteration = 100;
@@ -374,33 +370,55 @@ TEST(EigenAnalysis, ZeroShiftFactorOnAFreeModelKeepsTheShift) {
       EXPECT_EQ(out.find("the shift stays at") != std::string::npos, factor == 0.0);
       std::vector<double> f(n_freq.begin(), n_freq.begin() + 9);
       if (reference.empty()) reference = f;
-      for (int k = 0; k < 6; k++) EXPECT_LT(f[k], 1.0) << method << ":" << k;
+      for (int k = 0; k < 6; k++) EXPECT_LT(f[k], 1.0) << code_number(method) << ":" << k;
       for (int k = 6; k < 9; k++)
-        EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << method << ":" << k;
+        EXPECT_NEAR(f[k], reference[k], 1e-6 * reference[k]) << code_number(method) << ":" << k;
     }
   }
 }
 
-// A shift far above the first mode (a thousand times its frequency) puts dozens of modes below
-// it. The factor's negative pivots count them; the Lanczos method finds the lowest ones or fails
-// saying how many it missed, and never reports a higher mode as the first. The subspace
-// iteration converges from below and stays right.
-TEST(EigenAnalysis, NoModeBelowALargeShiftIsSilentlyMissed) {
+// The shift goes to C_EIGEN_SHIFT times the first frequency estimate. Far above the first mode
+// (a hundred or a thousand times) it puts dozens of modes below it, which the factor's negative
+// pivots count: both methods find the lowest ones or fail saying how many they missed, and never
+// report a higher mode as a lower one. On a mode (a factor of +1 or -1) the shifted stiffness is
+// nearly singular; the modes must still come out right. The reference is subspace iteration with
+// the shift well below the first mode, itself checked against the Lanczos method there. The model
+// is the bundled eigen cantilever with its repeated pairs of bending modes.
+TEST(EigenAnalysis, NoModeIsMissedOrMisplacedWhereverTheShiftLies) {
   quarzel_test::ScopedWorkDir dir;
-  make_cantilever(8);
-  const EigenRun reference = run_eigen(SUBSPACE, 2);
+  make_cantilever(40);
+  const EigenRun reference = run_eigen(SUBSPACE, 10);
   ASSERT_TRUE(reference.ok);
-  make_cantilever(8);
-  const EigenRun subspace = run_eigen(SUBSPACE, 2, 100, 4, 1e3);
-  ASSERT_TRUE(subspace.ok) << subspace.out;
-  EXPECT_NEAR(subspace.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
-  make_cantilever(8);
-  const EigenRun lanczos = run_eigen(LANCZOS, 2, 100, 4, 1e3);
-  if (lanczos.ok) {
-    EXPECT_NEAR(lanczos.freq[0], reference.freq[0], 1e-6 * reference.freq[0]);
-  } else {
-    EXPECT_NE(lanczos.out.find("modes were missed. Lower C_EIGEN_SHIFT"), std::string::npos)
-        << lanczos.out.substr(lanczos.out.size() > 2000 ? lanczos.out.size() - 2000 : 0);
+  make_cantilever(40);
+  const EigenRun lanczos_reference = run_eigen(LANCZOS, 10);
+  ASSERT_TRUE(lanczos_reference.ok);
+  for (int k = 0; k < 10; k++)
+    ASSERT_NEAR(lanczos_reference.freq[k], reference.freq[k], 1e-8 * reference.freq[k]);
+  struct Case {
+    Method method;
+    double factor;
+    bool must_succeed;
+  };
+  // Once: subspace iteration with 100 skipped five modes between 13 and 69 Hz and with 1000 gave
+  // 2045 Hz as the first mode; the Lanczos method on the first mode gave 64.7942 Hz for 64.8020.
+  const Case cases[] = {{SUBSPACE, 100, false}, {SUBSPACE, 1e3, false}, {LANCZOS, 100, false},
+                        {LANCZOS, 1e3, false},  {SUBSPACE, 1, true},    {SUBSPACE, -1, true},
+                        {LANCZOS, 1, true},     {LANCZOS, -1, true}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.method == SUBSPACE ? "subspace" : "Lanczos") +
+                             " with C_EIGEN_SHIFT " + std::to_string(c.factor);
+    make_cantilever(40);
+    const EigenRun r = run_eigen(c.method, 10, 100, 4, c.factor);
+    if (!r.ok) {
+      EXPECT_FALSE(c.must_succeed) << name;
+      EXPECT_NE(r.out.find("modes were missed. Lower C_EIGEN_SHIFT"), std::string::npos)
+          << name << "\n"
+          << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+      continue;
+    }
+    ASSERT_EQ(r.freq.size(), 10u) << name;
+    for (int k = 0; k < 10; k++)
+      EXPECT_NEAR(r.freq[k], reference.freq[k], 1e-7 * reference.freq[k]) << name << " mode " << k;
   }
 }
 

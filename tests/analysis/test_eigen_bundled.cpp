@@ -28,8 +28,8 @@ std::vector<double> run_bundled_eigen(const std::string& name, int method) {
   N_THREADS = 2;
   testing::internal::CaptureStdout();
   load_model();
-  ana_type = 0;
-  eigen_method = method;
+  ana_type = AnalysisType::eigen;
+  eigen_method = static_cast<EigenMethod>(method);
   const bool ok = run_static_eigen();
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ok) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);

@@ -16,8 +16,10 @@
 #include "explicit_models.h"
 #include "fem/stress_recovery.h"
 #include "model/analysis_info.h"
+#include "model/history_table.h"
 #include "model/loop_threads.h"
 #include "model/model_reader.h"
+#include "model/run_results.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ using quarzel_test::QuietRun;
 // it would come out 13 kN low at this model's penalty stiffness.)
 double wall_reaction_z() {
   double total = 0.0;
-  for (int n = 0; n < point_num; n++) total += explicit_state.contact_full[3 * n + 2];
+  for (int n = 0; n < point_num; n++) total += explicit_state.wall_full[3 * n + 2];
   return total;
 }
 
@@ -63,7 +65,7 @@ TEST(ExplicitDefaultModel, WallReactionSettlesNearTheSquashLoad) {
 }
 
 struct ThreadRun {
-  std::vector<double> frames, stresses;
+  std::vector<double> frames, stresses, history;
   std::map<std::string, std::string> files;
 };
 
@@ -89,7 +91,7 @@ ThreadRun run_block(int type, int threads) {
   loop_grain = 0;
   EXPECT_TRUE(ok) << type;
   quiet.log();
-  return {mode_vec, node_stress, quarzel_test::log_files()};
+  return {mode_vec, node_stress, run_history.values, quarzel_test::log_files()};
 }
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
@@ -107,11 +109,13 @@ TEST(ExplicitThreads, AnyThreadCountGivesTheSameBits) {
     for (double u : one.frames) moved = std::max(moved, std::fabs(u));
     EXPECT_GT(moved, 1e-6) << type;
     ASSERT_FALSE(one.files.empty()) << type;
+    ASSERT_FALSE(one.history.empty()) << type;
     quarzel_test::BusyLoops loops(2);
     for (int threads : {2, 3, 5}) {
       const ThreadRun many = run_block(type, threads);
       EXPECT_TRUE(same_bits(one.frames, many.frames)) << type << " " << threads;
       EXPECT_TRUE(same_bits(one.stresses, many.stresses)) << type << " " << threads;
+      EXPECT_TRUE(same_bits(one.history, many.history)) << type << " " << threads;
       EXPECT_TRUE(one.files == many.files) << type << " " << threads;
     }
   }

@@ -40,13 +40,13 @@ double mean_ux(int k, double at) {
 // Strain energy 1/2 u . Q of the current state (small strains, so Q = K u).
 double strain_energy(ExplicitState& s) {
   std::vector<double> Q(fn_free, 0.0);
-  if (element_type == 0)
+  if (element_type == ElementType::hexa8)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 Q.data());
-  if (element_type == 1)
+  if (element_type == ElementType::tetra4)
     cal_QF_tet4(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 Q.data());
-  if (element_type == 2)
+  if (element_type == ElementType::tetra10)
     cal_QF_tet10(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                  Q.data());
   double U = 0.0;

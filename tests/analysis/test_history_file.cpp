@@ -86,7 +86,7 @@ TEST(HistoryFile, ExplicitRunReadsBackAsTheStoreHoldsIt) {
 TEST(HistoryFile, NonlinearRunReadsBackAsTheStoreHoldsIt) {
   quarzel_test::ScopedWorkDir dir;
   QuietRun quiet;
-  const bool ok = quarzel_test::load_bundled_elastica() && nonlinear_static();
+  const bool ok = quarzel_test::load_bundled_elastica() && nonlinear_static().ok;
   const std::string log = quiet.log();
   ASSERT_TRUE(ok) << log.substr(log.size() - 3000);
   expect_history_matches_store(log);

@@ -33,8 +33,8 @@ ModelRun load_and_run(const std::string& material, const std::string& part, int 
   copy_text(model_file_name, "m.txt", "model file name");
   r.loaded = load_model();
   quarzel_test::static_settings();
-  ana_type = type;
-  eigen_method = 3;
+  ana_type = static_cast<AnalysisType>(type);
+  eigen_method = EigenMethod::lanczos;
   if (r.loaded) r.ok = run_static_eigen();
   r.out = testing::internal::GetCapturedStdout();
   return r;

@@ -22,7 +22,7 @@ TEST(NonlinearBundledModels, ElasticaCantileverMatchesItsText) {
   quarzel_test::ScopedWorkDir dir;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(quarzel_test::load_bundled_elastica());
-  const bool ok = nonlinear_static();
+  const bool ok = nonlinear_static().ok;
   const std::string log = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(ok) << log.substr(log.size() - 3000);
   ASSERT_EQ(mode_num, 20);

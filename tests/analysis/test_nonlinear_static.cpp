@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,13 +33,14 @@ using namespace quarzel;
 struct NonlinearRun {
   bool ok;
   std::string log;
+  std::vector<NonlinearStep> steps;
 };
 
 NonlinearRun run_nonlinear() {
-  ana_type = 2;
+  ana_type = AnalysisType::nonlinear_static;
   testing::internal::CaptureStdout();
-  const bool ok = nonlinear_static();
-  return {ok, testing::internal::GetCapturedStdout()};
+  const NonlinearResult result = nonlinear_static();
+  return {result.ok, testing::internal::GetCapturedStdout(), result.steps};
 }
 
 void nonlinear_settings(double conv = 1e-3, int go_on = 1, int hexa8 = 1) {
@@ -227,16 +227,6 @@ std::vector<double> linear_trilinear_solution(double E, double nu) {
   return std::vector<double>(&u[0], &u[0] + n);
 }
 
-// E/F of every iteration, in log order.
-std::vector<double> residual_ratios(const std::string& log) {
-  std::vector<double> r;
-  const std::regex line("E/F:([-+0-9.eEnaif]+)");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
-       ++it)
-    r.push_back(std::stod((*it)[1].str()));
-  return r;
-}
-
 int count(const std::string& log, const std::string& what) {
   int n = 0;
   for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) n++;
@@ -260,7 +250,7 @@ std::vector<double> by_position(const std::vector<double>& xyz_before,
 // the hexahedron with incompatible modes, the 10-node tetrahedron; not the nonlinear kernels).
 std::vector<double> linear_static_solution() {
   std::strcpy(ORDERING_TYPE, "LMAX");
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   testing::internal::CaptureStdout();
   const bool ok = run_static_eigen();
   testing::internal::GetCapturedStdout();
@@ -374,16 +364,14 @@ TEST(NonlinearStatic, OneLoadStepReachesTheEquilibriumOfMany) {
   }
 }
 
-// E/F of the iterations of each load step of a run, in log order.
-std::vector<std::vector<double>> ratios_by_step(const std::string& log) {
-  std::vector<std::vector<double>> steps;
-  size_t from = log.find("########## Force Iteration:");
-  while (from != std::string::npos) {
-    const size_t to = log.find("########## Force Iteration:", from + 1);
-    steps.push_back(residual_ratios(log.substr(from, to - from)));
-    from = to;
+// E/F of the iterations of each load step of a run.
+std::vector<std::vector<double>> ratios_by_step(const std::vector<NonlinearStep>& steps) {
+  std::vector<std::vector<double>> ratios;
+  for (const NonlinearStep& s : steps) {
+    ratios.emplace_back();
+    for (const NonlinearIteration& i : s.iterations) ratios.back().push_back(i.ratio);
   }
-  return steps;
+  return ratios;
 }
 
 // The incompatible-mode hexahedra take the exact derivative of their internal force as the
@@ -397,7 +385,7 @@ TEST(NonlinearStatic, NewtonConvergesQuadraticallyNearTheSolution) {
   cantilever(40, 2, L, h, E, 2 * E * h * h * h * h / 12 / (L * L), 8, 8);
   const NonlinearRun r = run_nonlinear();
   int checked = 0, deep = 0;
-  for (const std::vector<double>& ratio : ratios_by_step(r.log))
+  for (const std::vector<double>& ratio : ratios_by_step(r.steps))
     for (size_t i = 0; i + 1 < ratio.size(); i++) {
       if (!(ratio[i] < 1e-3) || !(ratio[i + 1] > 1e-9)) continue;
       EXPECT_LT(ratio[i + 1], 100 * ratio[i] * ratio[i]) << i;
@@ -419,7 +407,7 @@ TEST(NonlinearStatic, TrilinearNewtonContractsFastNearTheSolution) {
   cantilever(40, 2, L, h, E, 2 * E * h * h * h * h / 12 / (L * L), 4, 8);
   const NonlinearRun r = run_nonlinear();
   int checked = 0;
-  for (const std::vector<double>& ratio : ratios_by_step(r.log))
+  for (const std::vector<double>& ratio : ratios_by_step(r.steps))
     for (size_t i = 0; i + 1 < ratio.size(); i++) {
       if (!(ratio[i] < 1e-2) || ratio[i] < 1e-9) continue;
       EXPECT_LT(ratio[i + 1], 0.1 * ratio[i]) << i;
@@ -477,7 +465,7 @@ TEST(NonlinearStatic, WritesItsFourFiles) {
   EXPECT_EQ(q.size(), static_cast<size_t>(fn_free));
   for (int n : integ) ASSERT_EQ(n, 3);
   for (int n : q) ASSERT_EQ(n, 4);
-  EXPECT_EQ(count(r.log, "########## Force Iteration:"), 3);
+  EXPECT_EQ(r.steps.size(), 3u);
 }
 
 // Point forces are ramped over the steps and get their value back afterwards; a box force
@@ -486,13 +474,16 @@ TEST(NonlinearStatic, PointForcesAreRampedBoxForcesAreNot) {
   quarzel_test::ScopedWorkDir dir;
   nonlinear_settings();
   cantilever(4, 1, 4.0, 1.0, 1e7, 400.0, 4, 1);
+  const auto load_norms = [](const NonlinearRun& r) {
+    std::vector<double> F;
+    for (const NonlinearStep& s : r.steps)
+      for (const NonlinearIteration& i : s.iterations) F.push_back(i.F);
+    return F;
+  };
   const NonlinearRun ramped = run_nonlinear();
-  const std::regex fline("F:([0-9.e+-]+), E:");
-  std::vector<double> F;
-  for (auto it = std::sregex_iterator(ramped.log.begin(), ramped.log.end(), fline);
-       it != std::sregex_iterator(); ++it)
-    F.push_back(std::stod((*it)[1].str()));
+  std::vector<double> F = load_norms(ramped);
   ASSERT_EQ(F.size(), 4u);
+  for (int s = 0; s < 4; s++) EXPECT_EQ(ramped.steps[s].load_factor, (s + 1) / 4.0) << s;
   for (int s = 0; s < 4; s++) EXPECT_NEAR(F[s], F[3] * (s + 1) / 4.0, 1e-9 * F[3]) << s;
   EXPECT_EQ(force[0].value, 100.0);
 
@@ -501,10 +492,7 @@ TEST(NonlinearStatic, PointForcesAreRampedBoxForcesAreNot) {
   quarzel_test::add_area_force(2, 0.0, {4, 4, -1, 2, -1, 2});
   std::snprintf(force[0].value_expr, sizeof force[0].value_expr, "%s", "400+0*time");
   const NonlinearRun box = run_nonlinear();
-  F.clear();
-  for (auto it = std::sregex_iterator(box.log.begin(), box.log.end(), fline);
-       it != std::sregex_iterator(); ++it)
-    F.push_back(std::stod((*it)[1].str()));
+  F = load_norms(box);
   ASSERT_EQ(F.size(), 3u);
   EXPECT_EQ(F[0], F[2]);
   EXPECT_NEAR(F[0], 400.0 / 4 * 2, 1e-9);  // four nodes of 100 each: |F| = 200
@@ -633,9 +621,7 @@ TEST(NonlinearStatic, RefusesOrReportsWhatItCannotSolve) {
          const double x[3] = {4.0, 0.5, 0.3};
          quarzel_test::add_point_force(2, 1.0, x);
        },
-       true,
-       "WARNING: force 5 (): no node within 1e-7 of (4.000000e+00, 5.000000e-01, "
-       "3.000000e-01); the force is not applied\n"},
+       false, "force 5 () reaches no node: no node lies within 1e-7 of its point"},
   };
   for (const FaultCase& c : cases) {
     quarzel_test::ScopedWorkDir dir;
@@ -659,6 +645,8 @@ TEST(NonlinearStatic, NoLoadStopsAtOnce) {
   force_num = 0;
   const NonlinearRun r = run_nonlinear();
   EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_TRUE(r.steps[0].iterations.empty());
   EXPECT_EQ(count(r.log, "########## Iteration:"), 1);
   EXPECT_EQ(count(r.log, "LU K_sparse"), 0);
   EXPECT_EQ(count(r.log, "the model carries no load"), 1);
@@ -673,7 +661,8 @@ TEST(NonlinearStatic, StepsAfterAFailedStep) {
   cantilever(4, 1, 4.0, 1.0, 1e7, 1e4, 3, 2);
   NonlinearRun r = run_nonlinear();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(count(r.log, "########## Force Iteration:"), 1);
+  ASSERT_EQ(r.steps.size(), 1u);
+  EXPECT_FALSE(r.steps[0].converged);
   double moved = 0.0;
   for (int p = 0; p < fn_free; p++) moved = std::max(moved, std::fabs(mode_vec[p]));
   EXPECT_GT(moved, 0.0);
@@ -684,8 +673,8 @@ TEST(NonlinearStatic, StepsAfterAFailedStep) {
   nonlinear_settings(1e-3, 1);
   cantilever(4, 1, 4.0, 1.0, 1e7, 1e4, 3, 0);
   r = run_nonlinear();
-  EXPECT_EQ(count(r.log, "########## Force Iteration:"), 3);
-  EXPECT_EQ(count(r.log, "########## Iteration:"), 0);
+  ASSERT_EQ(r.steps.size(), 3u);
+  for (const NonlinearStep& s : r.steps) EXPECT_TRUE(s.iterations.empty()) << s.step;
   for (double v : mode_vec) ASSERT_EQ(v, 0.0);
 }
 

@@ -71,13 +71,13 @@ struct OneBlock {
     for (size_t i = 0; i < gp_stress.size(); i++) gp_stress[i] = state[i % 6];
     for (size_t i = 0; i < node_state.size(); i++) node_state[i] = state[i % 6];
     const StressIncrements out{sig.data(), eps.data(), nsig.data(), neps.data()};
-    if (element_type == 0)
+    if (element_type == ElementType::hexa8)
       update_stress_hex8(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(),
                          eps_p.data(), out, nullptr);
-    if (element_type == 1)
+    if (element_type == ElementType::tetra4)
       update_stress_tet4(topo, mats, du.data(), node_xyz.data(), gp_stress.data(),
                          node_state.data(), scratch.data(), out);
-    if (element_type == 2)
+    if (element_type == ElementType::tetra10)
       update_stress_tet10(topo, mats, du.data(), node_xyz.data(), gp_stress.data(), prev.data(),
                           eps_p.data(), out, nullptr);
   }

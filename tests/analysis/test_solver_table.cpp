@@ -79,8 +79,8 @@ struct DriverRun {
 DriverRun run_driver(const Combination& c, int analysis, int method, int threads, int modes = 5) {
   quarzel_test::static_settings(1e6, c.ordering);
   std::strcpy(SOLVER, c.solver);
-  ana_type = analysis;
-  eigen_method = method;
+  ana_type = static_cast<AnalysisType>(analysis);
+  eigen_method = static_cast<EigenMethod>(method);
   mode_num = modes;
   iteration = 100;
   C_EIGEN_SHIFT = 0.001;
@@ -270,7 +270,7 @@ TEST(SparseSolver, FactorBeyondMemoryFallsBackToSkyline) {
     make_clamped_block(0);
     quarzel_test::static_settings(memory, "LMAX");
     std::strcpy(SOLVER, "SPARSE");
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     N_THREADS = 2;
     testing::internal::CaptureStdout();
     const bool ok = run_static_eigen();
@@ -424,7 +424,7 @@ TEST(SparseSolver, NoFreeEquationAlikeWithEitherSolver) {
     quarzel_test::ScopedWorkDir dir;
     make_clamped_block(0);
     BoundaryCondition box{};
-    box.kind = 2;
+    box.kind = SupportKind::volume;
     for (int a = 0; a < 3; a++) {
       box.value[2 * a] = -10;
       box.value[2 * a + 1] = 10;

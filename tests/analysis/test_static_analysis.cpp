@@ -25,7 +25,7 @@ struct AnalysisRun {
 };
 
 AnalysisRun run_static() {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   testing::internal::CaptureStdout();
   bool ok = run_static_eigen();
   return {ok, testing::internal::GetCapturedStdout()};
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"single_node_support",
                     [] {
                       cantilever(4, 1, 1, 4.0, 1.0, 1.0, 100.0);
-                      quarzel::bc[0].kind = 2;
+                      quarzel::bc[0].kind = SupportKind::volume;
                       double box[6] = {-0.1, 0.1, -0.1, 0.1, -0.1, 0.1};
                       std::copy(box, box + 6, quarzel::bc[0].value);
                     },

@@ -31,7 +31,7 @@ bool run_text(const std::string& name, const std::string& model, std::string& lo
   quarzel_test::static_settings(1e6, "LMAX");
   testing::internal::CaptureStdout();
   load_model();
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   const bool ok = run_static_eigen();
   log = testing::internal::GetCapturedStdout();
   return ok;
@@ -129,7 +129,7 @@ TEST(StaticBundledModels, CurvedCylinderTipMatchesTimoshenko) {
   quarzel_test::ScopedWorkDir dir;
   std::string log;
   ASSERT_TRUE(run_bundled("vol_cylinder.txt", log)) << log;
-  EXPECT_EQ(element_type, 2);
+  EXPECT_EQ(element_type, quarzel::ElementType::tetra10);
   const double E = 2.06e11, nu = 0.3, r = 0.01, L = 0.1, F = 100.0;
   const double I = M_PI * r * r * r * r / 4, A = M_PI * r * r, G = E / (2 * (1 + nu));
   const double kappa = 6 * (1 + nu) / (7 + 6 * nu);  // circular section
@@ -158,7 +158,7 @@ TEST(StaticBundledModels, TetrahedralBlockCarriesForceOverArea) {
   quarzel_test::ScopedWorkDir dir;
   std::string log;
   ASSERT_TRUE(run_bundled("tet_block.txt", log)) << log;
-  EXPECT_EQ(element_type, 1);
+  EXPECT_EQ(element_type, quarzel::ElementType::tetra4);
   EXPECT_EQ(element_num, 288);
   // Saint-Venant: the middle third is in uniform tension whatever the end load distribution.
   const double middle = mean_over(2, 2, [](const double* x) { return x[2] > 0.19 && x[2] < 0.41; });

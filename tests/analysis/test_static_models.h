@@ -42,7 +42,7 @@ inline bool load_bundled_elastica() {
   quarzel::NL_CONV = 1e-3;
   quarzel::NL_STATIC = 1;
   if (!quarzel::load_model()) return false;
-  quarzel::ana_type = 2;
+  quarzel::ana_type = quarzel::AnalysisType::nonlinear_static;
   return true;
 }
 
@@ -78,7 +78,7 @@ inline void clear_model() {
 inline void make_block_model(const BlockModel& m) {
   using namespace quarzel;
   clear_model();
-  element_type = m.element_type;
+  element_type = static_cast<ElementType>(m.element_type);
   const int px = m.nx + 1, py = m.ny + 1, pz = m.nz + 1;
   auto grid = [&](int i, int j, int k) { return (k * py + j) * px + i; };
   for (int k = 0; k < pz; k++)
@@ -183,8 +183,8 @@ inline void make_free_block(int element_type = 0) {
 // Support of every node on the plane x_axis = value (all three translations).
 inline void add_plane_support(int axis, double value) {
   quarzel::BoundaryCondition r{};
-  r.kind = 0;
-  r.axis = axis;
+  r.kind = quarzel::SupportKind::whole_plane;
+  r.axis = static_cast<quarzel::SupportAxis>(axis);
   r.value[2 * axis] = r.value[2 * axis + 1] = value;
   quarzel::bc.push_back(r);
   quarzel::bc_num = static_cast<int>(quarzel::bc.size());
@@ -192,7 +192,7 @@ inline void add_plane_support(int axis, double value) {
 
 inline void add_area_force(int dir, double value, const std::array<double, 6>& box) {
   quarzel::ApplyForce f{};
-  f.type = 1;
+  f.type = quarzel::ForceType::area;
   f.dir = dir;
   f.value = value;
   std::copy(box.begin(), box.end(), f.area);
@@ -202,7 +202,7 @@ inline void add_area_force(int dir, double value, const std::array<double, 6>& b
 
 inline void add_point_force(int dir, double value, const double* x) {
   quarzel::ApplyForce f{};
-  f.type = 0;
+  f.type = quarzel::ForceType::node;
   f.dir = dir;
   f.value = value;
   std::copy(x, x + 3, f.point);

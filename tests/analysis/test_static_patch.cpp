@@ -24,7 +24,7 @@ std::vector<double> end_face_loads() {
   auto yz = [](int n, int c) { return node_xyz[3 * n + 1 + c]; };
   for (int e = 0; e < element_num; e++) {
     const int* nodes = &ele_node[e * npe];
-    if (element_type == 0) {
+    if (element_type == ElementType::hexa8) {
       // Local nodes 4..7 form the face xi = +1 (cyclic); 2 x 2 Gauss on the bilinear map.
       const int q[4] = {nodes[4] - 1, nodes[5] - 1, nodes[6] - 1, nodes[7] - 1};
       if (!on_face(q[0]) || !on_face(q[1]) || !on_face(q[2]) || !on_face(q[3])) continue;
@@ -53,7 +53,7 @@ std::vector<double> end_face_loads() {
     const int a = nodes[corner[0]] - 1, b = nodes[corner[1]] - 1, c = nodes[corner[2]] - 1;
     const double area = 0.5 * std::fabs((yz(b, 0) - yz(a, 0)) * (yz(c, 1) - yz(a, 1)) -
                                         (yz(b, 1) - yz(a, 1)) * (yz(c, 0) - yz(a, 0)));
-    if (element_type == 1) {
+    if (element_type == ElementType::tetra4) {
       for (int j = 0; j < 3; j++) load[nodes[corner[j]] - 1] += t * area / 3;
       continue;
     }
@@ -124,7 +124,7 @@ TEST_P(StaticPatch, UniformTensionIsExactAtEveryNode) {
       total += load[n];
     }
   ASSERT_GT(total, 0.0);
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   testing::internal::CaptureStdout();
   const bool ok = run_static_eigen();
   const std::string log = testing::internal::GetCapturedStdout();

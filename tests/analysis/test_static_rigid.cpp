@@ -32,7 +32,7 @@ AnalysisRun run_model_text(const std::string& text, double memory_mb = 1e6) {
   quarzel_test::static_settings(memory_mb, "LMAX");
   testing::internal::CaptureStdout();
   load_model();
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   const bool ok = run_static_eigen();
   return {ok, testing::internal::GetCapturedStdout()};
 }
@@ -125,7 +125,7 @@ void block_with_rigid_half() {
 }
 
 AnalysisRun run_static() {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   testing::internal::CaptureStdout();
   const bool ok = run_static_eigen();
   return {ok, testing::internal::GetCapturedStdout()};

@@ -105,7 +105,7 @@ std::string expect_cancelled_at(const DriverCase& c, const std::string& stop_at)
 }
 
 const DriverCase elastica = {quarzel_test::load_bundled_elastica,
-                             [](const AnalysisProgress* p) { return nonlinear_static(p); }};
+                             [](const AnalysisProgress* p) { return nonlinear_static(p).ok; }};
 
 TEST(NonlinearProgress, WatchedRunKeepsItsResultsAndCancelStopsAtALoadStep) {
   WatchingProgress w;

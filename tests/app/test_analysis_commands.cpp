@@ -59,21 +59,21 @@ TEST_F(AnalysisCommands, UpdateModelFailsOnAMissingFile) {
 // The static command leaves the eigen method of an earlier eigen command alone.
 TEST_F(AnalysisCommands, StaticAfterLanczosKeepsTheEigenMethod) {
   testing::internal::CaptureStdout();
-  quarzel::exec_eigen_lanczos();
-  EXPECT_EQ(quarzel::ana_type, 0);
-  EXPECT_EQ(quarzel::eigen_method, 3);
-  quarzel::exec_static();
+  quarzel::exec_eigen_lanczos(nullptr);
+  EXPECT_EQ(quarzel::ana_type, quarzel::AnalysisType::eigen);
+  EXPECT_EQ(quarzel::eigen_method, quarzel::EigenMethod::lanczos);
+  quarzel::exec_static(nullptr);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(quarzel::ana_type, 1);
-  EXPECT_EQ(quarzel::eigen_method, 3);
+  EXPECT_EQ(quarzel::ana_type, quarzel::AnalysisType::linear_static);
+  EXPECT_EQ(quarzel::eigen_method, quarzel::EigenMethod::lanczos);
 }
 
 TEST_F(AnalysisCommands, ExplicitRunIsNotRealTime) {
   quarzel::realtime_mode = 1;
   testing::internal::CaptureStdout();
-  quarzel::exec_explicit();
+  quarzel::exec_explicit(nullptr);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(quarzel::ana_type, 3);
+  EXPECT_EQ(quarzel::ana_type, quarzel::AnalysisType::explicit_dynamics);
   EXPECT_EQ(quarzel::realtime_mode, 0);
 }
 
@@ -84,7 +84,7 @@ TEST_F(AnalysisCommands, RealTimeStepIsArmedOnlyAfterASuccessfulSetUp) {
   testing::internal::CaptureStdout();
   const bool ok = quarzel::exec_explicit_step();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(quarzel::ana_type, 3);
+  EXPECT_EQ(quarzel::ana_type, quarzel::AnalysisType::explicit_dynamics);
   if (ok) {
     EXPECT_EQ(quarzel::realtime_mode, 1);
     EXPECT_EQ(quarzel::ti_current, 1);

@@ -127,7 +127,7 @@ TEST(BatchExport, NonlinearStepsReadBackAndTheirPhasesAreTimed) {
   quarzel_test::ScopedWorkDir dir;
   std::ofstream("strip.txt") << kNonlinearModel;
   ASSERT_NO_FATAL_FAILURE(run_exported("nonlinear", "strip.txt"));
-  ASSERT_EQ(ana_type, 2);
+  ASSERT_EQ(ana_type, quarzel::AnalysisType::nonlinear_static);
   ASSERT_EQ(mode_num, 3);
   bool have_vtk = true;
   const std::vector<Grid> grids = quarzel_test::read_back("vtk/strip.pvd", false, have_vtk);
@@ -164,7 +164,7 @@ TEST(BatchExport, ExplicitFramesReadBackAtTheirTimes) {
   std::ofstream("bar.txt") << kExplicitModel;
   std::ofstream("bar.ana") << kExplicitInfo;
   ASSERT_NO_FATAL_FAILURE(run_exported("explicit", "bar.txt"));
-  ASSERT_EQ(ana_type, 3);
+  ASSERT_EQ(ana_type, quarzel::AnalysisType::explicit_dynamics);
   ASSERT_EQ(mode_num, 5);  // frames at steps 0, 10, 20, 30, 40
   const double frame_time[5] = {0.0, 1e-6, 2e-6, 3e-6, 4e-6};
   bool have_vtk = true;

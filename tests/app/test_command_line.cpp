@@ -61,7 +61,7 @@ TEST(CommandLine, ValidLines) {
     for (const std::string& a : c.args) line += a + " ";
     const quarzel::CommandLine got = parse(c.args);
     EXPECT_EQ(got.mode, c.mode) << line << got.error;
-    EXPECT_EQ(got.analysis ? got.analysis->name : "", std::string(c.analysis)) << line;
+    EXPECT_EQ(got.analysis ? got.analysis->batch_name : "", std::string(c.analysis)) << line;
     EXPECT_EQ(got.model, c.model) << line;
     EXPECT_EQ(got.snapshot, c.snapshot) << line;
   }
@@ -100,23 +100,27 @@ TEST(CommandLine, UsageErrors) {
   }
 }
 
-// Each batch name runs the command of its menu entry.
+// Each batch name runs the command of its menu entry; the model check has none.
 TEST(CommandLine, AnalysisNamesRunTheirCommands) {
   const struct {
     const char* name;
-    bool (*run)();
+    const char* menu_text;
+    bool (*run)(const quarzel::AnalysisProgress*);
   } cases[] = {
-      {"static", quarzel::exec_static},
-      {"eigen-subspace", quarzel::exec_eigen_subspace},
-      {"eigen-lanczos", quarzel::exec_eigen_lanczos},
-      {"nonlinear", quarzel::exec_nonlinear_static},
-      {"explicit", quarzel::exec_explicit},
-      {"check", quarzel::report_model},
+      {"static", "&Static", quarzel::exec_static},
+      {"eigen-subspace", "&Eigen(Subspace)", quarzel::exec_eigen_subspace},
+      {"eigen-lanczos", "Eigen(&Lanczos)", quarzel::exec_eigen_lanczos},
+      {"nonlinear", "&Nonlinear Static", quarzel::exec_nonlinear_static},
+      {"explicit", "E&xplicit", quarzel::exec_explicit},
+      {"check", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     const quarzel::CommandLine got = parse({"--batch", c.name});
     ASSERT_NE(got.analysis, nullptr) << c.name;
-    EXPECT_EQ(got.analysis->run, c.run) << c.name;
+    EXPECT_STREQ(got.analysis->menu_text, c.menu_text) << c.name;
+    if (c.run) {
+      EXPECT_EQ(got.analysis->run, c.run) << c.name;
+    }
   }
 }
 

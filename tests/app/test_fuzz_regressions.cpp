@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"thick_hollow_cylinder", "eigen-subspace", 1,
                    "part 1 (p): 128 elements are inverted or folded"},
         // Once a signed overflow of 4 da before the size check (UBSan).
-        Regression{"huge_ring_division", "check", 0,
+        // ... and then a model without its part, loaded with success.
+        Regression{"huge_ring_division", "check", 1,
                    "the divisions give too many nodes or elements"},
         // Once a null pointer passed to fwrite for the empty factor (UBSan).
         Regression{"all_supported", "static", 0, "log/Ltemp_0.txt, n=0,"},
@@ -91,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Once a heap overflow and an abort in the explicit set-up; one body in the static one.
         Regression{"overlapping_rigid_elements", "explicit", 1,
                    "rigid elements 1 (cap) and 2 (cap) both hold node"},
-        Regression{"overlapping_rigid_elements", "static", 0, "n_dp = 25"}),
+        Regression{"overlapping_rigid_elements", "static", 0, "n_dp = 25"},
+        // Once five modes missed and one misplaced, each with exit 0.
+        Regression{"shift_among_modes", "eigen-subspace", 1,
+                   "modes were missed. Lower C_EIGEN_SHIFT"},
+        Regression{"shift_on_a_mode", "eigen-lanczos", 0, "index:8,freq=64.801999"},
+        Regression{"shift_on_a_mode", "eigen-subspace", 0, "index:8,freq=64.801999"}),
     [](const testing::TestParamInfo<Regression>& test) {
       std::string name = std::string(test.param.name) + "_" + test.param.analysis;
       for (char& c : name)

@@ -46,7 +46,7 @@ inline void install_material(double E, double nu, double density) {
 }
 
 inline void install_mesh(const Mesh& m) {
-  quarzel::element_type = m.type;
+  quarzel::element_type = static_cast<quarzel::ElementType>(m.type);
   quarzel::node_xyz = m.xyz;
   quarzel::ele_node = m.conn;
   quarzel::point_num = m.nodes();
@@ -153,10 +153,10 @@ inline Mesh tetra10_from(const Mesh& lin) {
 inline void element_matrices(int e, const quarzel::DmatTable& D, TNT::Array2D<double>& K,
                              TNT::Array2D<double>& M) {
   switch (quarzel::element_type) {
-    case 1:
+    case quarzel::ElementType::tetra4:
       quarzel::element_KM_tetra4(e, D, K, M);
       break;
-    case 2:
+    case quarzel::ElementType::tetra10:
       quarzel::element_KM_tetra10(e, D, K, M);
       break;
     default:

@@ -20,12 +20,12 @@ TEST(AxialBar, EndLoadGivesForceOverAreaAtEveryNode) {
     return std::array<double, 3>{bx * i / nx, by * j / ny, L * k / nz};
   }));
   BoundaryCondition clamp{};
-  clamp.kind = 0;
-  clamp.axis = 2;
+  clamp.kind = SupportKind::whole_plane;
+  clamp.axis = SupportAxis::xy;
   bc = {clamp};
   bc_num = 1;
   ApplyForce end{};
-  end.type = 1;
+  end.type = ForceType::area;
   end.dir = 2;
   end.value = F_total;
   const double box[6] = {0, bx, 0, by, L, L};

@@ -15,8 +15,8 @@ namespace {
 
 BoundaryCondition record(int kind, int axis, std::array<double, 6> v) {
   BoundaryCondition r{};
-  r.kind = kind;
-  r.axis = axis;
+  r.kind = static_cast<SupportKind>(kind);
+  r.axis = static_cast<SupportAxis>(axis);
   for (int i = 0; i < 6; i++) r.value[i] = v[i];
   return r;
 }

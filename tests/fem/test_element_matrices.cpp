@@ -526,7 +526,7 @@ TEST(ElementTetra10, CurvedNetgenCylinderHasTheCylinderVolume) {
   DmatTable D;
   make_Dmat(D);
   testing::internal::GetCapturedStdout();
-  ASSERT_EQ(element_type, 2);
+  ASSERT_EQ(element_type, quarzel::ElementType::tetra10);
   double mass = 0.0, corner_volume = 0.0;
   TNT::Array2D<double> K, M;
   for (int e = 0; e < element_num; e++) {

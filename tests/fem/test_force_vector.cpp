@@ -27,7 +27,7 @@ Mesh unit_cube_tetra4() {
 
 ApplyForce point_force(int dir, double value, std::array<double, 3> p) {
   ApplyForce f{};
-  f.type = 0;
+  f.type = ForceType::node;
   f.dir = dir;
   f.value = value;
   for (int a = 0; a < 3; a++) f.point[a] = p[a];
@@ -36,7 +36,7 @@ ApplyForce point_force(int dir, double value, std::array<double, 3> p) {
 
 ApplyForce area_force(int dir, double value, std::array<double, 6> box) {
   ApplyForce f{};
-  f.type = 1;
+  f.type = ForceType::area;
   f.dir = dir;
   f.value = value;
   for (int a = 0; a < 6; a++) f.area[a] = box[a];

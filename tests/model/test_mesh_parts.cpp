@@ -274,7 +274,7 @@ TEST(MeshAllParts, VolumeMeshIsAppendedWithoutMatchingAndNotMixedWithHexahedra) 
   const std::string vol = quarzel_test::source_path("tests/fixtures/cube_tet4.vol");
   set_parts("v red STEEL VOL " + vol + " m 10 0 0 0 0 0");
   std::string out = mesh_parts();
-  ASSERT_EQ(element_type, 1) << out;
+  ASSERT_EQ(element_type, quarzel::ElementType::tetra4) << out;
   ASSERT_GT(element_num, 0);
   EXPECT_EQ(ele_node.size(), 4u * element_num);
   EXPECT_EQ(node_xyz.size(), 3u * point_num);
@@ -287,13 +287,13 @@ TEST(MeshAllParts, VolumeMeshIsAppendedWithoutMatchingAndNotMixedWithHexahedra) 
 
   set_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 v red STEEL VOL " + vol + " m 0 0 0 0 0 0");
   out = mesh_parts();
-  EXPECT_EQ(element_type, 0);
+  EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
   EXPECT_EQ(element_num, 1);
   EXPECT_NE(out.find("part v: a volume mesh cannot be joined"), std::string::npos);
 
   set_parts("v red STEEL VOL " + vol + " m 0 0 0 0 0 0 a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0");
   out = mesh_parts();
-  EXPECT_EQ(element_type, 1);
+  EXPECT_EQ(element_type, quarzel::ElementType::tetra4);
   EXPECT_EQ(element_num, vol_elements);
   EXPECT_EQ(ele_node.size(), 4u * element_num);
   EXPECT_NE(out.find("part a: a part of hexahedra cannot follow a volume mesh"), std::string::npos);

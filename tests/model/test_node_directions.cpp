@@ -13,7 +13,7 @@ namespace {
 // An nx x ny x nz grid of unit hexahedra with integer node coordinates, so that the face
 // normals of neighbouring elements cancel exactly.
 void make_hex_grid(int nx, int ny, int nz) {
-  element_type = 0;
+  element_type = ElementType::hexa8;
   point_num = (nx + 1) * (ny + 1) * (nz + 1);
   element_num = nx * ny * nz;
   node_xyz.clear();
@@ -65,7 +65,7 @@ TEST(NodeDirections, BoxGridPointsOutOfItsFaces) {
 // On a closed surface the face normals sum to zero, so the normals around a corner of a
 // tetrahedron sum to minus the normal of the opposite face.
 TEST(NodeDirections, FourNodeTetrahedronCornersOpposeTheirFaces) {
-  element_type = 1;
+  element_type = ElementType::tetra4;
   point_num = 4;
   element_num = 1;
   node_xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -76,7 +76,7 @@ TEST(NodeDirections, FourNodeTetrahedronCornersOpposeTheirFaces) {
 }
 
 TEST(NodeDirections, TenNodeTetrahedraLeaveDirectionsZero) {
-  element_type = 2;
+  element_type = ElementType::tetra10;
   point_num = 10;
   element_num = 1;
   node_xyz = {0,  0,  0, 1, 0,  0, 0, 1, 0,  0,  0, 1,  .5, 0,  0,
@@ -89,7 +89,7 @@ TEST(NodeDirections, TenNodeTetrahedraLeaveDirectionsZero) {
 
 ApplyForce node_force(double x, double y, double z) {
   ApplyForce f{};
-  f.type = 0;
+  f.type = ForceType::node;
   f.point[0] = x;
   f.point[1] = y;
   f.point[2] = z;
@@ -99,7 +99,7 @@ ApplyForce node_force(double x, double y, double z) {
 
 ApplyForce area_force(std::array<double, 6> box) {
   ApplyForce f{};
-  f.type = 1;
+  f.type = ForceType::area;
   for (int k = 0; k < 6; ++k) f.area[k] = box[k];
   f.node = -1;
   return f;
@@ -161,9 +161,9 @@ TEST(ForcePoint, IndexedLookupAgreesWithAPlainScan) {
       const ApplyForce& f = force[i];
       bool hit = true;
       for (int c = 0; c < 3; ++c) {
-        hit = hit &&
-              (f.type == 0 ? std::abs(x[c] - f.point[c]) < 1e-7
-                           : (x[c] - f.area[2 * c] > -1e-7 && x[c] - f.area[2 * c + 1] < 1e-7));
+        hit = hit && (f.type == ForceType::node
+                          ? std::abs(x[c] - f.point[c]) < 1e-7
+                          : (x[c] - f.area[2 * c] > -1e-7 && x[c] - f.area[2 * c + 1] < 1e-7));
       }
       if (hit) {
         expected = n;

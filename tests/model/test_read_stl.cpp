@@ -235,7 +235,7 @@ TEST(ReadStl, BundledCubeModelIsPlacedLikeAnyPart) {
   testing::internal::CaptureStdout();
   load_model();
   const std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(element_type, 0) << out;
+  ASSERT_EQ(element_type, quarzel::ElementType::hexa8) << out;
   ASSERT_EQ(element_num, 12);
   ASSERT_EQ(point_num, 36);
   // A 20 mm cube turned by 30 degrees about z, its corner at x = 0.05 m.

@@ -20,7 +20,7 @@ using quarzel_test::ScopedWorkDir;
 void fill_store_as_if_loaded() {
   quarzel::point_num = 50;
   quarzel::element_num = 20;
-  quarzel::element_type = 2;
+  quarzel::element_type = quarzel::ElementType::tetra10;
   quarzel::fn = 150;
   quarzel::mode_num = 6;
   quarzel::max_length = 9.0;
@@ -56,7 +56,7 @@ TEST(Startup, ResetsTheStoreToTheOneNodeStartState) {
   EXPECT_EQ(quarzel::fn, 0);
   EXPECT_EQ(quarzel::point_num, 1);
   EXPECT_EQ(quarzel::element_num, 0);
-  EXPECT_EQ(quarzel::element_type, 0);
+  EXPECT_EQ(quarzel::element_type, quarzel::ElementType::hexa8);
   EXPECT_EQ(quarzel::mode_num, 1);
   EXPECT_EQ(quarzel::node_xyz, std::vector<double>(3, 0.0));
   EXPECT_TRUE(quarzel::ele_node.empty());

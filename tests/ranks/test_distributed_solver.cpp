@@ -65,8 +65,8 @@ struct DriverRun {
 DriverRun run_linear(const char* solver, int analysis, int method = 0) {
   quarzel_test::static_settings(1e6, "LMAX");
   std::strcpy(SOLVER, solver);
-  ana_type = analysis;
-  eigen_method = method;
+  ana_type = static_cast<AnalysisType>(analysis);
+  eigen_method = static_cast<EigenMethod>(method);
   mode_num = 5;
   iteration = 100;
   C_EIGEN_SHIFT = 0.001;
@@ -170,9 +170,9 @@ TEST_P(NonlinearOnRanks, AgreesWithTheSparseSolver) {
     N_THREADS = 1;
     mode_num = 2;
     iteration = 6;
-    ana_type = 2;
+    ana_type = AnalysisType::nonlinear_static;
     testing::internal::CaptureStdout();
-    const bool ok = nonlinear_static();
+    const bool ok = nonlinear_static().ok;
     const std::string log = captured();
     NL_HEXA8 = 1;
     ASSERT_TRUE(ok) << log;

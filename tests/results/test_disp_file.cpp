@@ -39,7 +39,7 @@ const char* kModel =
 
 // Distinct values in every step and block, so that a value from the wrong place shows.
 void fill_history(int steps, int type) {
-  ana_type = type;
+  ana_type = static_cast<AnalysisType>(type);
   mode_num = steps;
   mode_order.resize(steps);
   n_freq.assign(steps, 0.0);
@@ -80,7 +80,7 @@ class DispFile : public testing::Test {
   }
   // The analysis type and step results set here would make other tests' stores unwritable.
   void TearDown() override {
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     node_stress.clear();
     result_file_given = 0;
   }
@@ -109,12 +109,12 @@ TEST_F(DispFile, NonlinearHistoryReadsBackOntoItsModel) {
   mode_vec.assign(fn, 0.0);
   node_stress.clear();
   mode_num = 1;
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   const Console r = read_from("log/disp_beam.txt");
   ASSERT_TRUE(r.ok) << r.log;
   EXPECT_NE(r.log.find("mode_num:3\n"), std::string::npos);
   EXPECT_NE(r.log.find("ana_type:2\n"), std::string::npos);
-  EXPECT_EQ(ana_type, 2);
+  EXPECT_EQ(ana_type, quarzel::AnalysisType::nonlinear_static);
   EXPECT_EQ(mode_num, 3);
   EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2}));
   ASSERT_EQ(mode_vec.size(), u.size());
@@ -205,7 +205,16 @@ TEST_F(DispFile, RefusesAnotherModelOrADamagedFile) {
        "mode_num=2000000000 is more than the rest of the file holds"},
       {"cut short", [](std::string& t) { t.resize(t.size() / 2); }, "the file ends where"},
       {"not a number", [](std::string& t) { t.replace(t.find("mode_vec\n") + 9, 1, "x"); },
-       "expected a number for a mode_vec value"},
+       "expected a finite number for a mode_vec value"},
+      // Once read: the history of a run that blew up played back with nan and inf.
+      {"nan", [](std::string& t) { t.replace(t.find("mode_vec\n") + 9, 12, "nan"); },
+       "for a mode_vec value, found \"nan\""},
+      {"inf stress", [](std::string& t) { t.replace(t.find("node_stress\n") + 12, 12, "inf"); },
+       "found \"inf\""},
+      {"nan node", [](std::string& t) { t.replace(t.find("Node\n16\n") + 8, 12, "NaN"); },
+       "for a node coordinate, found \"NaN\""},
+      {"inf box", [](std::string& t) { t.replace(t.find("size_info\n") + 10, 12, "-inf"); },
+       "for a size_info value, found \"-inf\""},
   };
   const std::vector<double> xyz = node_xyz, u = mode_vec;
   for (const BadFile& c : cases) {

@@ -81,7 +81,8 @@ class ResultFile : public testing::Test {
     testing::internal::CaptureStdout();
     set_startup_defaults();
     testing::internal::GetCapturedStdout();
-    ana_type = 0;  // its start value: an earlier test may have left 2, which adds the stress table
+    ana_type = AnalysisType::eigen;  // its start value: an earlier test may have left 2, which adds
+                                     // the stress table
     quiet_load("beam.txt", kModel);
   }
   quarzel_test::ScopedWorkDir dir_;
@@ -116,11 +117,8 @@ TEST_F(ResultFile, NameIsTheModelFileNameInLog) {
 
 // Columns follow the display order; reading back gives that order as the storage order.
 TEST_F(ResultFile, EigenResultRoundTrip) {
-  ana_type = 0;
+  ana_type = AnalysisType::eigen;
   fill_results(4, {3, 0, 2, 1});
-  // What a failed run may leave: the file must carry it back, not stop at it.
-  mode_vec[3 * fn] = std::nan("");
-  mode_vec[3 * fn + 1] = -HUGE_VAL;
   mode_vec[3 * fn + 2] = 4.9e-324;
   const std::vector<double> xyz = printed(node_xyz), dirs = node_n_dir;
   const std::vector<int> elements = ele_node, part_ids = p_ele_part_id;
@@ -143,7 +141,7 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
 
   quiet_load("other.txt",
              "part_info b red STEEL RECT 3 3 3 3 3 3 5 5 5 0 0 0 %\nmode_num 2 %\nEND\n");
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   ASSERT_TRUE(read_from("log/result_beam.txt", &out)) << out;
   EXPECT_EQ(point_num, nodes);
   EXPECT_EQ(fn, 3 * nodes);
@@ -152,7 +150,7 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
   EXPECT_EQ(ele_node, elements);
   EXPECT_EQ(p_ele_part_id, part_ids);
   EXPECT_EQ(node_n_dir, dirs);
-  EXPECT_EQ(ana_type, 0);
+  EXPECT_EQ(ana_type, quarzel::AnalysisType::eigen);
   ASSERT_EQ(mode_num, 4);
   EXPECT_EQ(mode_order, (std::vector<int>{0, 1, 2, 3}));
   const int order[4] = {3, 0, 2, 1};
@@ -161,11 +159,7 @@ TEST_F(ResultFile, EigenResultRoundTrip) {
     for (int j = 0; j < fn; ++j) {
       const double was = vec[static_cast<std::size_t>(order[i]) * fn + j];
       const double now = mode_vec[static_cast<std::size_t>(i) * fn + j];
-      if (std::isnan(was)) {
-        ASSERT_TRUE(std::isnan(now)) << i << "," << j;
-      } else {
-        ASSERT_EQ(now, printed(was)) << i << "," << j;
-      }
+      ASSERT_EQ(now, printed(was)) << i << "," << j;
     }
   }
   ASSERT_EQ(part_num, 3);
@@ -215,7 +209,7 @@ TEST_F(ResultFile, NonlinearResultWithoutRigidRecords) {
   force_num = 0;
   rigid_element_num = 0;
   rigid_force_num = 0;
-  ana_type = 2;
+  ana_type = AnalysisType::nonlinear_static;
   fill_results(4, {0, 1, 2, 3});
   node_stress.resize(static_cast<std::size_t>(20) * fn);
   for (std::size_t i = 0; i < node_stress.size(); ++i)
@@ -234,7 +228,7 @@ TEST_F(ResultFile, NonlinearResultWithoutRigidRecords) {
   EXPECT_EQ(node_stress, stress);
   EXPECT_EQ(mode_vec, vec);
   EXPECT_EQ(rigid_element_num, 0);
-  EXPECT_EQ(ana_type, 2);
+  EXPECT_EQ(ana_type, quarzel::AnalysisType::nonlinear_static);
 }
 
 // The result file replaces the rigid elements but holds no rigid combines: the combines of
@@ -259,7 +253,7 @@ TEST_F(ResultFile, RigidCombinesFollowTheRigidElementsReadBack) {
     set_startup_defaults();
     testing::internal::GetCapturedStdout();
     quiet_load("written.txt", (std::string(kBlock) + c.rigid + "END\n").c_str());
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     std::string written;
     ASSERT_TRUE(write_quietly(&written)) << written;
     quiet_load("linked.txt", (std::string(kBlock) + "rigid_element" + " R1 1 1 1 area 0 1 0 1 0 1" +
@@ -287,7 +281,7 @@ TEST_F(ResultFile, RigidCombinesFollowTheRigidElementsReadBack) {
 }
 
 TEST_F(ResultFile, RecordLinesFollowTheirTemplates) {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   ASSERT_TRUE(write_quietly());
   const std::string text = read_text("log/result_beam.txt");
   const char* lines[] = {
@@ -316,7 +310,8 @@ TEST_F(ResultFile, RecordLinesFollowTheirTemplates) {
 }
 
 struct Snapshot {
-  int point_num, element_num, mode_num, part_num, bc_num, force_num, ana_type;
+  int point_num, element_num, mode_num, part_num, bc_num, force_num;
+  AnalysisType ana_type;
   std::vector<double> node_xyz, mode_vec;
   std::vector<int> ele_node;
   static Snapshot take() {
@@ -349,7 +344,7 @@ std::string with_last_force_node(std::string text, const std::string& node) {
 // A file the format does not describe is refused with a message naming it, and the store
 // keeps the model it had.
 TEST_F(ResultFile, MalformedFilesAreRefusedAndChangeNothing) {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   fill_results(2, {0, 1});
   ASSERT_TRUE(write_quietly());
   const std::string good = read_text("log/result_beam.txt");
@@ -361,9 +356,25 @@ TEST_F(ResultFile, MalformedFilesAreRefusedAndChangeNothing) {
     std::string text;
     const char* message;
   };
+  // The first number after the line `keyword` replaced by `value`.
+  auto first_value_after = [&](const char* keyword, const char* value) {
+    std::string t = good;
+    const std::size_t at = t.find(std::string(keyword) + "\n") + std::string(keyword).size() + 1;
+    t.replace(at, t.find_first_of(" \n", at) - at, value);
+    return t;
+  };
   const std::vector<Case> cases = {
       {"node count one too many", replace_once(good, "Node\n18\n", "Node\n19\n"),
-       "expected a number for a node coordinate"},
+       "expected a finite number for a node coordinate"},
+      // Once read: a view scaled by max_length = nan, modes of nan drawn.
+      {"nan in mode_vec", first_value_after("mode_vec", "nan"),
+       "expected a finite number for a mode_vec value, found \"nan\""},
+      {"inf node coordinate", first_value_after("18", "inf"),
+       "expected a finite number for a node coordinate, found \"inf\""},
+      {"nan frequency", first_value_after("n_freq", "-nan"), "for a frequency, found \"-nan\""},
+      {"infinite bounding box", first_value_after("size_info", "-infinity"),
+       "for a size_info value, found \"-infinity\""},
+      {"out of range", first_value_after("size_info", "1e999"), "found \"1e999\""},
       {"node count one too few", replace_once(good, "Node\n18\n", "Node\n17\n"), "expected \"%\""},
       {"element count too many", replace_once(good, "Element\n4\n", "Element\n5\n"),
        "an element node"},
@@ -400,7 +411,7 @@ TEST_F(ResultFile, MalformedFilesAreRefusedAndChangeNothing) {
 
 // Cut anywhere before its last "%", the file is refused.
 TEST_F(ResultFile, TruncatedFilesAreRefused) {
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   ASSERT_TRUE(write_quietly());
   const std::string good = read_text("log/result_beam.txt");
   const Snapshot before = Snapshot::take();
@@ -420,7 +431,7 @@ TEST_F(ResultFile, MissingFileAndConsoleName) {
   EXPECT_FALSE(read_from("log/none.txt", &out));
   EXPECT_EQ(out, "----------read_data-----------\nFILE OPEN ERROR\n");
 
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   ASSERT_TRUE(write_quietly());
   std::ofstream("name.txt") << "log/result_beam.txt\n";
   result_file_given = 0;

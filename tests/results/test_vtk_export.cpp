@@ -93,8 +93,8 @@ TEST(VtkExport, StaticResultOfEveryElementTypeReadsBackExactly) {
     SCOPED_TRACE(c.name);
     quarzel_test::ScopedWorkDir dir;
     load(c.model);
-    ASSERT_EQ(element_type, c.element_type);
-    ana_type = 1;
+    ASSERT_EQ(code_number(element_type), c.element_type);
+    ana_type = AnalysisType::linear_static;
     mode_num = 6;
     const size_t b = 3 * static_cast<size_t>(point_num);
     fill(mode_vec, 6 * b, 1e-3);
@@ -119,7 +119,7 @@ TEST(VtkExport, StaticResultOfEveryElementTypeReadsBackExactly) {
 TEST(VtkExport, EigenModesAreStepsOfTheirFrequency) {
   quarzel_test::ScopedWorkDir dir;
   load(kTwoHexParts);
-  ana_type = 0;
+  ana_type = AnalysisType::eigen;
   mode_num = 3;
   n_freq = {7.5, 2.25, 7.5, 99.0};
   mode_order = {1, 0, 2, 3};
@@ -150,7 +150,7 @@ TEST(VtkExport, StepsAndFramesCarryTheirStressesAndTimes) {
     SCOPED_TRACE(type);
     quarzel_test::ScopedWorkDir dir;
     load(kTwoHexParts);
-    ana_type = type;
+    ana_type = static_cast<AnalysisType>(type);
     mode_num = 3;
     d_time = 1e-4;
     output_frequency = 50;
@@ -187,7 +187,7 @@ TEST(VtkExport, EveryBundledModelHasPositiveVtkVolumes) {
     copy_text(model_file_name, name.c_str(), "model file name");
     testing::internal::CaptureStdout();
     const bool loaded = load_model();
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     mode_num = 6;
     mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
     const bool written = loaded && write_vtk_results("vtk");
@@ -212,7 +212,7 @@ TEST(VtkExport, EveryBundledModelHasPositiveVtkVolumes) {
 TEST(VtkExport, RefusesResultsThatDoNotMatchTheirCounts) {
   quarzel_test::ScopedWorkDir dir;
   load(kTwoHexParts);
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   mode_num = 6;
   mode_vec.assign(5, 0.0);
   testing::internal::CaptureStdout();
@@ -228,7 +228,7 @@ TEST(VtkExport, RefusesResultsThatDoNotMatchTheirCounts) {
 TEST(VtkExport, ACollectionThatCannotBeWrittenWholeKeepsThePreviousOne) {
   quarzel_test::ScopedWorkDir dir;
   load(kTwoHexParts);
-  ana_type = 0;
+  ana_type = AnalysisType::eigen;
   const auto set_modes = [](int count) {
     mode_num = count;
     n_freq.assign(count, 0.0);
@@ -263,7 +263,7 @@ TEST(VtkExport, ACollectionThatCannotBeWrittenWholeKeepsThePreviousOne) {
 TEST(VtkExport, AFolderThatCannotBeMadeIsReported) {
   quarzel_test::ScopedWorkDir dir;
   load(kTwoHexParts);
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   mode_num = 6;
   mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
   std::ofstream("plain_file") << "x";

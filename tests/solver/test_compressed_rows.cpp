@@ -19,7 +19,7 @@ void hexa_grid(int nx, int ny, int nz, unsigned seed) {
   const int px = nx + 1, py = ny + 1, pz = nz + 1;
   point_num = px * py * pz;
   element_num = nx * ny * nz;
-  element_type = 0;
+  element_type = ElementType::hexa8;
   std::vector<int> number(point_num);
   std::iota(number.begin(), number.end(), 0);
   std::mt19937 gen(seed);
@@ -80,7 +80,7 @@ void tetra_grid(int nx, int ny, int nz, unsigned seed) {
       }
     }
   element_num *= 6;
-  element_type = 1;
+  element_type = ElementType::tetra4;
 }
 
 struct Rows {

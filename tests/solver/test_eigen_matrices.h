@@ -200,11 +200,11 @@ inline BarModel make_spring_model(int n, int modes, int iterations) {
   return b;
 }
 
-// Mode j of mode_vec gathered into the free numbering.
-inline std::vector<double> free_mode(const BarModel& b, int j) {
+// Mode j of the shapes (blocks of fn_free) gathered into the free numbering.
+inline std::vector<double> free_mode(const BarModel& b, const std::vector<double>& shape, int j) {
   std::vector<double> phi(b.p.n);
   for (int i = 0; i < b.p.n; i++)
-    phi[i] = quarzel::mode_vec[static_cast<size_t>(j) * quarzel::fn_free + b.free_list[i]];
+    phi[i] = shape[static_cast<size_t>(j) * quarzel::fn_free + b.free_list[i]];
   return phi;
 }
 

@@ -13,6 +13,7 @@
 #include "model/loop_threads.h"
 #include "model/settings.h"
 #include "solver/eigen_common.h"
+#include "solver/eigen_modes.h"
 #include "solver/lanczos.h"
 #include "solver/subspace_iteration.h"
 #include "test_eigen_matrices.h"
@@ -23,17 +24,17 @@ using namespace quarzel;
 
 enum Method { SUBSPACE = 2, LANCZOS = 3 };
 
-// Runs one solver on the bar model with the console captured into `out`.
-bool run_method(Method method, const eigen_test::BarModel& b, std::vector<double>& modal_mass,
+// Runs one solver on the bar model with the console captured into `out`; `found` is what it
+// gives back.
+bool run_method(Method method, const eigen_test::BarModel& b, EigenModes& found,
                 std::string* out = nullptr) {
   testing::internal::CaptureStdout();
-  const bool ok =
-      method == SUBSPACE
-          ? subspace_iteration(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT, modal_mass)
-          : lanczos_method(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT, modal_mass);
+  found = method == SUBSPACE
+              ? subspace_iteration(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT)
+              : lanczos_method(b.p.rows, b.p.K, b.p.M, b.free_list, EIGEN_START_SHIFT);
   const std::string text = testing::internal::GetCapturedStdout();
   if (out != nullptr) *out = text;
-  return ok;
+  return found.ok;
 }
 
 std::vector<int> ascending(const std::vector<double>& f) {
@@ -73,32 +74,32 @@ TEST_P(EigenSolverCases, LowestModesMatchClosedFormAndAreMassNormalised) {
   eigen_test::BarModel b = eigen_test::make_bar_model(40, modes, 100);
   MEMORY_SIZE = c.several_blocks ? 0.0 : 1e6;
   N_THREADS = c.threads;
-  std::vector<double> modal_mass;
-  ASSERT_TRUE(run_method(c.method, b, modal_mass));
-  EXPECT_EQ(fn, fn_free);
-  EXPECT_EQ(mode_num, c.method == SUBSPACE ? modes : 100);
-  ASSERT_EQ(static_cast<int>(n_freq.size()), mode_num);
-  ASSERT_EQ(mode_vec.size(), static_cast<size_t>(mode_num) * fn_free);
+  EigenModes found;
+  ASSERT_TRUE(run_method(c.method, b, found));
+  EXPECT_EQ(found.count(), c.method == SUBSPACE ? modes : 100);
+  ASSERT_EQ(static_cast<int>(found.frequency.size()), found.count());
+  ASSERT_EQ(found.shape.size(), static_cast<size_t>(found.count()) * fn_free);
 
-  const std::vector<int> order = ascending(n_freq);
+  const std::vector<int> order = ascending(found.frequency);
   double worst_residual = 0.0;
   for (int k = 0; k < modes; k++) {
     const int j = order[k];
     // Converged to a frequency change below 1e-6 per iteration, the subspace estimates sit within
     // a few 1e-8; the Lanczos values of the lowest modes are at rounding level.
-    EXPECT_NEAR(n_freq[j], b.exact[k], 1e-6 * b.exact[k]) << "mode " << k;
-    const std::vector<double> phi = eigen_test::free_mode(b, j);
+    EXPECT_NEAR(found.frequency[j], b.exact[k], 1e-6 * b.exact[k]) << "mode " << k;
+    const std::vector<double> phi = eigen_test::free_mode(b, found.shape, j);
     const std::vector<double> Mphi = eigen_test::apply(b.p, b.p.M, phi);
-    EXPECT_NEAR(eigen_test::dot(phi, Mphi), 1.0 / modal_mass[j], 1e-10 / modal_mass[j]);
-    worst_residual = std::max(worst_residual, eigen_test::relative_residual(b.p, phi, n_freq[j]));
+    EXPECT_NEAR(eigen_test::dot(phi, Mphi), 1.0 / found.modal_mass[j], 1e-10 / found.modal_mass[j]);
+    worst_residual =
+        std::max(worst_residual, eigen_test::relative_residual(b.p, phi, found.frequency[j]));
     for (int l = 0; l < k; l++) {
-      const std::vector<double> other = eigen_test::free_mode(b, order[l]);
+      const std::vector<double> other = eigen_test::free_mode(b, found.shape, order[l]);
       const std::vector<double> Mo = eigen_test::apply(b.p, b.p.M, other);
       const double cosine = eigen_test::dot(phi, Mo) /
                             std::sqrt(eigen_test::dot(phi, Mphi) * eigen_test::dot(other, Mo));
       EXPECT_LT(std::fabs(cosine), 1e-3) << "modes " << k << ", " << l;
     }
-    for (int d = 0; d < 3; d++) EXPECT_EQ(mode_vec[static_cast<size_t>(j) * fn_free + d], 0.0);
+    for (int d = 0; d < 3; d++) EXPECT_EQ(found.shape[static_cast<size_t>(j) * fn_free + d], 0.0);
   }
   EXPECT_LT(worst_residual, 1e-3);
   std::printf("    largest relative residual of the lowest %d modes: %.3e\n", modes,
@@ -122,10 +123,10 @@ TEST(EigenSolvers, ThreadCountDoesNotChangeTheResult) {
     for (int threads : {1, 4}) {
       eigen_test::BarModel b = eigen_test::make_bar_model(30, 4, 40);
       N_THREADS = threads;
-      std::vector<double> modal_mass;
-      ASSERT_TRUE(run_method(method, b, modal_mass));
-      freq.push_back(n_freq);
-      modes.push_back(mode_vec);
+      EigenModes found;
+      ASSERT_TRUE(run_method(method, b, found));
+      freq.push_back(found.frequency);
+      modes.push_back(found.shape);
     }
     EXPECT_EQ(freq[0], freq[1]) << "method " << method;
     EXPECT_EQ(modes[0], modes[1]) << "method " << method;
@@ -138,9 +139,9 @@ TEST(EigenSolvers, SubspaceAndLanczosAgree) {
   std::vector<std::vector<double>> lowest;
   for (Method method : {SUBSPACE, LANCZOS}) {
     eigen_test::BarModel b = eigen_test::make_bar_model(50, 6, 100);
-    std::vector<double> modal_mass;
-    ASSERT_TRUE(run_method(method, b, modal_mass));
-    std::vector<double> f = n_freq;
+    EigenModes found;
+    ASSERT_TRUE(run_method(method, b, found));
+    std::vector<double> f = found.frequency;
     std::sort(f.begin(), f.end());
     f.resize(6);
     lowest.push_back(f);
@@ -161,10 +162,10 @@ std::string section(const std::string& text, const std::string& from, const std:
 TEST(SubspaceIteration, PrintsRequestedEstimatesAndMovesTheShiftOnce) {
   quarzel_test::ScopedWorkDir dir;
   eigen_test::BarModel b = eigen_test::make_bar_model(40, 3, 100);
-  std::vector<double> modal_mass;
+  EigenModes found;
   std::string out;
-  ASSERT_TRUE(run_method(SUBSPACE, b, modal_mass, &out));
-  EXPECT_EQ(mode_num, 3);
+  ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
+  EXPECT_EQ(found.count(), 3);
   const int passes = count_of(out, "\niteration=") - 1;  // the last one is the summary line
   EXPECT_GE(passes, 7);
   EXPECT_EQ(count_of(out, "n_freq="), 3 * (passes - 1));
@@ -173,8 +174,8 @@ TEST(SubspaceIteration, PrintsRequestedEstimatesAndMovesTheShiftOnce) {
   EXPECT_NE(out.find("iteration=5\nShift K sparse\n  Shift frequency="), std::string::npos);
   EXPECT_EQ(count_of(out, "LU K_sparse complete\n"), 2);
   // The moved shift is C_EIGEN_SHIFT times the first estimate of iteration 4.
-  const std::string shift = section(out, "  Shift frequency=", "[Hz]");
-  EXPECT_NEAR(std::stod(shift.substr(18)), 0.001 * b.exact[0], 1e-3 * 0.001 * b.exact[0]);
+  const double shift_frequency = std::sqrt(found.shift) / (2 * M_PI);
+  EXPECT_NEAR(shift_frequency, 0.001 * b.exact[0], 1e-3 * 0.001 * b.exact[0]);
   EXPECT_NE(out.find("Subspace method completed\n"), std::string::npos);
 }
 
@@ -184,22 +185,22 @@ TEST(SubspaceIteration, SinglePassAndZeroShiftFactor) {
   quarzel_test::ScopedWorkDir dir;
   {
     eigen_test::BarModel b = eigen_test::make_bar_model(40, 4, 1);
-    std::vector<double> modal_mass;
+    EigenModes found;
     std::string out;
-    ASSERT_TRUE(run_method(SUBSPACE, b, modal_mass, &out));
+    ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
     EXPECT_EQ(count_of(out, "iteration=0\n"), 1);
     EXPECT_EQ(out.find("iteration=1\n"), std::string::npos);
     EXPECT_EQ(out.find("n_freq="), std::string::npos);
-    for (int k = 0; k < 4; k++) EXPECT_GE(n_freq[k], b.exact[k] * (1 - 1e-12)) << k;
+    for (int k = 0; k < 4; k++) EXPECT_GE(found.frequency[k], b.exact[k] * (1 - 1e-12)) << k;
   }
   {
     eigen_test::BarModel b = eigen_test::make_bar_model(40, 4, 100);
     C_EIGEN_SHIFT = 0.0;
-    std::vector<double> modal_mass;
+    EigenModes found;
     std::string out;
-    ASSERT_TRUE(run_method(SUBSPACE, b, modal_mass, &out));
+    ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
     EXPECT_NE(out.find("  Shift frequency=0.000000e+00[Hz]\n"), std::string::npos);
-    EXPECT_NEAR(n_freq[0], b.exact[0], 1e-6 * b.exact[0]);
+    EXPECT_NEAR(found.frequency[0], b.exact[0], 1e-6 * b.exact[0]);
   }
 }
 
@@ -211,9 +212,9 @@ TEST(EigenSolvers, TooFewFreeDofsFailWithoutTouchingResults) {
     if (method == LANCZOS) mode_num = 7;
     const int requested = mode_num;
     n_freq.assign(1, 42.0);
-    std::vector<double> modal_mass;
+    EigenModes found;
     std::string out;
-    EXPECT_FALSE(run_method(method, b, modal_mass, &out));
+    EXPECT_FALSE(run_method(method, b, found, &out));
     EXPECT_NE(out.find("Error:"), std::string::npos);
     EXPECT_EQ(n_freq, std::vector<double>(1, 42.0));
     EXPECT_EQ(mode_num, requested);
@@ -225,11 +226,11 @@ TEST(EigenSolvers, TooFewFreeDofsFailWithoutTouchingResults) {
 TEST(Lanczos, StepsFrequenciesAndPrintedRows) {
   quarzel_test::ScopedWorkDir dir;
   eigen_test::BarModel b = eigen_test::make_bar_model(40, 5, 100);
-  std::vector<double> modal_mass;
+  EigenModes found;
   std::string out;
-  ASSERT_TRUE(run_method(LANCZOS, b, modal_mass, &out));
-  EXPECT_EQ(mode_num, 100);
-  EXPECT_EQ(n_freq.size(), 100u);
+  ASSERT_TRUE(run_method(LANCZOS, b, found, &out));
+  EXPECT_EQ(found.count(), 100);
+  EXPECT_EQ(found.frequency.size(), 100u);
   const std::string natural = section(out, "Natural Frequency\n", "Calculate mode_vec");
   EXPECT_EQ(count_of(natural, "\n  "), 100);
   const std::string tmat = section(out, "Tmat\n", "  eig\n");
@@ -240,7 +241,7 @@ TEST(Lanczos, StepsFrequenciesAndPrintedRows) {
   EXPECT_NE(out.find("iteration=5\nShift K sparse\n  Shift frequency="), std::string::npos);
   EXPECT_NE(out.find("LU M_sparse\nmy_WWsky_HD_Msky\n"), std::string::npos);
   EXPECT_NE(out.find("Normalize mode_vec by modal mass\n"), std::string::npos);
-  for (double f : n_freq) EXPECT_TRUE(std::isfinite(f));
+  for (double f : found.frequency) EXPECT_TRUE(std::isfinite(f));
 }
 
 // A shift above the lowest modes (C_EIGEN_SHIFT > 1) gives theta < 0 for them; their
@@ -249,9 +250,9 @@ TEST(Lanczos, ModesBelowTheShiftKeepTheirFrequency) {
   quarzel_test::ScopedWorkDir dir;
   eigen_test::BarModel b = eigen_test::make_bar_model(40, 5, 100);
   C_EIGEN_SHIFT = 1.7;
-  std::vector<double> modal_mass;
-  ASSERT_TRUE(run_method(LANCZOS, b, modal_mass));
-  std::vector<double> f = n_freq;
+  EigenModes found;
+  ASSERT_TRUE(run_method(LANCZOS, b, found));
+  std::vector<double> f = found.frequency;
   std::sort(f.begin(), f.end());
   for (int k = 0; k < 5; k++) EXPECT_NEAR(f[k], b.exact[k], 1e-8 * b.exact[k]) << k;
 }
@@ -260,12 +261,12 @@ TEST(Lanczos, ModesBelowTheShiftKeepTheirFrequency) {
 TEST(Lanczos, StepsBeyondTheDofCountAreCappedAndStayOrthogonal) {
   quarzel_test::ScopedWorkDir dir;
   eigen_test::BarModel b = eigen_test::make_bar_model(10, 5, 100);  // 30 free DOFs
-  std::vector<double> modal_mass;
+  EigenModes found;
   std::string out;
-  ASSERT_TRUE(run_method(LANCZOS, b, modal_mass, &out));
+  ASSERT_TRUE(run_method(LANCZOS, b, found, &out));
   EXPECT_NE(out.find("  Lanczos steps limited to 30"), std::string::npos);
-  ASSERT_EQ(mode_num, 30);
-  std::vector<double> f = n_freq;
+  ASSERT_EQ(found.count(), 30);
+  std::vector<double> f = found.frequency;
   std::sort(f.begin(), f.end());
   for (int k = 0; k < 30; k++) EXPECT_NEAR(f[k], b.exact[k], 1e-7 * b.exact[k]) << k;
 }
@@ -277,9 +278,9 @@ TEST(Lanczos, IndefiniteMassStopsWithoutResults) {
   for (int r = 0; r < b.p.n; r++)
     if (r == 7) b.p.M[b.p.rows.diag_pos[r]] = -1.0;
   n_freq.assign(1, 42.0);
-  std::vector<double> modal_mass;
+  EigenModes found;
   std::string out;
-  EXPECT_FALSE(run_method(LANCZOS, b, modal_mass, &out));
+  EXPECT_FALSE(run_method(LANCZOS, b, found, &out));
   EXPECT_NE(out.find("[M] is not positive define at 7th row\n"), std::string::npos);
   EXPECT_EQ(out.find("Lanczos Start:"), std::string::npos);
   EXPECT_EQ(n_freq, std::vector<double>(1, 42.0));
@@ -328,17 +329,17 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
     if (c.free_flag) bc_num = 0;
     N_THREADS = runs.size() == 2 ? 3 : 1;
     std::strcpy(SOLVER, solver);
-    std::vector<double> modal_mass;
+    EigenModes found;
     Run r;
-    const bool ok = run_method(LANCZOS, b, modal_mass, &r.out);
+    const bool ok = run_method(LANCZOS, b, found, &r.out);
     std::strcpy(SOLVER, "SKYLINE");
     ASSERT_TRUE(ok) << r.out;
     EXPECT_EQ(r.out.find("Solver: SPARSE") != std::string::npos, runs.size() > 0);
-    r.ritz = n_freq;
-    const std::vector<int> order = ascending(n_freq);
+    r.ritz = found.frequency;
+    const std::vector<int> order = ascending(found.frequency);
     for (int k = 0; k < modes; k++) {
-      r.f.push_back(n_freq[order[k]]);
-      r.phi.push_back(eigen_test::free_mode(b, order[k]));
+      r.f.push_back(found.frequency[order[k]]);
+      r.phi.push_back(eigen_test::free_mode(b, found.shape, order[k]));
       if (!b.exact.empty()) {
         EXPECT_NEAR(r.f[k], b.exact[k], 1e-9 * b.exact[k]) << solver << " mode " << k;
       }
@@ -346,7 +347,7 @@ TEST_P(LanczosPaths, SkylineAndSparseAgree) {
           << solver << " mode " << k;
     }
     EXPECT_EQ(r.out.find("Lanczos space closed after 4 steps") != std::string::npos, c.springs);
-    EXPECT_EQ(mode_num, c.springs ? 4 : c.lumped ? 100 : 60);
+    EXPECT_EQ(found.count(), c.springs ? 4 : c.lumped ? 100 : 60);
     runs.push_back(r);
   }
   const Run &sky = runs[0], &sparse = runs[1];

@@ -39,7 +39,9 @@ const char* const nonlinear_model =
 struct StoreState {
   std::vector<double> node_xyz, mode_vec, node_n_dir, node_cur, loads;
   std::vector<int> ele_node, mode_order;
-  int point_num, fn, fn_free, diag_num, mode_num, ana_type, ti_current;
+  int point_num, fn, fn_free, diag_num, mode_num;
+  AnalysisType ana_type;
+  int ti_current;
   double time, end_time;
   bool operator==(const StoreState& o) const {
     return node_xyz == o.node_xyz && mode_vec == o.mode_vec && node_n_dir == o.node_n_dir &&
@@ -93,6 +95,9 @@ class AnalysisThreadTest : public QObject {
  private:
   MainWindow* window_ = nullptr;
 
+  // The status bar's Cancel button (the docks have buttons of their own).
+  QPushButton* cancel_button() { return window_->findChild<QPushButton*>("cancel"); }
+
   void wait_for_command() { QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 120000); }
 
   // A whole static run, quietly; how long it took (the yardstick of a cancel's delay).
@@ -143,7 +148,7 @@ class AnalysisThreadTest : public QObject {
     const QMetaObject::Connection watch =
         connect(window_, &MainWindow::progressReported, [&](const QString& p, double) {
           if (clicked || !p.startsWith(phase)) return;
-          window_->findChild<QPushButton*>()->click();  // Cancel
+          cancel_button()->click();
           clicked = true;
         });
     StdoutCapture out;
@@ -219,7 +224,7 @@ class AnalysisThreadTest : public QObject {
     QVERIFY(window_->statusState().startsWith("Static finished in "));
     QVERIFY(window_->analysisMenu()->isEnabled());
     QVERIFY(&window_->view()->shown() == &model_store);
-    QCOMPARE(ana_type, 1);
+    QCOMPARE(ana_type, quarzel::AnalysisType::linear_static);
   }
 
   // While the worker solves, the view shows the result it held before and follows the camera,
@@ -250,7 +255,7 @@ class AnalysisThreadTest : public QObject {
     action_named("Iso")->trigger();
     drawn_changed();
     QVERIFY(window_->commandRunning());
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
     window_->viewAction(1)->trigger();
     window_->contourAction(4)->trigger();  // Mises Stress again
@@ -274,7 +279,7 @@ class AnalysisThreadTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(window_->progressPhase().startsWith("factorisation"), 60000);
     QElapsedTimer clock;
     clock.start();
-    window_->findChild<QPushButton*>()->click();  // Cancel
+    cancel_button()->click();
     wait_for_command();
     // A cancel that waited for the factorisation would take most of a whole run.
     QVERIFY2(clock.elapsed() < full_run_ms / 2,

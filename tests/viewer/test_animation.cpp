@@ -42,7 +42,7 @@ class AnimationTest : public QObject {
   }
 
   void eigen_mode_oscillates_with_a_fifth_of_the_model_size() {
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     mode_order = {2, 0, 1};
     i_anime = 1;  // shows vector 2
     const int len = 3 * point_num;
@@ -63,7 +63,7 @@ class AnimationTest : public QObject {
   }
 
   void mode_scale_doubles_the_eigen_amplitude_and_scales_every_displacement() {
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     mode_order = {0, 1, 2};
     i_anime = 2;
     frame_setup.phase = 19;  // the next frame is at the top of the cycle
@@ -83,7 +83,7 @@ class AnimationTest : public QObject {
     const Case cases[] = {{1, 3, 0}, {2, 2, 1}, {3, 3, 2}};
     for (const Case& c : cases)
       for (float scale : {1.0f, 2.0f, 0.1f, 1e6f}) {
-        ana_type = c.ana;
+        ana_type = static_cast<AnalysisType>(c.ana);
         i_anime = c.frame;
         animation_on = 0;
         mode_scale = scale;
@@ -96,7 +96,7 @@ class AnimationTest : public QObject {
   }
 
   void zero_mode_shows_the_undeformed_mesh() {
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     std::fill(mode_vec.begin(), mode_vec.end(), 0.0);
     set_up_frame(model_store, frame_setup);
     QCOMPARE(frame_setup.scale, 0.0);
@@ -104,7 +104,7 @@ class AnimationTest : public QObject {
   }
 
   void eigen_colours_pulse_with_the_oscillation() {
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     mode_order = {0, 1, 2};
     i_anime = 1;
     ContourFrame top, half;
@@ -131,7 +131,7 @@ class AnimationTest : public QObject {
     for (const Case& c : cases) {
       viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1, c.steps);
       fill_results();
-      ana_type = c.ana;
+      ana_type = static_cast<AnalysisType>(c.ana);
       i_anime = c.steps;
       start_animation_command(model_store);
       QCOMPARE(i_anime, 1);
@@ -150,7 +150,7 @@ class AnimationTest : public QObject {
   // is picked, and the analysis time stays where the run left it.
   void explicit_playback_gives_each_frame_its_time() {
     viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1, 5);
-    ana_type = 3;
+    ana_type = AnalysisType::explicit_dynamics;
     d_time = 1e-3;
     output_frequency = 25;
     quarzel::time = 0.1;
@@ -179,7 +179,7 @@ class AnimationTest : public QObject {
     for (const Case& c : cases) QCOMPARE(clamp_anime_frame(model_store, c.typed), c.shown);
     mode_num = 3;
     i_anime = 7;
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     set_up_frame(model_store, frame_setup);
     QCOMPARE(i_anime, 3);
   }

@@ -1,6 +1,7 @@
 // Camera interaction of the view: panning and zooming by mouse drags, the quaternion
 // trackball against independent axis-angle rotations, and what a resize keeps.
 #include <cmath>
+#include <tuple>
 
 #include "viewer/gl_widget.h"
 #include "viewer/trackball.h"
@@ -60,28 +61,52 @@ class CameraTest : public QObject {
     rotate_mode = 0;
   }
 
-  void drags_pan_and_zoom_in_model_units() {
+  // A pan moves the model's centre on the screen with the cursor, pixel for pixel, at any
+  // zoom; a right drag zooms by L/600 per pixel.
+  void drags_pan_with_the_cursor_and_zoom() {
     struct Case {
       Qt::MouseButton button;
       QPoint from, to;
-      double x, y, z;
+      double zoom;  // view_shift z before the drag
     };
-    // max_length 2: x moves L/800 per pixel, y and zoom L/600 per pixel.
     const Case cases[] = {
-        {Qt::LeftButton, {100, 100}, {200, 100}, 0.25, 0.0, 0.0},
-        {Qt::LeftButton, {100, 100}, {100, 160}, 0.0, -0.2, 0.0},
-        {Qt::RightButton, {100, 100}, {100, 160}, 0.0, 0.0, -0.2},
-        {Qt::RightButton, {100, 160}, {130, 100}, 0.0, 0.0, 0.2},
+        {Qt::LeftButton, {100, 100}, {200, 100}, 0.0},
+        {Qt::LeftButton, {100, 100}, {100, 160}, 0.0},
+        {Qt::LeftButton, {100, 100}, {170, 60}, -3.0},
+        {Qt::MiddleButton, {100, 100}, {60, 130}, 1.5},
     };
+    for (int c = 0; c < 6; c++) size_info[c] = c < 3 ? -1.0 : 1.0;
+    const double centre[3] = {0, 0, 0};
     for (const Case& c : cases) {
       init();
+      view_shift[2] = c.zoom;
+      const QPoint before = viewer_test::project_unrotated(centre, 400, 300);
       drag(c.button, c.from, c.to);
-      QVERIFY(std::fabs(view_shift[0] - c.x) < 1e-12);
-      QVERIFY(std::fabs(view_shift[1] - c.y) < 1e-12);
-      QVERIFY(std::fabs(view_shift[2] - c.z) < 1e-12);
+      const QPoint moved = viewer_test::project_unrotated(centre, 400, 300) - before;
+      QVERIFY2(std::abs(moved.x() - (c.to - c.from).x()) <= 1 &&
+                   std::abs(moved.y() - (c.to - c.from).y()) <= 1,
+               qPrintable(QString("moved %1, %2").arg(moved.x()).arg(moved.y())));
+      QCOMPARE(view_shift[2], c.zoom);
       const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
       compare_matrices(trackball.matrix, identity);
     }
+    for (const auto& [from, to, z] : {std::tuple{QPoint(100, 100), QPoint(100, 160), -0.2},
+                                      std::tuple{QPoint(100, 160), QPoint(130, 100), 0.2}}) {
+      init();
+      drag(Qt::RightButton, from, to);
+      QVERIFY(std::fabs(view_shift[2] - z) < 1e-12);
+    }
+  }
+
+  // One drag length turns the model as far up and down as across: a fifth of the width.
+  void vertical_and_horizontal_drags_turn_alike() {
+    rotate_mode = 1;
+    translate_mode = 0;
+    drag(Qt::LeftButton, {100, 100}, {100, 180});  // 80 px of a 400 px wide view: 72 degrees
+    double expected[16];
+    const double x_axis[3] = {1, 0, 0};
+    axis_angle_matrix(x_axis, 2 * M_PI * 80 / 400, expected);
+    compare_matrices(trackball.matrix, expected);
   }
 
   void half_width_drag_turns_half_a_turn_about_the_vertical() {
@@ -123,16 +148,16 @@ class CameraTest : public QObject {
   }
 
   void drags_compose_as_axis_angle_rotations() {
-    // Direct calls on a 400 × 300 viewport: a drag (du, dv) in viewport units turns by 2π·a
-    // about (dv, du, 0)/a, applied after the rotation already there.
+    // Direct calls on a 400 × 300 viewport: a drag (du, dv) in units of the viewport's width
+    // turns by 2π·a about (dv, du, 0)/a, applied after the rotation already there.
     Trackball tb;
     trackball_reset(tb);
     trackball_set_viewport(tb, 400, 300);
     trackball_start(tb, 0, 0);
-    trackball_stop(tb, 0, 75);  // v = 0.25: a quarter turn about x
+    trackball_stop(tb, 0, 100);  // v = 0.25 (of the width): a quarter turn about x
     trackball_start(tb, 10, 10);
-    trackball_stop(tb, 40, 50);  // u = 0.075, v = 0.1333…
-    const double u = 30.0 / 400, v = 40.0 / 300, a = std::hypot(u, v);
+    trackball_stop(tb, 40, 50);  // u = 0.075, v = 0.1
+    const double u = 30.0 / 400, v = 40.0 / 400, a = std::hypot(u, v);
     double first[16], second[16], product[16];
     const double x_axis[3] = {1, 0, 0}, axis[3] = {v / a, u / a, 0};
     axis_angle_matrix(x_axis, M_PI / 2, first);
@@ -160,7 +185,7 @@ class CameraTest : public QObject {
     view_->grabFramebuffer();
     QCOMPARE(view_->aspect(), 2.0f);
     QCOMPARE(trackball.scale[0], 1.0 / 500);
-    QCOMPARE(trackball.scale[1], 1.0 / 250);
+    QCOMPARE(trackball.scale[1], 1.0 / 500);
     compare_matrices(trackball.matrix, before);
     for (int c = 0; c < 3; c++) QCOMPARE(view_shift[c], shift[c]);
     view_->resize(400, 300);

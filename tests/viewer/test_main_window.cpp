@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <cmath>
 #include <fstream>
@@ -97,7 +98,7 @@ class MainWindowTest : public QObject {
     QTest::qWait(300);
     QCOMPARE(paints.count, 0);
     viewer_test::fill_block_model(2, 1, 1, 2, 1, 1, 1, 1);
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
     mode_vec[3] = 1.0;
     window_->view()->update();
     QTRY_VERIFY(paints.count >= 4);
@@ -115,7 +116,7 @@ class MainWindowTest : public QObject {
     window_->contourAction(4)->trigger();
     set_start_store();
     result_shown = 0;
-    ana_type = 0;
+    ana_type = AnalysisType::eigen;
   }
 
   // The menus keep their texts in order; every item of a menu has a mnemonic no other item of
@@ -127,10 +128,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(plain(action_texts("&Model")),
              QStringList({"Open Model File", "Update Model", "Open Result File", "Open Disp. File",
                           "Exit"}));
-    QCOMPARE(plain(action_texts("&View")),
-             QStringList({"Node", "Shape", "Wire", "Fem", "Axes", "Part Axes", "B.C.", "Text",
-                          "Force", "Rigid Element", "Rigid Wall", "Element Contact", "Contour Bar",
-                          "Part Name", "Dimension", "Fem infomation", "", "Camera", "Messages"}));
+    QCOMPARE(plain(action_texts("&View")), QStringList({"Node",
+                                                        "Shape",
+                                                        "Wire",
+                                                        "Fem",
+                                                        "Axes",
+                                                        "Part Axes",
+                                                        "B.C.",
+                                                        "Text",
+                                                        "Force",
+                                                        "Rigid Element",
+                                                        "Rigid Wall",
+                                                        "Element Contact",
+                                                        "Contour Bar",
+                                                        "Part Name",
+                                                        "Dimension",
+                                                        "Fem infomation",
+                                                        "",
+                                                        "Camera",
+                                                        "Messages",
+                                                        "History"}));
     QCOMPARE(plain(action_texts("&Analysis")),
              QStringList({"Static", "Eigen(Subspace)", "Eigen(Lanczos)", "Explicit",
                           "Explicit(Real Time)", "Nonlinear Static", "", "Run Last Analysis"}));
@@ -140,7 +157,7 @@ class MainWindowTest : public QObject {
              QStringList({"Disp. Mag.", "Disp. x", "Disp. y", "Disp. z", "Mises Stress",
                           "Stress xx", "Stress yy", "Stress zz", "Stress xy", "Stress yz",
                           "Stress xz", "Strain xx", "Strain yy", "Strain zz", "Strain xy",
-                          "Strain yz", "Strain xz", "Part Color"}));
+                          "Strain yz", "Strain xz", "Part Color", "Plastic Strain"}));
     for (QMenu* menu : window_->findChildren<QMenu*>()) {
       QStringList keys;
       int without = 0;
@@ -240,13 +257,37 @@ class MainWindowTest : public QObject {
         {Qt::Key_T, 1, 0, "keyPressEvent:\n   t\n"},
         {Qt::Key_Space, 1, 0, "keyPressEvent:\n"},
     };
+    QAction* rotate = nullptr;
+    for (QAction* a : window_->findChildren<QAction*>())
+      if (a->text() == "Rotate (R)") rotate = a;
+    QVERIFY(rotate);
     for (const Case& c : cases) {
       StdoutCapture out;
       QTest::keyClick(window_, c.key);
       QCOMPARE(QString::fromStdString(out.text()), QString(c.log));
       QCOMPARE(translate_mode, c.translate);
       QCOMPARE(rotate_mode, c.rotate);
+      // The tool bar's toggle and the status bar show the mode.
+      QCOMPARE(rotate->isChecked(), c.rotate == 1);
+      bool shown = false;
+      for (QLabel* l : window_->statusBar()->findChildren<QLabel*>())
+        shown = shown || l->text() == (c.rotate ? "left drag: rotate (T: pan)"
+                                                : "left drag: pan (R: rotate)");
+      QVERIFY(shown);
     }
+    // R goes to the window also from a spin box, which keeps its value.
+    QSpinBox* box = window_->findChildren<QSpinBox*>()[0];
+    box->setFocus();
+    const int value = box->value();
+    {
+      StdoutCapture quiet;
+      QTest::keyClick(box, Qt::Key_R);
+    }
+    QCOMPARE(rotate_mode, 1);
+    QCOMPARE(box->value(), value);
+    rotate->trigger();  // the toggle itself: back to panning
+    QCOMPARE(translate_mode, 1);
+    window_->view()->setFocus();
   }
 
   void r_then_drag_rotates_and_t_pans() {
@@ -265,7 +306,8 @@ class MainWindowTest : public QObject {
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, {10, 20});
     QTest::mouseMove(view, {110, 20});
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, {110, 20});
-    QVERIFY(std::fabs(view_shift[0] - 100 * max_length / 800) < 1e-12);
+    QVERIFY(std::fabs(view_shift[0] -
+                      100 * pixel_size_at_centre(max_length, view_shift, view->height())) < 1e-12);
     QVERIFY(std::fabs(trackball.matrix[0] - std::cos(2 * M_PI * u)) < 1e-9);
   }
 
@@ -400,7 +442,7 @@ class MainWindowTest : public QObject {
       QTRY_VERIFY(!window_->commandRunning());
     }
     QCOMPARE(element_num, 2);
-    ana_type = 2;
+    ana_type = AnalysisType::nonlinear_static;
     mode_num = 4;
     mode_order = {0, 1, 2, 3};
     mode_vec.assign(4 * static_cast<size_t>(fn), 0.0);
@@ -410,7 +452,7 @@ class MainWindowTest : public QObject {
       StdoutCapture quiet;
       QVERIFY(write_disp_file());
     }
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     mode_num = 1;
     mode_vec.assign(fn, 0.0);
     {
@@ -418,7 +460,7 @@ class MainWindowTest : public QObject {
       window_->openDispFile("log/disp_two_blocks.txt");
       QVERIFY2(out.text().find("FILE CLOSE !!\n") != std::string::npos, out.text().c_str());
     }
-    QCOMPARE(ana_type, 2);
+    QCOMPARE(ana_type, quarzel::AnalysisType::nonlinear_static);
     QCOMPARE(mode_num, 4);
     window_->start_animation();
     QList<int> frames;
@@ -436,7 +478,7 @@ class MainWindowTest : public QObject {
   // The export action asks for a folder; cancelled, nothing is written; a folder gets the grid
   // and its collection, named after the model.
   void vtk_export_asks_for_a_folder_and_writes_into_it() {
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     mode_num = 6;
     mode_vec.assign(18 * static_cast<size_t>(point_num), 0.0);
     QDir("vtk_out").removeRecursively();

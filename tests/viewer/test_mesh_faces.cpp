@@ -10,7 +10,7 @@ namespace {
 // Two 4-node tetrahedra sharing the face (1, 2, 3); with mid-side nodes when quadratic.
 void fill_two_tets(bool quadratic) {
   viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1);
-  element_type = quadratic ? 2 : 1;
+  element_type = quadratic ? ElementType::tetra10 : ElementType::tetra4;
   element_num = 2;
   point_num = quadratic ? 14 : 5;
   node_xyz.assign(3 * point_num, 0.0);
@@ -52,6 +52,23 @@ class MeshFacesTest : public QObject {
       const int grid_edges = c.nx * (c.ny + 1) * (c.nz + 1) + (c.nx + 1) * c.ny * (c.nz + 1) +
                              (c.nx + 1) * (c.ny + 1) * c.nz;
       QCOMPARE(static_cast<int>(all.edges.size() / 2), grid_edges);
+    }
+  }
+
+  // Surface triangles held as hexahedra with repeated nodes (STL parts) are drawn: one face
+  // each, opaque or not, and their three edges.
+  void surface_triangles_keep_one_face_each() {
+    viewer_test::fill_block_model(1, 1, 1, 1, 1, 1, 1);
+    element_num = 2;
+    point_num = 6;
+    node_xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1};
+    ele_node = {1, 2, 3, 1, 1, 1, 1, 1, 4, 5, 6, 4, 4, 4, 4, 4};
+    p_ele_part_id = {0, 0};
+    for (bool exterior : {false, true}) {
+      MeshFaces faces;
+      build_mesh_faces(model_store, exterior, faces);
+      QCOMPARE(faces.face_count(), 2);
+      QCOMPARE(static_cast<int>(faces.edges.size() / 2), 6);
     }
   }
 

@@ -1,6 +1,8 @@
 // What the view puts into its framebuffer: background, colour bar, contour colours at nodes
 // of known value, part colours, hidden parts, translucency, and the PNG snapshot.
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 #include "app/window_main.h"
 #include "model/explicit_tables.h"
@@ -16,6 +18,15 @@ constexpr int width = 400, height = 300;
 bool near(QRgb c, int r, int g, int b, int tol) {
   return std::abs(qRed(c) - r) <= tol && std::abs(qGreen(c) - g) <= tol &&
          std::abs(qBlue(c) - b) <= tol;
+}
+
+// A lit face shows its colour scaled by its light: with the strongest component brought back to
+// 255 it is the map or part colour, and it is never darker than half of it.
+bool lit_near(QRgb c, int r, int g, int b, int tol) {
+  const int top = std::max({qRed(c), qGreen(c), qBlue(c)});
+  if (top < 120) return false;
+  const auto scaled = [top](int v) { return static_cast<int>(std::lround(255.0 * v / top)); };
+  return near(qRgb(scaled(qRed(c)), scaled(qGreen(c)), scaled(qBlue(c))), r, g, b, tol);
 }
 
 QString describe(QRgb c) {
@@ -51,8 +62,16 @@ class RenderTest : public QObject {
   QImage grab() { return view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
 
   void expect_pixel(const QImage& img, QPoint p, int r, int g, int b, int tol = 3) {
+    check_pixel(img, p, r, g, b, tol, near);
+  }
+  // A face's colour, whatever its light.
+  void expect_lit(const QImage& img, QPoint p, int r, int g, int b, int tol = 3) {
+    check_pixel(img, p, r, g, b, tol, lit_near);
+  }
+  void check_pixel(const QImage& img, QPoint p, int r, int g, int b, int tol,
+                   bool (*same)(QRgb, int, int, int, int)) {
     const QRgb c = img.pixel(p);
-    QVERIFY2(near(c, r, g, b, tol),
+    QVERIFY2(same(c, r, g, b, tol),
              qPrintable(QString("pixel (%1, %2) is %3, expected (%4, %5, %6)")
                             .arg(p.x())
                             .arg(p.y())
@@ -82,6 +101,8 @@ class RenderTest : public QObject {
 
   void colour_bar_runs_from_blue_to_red() {
     view_contour_bar = 1;
+    for (int n = 0; n < point_num; n++) mode_vec[3 * n] = 1e-9 * (1.0 + node_xyz[3 * n]);
+    contour_type = 1;
     const QImage img = grab();
     const int x = static_cast<int>(0.875 * width);
     expect_pixel(img, {x, static_cast<int>(height * (1 - 0.11))}, 0, 0, 255, 30);
@@ -101,13 +122,15 @@ class RenderTest : public QObject {
     for (int n = 0; n < point_num; n++) mode_vec[3 * n] = 1e-9 * (1.0 + node_xyz[3 * n]);
     contour_type = 1;
     const QImage img = grab();
-    expect_pixel(img, front(0.25, 0.5), 0, 255, 255, 8);   // t = 0.25 cyan
-    expect_pixel(img, front(0.5, 0.5), 0, 255, 0, 8);      // t = 0.5 green
-    expect_pixel(img, front(0.75, 0.5), 255, 255, 0, 8);   // t = 0.75 yellow
-    expect_pixel(img, front(0.02, 0.25), 0, 20, 255, 20);  // near t = 0 blue
+    expect_lit(img, front(0.25, 0.5), 0, 255, 255, 8);   // t = 0.25 cyan
+    expect_lit(img, front(0.5, 0.5), 0, 255, 0, 8);      // t = 0.5 green
+    expect_lit(img, front(0.75, 0.5), 255, 255, 0, 8);   // t = 0.75 yellow
+    expect_lit(img, front(0.02, 0.25), 0, 20, 255, 20);  // near t = 0 blue
   }
 
-  void opaque_shape_fill_leaves_the_contour_of_its_mesh_visible() {
+  // The undeformed shape is an outline: it hides nothing of the contour of its mesh, and where
+  // the mesh is not drawn only its lines show.
+  void shape_outline_hides_nothing() {
     // The saved part's block outline coincides with the mesh surface of the whole block.
     PartInfo shape = viewer_test::make_part("block", 1, 0, 1);
     shape.part_type = 0;
@@ -120,11 +143,10 @@ class RenderTest : public QObject {
     for (int n = 0; n < point_num; n++) mode_vec[3 * n] = 1e-9 * (1.0 + node_xyz[3 * n]);
     contour_type = 1;
     QImage img = grab();
-    expect_pixel(img, front(0.25, 0.5), 0, 255, 255, 8);
-    // Without the mesh the shape's own fill shows.
+    expect_lit(img, front(0.25, 0.5), 0, 255, 255, 8);
     view_fem = 0;
     img = grab();
-    expect_pixel(img, front(0.375, 0.625), 255, 0, 255, 3);
+    expect_pixel(img, front(0.375, 0.625), 230, 230, 230, 1);
   }
 
   void hole_part_shows_only_its_outline() {
@@ -146,6 +168,7 @@ class RenderTest : public QObject {
     QVERIFY(dark >= 1);
   }
 
+  // A wall is drawn see-through over what lies behind it: the block shows through it, tinted.
   void rigid_walls_follow_time_and_the_support_toggle() {
     RigidWall wall{};
     wall.wall_type = 1;
@@ -161,44 +184,48 @@ class RenderTest : public QObject {
     contour_type = 1;
     const double centre[3] = {0.75, 0.75, 0.3};
     const QPoint at = viewer_test::project_unrotated(centre, width, height);
+    view_bc = 0;
+    const QRgb bare = grab().pixel(at);
+    QVERIFY(lit_near(bare, 0, 0, 255, 3));  // the blue part, behind where the wall will be
     struct Case {
       int bc, wall_toggle;
       double t;
-      int r, g, b;
+      bool wall_seen;
     };
     const Case cases[] = {
-        {1, 1, 0.0, 128, 128, 128},
-        {1, 0, 0.0, 128, 128, 128},  // the Rigid Wall toggle draws nothing of its own
-        {0, 1, 0.0, 0, 0, 255},      // without B.C. the block behind shows
-        {1, 1, 0.5, 0, 0, 255},      // at time 0.5 the wall has moved 0.5 along x
+        {1, 1, 0.0, true},
+        {1, 0, 0.0, true},   // the Rigid Wall toggle draws nothing of its own
+        {0, 1, 0.0, false},  // without B.C. the block shows bare
+        {1, 1, 0.5, false},  // at time 0.5 the wall has moved 0.5 along x
     };
     for (const Case& c : cases) {
       view_bc = c.bc;
       view_rigid_wall = c.wall_toggle;
       quarzel::time = c.t;
-      expect_pixel(grab(), at, c.r, c.g, c.b, 2);
+      const QRgb seen = grab().pixel(at);
+      QCOMPARE(seen != bare, c.wall_seen);
+      if (c.wall_seen)  // tinted, and the part still shows through
+        QVERIFY2(qBlue(seen) > qRed(seen) + 40 && qRed(seen) > 40, qPrintable(describe(seen)));
     }
     rigid_wall.clear();
     rigid_wall_num = 0;
     quarzel::time = 0.0;
   }
 
-  void box_support_hides_the_mesh_when_opaque_and_blends_when_translucent() {
+  void box_support_blends_over_the_mesh() {
     BoundaryCondition box{};
-    box.kind = 2;
-    box.axis = 3;
+    box.kind = SupportKind::volume;
+    box.axis = SupportAxis::xyz;
     const double region[6] = {0.55, 0.95, 0.55, 0.95, 0.3, 0.4};  // in front of the block
     std::copy(region, region + 6, box.value);
+    contour_type = 1;
+    const QPoint at = front(0.75, 0.75);
+    const QRgb bare = grab().pixel(at);
     bc = {box};
     bc_num = 1;
     view_bc = 1;
-    contour_type = 1;
-    const QPoint at = front(0.75, 0.75);
-    expect_pixel(grab(), at, 128, 128, 128, 2);
-    // At 0.5 the grey box's front and back faces blend over the translucent block.
-    model_trans = 0.5f;
     const QRgb c = grab().pixel(at);
-    QVERIFY2(qBlue(c) > qRed(c) + 20 && qRed(c) > 40, qPrintable(describe(c)));
+    QVERIFY2(c != bare && qBlue(c) > 60 && qRed(c) > 40, qPrintable(describe(c)));
     bc.clear();
     bc_num = 0;
   }
@@ -206,8 +233,8 @@ class RenderTest : public QObject {
   void all_zero_values_show_the_part_colours() {
     contour_type = 1;
     const QImage img = grab();
-    expect_pixel(img, front(0.25, 0.5), 255, 0, 0);
-    expect_pixel(img, front(0.75, 0.5), 0, 0, 255);
+    expect_lit(img, front(0.25, 0.5), 255, 0, 0);
+    expect_lit(img, front(0.75, 0.5), 0, 0, 255);
   }
 
   void part_colour_contour_is_lit_in_the_part_colour() {
@@ -218,41 +245,48 @@ class RenderTest : public QObject {
     QVERIFY2(qRed(left) > 40 && qGreen(left) < 5 && qBlue(left) < 5, qPrintable(describe(left)));
     QVERIFY2(qBlue(right) > 40 && qRed(right) < 5 && qGreen(right) < 5,
              qPrintable(describe(right)));
-    // Its material is opaque whatever Model Trans says.
+    // Model Trans makes it see-through too.
     model_trans = 0.5f;
-    QCOMPARE(grab().pixel(front(0.25, 0.5)), left);
+    const QRgb through = grab().pixel(front(0.25, 0.5));
+    QVERIFY2(through != left && qGreen(through) > 5 && qRed(through) > qGreen(through) + 40,
+             qPrintable(describe(through)));
   }
 
-  void lit_shading_does_not_depend_on_the_element_size() {
+  // The same scene in metres, in centimetres and ten times larger is lit alike (the light
+  // stays one model size off the model whatever its size), and never near black.
+  void lit_shading_does_not_depend_on_the_model_size() {
     contour_type = 17;
-    QRgb colour[2];
-    for (int k = 0; k < 2; k++) {
-      const double scale = k == 0 ? 1.0 : 0.01;  // the same scene in metres and in centimetres
+    QRgb colour[3];
+    const double scales[3] = {1.0, 0.01, 10.0};
+    for (int k = 0; k < 3; k++) {
+      const double scale = scales[k];
       viewer_test::fill_block_model(4, 4, 1, scale, scale, 0.25 * scale, 2);
       view_shift[2] = -1.5 * scale;
-      for (float& l : light_pos) l = static_cast<float>(max_length);
       const double p[3] = {0.25 * scale, 0.5 * scale, 0.25 * scale};
       colour[k] = grab().pixel(viewer_test::project_unrotated(p, width, height));
+      QVERIFY2(near(colour[k], qRed(colour[0]), qGreen(colour[0]), qBlue(colour[0]), 2),
+               qPrintable(describe(colour[0]) + " vs " + describe(colour[k])));
     }
-    QVERIFY2(near(colour[0], qRed(colour[1]), qGreen(colour[1]), qBlue(colour[1]), 2),
-             qPrintable(describe(colour[0]) + " vs " + describe(colour[1])));
-    for (float& l : light_pos) l = 1.0f;
+    QVERIFY2(qRed(colour[0]) > 140, qPrintable(describe(colour[0])));
   }
 
   void hidden_part_draws_nothing() {
     part[1].visible = 0;
     const QImage img = grab();
-    expect_pixel(img, front(0.25, 0.5), 255, 0, 0);
+    expect_lit(img, front(0.25, 0.5), 255, 0, 0);
     expect_pixel(img, front(0.75, 0.5), 230, 230, 230, 1);
   }
 
   void translucent_mesh_blends_over_the_background() {
     model_trans = 0.5f;
     const QImage img = grab();
-    // Inside an element's outline only the front and back faces lie on the line of sight:
-    // two blends over the background give 0.75 part colour + 0.25 grey.
-    expect_pixel(img, front(0.375, 0.625), 249, 58, 58, 4);
-    expect_pixel(img, front(0.625, 0.625), 58, 58, 249, 4);
+    // Inside an element's outline only the front and back faces lie on the line of sight: two
+    // blends of the lit part colour over the grey background, which shows through.
+    const QRgb red = img.pixel(front(0.375, 0.625)), blue = img.pixel(front(0.625, 0.625));
+    QVERIFY2(qRed(red) > qGreen(red) + 80 && qGreen(red) > 30 && qGreen(red) == qBlue(red),
+             qPrintable(describe(red)));
+    QVERIFY2(qBlue(blue) > qGreen(blue) + 80 && qGreen(blue) > 30 && qGreen(blue) == qRed(blue),
+             qPrintable(describe(blue)));
   }
 
   void wire_and_nodes_are_drawn_black_and_magenta() {
@@ -269,13 +303,13 @@ class RenderTest : public QObject {
       for (int dx = -2; dx <= 2; dx++)
         magenta += near(img.pixel(node + QPoint(dx, dy)), 255, 0, 255, 10);
     QVERIFY(magenta >= 1);
-    expect_pixel(img, front(0.4, 0.6), 255, 0, 0);
+    expect_lit(img, front(0.4, 0.6), 255, 0, 0);
   }
 
   void forces_rigid_elements_and_contact_regions_in_their_colours() {
     // A node force along +x on the front face, a rigid box and a contact box in front of it.
     ApplyForce f{};
-    f.type = 0;
+    f.type = ForceType::node;
     f.dir = 0;
     f.node = 0;
     const double point[3] = {0.5, 0.9, 0.25};
@@ -325,7 +359,7 @@ class RenderTest : public QObject {
     n_freq.clear();
     node_n_dir.clear();
     for (int ana : {0, 1, 2, 3}) {
-      ana_type = ana;
+      ana_type = static_cast<AnalysisType>(ana);
       for (int q : {-1, 0, 4, 16, 17}) {
         contour_type = q;
         i_anime = 0;
@@ -333,7 +367,7 @@ class RenderTest : public QObject {
       }
     }
     rigid_wall_num = element_contact_num = 0;
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
   }
 
   void snapshot_writes_a_png_of_the_view() {
@@ -347,7 +381,7 @@ class RenderTest : public QObject {
     QVERIFY2(near(img.pixel(3, 3), 230, 230, 230, 1), qPrintable(describe(img.pixel(3, 3))));
     QVERIFY(!render_snapshot(1, argv, "no_such_dir/shot.png"));
     // A load-step history is shown at its last step.
-    ana_type = 2;
+    ana_type = AnalysisType::nonlinear_static;
     i_anime = 1;
     QVERIFY(render_snapshot(1, argv, "history.png"));
     QCOMPARE(i_anime, mode_num);

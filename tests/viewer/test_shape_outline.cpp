@@ -127,8 +127,31 @@ class ShapeOutlineTest : public QObject {
             std::fabs(side[2] - 30) < 1e-9);
   }
 
+  // The rounded edge and the fillet: legs of R along x and y from the corner, the arc of
+  // radius R about (R, R) between their ends, extruded over L.
+  void rounded_edge_and_fillet_outline_their_corner() {
+    for (int type : {2002, 2003}) {
+      const ShapeOutline s = part_shape_outline(shape(type, {0.5, 2.0}));
+      QCOMPARE(s.faces.size(), size_t(2 + 92));  // two caps, two legs and 90 strips of the arc
+      int on_arc = 0;
+      for (const auto& face : s.faces)
+        for (const Point3& p : face) {
+          // (the arc turns by the ten-digit pi of the part angles)
+          QVERIFY(p[0] >= -1e-9 && p[0] <= 0.5 + 1e-9 && p[1] >= -1e-9 && p[1] <= 0.5 + 1e-9);
+          QVERIFY(p[2] == 0.0 || p[2] == 2.0);
+          const bool corner = p[0] == 0.0 && p[1] == 0.0;
+          const double r = std::hypot(p[0] - 0.5, p[1] - 0.5);
+          QVERIFY(corner || std::fabs(r - 0.5) < 1e-9);  // every other point lies on the arc
+          on_arc += !corner;
+        }
+      QVERIFY(on_arc > 0);
+      QVERIFY(!s.lines.empty());
+      QCOMPARE(part_dimensions(shape(type, {0.5, 2.0})).size(), size_t(2));
+    }
+  }
+
   void types_without_an_outline() {
-    for (int type : {7, 12, 13, 2002, 2003, 99})
+    for (int type : {7, 12, 13, 99})
       QVERIFY(part_shape_outline(shape(type, {1, 1, 1})).faces.empty());
     QCOMPARE(part_shape_outline(shape(1001, {1, 2})).faces.size(), size_t(1));  // a flat rectangle
   }

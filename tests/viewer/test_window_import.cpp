@@ -52,7 +52,7 @@ class WindowImportTest : public QObject {
     QVERIFY(window_->statusModel().endsWith("tets_model.txt"));
     QVERIFY(std::filesystem::exists("tets_model.txt"));
     QCOMPARE(element_num, 2);
-    QCOMPARE(element_type, 1);
+    QCOMPARE(element_type, quarzel::ElementType::tetra4);
   }
 
   void file_that_cannot_be_used_keeps_the_open_model() {

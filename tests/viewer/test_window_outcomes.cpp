@@ -210,7 +210,7 @@ class WindowOutcomesTest : public QObject {
     action("Explicit(Real Time)")->trigger();
     QVERIFY(window_->statusState().startsWith("running Explicit(Real Time)"));
     QVERIFY(window_->findChild<QProgressBar*>()->isVisible());
-    QVERIFY(window_->findChild<QPushButton*>()->isVisible());
+    QVERIFY(window_->findChild<QPushButton*>("cancel")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(window_->statusState().startsWith("Explicit(Real Time) finished in"),
                              20000);
     QVERIFY(!window_->findChild<QProgressBar*>()->isVisible());
@@ -354,6 +354,45 @@ class WindowOutcomesTest : public QObject {
     QCOMPARE(fresh.statusState(), QString("no model loaded"));
   }
 
+  // Disp. Mag. of the cantilever's static result is the length of the displacement: its largest
+  // value is the largest sqrt(ux² + uy² + uz²) over the nodes, well below |ux| + |uy| + |uz|.
+  void displacement_magnitude_is_the_length() {
+    copy_bundled("cantilever.txt");
+    open_model("data/cantilever.txt");
+    run("Static");
+    action("Disp. Mag.")->trigger();
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString("Displacement Mag."));
+    double length = 0.0, sum = 0.0;
+    for (int n = 0; n < point_num; n++) {
+      const double* u = &mode_vec[3 * n];
+      length = std::max(length, std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]));
+      sum = std::max(sum, std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]));
+    }
+    ContourFrame frame;
+    compute_contour_frame(model_store, 1.0, frame);
+    QVERIFY(std::fabs(frame.range.max - length) <= 1e-12 * length);
+    QVERIFY(sum > 1.01 * length);
+    QVERIFY(bar_labels(picture()) > 0);
+    action("Mises Stress")->trigger();
+  }
+
+  // On a narrow range (Mises stress about the yield stress) the colour bar's neighbouring
+  // labels read differently: their pictures differ.
+  void legend_labels_of_a_narrow_range_differ() {
+    open_model("block.txt");
+    run("Static");
+    for (int n = 0; n < point_num; n++)
+      mode_vec[3 * point_num + 3 * n] = 2.25e8 + 1e7 * n / (point_num - 1);  // Mises
+    const QImage image = picture();
+    const int w = image.width(), h = image.height();
+    auto label = [&](int k) {
+      const int baseline = static_cast<int>(h - (10 + 4 * k) / 100.0 * h);
+      return image.copy(QRect(int(0.909 * w), baseline - 9, w - int(0.909 * w), 10));
+    };
+    for (int k = 1; k <= 20; k++)
+      QVERIFY2(label(k) != label(k - 1), qPrintable(QString("labels %1 and %2").arg(k - 1).arg(k)));
+  }
+
   // A run refused because another analysis holds log/, and an explicit run (which writes no
   // result file), leave the result file of the earlier static run byte for byte.
   void earlier_result_file_survives_refused_and_explicit_runs() {
@@ -375,6 +414,10 @@ class WindowOutcomesTest : public QObject {
     QCOMPARE(checksum(result), before);
     run("Explicit");
     QVERIFY(window_->statusState().startsWith("Explicit finished"));
+    // The view shows the run's last frame, and the Anime Frame box says which.
+    QCOMPARE(anime_box()->value(), mode_num);
+    QVERIFY(QString::fromStdString(title_text(model_store))
+                .contains(QString("step %1/%1").arg(mode_num)));
     QVERIFY(std::filesystem::exists("log/disp_block.txt"));
     QCOMPARE(checksum(result), before);
     std::vector<std::string> left;

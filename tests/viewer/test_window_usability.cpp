@@ -183,13 +183,14 @@ class WindowUsabilityTest : public QObject {
     // A middle drag pans whatever the left-drag mode is.
     QTest::keyClick(window_, Qt::Key_R);
     const double x_before = view_shift[0];
+    const double pixel = pixel_size_at_centre(max_length, view_shift, view->height());
     QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, centre);
     QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(80, 0)),
                      view->mapToGlobal(QPointF(centre + QPoint(80, 0))), Qt::NoButton,
                      Qt::MiddleButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, centre + QPoint(80, 0));
-    QVERIFY(std::fabs(view_shift[0] - x_before - 80 * max_length / 800) < 1e-12);
+    QVERIFY(std::fabs(view_shift[0] - x_before - 80 * pixel) < 1e-12);  // with the cursor
 
     // A turn, then F frames the model again from the new direction.
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, centre);
@@ -201,7 +202,7 @@ class WindowUsabilityTest : public QObject {
     view_action("Fit View")->trigger();
     verify_framed(grab(), "after F");
 
-    // The directions set the turn and fit; Reset View is the start camera.
+    // The directions set the turn and fit; Reset View is the camera of a load.
     view_action("Right")->trigger();
     const QImage from_right = grab();
     verify_framed(from_right, "from the right");
@@ -212,10 +213,18 @@ class WindowUsabilityTest : public QObject {
     const char* const directions[] = {"Front", "Back", "Left", "Right", "Top", "Bottom", "Iso"};
     for (int k = 0; k < 7; k++)
       QCOMPARE(view_action(directions[k])->shortcut(), QKeySequence(QString::number(k + 1)));
-    grab();
-    QCOMPARE(view_shift[0], 0.0);
-    QCOMPARE(view_shift[2], 0.0);
-    QCOMPARE(trackball.matrix[0], 1.0);
+    // Reset View after a zoom into the pipe's crushing wall frames the whole model again from
+    // three-quarters: the wall does not fill the view.
+    {
+      quarzel_test::InSourceTree here;
+      open_model("data/buckle_pipe_plastic2_v207.txt");
+    }
+    view_shift[2] = 0.9 * max_length;
+    view_action("Reset View")->trigger();
+    verify_framed(grab(), "after Reset View");
+    const Quat iso = view_direction_turn(ViewDirection::iso);
+    QVERIFY(std::fabs(trackball.current.w - iso.w) < 1e-12 &&
+            std::fabs(trackball.current.x - iso.x) < 1e-12);
   }
 
   void a_failed_analysis_is_reported_and_leaves_no_result_labels() {
@@ -234,7 +243,7 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(window_->statusCount().startsWith(
         QString("%1 error").arg(window_->sessionLog()->count(LogLevel::error))));
     QVERIFY(window_->messages().size() >= 1);
-    QVERIFY(window_->messages().last().contains("singular"));
+    QVERIFY(window_->messages().join('\n').contains("singular"));
     QVERIFY(window_->messagesDock()->isVisible());
     QVERIFY(window_->failureDialog());
     QVERIFY(window_->failureDialog()->text().contains("singular"));
@@ -267,7 +276,7 @@ class WindowUsabilityTest : public QObject {
       fem_node_n_dir();
     }
     ApplyForce f{};
-    f.type = 0;
+    f.type = ForceType::node;
     f.dir = 1;
     f.value = -50.0;
     f.node = 1 + 3 * 2 + 9 * 1;  // node (i, j, k) = (1, 2, 1): the middle of the top face y = 1
@@ -322,7 +331,7 @@ class WindowUsabilityTest : public QObject {
     window_->messagesDock()->hide();
     viewer_test::fill_block_model(4, 4, 4, 1.0, 1.0, 1.0, 4, 6);
     for (int n = 0; n < point_num; n++) mode_vec[3 * point_num + 3 * n] = 1.0 + n;  // Mises
-    ana_type = 1;
+    ana_type = AnalysisType::linear_static;
     result_shown = 1;
     contour_type = 4;
     window_->view()->resetView();

@@ -94,7 +94,7 @@ inline void fill_block_model(int nx, int ny, int nz, double lx, double ly, doubl
   auto id = [&](int i, int j, int k) { return 1 + i + (nx + 1) * j + (nx + 1) * (ny + 1) * k; };
   point_num = (nx + 1) * (ny + 1) * (nz + 1);
   element_num = nx * ny * nz;
-  element_type = 0;
+  element_type = ElementType::hexa8;
   fn = 3 * point_num;
   node_xyz.assign(3 * point_num, 0.0);
   for (int k = 0; k <= nz; k++)
@@ -130,7 +130,7 @@ inline void fill_block_model(int nx, int ny, int nz, double lx, double ly, doubl
   n_freq.assign(mode_num, 0.0);
   mode_vec.assign(static_cast<size_t>(fn) * mode_num, 0.0);
   node_stress.assign(static_cast<size_t>(fn) * 5 * mode_num, 0.0);
-  ana_type = 1;
+  ana_type = AnalysisType::linear_static;
   i_anime = 1;
   animation_on = 0;
   result_shown = 1;

@@ -118,7 +118,7 @@ TEST_P(ImportedContactSurface, IsTheOutsideOfTheMeshedBox) {
   quarzel_test::reset_store();
   const auto loaded = quarzel_test::load_model_text("box.txt", model_text(c.parts));
   ASSERT_TRUE(loaded.ok) << loaded.out;
-  ASSERT_EQ(element_type, 2);
+  ASSERT_EQ(element_type, quarzel::ElementType::tetra10);
   set_region(-1, 1, -1, 1, -1, 1);
   ContactSurface s;
   testing::internal::CaptureStdout();
@@ -251,7 +251,7 @@ CollisionRun run_collision() {
   testing::internal::CaptureStdout();
   load_analysis_info();
   N_THREADS = 2;
-  ana_type = 3;
+  ana_type = AnalysisType::explicit_dynamics;
   ti_current = 1;
   const bool ok = explicit_setup();
   int stop = 0;

@@ -40,7 +40,7 @@ bool run_tension(const std::string& part, std::string& log) {
   std::strcpy(model_file_name, "bar.txt");
   quarzel_test::static_settings(1e6, "LMAX");
   testing::internal::CaptureStdout();
-  const bool ok = load_model() && (ana_type = 1, run_static_eigen());
+  const bool ok = load_model() && (ana_type = AnalysisType::linear_static, run_static_eigen());
   log = testing::internal::GetCapturedStdout();
   return ok;
 }
@@ -74,7 +74,7 @@ TEST(ImportStatic, CylinderInTensionStretchesByFLOverEA) {
     SCOPED_TRACE(part);
     std::string log;
     ASSERT_TRUE(run_tension(part, log)) << log;
-    EXPECT_EQ(element_type, 2);
+    EXPECT_EQ(element_type, quarzel::ElementType::tetra10);
     EXPECT_NEAR(middle_stretch() / expected, 1.0, 0.01);
   }
 }

@@ -38,7 +38,7 @@ TEST(ImportFormats, CylinderOf10NodeTetrahedraFillsItsVolume) {
     SCOPED_TRACE(c.record);
     const LoadResult r = load_parts(c.record);
     ASSERT_TRUE(r.ok) << r.out;
-    EXPECT_EQ(element_type, 2);
+    EXPECT_EQ(element_type, quarzel::ElementType::tetra10);
     if (c.same_mesh) {
       EXPECT_EQ(element_num, made.elements);
       EXPECT_EQ(point_num, made.nodes);
@@ -56,7 +56,7 @@ TEST(ImportFormats, UnitAndPlacementApply) {
   make_cylinder_files("cyl", 100.0, 1000.0, 40.0, 1);
   const LoadResult r = load_parts("cyl gray STEEL MSH cyl_41.msh mm * 1 2 3 0 90 0");
   ASSERT_TRUE(r.ok) << r.out;
-  EXPECT_EQ(element_type, 1);
+  EXPECT_EQ(element_type, quarzel::ElementType::tetra4);
   // The axis turns from z to -y about x; the cylinder spans y from 2 - 1 to 2, z from 3 - 0.1.
   EXPECT_NEAR(size_info[1], 1.0, 1e-9);
   EXPECT_NEAR(size_info[4], 2.0, 1e-9);

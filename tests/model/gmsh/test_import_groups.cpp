@@ -110,7 +110,7 @@ TEST(ImportGroups, OneElementTypePerModel) {
       "block gray STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0\n"
       "top gray STEEL INP hex.inp m * 0 0 0 0 0 0");
   ASSERT_TRUE(hexes.ok) << hexes.out;
-  EXPECT_EQ(element_type, 0);
+  EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
   EXPECT_EQ(element_num, 2);
   EXPECT_EQ(point_num, 12);
   EXPECT_NEAR(store_mesh_volume(), 2.0, 1e-15);
@@ -129,7 +129,7 @@ TEST(ImportGroups, CadPartMeshedIntoHexahedra) {
   }
   const LoadResult r = load_parts("box gray STEEL CAD box.step m 0.25 0 HEX8 0 0 0 0 0 0");
   ASSERT_TRUE(r.ok) << r.out;
-  EXPECT_EQ(element_type, 0);
+  EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
   EXPECT_NEAR(store_mesh_volume(), 2.0, 1e-12);
   // Hexahedra of edge about 0.25 fill 2 m^3 with about 2 / 0.25^3 = 128; the split of a Delaunay
   // mesh gives a few times that.
