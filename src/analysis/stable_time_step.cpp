@@ -146,8 +146,8 @@ double largest_eigenvalue(const StiffnessProduct& K, const std::vector<int>& dof
 void element_stiffness_product(const ElementTopology& topo, const PlasticMaterials& mats,
                                const double* xyz, const double* x, double* y, double* scratch) {
   const int n = topo.npe;
-  parallel_items(topo.element_num, kElementGrain, [&](long long item) {
-    const int e = static_cast<int>(item);
+  parallel_items(topo.element_num, kNodeGrain, [&](long long el) {
+    const int e = static_cast<int>(el);
     double* f = scratch + 3 * n * static_cast<std::size_t>(e);
     const int m = topo.material_of[e];
     if (m < 0 || m >= mats.material_num) {
