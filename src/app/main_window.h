@@ -41,6 +41,8 @@
 
 namespace quarzel {
 
+inline constexpr char window_title[] = "QUARZEL - 3D solid finite element analysis";
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
