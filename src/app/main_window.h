@@ -203,6 +203,7 @@ class MainWindow : public QMainWindow {
   ViewToolBar* toolbar_ = nullptr;
   QLabel* drag_mode_ = nullptr;
   bool realtime_running_ = false;  // the window's real-time command, until its end or cancel
+  int result_shown_before_ = 0;    // what a cancelled real-time run gives back
   text256 path_before_load_ = "";  // what model_file_name goes back to when a load fails
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};

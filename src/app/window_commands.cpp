@@ -368,6 +368,7 @@ void MainWindow::slotsExecExplicitStep() {
   }
   realtime_running_ = true;
   set_commands_enabled(false);
+  result_shown_before_ = result_shown;
   result_shown = 1;
   show_anime_frame();
   progress_bar_->setValue(0);
@@ -401,13 +402,17 @@ void MainWindow::finish_realtime() {
   emit commandFinished(ok);
 }
 
-// The run's state and its hold on log/ are given up without a history file.
+// The run's state and its hold on log/ are given up without a history file; the view, the
+// Anime Frame box and the History dock show again what they showed before it.
 void MainWindow::cancel_realtime() {
   realtime_mode = 0;
   explicit_state = ExplicitState();
   std::printf("Analysis cancelled\n");
   realtime_running_ = false;
   take_store_back(true);
+  result_shown = result_shown_before_;
+  show_anime_frame();
+  history_dock_->setTable(run_history);
   progress_bar_->hide();
   cancel_button_->hide();
   set_commands_enabled(true);

@@ -271,6 +271,23 @@ class WindowOutcomesTest : public QObject {
     QVERIFY(mode_vec == result);
     QVERIFY(FolderLock("log").held);  // the run let go of log/
     QVERIFY(action("Static")->isEnabled());
+    // Esc on a model just opened: the view is as before the run, with no result title, colour
+    // bar or history, and the Anime Frame box on the frame shown.
+    open_model("block.txt");
+    const QImage opened = picture();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    action("Explicit(Real Time)")->trigger();
+    QTRY_VERIFY(ti_current >= 2);
+    QVERIFY(window_->historyDock()->table().row_count() > 0);
+    QTest::keyClick(window_->view(), Qt::Key_Escape);
+    QCOMPARE(window_->statusState(), QString("Explicit(Real Time) cancelled"));
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
+    QCOMPARE(anime_box()->value(), i_anime);
+    QCOMPARE(window_->historyDock()->table().row_count(), size_t(0));
+    QVERIFY(!action("Play")->isEnabled());
+    QCOMPARE(picture(), opened);
+    window_->view()->setRealtimePause(20);
   }
 
   // A file that is not a result or a history is refused in the window, which goes on showing
