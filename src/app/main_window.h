@@ -170,7 +170,9 @@ class MainWindow : public QMainWindow {
   // The ends of a load and of an analysis on the worker thread, and of a command on this one.
   void finish_load(bool read);
   void finish_analysis(bool ok, bool cancelled);
-  void finish_here(const QString& name, bool ok, const QString& done, long long from);
+  // what_failed opens the failure dialog's text (empty: "NAME failed.").
+  void finish_here(const QString& name, bool ok, const QString& done, long long from,
+                   const QString& what_failed = QString());
   // The number the next console line will have in the session log.
   long long first_line_of_command();
   void show_anime_frame();

@@ -297,19 +297,23 @@ class WindowOutcomesTest : public QObject {
     run("Static");
     const QImage before = picture();
     const std::string title = title_text(model_store);
-    for (int dialog = 0; dialog < 2; dialog++) {
+    for (int dialog = 0; dialog < 4; dialog++) {
+      // A model file in place of a result, and a file that is not there.
+      const QString file = dialog < 2 ? "block.txt" : "log/no_such_file.txt";
       {
         StdoutCapture quiet;
-        if (dialog == 0)
-          window_->openResultFile("block.txt");
+        if (dialog % 2 == 0)
+          window_->openResultFile(file);
         else
-          window_->openDispFile("block.txt");
+          window_->openDispFile(file);
       }
-      const QString name = dialog == 0 ? "Open Result File" : "Open Disp. File";
+      const QString name = dialog % 2 == 0 ? "Open Result File" : "Open Disp. File";
       QCOMPARE(window_->statusState(), name + " failed");
-      QVERIFY2(window_->statusMessage().contains("block.txt, line"),
-               qPrintable(window_->statusMessage()));
+      QVERIFY2(
+          window_->statusMessage().contains(dialog < 2 ? "block.txt, line" : "FILE OPEN ERROR"),
+          qPrintable(window_->statusMessage()));
       QVERIFY(window_->failureDialog());
+      QVERIFY(window_->failureDialog()->text().startsWith(file + " could not be read."));
       close_failure_dialog();
       QCOMPARE(title_text(model_store), title);
       QCOMPARE(picture(), before);
