@@ -235,7 +235,8 @@ class MainWindow : public QMainWindow {
   QString command_name_;
   CommandKind command_kind_ = CommandKind::load;
   std::atomic<bool> cancel_requested_{false};
-  bool command_ok_ = false;
+  // The worker's last write: whoever reads it true or false sees all the worker did before.
+  std::atomic<bool> command_ok_{false};
   bool quit_after_command_ = false;
   AnalysisProgress progress_;
   std::string last_phase_;  // worker thread only: the throttle of the progress signal

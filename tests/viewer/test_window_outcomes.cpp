@@ -382,10 +382,14 @@ class WindowOutcomesTest : public QObject {
     }
     // A model named on the command line that cannot be read leaves the title without a name.
     StdoutCapture quiet;
+    // The fixture's window draws a copy while the second window's worker holds the store.
+    ModelStore held = model_store;
+    window_->view()->drawFrom(held);
     MainWindow second(nullptr, "no_such_model.txt");
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QTRY_VERIFY(second.statusState().startsWith("load failed"));
+    window_->view()->drawFrom(model_store);
     QVERIFY(!second.windowTitle().contains("no_such_model"));
     QCOMPARE(second.statusModel(), QString("no model"));
     if (second.failureDialog()) second.failureDialog()->close();
