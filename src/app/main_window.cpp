@@ -140,7 +140,8 @@ MainWindow::~MainWindow() {
   cancel_requested_ = true;
   worker_->wait();
   delete worker_;
-  take_store_back(command_kind_ == CommandKind::analysis && !command_ok_);
+  const bool ok = command_ok_;
+  take_store_back(command_kind_ == CommandKind::analysis && !ok);
 }
 
 QWidget* MainWindow::create_control_strip() {
