@@ -74,6 +74,9 @@ void internal_force(ExplicitState& s) {
   std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
   if (s.forces_ready)
     gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
+  else if (s.one_point)
+    cal_QF_hex8_one_point(s.topo, s.hexa8_one_point_state, node_cur.data(),
+                          analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
   else if (element_type == ElementType::hexa8)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
@@ -136,12 +139,19 @@ void update_stress(ExplicitState& s) {
     fill_or_add(inc.gp_stress, nullptr);
     fill_or_add(inc.gp_strain, nullptr);
   }
-  fill_or_add(inc.node_sig, nullptr);
-  fill_or_add(inc.node_eps, nullptr);
+  // The one-point hexahedra form their nodal means only when a frame is stored.
+  if (!s.one_point) {
+    fill_or_add(inc.node_sig, nullptr);
+    fill_or_add(inc.node_eps, nullptr);
+  }
   const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
                              inc.node_eps.data()};
   const double* sigma = analysis_fields.gp_stress.data();
-  if (element_type == ElementType::hexa8)
+  if (s.one_point)
+    update_stress_hex8_one_point(s.topo, s.mats, s.hexa8_one_point_state, s.du_full.data(),
+                                 node_cur.data(), d_time, sigma, s.gp_mises_prev.data(),
+                                 s.gp_plastic_strain.data(), out, s.scratch.data());
+  else if (element_type == ElementType::hexa8)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   else if (element_type == ElementType::tetra4)
@@ -152,8 +162,10 @@ void update_stress(ExplicitState& s) {
                         s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
   fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
-  fill_or_add(analysis_fields.node_sig, &inc.node_sig);
-  fill_or_add(analysis_fields.node_eps, &inc.node_eps);
+  if (!s.one_point) {
+    fill_or_add(analysis_fields.node_sig, &inc.node_sig);
+    fill_or_add(analysis_fields.node_eps, &inc.node_eps);
+  }
   s.forces_ready = element_type == ElementType::hexa8 || element_type == ElementType::tetra10;
 }
 
@@ -161,6 +173,7 @@ void update_stress(ExplicitState& s) {
 // with plasticity the nodal plastic strain.
 void store_frame(const ExplicitState& s, int k) {
   if (k < 0 || k >= mode_num) return;
+  if (s.one_point) one_point_node_fields(s.topo, analysis_fields);
   store_step_stress(k, analysis_fields);
   if (node_plastic_strain.size() >= static_cast<size_t>(point_num) * (k + 1))
     nodal_plastic_strain(s.topo, s.gp_plastic_strain.data(),
@@ -287,6 +300,7 @@ bool explicit_finish() {
       1000;
   std::printf("\n");
   std::printf("Explicit Analysis Time:  %lf[s]\n", seconds);
+  if (s.one_point) one_point_node_fields(s.topo, analysis_fields);
   fn = fn_free;
   finish_node_results(s.dof_map);
   finish_history(s);
