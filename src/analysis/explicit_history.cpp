@@ -145,26 +145,29 @@ void state_energies(const ExplicitHistory& h, const ExplicitState& s, double& st
   const double* eps_p = s.gp_plastic_strain.data();
   const double* volume = h.point_volume.data();
   const bool plastic_on = s.mats.plastic == 1;
-  const auto sum = ordered_sums<2>(element_num, [&](long long e, auto& acc) {
-    const int m = s.topo.material_of[e];
-    if (m < 0 || m >= s.mats.material_num) return;
-    const double* c = &h.compliance[3 * static_cast<size_t>(m)];
-    const size_t first = static_cast<size_t>(e) * points;
-    double elastic = 0.0, ep_volume = 0.0, ep2_volume = 0.0;
-    for (int p = 0; p < points; p++) {
-      const double* g = stress + 6 * (first + p);
-      const double mean3 = g[0] + g[1] + g[2];
-      const double normal = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
-      const double shear = g[3] * g[3] + g[4] * g[4] + g[5] * g[5];
-      elastic += (c[0] * normal + c[1] * mean3 * mean3 + c[2] * shear) * volume[first + p];
-      if (!plastic_on) continue;
-      const double ep = eps_p[first + p];
-      ep_volume += ep * volume[first + p];
-      ep2_volume += ep * ep * volume[first + p];
-    }
-    acc[0] += elastic;
-    if (plastic_on) acc[1] += s.mats.Sy[m] * ep_volume + 0.5 * s.mats.H[m] * ep2_volume;
-  });
+  const auto sum = ordered_sums<2>(
+      element_num,
+      [&](long long e, auto& acc) {
+        const int m = s.topo.material_of[e];
+        if (m < 0 || m >= s.mats.material_num) return;
+        const double* c = &h.compliance[3 * static_cast<size_t>(m)];
+        const size_t first = static_cast<size_t>(e) * points;
+        double elastic = 0.0, ep_volume = 0.0, ep2_volume = 0.0;
+        for (int p = 0; p < points; p++) {
+          const double* g = stress + 6 * (first + p);
+          const double mean3 = g[0] + g[1] + g[2];
+          const double normal = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+          const double shear = g[3] * g[3] + g[4] * g[4] + g[5] * g[5];
+          elastic += (c[0] * normal + c[1] * mean3 * mean3 + c[2] * shear) * volume[first + p];
+          if (!plastic_on) continue;
+          const double ep = eps_p[first + p];
+          ep_volume += ep * volume[first + p];
+          ep2_volume += ep * ep * volume[first + p];
+        }
+        acc[0] += elastic;
+        if (plastic_on) acc[1] += s.mats.Sy[m] * ep_volume + 0.5 * s.mats.H[m] * ep2_volume;
+      },
+      kNodeGrain);
   strain = sum[0];
   plastic = sum[1];
 }

@@ -415,6 +415,10 @@ class WindowOutcomesTest : public QObject {
     set_start_store();
     MainWindow fresh;
     QVERIFY(!fresh.analysisMenu()->isEnabled());
+    // F5 before any analysis says what to do.
+    for (QAction* a : fresh.findChildren<QAction*>())
+      if (a->text().remove('&') == "Run Last Analysis") a->trigger();
+    QCOMPARE(fresh.statusState(), QString("no analysis run yet"));
     fresh.analysisAction(0)->trigger();
     QVERIFY(!fresh.commandRunning());
     QCOMPARE(fresh.statusState(), QString("no model loaded"));
