@@ -21,7 +21,7 @@ namespace quarzel {
 namespace {
 
 // At most about this many rows a run. A row (the strain energy of every point above all) costs
-// about a twelfth of a step of an 8-point hexahedral model, so they come at most every second
+// about 7 % of a step of an 8-point hexahedral model, so they come at most every second
 // step, which keeps the history within 5 % of the step time (bench_explicit_history_cost).
 constexpr int kMostRows = 2000, kLeastInterval = 2;
 
