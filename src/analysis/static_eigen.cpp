@@ -132,7 +132,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   StaticRigid rigid;
   const bool with_rigid = rigid_element_num > 0;
   if (with_rigid && !condense_static_rigid(rigid, s.rows, s.K, F, s.free_list)) {
-    std::printf("The analysis failed; no results were stored\n");
+    report_error("The analysis failed; no results were stored\n");
     return false;
   }
   std::vector<double> u;
@@ -146,7 +146,7 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
       solved = false;
     }
   if (!solved) {
-    if (!cancel_requested(progress)) std::printf("The analysis failed; no results were stored\n");
+    if (!cancel_requested(progress)) report_error("The analysis failed; no results were stored\n");
     return false;
   }
   report_progress(progress, "recovery", 0.0);

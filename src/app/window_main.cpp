@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "model/model_store.h"
+#include "model/report.h"
 #include "viewer/display_check.h"
 #include "viewer/frame_setup.h"
 #include "viewer/gl_widget.h"
@@ -95,7 +96,7 @@ bool render_snapshot(int argc, char** argv, const char* png_path) {
     image = view.grabFramebuffer();
   }
   if (!write_png(image, QString::fromLocal8Bit(png_path))) {
-    std::printf("snapshot: cannot write %s\n", png_path);
+    report_error("snapshot: cannot write %s\n", png_path);
     return false;
   }
   std::printf("snapshot: %s (%dx%d)\n", png_path, image.width(), image.height());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace quarzel {
 
@@ -52,8 +53,8 @@ int second_other_axis(const BoundaryCondition& r) {
 
 void report_record(int index, const BoundaryCondition& r) {
   if (!axis_is_valid(r)) {
-    printf("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n", index + 1,
-           r.name, code_number(r.axis));
+    report_warning("  boundary condition %d (%s): axis %d is not 0, 1 or 2; record ignored\n",
+                   index + 1, r.name, code_number(r.axis));
     return;
   }
   if (r.kind == SupportKind::whole_plane) printf("  %d\n", code_number(r.axis));

@@ -137,7 +137,7 @@ bool materials_and_elements_valid() {
   const bool materials_ok = check_materials();
   const bool elements_ok = check_elements();
   if (materials_ok && elements_ok) return true;
-  std::printf("The analysis is not started: the model has invalid materials or elements\n");
+  report_error("The analysis is not started: the model has invalid materials or elements\n");
   return false;
 }
 

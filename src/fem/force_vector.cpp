@@ -169,7 +169,8 @@ void build_if_point_forces(NodesByX& nodes, int records) {
 
 bool direction_is_valid(int i, const ApplyForce& f) {
   if (f.dir >= 0 && f.dir <= 2) return true;
-  printf("  force %d (%s): direction %d is not 0, 1 or 2; record ignored\n", i + 1, f.name, f.dir);
+  report_warning("  force %d (%s): direction %d is not 0, 1 or 2; record ignored\n", i + 1, f.name,
+                 f.dir);
   return false;
 }
 

@@ -93,8 +93,8 @@ bool read_section(TokenCursor& in, const std::string& file, const char* section,
     if (first == "%") return true;
     Record record{first};
     if (!read_rest(in, record)) {
-      std::printf("  %s: the file ends inside record %zu of %s; the record is ignored\n",
-                  file.c_str(), records.size(), section);
+      report_warning("  %s: the file ends inside record %zu of %s; the record is ignored\n",
+                     file.c_str(), records.size(), section);
       return false;
     }
     records.push_back(record);
@@ -311,8 +311,8 @@ void build_element_contacts(const std::vector<Record>& records, const std::strin
 // A plain number after a scalar keyword; a token that is no number is left to be read next.
 bool read_scalar(TokenCursor& in, const std::string& file, const char* keyword, double& value) {
   if (read_number_prefix(in, value)) return true;
-  std::printf("  %s: %s is not followed by a number; it keeps %.3e\n", file.c_str(), keyword,
-              value);
+  report_warning("  %s: %s is not followed by a number; it keeps %.3e\n", file.c_str(), keyword,
+                 value);
   return false;
 }
 
@@ -390,8 +390,8 @@ bool dispatch(TokenCursor& in, const std::string& file, const std::string& token
   }
   if (starts_with(token, "output_frequency")) {
     if (!read_int_prefix(in, output_frequency))
-      std::printf("  %s: output_frequency is not followed by an integer; it keeps %d\n",
-                  file.c_str(), output_frequency);
+      report_warning("  %s: output_frequency is not followed by an integer; it keeps %d\n",
+                     file.c_str(), output_frequency);
     std::printf("  out_inc=%d\n", output_frequency);
     return true;
   }
@@ -459,8 +459,8 @@ bool load_analysis_info() {
   next_token(in, token);
   next_token(in, token);
   if (token != "explicit") {
-    std::printf("  %s: the header is not \"explicit\"; the rest of the file is not read\n",
-                file.c_str());
+    report_warning("  %s: the header is not \"explicit\"; the rest of the file is not read\n",
+                   file.c_str());
   } else {
     while (next_token(in, token)) {
       std::printf("%s\n", token.c_str());

@@ -154,8 +154,8 @@ bool fits_element_type(const PartInfo& p) {
     return false;
   }
   if (!volume && element_type != ElementType::hexa8 && !is_imported_part_type(p.part_type)) {
-    std::printf("part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n",
-                p.name);
+    report_warning(
+        "part %s: a part of hexahedra cannot follow a volume mesh; the part is skipped\n", p.name);
     return false;
   }
   return true;

@@ -124,7 +124,7 @@ bool read_stl(int part_index) {
       add_local_element(part_mesh, element);
     }
   } else {
-    std::printf("  %s: %s; the surface is not used\n", p.parent, w.error.c_str());
+    report_error("  %s: %s; the surface is not used\n", p.parent, w.error.c_str());
   }
   std::printf("Nelem1=%d\n", part_mesh.Nelem1);
   std::printf("Nnode1=%d\n", part_mesh.Nnode1);

@@ -178,7 +178,7 @@ bool read_vol_file(const char* path, VolFile& vol) {
   std::printf("FILE OPEN !!\n");
   const bool ok = walk(w, vol);
   if (!ok) {
-    std::printf("  %s: %s; the volume mesh is not used\n", path, w.error.c_str());
+    report_error("  %s: %s; the volume mesh is not used\n", path, w.error.c_str());
     vol = VolFile{};
   }
   std::printf("FILE CLOSE !!\n");

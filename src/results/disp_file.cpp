@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "results/result_text.h"
 
 namespace quarzel {
@@ -90,8 +91,8 @@ bool write_failed_run_history(int kept, const char* steps) {
   const std::string kept_file = failed_disp_file_path(model_file_name);
   const std::string history = disp_file_path(model_file_name);
   if (kept <= 0) {
-    std::printf("The run failed: no %s before the failure are kept; %s is left as it was\n", steps,
-                history.c_str());
+    report_error("The run failed: no %s before the failure are kept; %s is left as it was\n", steps,
+                 history.c_str());
     return true;
   }
   mode_num = kept;

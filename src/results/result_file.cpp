@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/model_store.h"
+#include "model/report.h"
 #include "results/result_text.h"
 
 namespace quarzel {
@@ -33,7 +34,7 @@ bool store_is_writable() {
     return false;
   }
   if (fn != 3 * point_num) {
-    std::printf("RESULT FILE NOT WRITTEN: fn=%d is not 3 x point_num=%d\n", fn, point_num);
+    report_error("RESULT FILE NOT WRITTEN: fn=%d is not 3 x point_num=%d\n", fn, point_num);
     return false;
   }
   const Need needs[] = {

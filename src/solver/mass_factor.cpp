@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/loop_threads.h"
+#include "model/report.h"
 #include "model/settings.h"
 #include "solver/factor_blocks.h"
 #include "solver/vector_kernels.h"
@@ -82,7 +83,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
     const double diagonal = rows.diag_pos[i] >= 0 ? M[rows.diag_pos[i]] : 0.0;
     const double d = diagonal - s;
     if (!(d > 0)) {
-      std::printf("[M] is not positive define at %dth row\n", i);
+      report_error("[M] is not positive define at %dth row\n", i);
       std::printf("  W[%d][%d]^2: %.3e = sqrt( %.3e - %.3e )\n", i, i, d, diagonal, s);
       positive = false;
     }
@@ -98,7 +99,7 @@ bool my_WWsky_HD_Msky(const std::vector<double>& M, const CompressedRows& rows,
   for (int i = 0; i < n; i++) {
     const double diagonal = rows.diag_pos[i] >= 0 ? M[rows.diag_pos[i]] : 0.0;
     if (std::fabs(diagonal - check[i]) >= MASS_CHECK_TOLERANCE * std::fabs(diagonal)) {
-      std::printf("[M] is not positive define at %dth row\n", i);
+      report_error("[M] is not positive define at %dth row\n", i);
       positive = false;
     }
   }

@@ -367,7 +367,7 @@ bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M) {
   if (minor == static_cast<long long>(s.mass->n)) return true;
   const auto* perm = static_cast<const SuiteSparse_long*>(s.mass->Perm);
   if (minor >= 0)
-    std::printf("[M] is not positive define at %ldth row\n", static_cast<long>(perm[minor]));
+    report_error("[M] is not positive define at %ldth row\n", static_cast<long>(perm[minor]));
   else
     report_error("Error: the sparse factorisation failed (status %d)\n", s.c.status);
   sparse_release_mass(s);

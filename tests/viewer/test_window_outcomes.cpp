@@ -354,6 +354,28 @@ class WindowOutcomesTest : public QObject {
     QCOMPARE(fresh.statusState(), QString("no model loaded"));
   }
 
+  // Disp. Mag. of the cantilever's static result is the length of the displacement: its largest
+  // value is the largest sqrt(ux² + uy² + uz²) over the nodes, well below |ux| + |uy| + |uz|.
+  void displacement_magnitude_is_the_length() {
+    copy_bundled("cantilever.txt");
+    open_model("data/cantilever.txt");
+    run("Static");
+    action("Disp. Mag.")->trigger();
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString("Displacement Mag."));
+    double length = 0.0, sum = 0.0;
+    for (int n = 0; n < point_num; n++) {
+      const double* u = &mode_vec[3 * n];
+      length = std::max(length, std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]));
+      sum = std::max(sum, std::fabs(u[0]) + std::fabs(u[1]) + std::fabs(u[2]));
+    }
+    ContourFrame frame;
+    compute_contour_frame(model_store, 1.0, frame);
+    QVERIFY(std::fabs(frame.range.max - length) <= 1e-12 * length);
+    QVERIFY(sum > 1.01 * length);
+    QVERIFY(bar_labels(picture()) > 0);
+    action("Mises Stress")->trigger();
+  }
+
   // On a narrow range (Mises stress about the yield stress) the colour bar's neighbouring
   // labels read differently: their pictures differ.
   void legend_labels_of_a_narrow_range_differ() {
@@ -392,6 +414,10 @@ class WindowOutcomesTest : public QObject {
     QCOMPARE(checksum(result), before);
     run("Explicit");
     QVERIFY(window_->statusState().startsWith("Explicit finished"));
+    // The view shows the run's last frame, and the Anime Frame box says which.
+    QCOMPARE(anime_box()->value(), mode_num);
+    QVERIFY(QString::fromStdString(title_text(model_store))
+                .contains(QString("step %1/%1").arg(mode_num)));
     QVERIFY(std::filesystem::exists("log/disp_block.txt"));
     QCOMPARE(checksum(result), before);
     std::vector<std::string> left;

@@ -243,7 +243,7 @@ class WindowUsabilityTest : public QObject {
     QVERIFY(window_->statusCount().startsWith(
         QString("%1 error").arg(window_->sessionLog()->count(LogLevel::error))));
     QVERIFY(window_->messages().size() >= 1);
-    QVERIFY(window_->messages().last().contains("singular"));
+    QVERIFY(window_->messages().join('\n').contains("singular"));
     QVERIFY(window_->messagesDock()->isVisible());
     QVERIFY(window_->failureDialog());
     QVERIFY(window_->failureDialog()->text().contains("singular"));
