@@ -301,6 +301,13 @@ void set_initial_velocities(ExplicitState& s) {
 }
 
 bool analysis_info_usable() {
+  if (analysis_info_refused == 1) {
+    report_error(
+        "Error: %s: its analysis information file holds a text its field cannot hold (see the "
+        "model load); the explicit analysis is not started\n",
+        model_file_name);
+    return false;
+  }
   return time_settings_usable() && check_rigid_walls() &&
          check_velocity_records("INITIAL_VELOCITY", initial_velocity, initial_velocity_num) &&
          check_velocity_records("VELOCITY_INPUT", velocity_input, velocity_input_num);
@@ -323,7 +330,8 @@ bool explicit_setup() {
   s.npe = nodes_per_element();
   s.npt = element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !analysis_info_usable())
+  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !records_reach_the_mesh(true) ||
+      !analysis_info_usable())
     return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
     report_error("Error: %s: the element-to-part table has %zu entries for %d elements\n",

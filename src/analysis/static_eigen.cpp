@@ -168,7 +168,9 @@ bool run_static_eigen(const AnalysisProgress* progress, EigenStage* eigen) {
   std::printf("element_type=%d\n", code_number(element_type));
   const int npe = nodes_per_element();
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(npe) || !materials_and_elements_valid()) return false;
+  if (!mesh_is_usable(npe) || !materials_and_elements_valid() ||
+      !records_reach_the_mesh(ana_type != AnalysisType::eigen))
+    return false;
   report_progress(progress, "numbering", 0.0);
   if (stop_here(progress)) return false;
   apply_ordering_policy(&diag_num, npe);

@@ -159,7 +159,7 @@ int contact_region_code(const std::string& w) {
 
 template <std::size_t N>
 double evaluate_into(char (&field)[N], const std::string& token, const char* what) {
-  copy_text(field, token.c_str(), what);
+  copy_expression(field, token.c_str(), what);
   return evaluate(field);
 }
 
@@ -206,7 +206,8 @@ void build_rigid_walls(const std::vector<Record>& records, const std::string& fi
       w.param[k] = evaluate_into(w.param_expr[k], r[4 + k], "RIGID_WALL parameter");
     for (int k = 0; k < 6; ++k)
       w.region[k] = evaluate_into(w.region_expr[k], r[8 + k], "RIGID_WALL region");
-    for (int k = 0; k < 3; ++k) copy_text(w.motion_expr[k], r[14 + k].c_str(), "RIGID_WALL motion");
+    for (int k = 0; k < 3; ++k)
+      copy_expression(w.motion_expr[k], r[14 + k].c_str(), "RIGID_WALL motion");
     std::printf(" %d: %s, %s, %s\n", w.id, w.name, w.wall_type_name, w.axis_name);
     std::printf("    %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e]\n", w.param_expr[0], w.param[0],
                 w.param_expr[1], w.param[1], w.param_expr[2], w.param[2], w.param_expr[3],
@@ -449,6 +450,7 @@ bool load_analysis_info() {
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));
   std::printf("analysis_info_file_name:%s\n", file.c_str());
   unstable_step_go_on = 0;
+  analysis_info_refused = 0;
   TokenCursor in;
   if (!load_text_file(file.c_str(), in, kMaxAnalysisInfoBytes)) {
     std::printf("FILE OPEN ERROR\n");
@@ -462,9 +464,17 @@ bool load_analysis_info() {
     report_warning("  %s: the header is not \"explicit\"; the rest of the file is not read\n",
                    file.c_str());
   } else {
+    const int refused_before = refused_text_count();
     while (next_token(in, token)) {
       std::printf("%s\n", token.c_str());
       if (!dispatch(in, file, token)) break;
+    }
+    if (refused_text_count() != refused_before) {
+      analysis_info_refused = 1;
+      report_error(
+          "ERROR: %s: a text does not fit its field (see above): it is not cut to another "
+          "expression; the explicit analysis will not start with this file\n",
+          file.c_str());
     }
   }
   time = 0.0;

@@ -291,4 +291,30 @@ MeshOutcome mesh_all_parts() {
   return MeshOutcome::kMeshed;
 }
 
+bool every_part_meshed(const char* file_name) {
+  bool ok = true;
+  const int parts =
+      std::min({part_num, static_cast<int>(part.size()), static_cast<int>(part_ele_end.size())});
+  for (int i = 0; i < parts; ++i) {
+    const PartInfo& p = part[i];
+    const int elements = part_ele_end[i] - (i > 0 ? part_ele_end[i - 1] : 0);
+    if (is_placeholder_part_type(p.part_type) || elements > 0) continue;
+    const bool from_file =
+        p.part_type == 12 || p.part_type == 13 || is_imported_part_type(p.part_type);
+    if (from_file)
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its mesh holds none or cannot "
+          "join the parts before it (see above); the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name);
+    else
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its type is unknown or its "
+          "divisions %d %d %d %d %d %d give none; the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name, p.div[0], p.div[1], p.div[2], p.div[3],
+          p.div[4], p.div[5]);
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace quarzel

@@ -20,6 +20,10 @@ enum class MeshOutcome {
 // it (a model holds one element type).
 MeshOutcome mesh_all_parts();
 
+// True when every part that is not a placeholder (a surface or hole record) holds at least one
+// element after mesh_all_parts; otherwise a message names each empty part and the model file.
+bool every_part_meshed(const char* file_name);
+
 // Places count points (3 coordinates each, in the part's frame) like the part: rotated by its
 // Euler angles (degrees) and moved to its origin, printing the angles and the origin.
 void place_part_points(const PartInfo& p, double* xyz, int count);

@@ -15,6 +15,7 @@
 #include "model/report.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
+#include "model/text_field.h"
 
 namespace quarzel {
 
@@ -269,9 +270,18 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
   std::printf("INPUT FILE OPEN !!\n");
   const bool after_a_model = part_num_o > 0;
   SectionsSeen seen = {};
+  const int refused_before = refused_text_count();
   if (!read_sections(input, seen) && !input.cut_reported) {
     report_warning("WARNING: %s: the file ends without END; it is read as if END followed\n",
                    input.file_name.c_str());
+  }
+  if (refused_text_count() != refused_before) {
+    report_error(
+        "ERROR: %s: a text does not fit its field (see above): it is not cut to another "
+        "expression; the model is not loaded\n",
+        input.file_name.c_str());
+    keep_empty_model();
+    return false;
   }
   warn_kept_tables(input, seen, after_a_model);
   std::printf("MATERIAL DATA FILE CLOSE !!\n");
@@ -285,7 +295,7 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
   building = "the model arrays";
   const MeshOutcome meshed = mesh_all_parts();
   if (meshed == MeshOutcome::kPartRefused) return false;
-  if (meshed == MeshOutcome::kOutOfMemory) {
+  if (meshed == MeshOutcome::kOutOfMemory || !every_part_meshed(input.file_name.c_str())) {
     keep_empty_model();
     return false;
   }

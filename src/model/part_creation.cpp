@@ -232,8 +232,8 @@ static void create_part_record(int i, const std::string* t, PartInfo& p) {
   copy_text(p.parent, "NONE", "part parent");
   p.parent_id = -1;
   for (int k = 0; k < 6; ++k) {
-    copy_text(p.size_expr[k], t[4 + k].c_str(), "part size");
-    copy_text(p.div_expr[k], t[10 + k].c_str(), "part division");
+    copy_expression(p.size_expr[k], t[4 + k].c_str(), "part size");
+    copy_expression(p.div_expr[k], t[10 + k].c_str(), "part division");
   }
   if (type && file_part_tokens(type->code) > 0) {
     copy_text(p.parent, t[4].c_str(), "part file path");
@@ -254,8 +254,8 @@ static void create_part_record(int i, const std::string* t, PartInfo& p) {
   p.unit_scale = unit_scale_of(p.unit);
   const std::string* place = t + (part_record_length(p.part_type) - 6);
   for (int k = 0; k < 3; ++k) {
-    copy_text(p.origin_expr[k], place[k].c_str(), "part origin");
-    copy_text(p.euler_expr[k], place[3 + k].c_str(), "part Euler angle");
+    copy_expression(p.origin_expr[k], place[k].c_str(), "part origin");
+    copy_expression(p.euler_expr[k], place[3 + k].c_str(), "part Euler angle");
     p.origin[k] = evaluate(place[k].c_str());
     p.euler_ang[k] = evaluate(place[3 + k].c_str());
   }

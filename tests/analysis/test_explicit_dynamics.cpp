@@ -320,4 +320,62 @@ TEST(ExplicitRigidElement, InitialVelocityOfTheBodyReachesItsNodes) {
   }
 }
 
+// One hexahedron held at the seven corners on the planes x, y, z = 0, its free corner started
+// along the body diagonal: by the cube's threefold symmetry about that diagonal it swings along
+// it as one damped oscillator, m x'' + c x' + k x = 0 with the damping c = 2 sqrt(m k_ii) C_alfa
+// of each of its DOFs. Between successive peaks the amplitude falls by the logarithmic decrement
+// delta = ln(x_j / x_j+1) = (c / 2m) T_d, T_d the damped period: a damping force of the wrong
+// sign makes the swing grow, a damping coefficient of half its size halves delta.
+TEST(ExplicitDamping, DecayFollowsTheLogarithmicDecrement) {
+  quarzel_test::ScopedWorkDir dir;
+  BlockModel cube;
+  cube.nu = 0.3;
+  quarzel_test::make_block_model(cube);
+  for (int axis = 0; axis < 3; axis++) quarzel_test::add_plane_support(axis, 0.0);
+  const double period = 2 * M_PI / std::sqrt(cube.E / cube.rho);  // the order of T_d
+  const double dt = period / 4000;
+  quarzel_test::explicit_settings(dt, 6 * period, 100000);
+  C_alfa = 0.02;
+  for (int axis = 0; axis < 3; axis++)
+    quarzel_test::add_initial_velocity(
+        quarzel_test::box_velocity(axis, "0.01", {0.9, 1.1, 0.9, 1.1, 0.9, 1.1}));
+  QuietRun quiet;
+  ASSERT_TRUE(explicit_setup()) << quiet.log();
+  ExplicitState& s = explicit_state;
+  int corner = -1;
+  for (int n = 0; n < point_num; n++)
+    if (node_xyz[3 * n] == 1.0 && node_xyz[3 * n + 1] == 1.0 && node_xyz[3 * n + 2] == 1.0)
+      corner = n;
+  ASSERT_GE(corner, 0);
+  int x_dof = -1;  // the corner's x DOF among the stepped ones
+  for (size_t i = 0; i < s.run.full_of.size(); i++)
+    if (s.run.full_of[i] == 3 * corner) x_dof = static_cast<int>(i);
+  ASSERT_GE(x_dof, 0);
+  const double m = s.m[x_dof], c = 2.0 * std::sqrt(m * s.k[x_dof]) * C_alfa;
+  // Upward zero crossings (interpolated) and the peak between each two.
+  std::vector<double> crossings, peaks;
+  double previous = 0.0, peak = 0.0;
+  int stop = 0;
+  for (int n = 1; n < s.time_num && stop == 0; n++) {
+    explicit_steps(n, n + 1, &stop);
+    const double x = node_cur[3 * corner] - node_xyz[3 * corner];
+    if (previous < 0.0 && x >= 0.0) {
+      crossings.push_back((n - 1 + previous / (previous - x)) * dt);
+      if (crossings.size() > 1) peaks.push_back(peak);
+      peak = 0.0;
+    }
+    peak = std::max(peak, x);
+    previous = x;
+  }
+  explicit_finish();
+  C_alfa = 0.0;
+  ASSERT_EQ(stop, 0);
+  ASSERT_GE(peaks.size(), 3u);
+  const double T_d = (crossings.back() - crossings.front()) / (crossings.size() - 1);
+  const double delta = (c / (2 * m)) * T_d;
+  ASSERT_GT(delta, 0.01);  // a decay the check can see
+  for (size_t j = 0; j + 1 < peaks.size(); j++)
+    EXPECT_NEAR(std::log(peaks[j] / peaks[j + 1]), delta, 0.01 * delta) << "peak " << j;
+}
+
 }  // namespace

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"thick_hollow_cylinder", "eigen-subspace", 1,
                    "part 1 (p): 128 elements are inverted or folded"},
         // Once a signed overflow of 4 da before the size check (UBSan).
-        Regression{"huge_ring_division", "check", 0,
+        // ... and then a model without its part, loaded with success.
+        Regression{"huge_ring_division", "check", 1,
                    "the divisions give too many nodes or elements"},
         // Once a null pointer passed to fwrite for the empty factor (UBSan).
         Regression{"all_supported", "static", 0, "log/Ltemp_0.txt, n=0,"},

@@ -128,7 +128,7 @@ TEST(ElementHexa8, UnitCubeHasSixRigidModesAndMassEqualsDensity) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_hexa8(0, node_xyz.data(), D, K, M);
+  element_KM(0, node_xyz.data(), D, K, M);
   ASSERT_EQ(K.dim1(), 24);
   ASSERT_EQ(M.dim2(), 24);
   expect_symmetric(K, "K");
@@ -144,7 +144,7 @@ TEST(ElementHexa8, ShapesKeepRigidModesPositiveStiffnessAndExactMass) {
     DmatTable D;
     make_Dmat(D);
     TNT::Array2D<double> K, M;
-    element_KM_hexa8(0, node_xyz.data(), D, K, M);
+    element_KM(0, node_xyz.data(), D, K, M);
     expect_symmetric(K, shape.name);
     expect_symmetric(M, shape.name);
     expect_rigid_modes_only(K, shape.name);
@@ -172,7 +172,7 @@ TEST(ElementTetra4, MassSumsAndRigidModes) {
     DmatTable D;
     make_Dmat(D);
     TNT::Array2D<double> K, M;
-    element_KM_tetra4(0, D, K, M);
+    element_KM(0, quarzel::node_xyz.data(), D, K, M);
     const std::string what = mirrored ? "mirrored" : "positive";
     EXPECT_NEAR(total_mass(M) * 3.0, 3 * 3.0 * V, 1e-14) << what;
     for (int r = 0; r < 12; r++) {
@@ -226,7 +226,7 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_tetra10(0, D, K, M);
+  element_KM(0, quarzel::node_xyz.data(), D, K, M);
   expect_sound_stiffness(K, 0, 10, "tetra10");
   EXPECT_NEAR(total_mass(M), std::fabs(V), 1e-14);
 }
@@ -330,7 +330,7 @@ TEST(ElementHexa8, PureBendingEnergiesOfTheCondensedElement) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_hexa8(0, node_xyz.data(), D, K, M);
+  element_KM(0, node_xyz.data(), D, K, M);
   auto field = [&](const double* x) {
     return std::array<double, 3>{-k * x[0] * (x[2] - c / 2), 0.0, k * x[0] * x[0] / 2};
   };
@@ -445,7 +445,7 @@ TEST(ElementTetra10, StraightElementGivesCornerStiffnessAndExactMass) {
               K_ref[r][s] += 0.25 * std::fabs(V) * B[x][r] * D[x][y] * B[y][s];
     }
     TNT::Array2D<double> K, M;
-    element_KM_tetra10(0, Dt, K, M);
+    element_KM(0, quarzel::node_xyz.data(), Dt, K, M);
     const double tol = 1e-13 * max_abs(K_ref);
     for (int r = 0; r < 30; r++)
       for (int s = 0; s < 30; s++) ASSERT_NEAR(K[r][s], K_ref[r][s], tol) << r << "," << s;
@@ -504,7 +504,7 @@ TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_tetra10(0, D, K, M);
+  element_KM(0, quarzel::node_xyz.data(), D, K, M);
   expect_sound_stiffness(K, 0, 10, "curved tetra10");
   EXPECT_GT(eigenvalues(M)[0], 0.0);
 }
@@ -530,7 +530,7 @@ TEST(ElementTetra10, CurvedNetgenCylinderHasTheCylinderVolume) {
   double mass = 0.0, corner_volume = 0.0;
   TNT::Array2D<double> K, M;
   for (int e = 0; e < element_num; e++) {
-    element_KM_tetra10(e, D, K, M);
+    element_KM(e, quarzel::node_xyz.data(), D, K, M);
     mass += total_mass(M);
     int corner[4];
     for (int k = 0; k < 4; k++) corner[k] = ele_node[10 * e + k] - 1;

@@ -367,6 +367,29 @@ TEST_F(AnalysisInfo, VelocityRecordsOfEveryTarget) {
       << out;
 }
 
+// A velocity written as a 284-character expression (the value 2) once became 0 with success: an
+// expression that does not fit its field refuses the file for the explicit analysis, and a
+// 255-character one is kept whole.
+TEST_F(AnalysisInfo, AnExpressionIsKeptWholeOrTheFileIsRefused) {
+  for (std::size_t length : {255u, 284u}) {
+    std::string e = "2";
+    while (e.size() + 2 <= length) e += "+0";
+    if (e.size() < length) e = "0" + e;
+    const std::string out =
+        load("a explicit\nINITIAL_VELOCITY\npush z area " + e + " 0 1 0 1 0 1\n%\nEND\n");
+    ASSERT_EQ(e.size(), length);
+    ASSERT_EQ(initial_velocity_num, 1) << out;
+    if (length == 255) {
+      EXPECT_EQ(analysis_info_refused, 0) << out;
+      EXPECT_DOUBLE_EQ(initial_velocity[0].value, 2.0);
+    } else {
+      EXPECT_EQ(analysis_info_refused, 1) << out;
+      EXPECT_NE(out.find("velocity value \"02+0+0"), std::string::npos) << out;
+      EXPECT_NE(out.find("ERROR: model.ana: a text does not fit its field"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(AnalysisInfo, ElementContactAreaAndRoundRegions) {
   const std::string out = load(
       "a explicit\nElement_contact on\nELEMENT_CONTACT\n"

@@ -291,17 +291,20 @@ TEST_F(ModelReader, OneHexahedronNormalsAfterLoading) {
   }
 }
 
-TEST_F(ModelReader, AModelWithoutNodesKeepsOneNode) {
+// A part whose divisions give no elements stops the load: the store keeps one node and no part.
+TEST_F(ModelReader, APartWithoutElementsStopsTheLoadAndKeepsOneNode) {
   const auto r = load_model_text(
       "empty.txt", "mode_num 4 %\npart_info blk red STEEL RECT 1 1 1 0 1 1 0 0 0 0 0 0 %\nEND\n");
-  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(contains(r.out,
+                       "ERROR: empty.txt: part 1 (blk, type RECT) gives no elements: its "
+                       "type is unknown or its divisions 0 1 1 0 0 0 give none"))
+      << r.out;
   EXPECT_EQ(element_num, 0);
   EXPECT_EQ(point_num, 1);
   EXPECT_EQ(fn, 3);
   EXPECT_EQ(node_xyz.size(), 3u);
-  EXPECT_EQ(node_n_dir, std::vector<double>(3, 0.0));
-  EXPECT_EQ(mode_vec, std::vector<double>(12, 0.0));
-  EXPECT_EQ(max_length, 0.0);
+  EXPECT_EQ(part_num, 0);
 }
 
 TEST_F(ModelReader, FreshResultArraysAreZero) {
@@ -316,7 +319,8 @@ bool has_line(const std::string& text, const std::string& line) {
 }
 
 // A part the reader or a mesher cannot build is reported on a line of its own, after the echo
-// line it concerns, which stays as it is.
+// line it concerns, which stays as it is; a part without elements then stops the load, naming
+// the part (once a model loaded with the part missing and every run reported success).
 TEST_F(ModelReader, PartWarningsStandOnTheirOwnLines) {
   struct Case {
     const char* record;
@@ -347,10 +351,13 @@ TEST_F(ModelReader, PartWarningsStandOnTheirOwnLines) {
   for (const Case& c : cases) {
     reset_store();
     const auto r = load_model_text("w.txt", std::string("part_info\n") + c.record + "\n%\nEND\n");
-    ASSERT_TRUE(r.ok) << c.record;
+    EXPECT_FALSE(r.ok) << c.record;
     EXPECT_EQ(element_num, 0) << c.record;
     EXPECT_TRUE(has_line(r.out, c.echo)) << r.out;
     EXPECT_TRUE(has_line(r.out, c.warning)) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR: w.txt: part 1 (" + std::string(c.record, 1) + ", type "))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, ") gives no elements: ")) << r.out;
   }
 }
 

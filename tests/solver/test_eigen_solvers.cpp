@@ -257,6 +257,24 @@ TEST(Lanczos, ModesBelowTheShiftKeepTheirFrequency) {
   for (int k = 0; k < 5; k++) EXPECT_NEAR(f[k], b.exact[k], 1e-8 * b.exact[k]) << k;
 }
 
+// A dozen steps on 120 DOFs: the Krylov space is far from closed, so the residual bound
+// |beta_m s_mi| of each Ritz value is what tells the Sturm check that the modes below a shift
+// above the lowest ones have converged. They have, from the first steps (the shift-and-invert
+// spectrum puts them first), while their vectors keep a large part of the start vector: a bound
+// taken from another component than the last would miss them and stop the run.
+TEST(Lanczos, TheResidualBoundsOfFewStepsPassTheSturmCheck) {
+  quarzel_test::ScopedWorkDir dir;
+  eigen_test::BarModel b = eigen_test::make_bar_model(40, 3, 12);
+  C_EIGEN_SHIFT = 1.7;
+  EigenModes found;
+  std::string out;
+  ASSERT_TRUE(run_method(LANCZOS, b, found, &out)) << out;
+  ASSERT_EQ(found.count(), 12);
+  const double shift_frequency = std::sqrt(found.shift) / (2 * M_PI);
+  ASSERT_GT(shift_frequency, b.exact[0]);  // a mode lies below the shift
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(found.frequency[k], b.exact[k], 1e-8 * b.exact[k]) << k;
+}
+
 // More steps than free DOFs: the steps stop at the DOF count and no frequency is lost or spurious.
 TEST(Lanczos, StepsBeyondTheDofCountAreCappedAndStayOrthogonal) {
   quarzel_test::ScopedWorkDir dir;
