@@ -21,9 +21,10 @@ namespace quarzel {
 namespace {
 
 // At most about this many rows a run. A row (the strain energy of every point above all) costs
-// about 7 % of a step of an 8-point hexahedral model, so they come at most every second
-// step, which keeps the history within 5 % of the step time (bench_explicit_history_cost).
-constexpr int kMostRows = 2000, kLeastInterval = 2;
+// about 7 % of a step of an 8-point hexahedral model and the works summed at every step about
+// 2 %, so rows come at most every third step, which keeps the history at about 4 % of the step
+// time, well within 5 % (bench_explicit_history_cost).
+constexpr int kMostRows = 2000, kLeastInterval = 3;
 
 // Letters, digits and '_' of a record name; others become '_'.
 std::string column_word(const char* name) {
