@@ -21,8 +21,8 @@ namespace quarzel {
 namespace {
 
 // At most about this many rows a run. A row (the strain energy of every point above all) costs
-// about 7 % of a step of an 8-point hexahedral model and the works summed at every step about
-// 2 %, so rows come at most every third step, which keeps the history at about 4 % of the step
+// about 6 % of a step of an 8-point hexahedral model and the works summed at every step about
+// 1 %, so rows come at most every third step, which keeps the history at about 3 % of the step
 // time, well within 5 % (bench_explicit_history_cost).
 constexpr int kMostRows = 2000, kLeastInterval = 3;
 
