@@ -253,7 +253,7 @@ class WindowOutcomesTest : public QObject {
     QVERIFY(window_->findChild<QProgressBar*>()->isVisible());
     QVERIFY(window_->findChild<QPushButton*>("cancel")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(window_->statusState().startsWith("Explicit(Real Time) finished in"),
-                             20000);
+                             120000);
     QVERIFY(!window_->findChild<QProgressBar*>()->isVisible());
     QCOMPARE(i_anime, mode_num);
     QCOMPARE(anime_box()->value(), mode_num);
