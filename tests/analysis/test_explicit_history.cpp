@@ -296,39 +296,45 @@ TEST(RigidWallForce, DamperAndFrictionActOnTheRelativeVelocity) {
   rigid_wall_num = 0;
 }
 
-// The history of a run: one row at time 0 and at most about 2000 more at a fixed step interval,
-// every output frame among them, the last step last; its file holds the same numbers.
+// The history of a run: one row at time 0 and at most about 2000 more at a fixed step interval
+// (every 3rd step at the most), every output frame among them, the last step last, and no other
+// step; its file holds the same numbers.
 TEST(ExplicitHistoryTable, RowsAtAFixedIntervalAndEveryFrame) {
-  quarzel_test::ScopedWorkDir dir;
-  quarzel_test::make_block_model(bar(0));
-  quarzel_test::add_plane_support(0, 0.0);
-  const double dt = 1e-7;
-  quarzel_test::explicit_settings(dt, 4999 * dt, 333);
-  quarzel_test::add_box_force(0, "1e4", {0.999, 1.1, -1, 1, -1, 1});
-  QuietRun quiet;
-  ASSERT_TRUE(explicit_run());
-  const HistoryTable& t = run_history;
-  const int time = t.find(history_column::time);
-  ASSERT_EQ(time, 0);
-  EXPECT_EQ(t.units[0], "s");
-  std::vector<long> steps;
-  for (std::size_t r = 0; r < t.row_count(); r++) steps.push_back(std::lround(t.at(r, time) / dt));
-  // 4999 steps at an interval of 3 (1667 rows), the 15 frames not on it, and the last step.
-  EXPECT_EQ(steps.front(), 0);
-  EXPECT_EQ(steps.back(), 4999);
-  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
-  for (long n = 0; n <= 4999; n += 3)
-    EXPECT_TRUE(std::binary_search(steps.begin(), steps.end(), n)) << n;
-  for (long n = 333; n <= 4999; n += 333)
-    EXPECT_TRUE(std::binary_search(steps.begin(), steps.end(), n)) << n;
-  EXPECT_LE(t.row_count(), 2020u);
-  HistoryTable back;
-  ASSERT_TRUE(read_history_file(history_file_path(model_file_name), back));
-  ASSERT_EQ(back.names, t.names);
-  EXPECT_EQ(back.units, t.units);
-  ASSERT_EQ(back.values.size(), t.values.size());
-  for (std::size_t i = 0; i < t.values.size(); i++)
-    EXPECT_NEAR(back.values[i], t.values[i], 1e-11 * std::fabs(t.values[i]) + 1e-300) << i;
+  struct Case {
+    int steps, frames, interval;
+  };
+  const Case cases[] = {{4999, 333, 3}, {600, 100, 3}, {9001, 1000, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    quarzel_test::ScopedWorkDir dir;
+    quarzel_test::make_block_model(bar(0));
+    quarzel_test::add_plane_support(0, 0.0);
+    const double dt = 1e-7;
+    quarzel_test::explicit_settings(dt, c.steps * dt, c.frames);
+    quarzel_test::add_box_force(0, "1e4", {0.999, 1.1, -1, 1, -1, 1});
+    QuietRun quiet;
+    ASSERT_TRUE(explicit_run());
+    const HistoryTable& t = run_history;
+    const int time = t.find(history_column::time);
+    ASSERT_EQ(time, 0);
+    EXPECT_EQ(t.units[0], "s");
+    std::vector<long> steps;
+    for (std::size_t r = 0; r < t.row_count(); r++)
+      steps.push_back(std::lround(t.at(r, time) / dt));
+    ASSERT_EQ(steps.back(), c.steps);
+    std::vector<long> expected = {0};
+    for (long n = 1; n <= c.steps; n++)
+      if (n % c.interval == 0 || n % c.frames == 0 || n == c.steps) expected.push_back(n);
+    EXPECT_EQ(steps, expected);
+    EXPECT_LE(t.row_count(), 2020u);
+    HistoryTable back;
+    ASSERT_TRUE(read_history_file(history_file_path(model_file_name), back));
+    ASSERT_EQ(back.names, t.names);
+    EXPECT_EQ(back.units, t.units);
+    ASSERT_EQ(back.values.size(), t.values.size());
+    for (std::size_t i = 0; i < t.values.size(); i++)
+      EXPECT_NEAR(back.values[i], t.values[i], 1e-11 * std::fabs(t.values[i]) + 1e-300) << i;
+  }
 }
 
 // The default model: the pipe crushed by the wall at 20 m/s. Its energy balance closes (plastic
