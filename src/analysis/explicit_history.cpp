@@ -21,9 +21,10 @@ namespace quarzel {
 namespace {
 
 // At most about this many rows a run. A row (the strain energy of every point above all) costs
-// about a twelfth of a step of an 8-point hexahedral model, so they come at most every second
-// step, which keeps the history within 5 % of the step time (bench_explicit_history_cost).
-constexpr int kMostRows = 2000, kLeastInterval = 2;
+// about 6 % of a step of an 8-point hexahedral model and the works summed at every step about
+// 1 %, so rows come at most every third step, which keeps the history at about 3 % of the step
+// time, well within 5 % (bench_explicit_history_cost).
+constexpr int kMostRows = 2000, kLeastInterval = 3;
 
 // Letters, digits and '_' of a record name; others become '_'.
 std::string column_word(const char* name) {
@@ -145,26 +146,29 @@ void state_energies(const ExplicitHistory& h, const ExplicitState& s, double& st
   const double* eps_p = s.gp_plastic_strain.data();
   const double* volume = h.point_volume.data();
   const bool plastic_on = s.mats.plastic == 1;
-  const auto sum = ordered_sums<2>(element_num, [&](long long e, auto& acc) {
-    const int m = s.topo.material_of[e];
-    if (m < 0 || m >= s.mats.material_num) return;
-    const double* c = &h.compliance[3 * static_cast<size_t>(m)];
-    const size_t first = static_cast<size_t>(e) * points;
-    double elastic = 0.0, ep_volume = 0.0, ep2_volume = 0.0;
-    for (int p = 0; p < points; p++) {
-      const double* g = stress + 6 * (first + p);
-      const double mean3 = g[0] + g[1] + g[2];
-      const double normal = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
-      const double shear = g[3] * g[3] + g[4] * g[4] + g[5] * g[5];
-      elastic += (c[0] * normal + c[1] * mean3 * mean3 + c[2] * shear) * volume[first + p];
-      if (!plastic_on) continue;
-      const double ep = eps_p[first + p];
-      ep_volume += ep * volume[first + p];
-      ep2_volume += ep * ep * volume[first + p];
-    }
-    acc[0] += elastic;
-    if (plastic_on) acc[1] += s.mats.Sy[m] * ep_volume + 0.5 * s.mats.H[m] * ep2_volume;
-  });
+  const auto sum = ordered_sums<2>(
+      element_num,
+      [&](long long e, auto& acc) {
+        const int m = s.topo.material_of[e];
+        if (m < 0 || m >= s.mats.material_num) return;
+        const double* c = &h.compliance[3 * static_cast<size_t>(m)];
+        const size_t first = static_cast<size_t>(e) * points;
+        double elastic = 0.0, ep_volume = 0.0, ep2_volume = 0.0;
+        for (int p = 0; p < points; p++) {
+          const double* g = stress + 6 * (first + p);
+          const double mean3 = g[0] + g[1] + g[2];
+          const double normal = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+          const double shear = g[3] * g[3] + g[4] * g[4] + g[5] * g[5];
+          elastic += (c[0] * normal + c[1] * mean3 * mean3 + c[2] * shear) * volume[first + p];
+          if (!plastic_on) continue;
+          const double ep = eps_p[first + p];
+          ep_volume += ep * volume[first + p];
+          ep2_volume += ep * ep * volume[first + p];
+        }
+        acc[0] += elastic;
+        if (plastic_on) acc[1] += s.mats.Sy[m] * ep_volume + 0.5 * s.mats.H[m] * ep2_volume;
+      },
+      kNodeGrain);
   strain = sum[0];
   plastic = sum[1];
 }
@@ -174,10 +178,9 @@ bool row_at(const ExplicitState& s, int n) {
   return n % s.history.interval == 0 || n % output_frequency == 0 || n == s.time_num - 1;
 }
 
-// The wall and element-contact totals of the step into the row.
+// The wall totals of the step's forces and the element-contact totals into the row.
 void add_force_totals(ExplicitState& s, double*& out) {
-  for (const WallTotal& t :
-       wall_totals(node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data())) {
+  for (const WallTotal& t : s.history.walls) {
     *out++ = t.travel;
     for (double f : t.force) *out++ = f;
     *out++ = t.normal;
@@ -251,16 +254,23 @@ void start_history(ExplicitState& s) {
   set_compliances(h, s);
   h.work.kinetic0 = h.work.kinetic = kinetic_energy(s);
   h.row.assign(h.table.column_count(), 0.0);
+  std::vector<double> forces(3 * static_cast<size_t>(point_num), 0.0);
+  wall_forces(forces.data(), node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data(),
+              &h.walls);
   double* out = h.row.data();
   *out++ = 0.0;
   add_force_totals(s, out);
   finish_row(s, out);
 }
 
-void history_before_motion(ExplicitState& s, int n) {
+void history_before_forces(ExplicitState& s, int n) {
+  ExplicitHistory& h = s.history;
+  h.row_due = h.on && row_at(s, n);
+}
+
+void history_before_motion(ExplicitState& s) {
   ExplicitHistory& h = s.history;
   if (!h.on) return;
-  h.row_due = row_at(s, n);
   h.last.wall = h.last.contact = 0.0;
   if (h.row_due) {
     h.row[0] = time;

@@ -228,7 +228,12 @@ void MainWindow::create_actions() {
   repeat_analysis_action_ = new QAction("Run Last &Analysis", this);
   repeat_analysis_action_->setShortcut(QKeySequence(Qt::Key_F5));
   connect(repeat_analysis_action_, &QAction::triggered, this, [this] {
-    if (last_analysis_ >= 0) analysis_actions_[last_analysis_]->trigger();
+    if (last_analysis_ >= 0) {
+      analysis_actions_[last_analysis_]->trigger();
+      return;
+    }
+    status_state_->setText("no analysis run yet");
+    status_message_->setText("choose one from the Analysis menu first");
   });
   // Esc stops the running analysis wherever the keyboard focus is.
   cancel_action_ = new QAction("Cancel", this);
@@ -427,12 +432,17 @@ void MainWindow::set_commands_enabled(bool enabled) {
   for (QAction* a : analysis_actions_) a->setEnabled(enabled);
   repeat_analysis_action_->setEnabled(enabled);
   // There is nothing to analyse before a model with parts is loaded.
-  analysis_menu_->setEnabled(enabled && part_num > 0);
+  analysis_menu_->setEnabled(enabled && part_num > 0 && result_file_shown_.isEmpty());
   control_strip_->setEnabled(enabled);
   toolbar_->showPlaying();
 }
 
 bool MainWindow::model_loaded() {
+  if (!result_file_shown_.isEmpty()) {
+    status_state_->setText("no model loaded");
+    status_message_->setText("the view shows a result file: open or update a model to analyse it");
+    return false;
+  }
   if (part_num > 0) return true;
   status_state_->setText("no model loaded");
   status_message_->setText("open a model file first (Model > Open Model File, Ctrl+O)");
