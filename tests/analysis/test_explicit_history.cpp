@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/analysis_info.h"
 #include "model/history_table.h"
 #include "model/model_reader.h"
+#include "model/model_reader_fixture.h"
 #include "model/run_results.h"
 #include "results/history_file.h"
 #include "results/history_summary.h"
@@ -195,6 +197,40 @@ TEST(ExplicitEnergy, BalanceClosesOnEveryKindOfRun) {
     EXPECT_GT(largest(t, c.grows), 0.01 * total) << c.name;
     EXPECT_LT(largest(t, history_column::energy_error), 0.01) << c.name;
   }
+}
+
+// Element contact: a soft block thrown down and sideways onto another held at its base, the
+// contact's spring, damper (zeta 0.2) and friction (mu 0.3) between them. The contact's work
+// (its dissipation included) closes the balance to 1 %.
+TEST(ExplicitEnergy, BalanceClosesThroughElementContact) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::reset_store();
+  std::ofstream("blocks.ana")
+      << "blocks explicit\nd_time 2e-4\nend_time 0.06\noutput_frequency 100\nC_alfa 0\n"
+         "Gravity off\nPlastic off\nElement_contact on\n"
+         "ELEMENT_CONTACT\n  face part area 1e7 0.2 0.05 0.3 -1 2 -1 2 0.4 0.6\n%\n"
+         "INITIAL_VELOCITY\n  down z area -1.0 -1 2 -1 2 0.50009 1.1\n"
+         "  across x area 0.5 -1 2 -1 2 0.50009 1.1\n%\nEND\n";
+  const auto loaded = quarzel_test::load_model_text(
+      "blocks.txt",
+      "material_info\n  SOFT 1000 1e7 0.3\n%\n"
+      "part_info\n  lower red SOFT RECT 1 1 0.5 2 2 1 0 0 0 0 0 0\n"
+      "  upper blue SOFT RECT 0.8 0.8 0.5 3 3 1 0.1 0.1 0.5001 0 0 0\n%\n"
+      "boundary_condition\n  base xy inf 0 0 0 0 0 0\n%\nEND\n");
+  ASSERT_TRUE(loaded.ok) << loaded.out;
+  QuietRun quiet;
+  load_analysis_info();
+  N_THREADS = 2;
+  ti_current = 1;
+  ana_type = AnalysisType::explicit_dynamics;
+  const bool ok = explicit_run();
+  ASSERT_TRUE(ok) << quiet.log();
+  const HistoryTable& t = run_history;
+  const double total = largest(t, history_column::external);
+  EXPECT_GT(largest(t, history_column::contact_work), 0.01 * total);
+  EXPECT_GT(largest(t, "contact_normal"), 0.0);
+  EXPECT_GT(largest(t, "contact_friction"), 0.0);
+  EXPECT_LT(largest(t, history_column::energy_error), 0.01);
 }
 
 // The initial velocities' kinetic energy is 1/2 rho V v^2 and stands as work at time 0.
