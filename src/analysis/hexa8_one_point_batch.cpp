@@ -215,10 +215,10 @@ hexa8_one_point_batch_step(OnePointBatch& b, bool plastic, bool viscous, double 
   // q_a = 8 (coefficient 4 + a of u - L a_(4+a)).
   Lanes au[8][3], q[12];
   gather_coordinates(u, au);
-  for (int m = 0; m < 4; m++)
+  for (int j = 0; j < 4; j++)
     for (int A = 0; A < 3; A++)
-      q[3 * m + A] = 8.0 * (au[4 + m][A] - L[A][0] * a[4 + m][0] - L[A][1] * a[4 + m][1] -
-                            L[A][2] * a[4 + m][2]);
+      q[3 * j + A] = 8.0 * (au[4 + j][A] - L[A][0] * a[4 + j][0] - L[A][1] * a[4 + j][1] -
+                            L[A][2] * a[4 + j][2]);
   Lanes F[12];
   if (viscous) {
     Lanes c;

@@ -136,15 +136,15 @@ BlockLanes block_lanes(const ElementTopology& topo, const OnePointHexa& h, long 
 }
 
 void gather_block(const ElementTopology& topo, const BlockLanes& lanes, const double* du,
-                  const double* node_cur, const double* gp_stress, const double* gp_plastic_strain,
-                  OnePointBatch& b) {
+                  const double* current_xyz, const double* gp_stress,
+                  const double* gp_plastic_strain, OnePointBatch& b) {
   for (int l = 0; l < kOnePointLanes; l++) {
     const int e = lanes.element[l];
     const int* nodes = topo.ele_node + 8 * static_cast<std::size_t>(e);
     for (int i = 0; i < 8; i++) {
       const std::size_t p = 3 * static_cast<std::size_t>(nodes[i] - 1);
       for (int a = 0; a < 3; a++) {
-        b.x[i][a][l] = node_cur[p + a];
+        b.x[i][a][l] = current_xyz[p + a];
         b.u[i][a][l] = du[p + a];
       }
     }
@@ -156,7 +156,7 @@ void gather_block(const ElementTopology& topo, const BlockLanes& lanes, const do
 }  // namespace
 
 void update_stress_hex8_one_point(const ElementTopology& topo, const PlasticMaterials& mats,
-                                  OnePointHexa& h, const double* du, const double* node_cur,
+                                  OnePointHexa& h, const double* du, const double* current_xyz,
                                   double dt, const double* gp_stress, double* gp_mises_prev,
                                   double* gp_plastic_strain, StressIncrements out, double* forces) {
   const bool plastic = mats.plastic == 1;
@@ -165,7 +165,7 @@ void update_stress_hex8_one_point(const ElementTopology& topo, const PlasticMate
     const BlockLanes lanes = block_lanes(topo, h, k);
     OnePointBatch b;
     if (lanes.any) {
-      gather_block(topo, lanes, du, node_cur, gp_stress, gp_plastic_strain, b);
+      gather_block(topo, lanes, du, current_xyz, gp_stress, gp_plastic_strain, b);
       b.material = &h.lane_material[k];
       b.C = reinterpret_cast<double(*)[kOnePointLanes]>(&h.C[k * kStateC * kOnePointLanes]);
       b.Q = reinterpret_cast<double(*)[kOnePointLanes]>(&h.Q[k * kStateQ * kOnePointLanes]);
@@ -225,7 +225,7 @@ void one_point_node_fields(const ElementTopology& topo, StressFields& f) {
 }
 
 void cal_QF_hex8_one_point(const ElementTopology& topo, const OnePointHexa& h,
-                           const double* node_cur, const double* gp_stress, double* scratch,
+                           const double* current_xyz, const double* gp_stress, double* scratch,
                            double* Q) {
   parallel_items(topo.element_num, kElementGrain, [&](long long item) {
     const int e = static_cast<int>(item);
@@ -235,10 +235,10 @@ void cal_QF_hex8_one_point(const ElementTopology& topo, const OnePointHexa& h,
       std::fill(f, f + 24, 0.0);
       return;
     }
-    double x[8][3], C[kHourglassPacked], Q[12], R[9];
-    element_values(topo, e, node_cur, nullptr, x, nullptr);
-    element_hourglass_state(h, e, C, Q, R);
-    hexa8_one_point_force(x, h.material[topo.material_of[e]], gp_stress + 6 * ue, Q, R, f);
+    double x[8][3], C[kHourglassPacked], hourglass[12], R[9];
+    element_values(topo, e, current_xyz, nullptr, x, nullptr);
+    element_hourglass_state(h, e, C, hourglass, R);
+    hexa8_one_point_force(x, h.material[topo.material_of[e]], gp_stress + 6 * ue, hourglass, R, f);
   });
   gather_forces(topo, scratch, Q);
 }

@@ -45,7 +45,7 @@ void element_hourglass_state(const OnePointHexa& h, int e, double C[kHourglassPa
 // are not used), the element force blocks of the new state into forces (24 per element), and the
 // energies summed in h.
 void update_stress_hex8_one_point(const ElementTopology& topo, const PlasticMaterials& mats,
-                                  OnePointHexa& h, const double* du, const double* node_cur,
+                                  OnePointHexa& h, const double* du, const double* current_xyz,
                                   double dt, const double* gp_stress, double* gp_mises_prev,
                                   double* gp_plastic_strain, StressIncrements out, double* forces);
 
@@ -56,7 +56,7 @@ void one_point_node_fields(const ElementTopology& topo, StressFields& f);
 // Q (full numbering, zeroed by the caller) += the internal force of the present state.
 // scratch: 24 per element.
 void cal_QF_hex8_one_point(const ElementTopology& topo, const OnePointHexa& h,
-                           const double* node_cur, const double* gp_stress, double* scratch,
+                           const double* current_xyz, const double* gp_stress, double* scratch,
                            double* Q);
 
 // y = K x (full numbering) of the elements at rest on xyz. scratch: 24 per element.
