@@ -44,6 +44,8 @@ struct MaterialInHand {
   }
 };
 
+}  // namespace
+
 // Elasto-plastic correction of one point, a radial return: where the elastic trial
 // sigma + d_sig lies outside the von Mises surface (Sy > 0), its deviator is scaled back onto
 // it, s = s_trial S' / sigma_eq(trial), and the mean stress is kept. The surface S is the yield
@@ -76,6 +78,8 @@ void plastic_correction(const double sigma[6], double Sy, double H, double G, do
   }
   *eps_p += d_eps_p;
 }
+
+namespace {
 
 // U = the increments of the element's n nodes, node-major.
 void gather_increments(const ElementTopology& topo, int e, const double* du, double* U) {
@@ -132,6 +136,8 @@ void tet4_gradients(const double* xyz, const int corner[4], double* V, double b[
   }
 }
 
+}  // namespace
+
 // The rotation correction J(s) of a stress s for the spin increments w = (xy, yz, zx).
 void rotation_correction(const double s[6], const double w[3], double J[6]) {
   J[0] = 2 * (s[3] * w[0] - s[5] * w[2]);
@@ -141,6 +147,8 @@ void rotation_correction(const double s[6], const double w[3], double J[6]) {
   J[4] = s[3] * w[2] - s[5] * w[0] - (s[1] - s[2]) * w[1];
   J[5] = s[4] * w[0] - s[3] * w[1] - (s[2] - s[0]) * w[2];
 }
+
+namespace {
 
 // Spin increments w = (xy, yz, zx), w_xy = (du_x/dy - du_y/dx) / 2 and likewise, at a point
 // with the shape-function gradients g of n nodes.

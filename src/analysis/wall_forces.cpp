@@ -163,19 +163,23 @@ std::vector<WallTotal> wall_totals(const double* x, const double* v, const doubl
                    ? w.side * wm.o[w.axis]
                    : std::sqrt(wm.o[0] * wm.o[0] + wm.o[1] * wm.o[1] + wm.o[2] * wm.o[2]);
     // Force (3), friction (3), normal part, nodes touched.
-    const auto sum = ordered_sums<8>(point_num, [&](long long n, auto& acc) {
-      const size_t p = 3 * static_cast<size_t>(n);
-      NodeWallForce f;
-      if (!node_wall_force(w, wm, x + p, v + p, m + p, k_d + p, f)) return;
-      for (int k = 0; k < 3; k++) {
-        acc[k] += f.normal[k] + f.friction[k];
-        acc[3 + k] += f.friction[k];
-      }
-      acc[6] += w.wall_type == 1 ? w.side * f.normal[w.axis]
-                                 : std::sqrt(f.normal[0] * f.normal[0] + f.normal[1] * f.normal[1] +
-                                             f.normal[2] * f.normal[2]);
-      acc[7] += 1.0;
-    });
+    const auto sum = ordered_sums<8>(
+        point_num,
+        [&](long long n, auto& acc) {
+          const size_t p = 3 * static_cast<size_t>(n);
+          NodeWallForce f;
+          if (!node_wall_force(w, wm, x + p, v + p, m + p, k_d + p, f)) return;
+          for (int k = 0; k < 3; k++) {
+            acc[k] += f.normal[k] + f.friction[k];
+            acc[3 + k] += f.friction[k];
+          }
+          acc[6] += w.wall_type == 1
+                        ? w.side * f.normal[w.axis]
+                        : std::sqrt(f.normal[0] * f.normal[0] + f.normal[1] * f.normal[1] +
+                                    f.normal[2] * f.normal[2]);
+          acc[7] += 1.0;
+        },
+        kNodeGrain);
     for (int k = 0; k < 3; k++) t.force[k] = sum[k];
     t.friction = std::sqrt(sum[3] * sum[3] + sum[4] * sum[4] + sum[5] * sum[5]);
     t.normal = sum[6];

@@ -140,7 +140,8 @@ MainWindow::~MainWindow() {
   cancel_requested_ = true;
   worker_->wait();
   delete worker_;
-  take_store_back(command_kind_ == CommandKind::analysis && !command_ok_);
+  const bool ok = command_ok_;
+  take_store_back(command_kind_ == CommandKind::analysis && !ok);
 }
 
 QWidget* MainWindow::create_control_strip() {
@@ -227,7 +228,12 @@ void MainWindow::create_actions() {
   repeat_analysis_action_ = new QAction("Run Last &Analysis", this);
   repeat_analysis_action_->setShortcut(QKeySequence(Qt::Key_F5));
   connect(repeat_analysis_action_, &QAction::triggered, this, [this] {
-    if (last_analysis_ >= 0) analysis_actions_[last_analysis_]->trigger();
+    if (last_analysis_ >= 0) {
+      analysis_actions_[last_analysis_]->trigger();
+      return;
+    }
+    status_state_->setText("no analysis run yet");
+    status_message_->setText("choose one from the Analysis menu first");
   });
   // Esc stops the running analysis wherever the keyboard focus is.
   cancel_action_ = new QAction("Cancel", this);

@@ -170,7 +170,9 @@ class MainWindow : public QMainWindow {
   // The ends of a load and of an analysis on the worker thread, and of a command on this one.
   void finish_load(bool read);
   void finish_analysis(bool ok, bool cancelled);
-  void finish_here(const QString& name, bool ok, const QString& done, long long from);
+  // what_failed opens the failure dialog's text (empty: "NAME failed.").
+  void finish_here(const QString& name, bool ok, const QString& done, long long from,
+                   const QString& what_failed = QString());
   // The number the next console line will have in the session log.
   long long first_line_of_command();
   void show_anime_frame();
@@ -203,6 +205,7 @@ class MainWindow : public QMainWindow {
   ViewToolBar* toolbar_ = nullptr;
   QLabel* drag_mode_ = nullptr;
   bool realtime_running_ = false;  // the window's real-time command, until its end or cancel
+  int result_shown_before_ = 0;    // what a cancelled real-time run gives back
   text256 path_before_load_ = "";  // what model_file_name goes back to when a load fails
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
@@ -232,7 +235,8 @@ class MainWindow : public QMainWindow {
   QString command_name_;
   CommandKind command_kind_ = CommandKind::load;
   std::atomic<bool> cancel_requested_{false};
-  bool command_ok_ = false;
+  // The worker's last write: whoever reads it true or false sees all the worker did before.
+  std::atomic<bool> command_ok_{false};
   bool quit_after_command_ = false;
   AnalysisProgress progress_;
   std::string last_phase_;  // worker thread only: the throttle of the progress signal

@@ -184,12 +184,13 @@ long long MainWindow::first_line_of_command() {
 
 // A command that ran on this thread: its outcome in the status bar, its problems in the
 // Messages pane, and a failure in a dialog.
-void MainWindow::finish_here(const QString& name, bool ok, const QString& done, long long from) {
+void MainWindow::finish_here(const QString& name, bool ok, const QString& done, long long from,
+                             const QString& what_failed) {
   log_->catch_up();
   show_messages(log_->problems_since(from));
   status_state_->setText(ok ? done : name + " failed");
   if (!ok)
-    show_failure(name + " failed", name + " failed.",
+    show_failure(name + " failed", what_failed.isEmpty() ? name + " failed." : what_failed,
                  QString::fromLocal8Bit(log_->last_since(from).c_str()));
   gl_widget_->update();
 }
@@ -277,7 +278,8 @@ void MainWindow::openResultFile(const QString& name) {
     gl_widget_->requestFit();
   }
   history_dock_->setTable(run_history);
-  finish_here("Open Result File", ok, "read " + QFileInfo(name).fileName(), from);
+  finish_here("Open Result File", ok, "read " + QFileInfo(name).fileName(), from,
+              name + " could not be read.");
 }
 
 // A history opens on its last frame, as after the run that wrote it.
@@ -305,7 +307,8 @@ void MainWindow::openDispFile(const QString& name) {
   }
   history_dock_->setTable(run_history);
   finish_here("Open Disp. File", ok,
-              QString("read %1 (%2 frames)").arg(QFileInfo(name).fileName()).arg(mode_num), from);
+              QString("read %1 (%2 frames)").arg(QFileInfo(name).fileName()).arg(mode_num), from,
+              name + " could not be read.");
 }
 
 void MainWindow::exportVtk(const QString& folder) {
@@ -368,6 +371,7 @@ void MainWindow::slotsExecExplicitStep() {
   }
   realtime_running_ = true;
   set_commands_enabled(false);
+  result_shown_before_ = result_shown;
   result_shown = 1;
   show_anime_frame();
   progress_bar_->setValue(0);
@@ -401,13 +405,17 @@ void MainWindow::finish_realtime() {
   emit commandFinished(ok);
 }
 
-// The run's state and its hold on log/ are given up without a history file.
+// The run's state and its hold on log/ are given up without a history file; the view, the
+// Anime Frame box and the History dock show again what they showed before it.
 void MainWindow::cancel_realtime() {
   realtime_mode = 0;
   explicit_state = ExplicitState();
   std::printf("Analysis cancelled\n");
   realtime_running_ = false;
   take_store_back(true);
+  result_shown = result_shown_before_;
+  show_anime_frame();
+  history_dock_->setTable(run_history);
   progress_bar_->hide();
   cancel_button_->hide();
   set_commands_enabled(true);

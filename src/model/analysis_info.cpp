@@ -1,6 +1,7 @@
 #include "model/analysis_info.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -375,6 +376,40 @@ bool read_table(TokenCursor& in, const std::string& file, const TableSection& ta
   return closed;
 }
 
+// "Hexahedron one_point|eight_point": the explicit run's hexahedron; another word keeps it.
+void read_hexahedron(const std::string& file, const std::string& word) {
+  if (word == "one_point") hexa8_one_point = 1;
+  if (word == "eight_point") hexa8_one_point = 0;
+  const char* kept = hexa8_one_point == 1 ? "one_point" : "eight_point";
+  if (word != "one_point" && word != "eight_point")
+    report_warning("  %s: Hexahedron \"%s\" is not one_point or eight_point; it keeps %s\n",
+                   file.c_str(), word.c_str(), kept);
+  std::printf("  Hexahedron=%s\n", kept);
+}
+
+// "Hourglass stiffness|viscous [coefficient]": the form and its coefficient (1 for the stiffness
+// form and 0.1 for the viscous one when no number follows); a coefficient that is not a finite
+// number >= 0 would feed the hourglass patterns energy, so the default of the form stands.
+void read_hourglass(TokenCursor& in, const std::string& file, const std::string& word) {
+  if (word == "stiffness" || word == "viscous") {
+    hourglass_viscous = word == "viscous" ? 1 : 0;
+    const double fallback = hourglass_viscous ? 0.1 : 1.0;
+    double kappa = fallback;
+    if (read_number_prefix(in, kappa) && !(std::isfinite(kappa) && kappa >= 0.0)) {
+      report_warning("  %s: Hourglass coefficient %g is not a number >= 0; it is %g\n",
+                     file.c_str(), kappa, fallback);
+      kappa = fallback;
+    }
+    hourglass_coefficient = kappa;
+  } else {
+    report_warning("  %s: Hourglass \"%s\" is not stiffness or viscous; it keeps %s %g\n",
+                   file.c_str(), word.c_str(), hourglass_viscous == 1 ? "viscous" : "stiffness",
+                   hourglass_coefficient);
+  }
+  std::printf("  Hourglass=%s %.3e\n", hourglass_viscous == 1 ? "viscous" : "stiffness",
+              hourglass_coefficient);
+}
+
 // One top-level token; false when it ends the reading.
 bool dispatch(TokenCursor& in, const std::string& file, const std::string& token) {
   std::string word;
@@ -427,6 +462,16 @@ bool dispatch(TokenCursor& in, const std::string& file, const std::string& token
     std::printf("  Unstable_step=%s\n", word.c_str());
     return true;
   }
+  if (starts_with(token, "Hexahedron")) {
+    if (!next_token(in, word)) return false;
+    read_hexahedron(file, word);
+    return true;
+  }
+  if (starts_with(token, "Hourglass")) {
+    if (!next_token(in, word)) return false;
+    read_hourglass(in, file, word);
+    return true;
+  }
   if (const TableSection* table = table_of(token)) return read_table(in, file, *table);
   return token[0] == '%';
 }
@@ -450,6 +495,9 @@ bool load_analysis_info() {
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));
   std::printf("analysis_info_file_name:%s\n", file.c_str());
   unstable_step_go_on = 0;
+  hexa8_one_point = 0;
+  hourglass_viscous = 0;
+  hourglass_coefficient = 1.0;
   analysis_info_refused = 0;
   TokenCursor in;
   if (!load_text_file(file.c_str(), in, kMaxAnalysisInfoBytes)) {

@@ -295,7 +295,7 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
     return false;
   }
   building = "the model arrays";
-  const MeshOutcome meshed = mesh_all_parts();
+  const MeshOutcome meshed = mesh_all_parts().outcome;
   if (meshed == MeshOutcome::kPartRefused) return false;
   if (meshed == MeshOutcome::kOutOfMemory || !every_part_meshed(input.file_name.c_str())) {
     keep_empty_model();

@@ -92,6 +92,12 @@ using real6 = double[6];
   X(int, element_contact, 0)       /* 1 on, 0 off */                                               \
   X(int, unstable_step_go_on, 0)   /* 1: "Unstable_step go_on" runs a step above the stable one */ \
   X(int, analysis_info_refused, 0) /* 1: the last .ana held a text its field cannot hold */        \
+  /* The hexahedron of the explicit run: 1 the one-point element with hourglass control */         \
+  /* ("Hexahedron one_point"), 0 the 8-point one; its hourglass form, 1 viscous, 0 stiffness, */   \
+  /* and coefficient. Set by every .ana file, to these values where it does not name them. */      \
+  X(int, hexa8_one_point, 0)                                                                       \
+  X(int, hourglass_viscous, 0)                                                                     \
+  X(double, hourglass_coefficient, 1.0)                                                            \
   X(int, rigid_wall_num, 0)                                                                        \
   X(std::vector<RigidWall>, rigid_wall, {})                                                        \
   X(int, initial_velocity_num, 0)                                                                  \

@@ -150,6 +150,34 @@ TEST(ExplicitEnergy, BalanceClosesOnEveryKindOfRun) {
          quarzel_test::add_plane_wall(0, 1.0, -1, 5e-3, 0.2, 0.1, 1e10, "-5*time");
        },
        history_column::plastic},
+      {"plastic bar crushed by a moving wall, one-point hexahedra",
+       [&] {
+         quarzel_test::make_block_model(bar(0));
+         quarzel_test::add_plane_support(0, 0.0);
+         quarzel_test::explicit_settings(1e-6, 6e-4, 100);
+         hexa8_one_point = 1;
+         quarzel_test::plastic_material(8.1e10, 2e8);
+         quarzel_test::add_plane_wall(0, 1.0, -1, 5e-3, 0.2, 0.1, 1e10, "-5*time");
+       },
+       history_column::plastic},
+      {"block thrown onto a wall, one-point hexahedra with viscous hourglass control",
+       [&] {
+         BlockModel m = bar(0);
+         m.nx = m.ny = m.nz = 3;
+         m.Lx = m.Ly = m.Lz = 0.06;
+         m.distort = [](double* x) { x[2] += 1e-4; };
+         quarzel_test::make_block_model(m);
+         quarzel_test::explicit_settings(2e-7, 3e-4, 100);
+         hexa8_one_point = 1;
+         hourglass_viscous = 1;
+         hourglass_coefficient = 0.1;
+         quarzel_test::add_initial_velocity(
+             quarzel_test::box_velocity(2, "-2", {-1, 1, -1, 1, -1, 1}));
+         quarzel_test::add_initial_velocity(
+             quarzel_test::box_velocity(0, "1", {-0.01, 0.01, -0.01, 0.01, -1, 1}));
+         quarzel_test::add_plane_wall(2, 0.0, +1, 1e-3, 0.3, 0.1, 1e9);
+       },
+       history_column::hourglass},
   };
   for (const BalanceCase& c : cases) {
     quarzel_test::ScopedWorkDir dir;

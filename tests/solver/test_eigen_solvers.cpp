@@ -199,7 +199,7 @@ TEST(SubspaceIteration, SinglePassAndZeroShiftFactor) {
     EigenModes found;
     std::string out;
     ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
-    EXPECT_NE(out.find("  Shift frequency=0.000000e+00[Hz]\n"), std::string::npos);
+    EXPECT_EQ(found.shift, 0.0);
     EXPECT_NEAR(found.frequency[0], b.exact[0], 1e-6 * b.exact[0]);
   }
 }

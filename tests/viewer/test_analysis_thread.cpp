@@ -263,6 +263,30 @@ class AnalysisThreadTest : public QObject {
     QCOMPARE(window_->statusState(), QString("Static cancelled"));
   }
 
+  // While a run holds the store, every command that reads or writes it does nothing: the run
+  // ends as it would alone, the model and its name stay, nothing is read or exported.
+  void commands_on_the_store_wait_for_the_run() {
+    load_slow_model();
+    timed_static_run();
+    const StoreState alone = store_state();
+    StdoutCapture quiet;
+    static_action()->trigger();
+    QVERIFY(window_->commandRunning());
+    window_->openModelFile("nonlinear.txt");
+    window_->updateModel();
+    window_->openResultFile("slow.txt");
+    window_->openDispFile("slow.txt");
+    window_->exportVtk("vtk_during_run");
+    window_->slotsExecEigenSubspace();
+    window_->slotsExecExplicitStep();
+    QVERIFY(window_->commandRunning());
+    wait_for_command();
+    QCOMPARE(std::string(model_file_name), std::string("slow.txt"));
+    QVERIFY(window_->statusState().startsWith("Static finished in "));
+    QVERIFY(store_state() == alone);
+    QVERIFY(!std::filesystem::exists("vtk_during_run"));
+  }
+
   void cancel_in_the_factorisation_restores_the_store_and_the_result_file() {
     // The reference: an uncancelled run straight after a load.
     load_slow_model();

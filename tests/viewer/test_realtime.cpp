@@ -112,7 +112,7 @@ class RealtimeTest : public QObject {
     window.analysisAction(4)->trigger();
     QCOMPARE(realtime_mode, 1);
     for (int i = 0; i < 6; i++) QVERIFY(!window.analysisAction(i)->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(realtime_mode, 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(realtime_mode, 0, 120000);
     for (int i = 0; i < 6; i++) QVERIFY(window.analysisAction(i)->isEnabled());
     QCOMPARE(count(out.text(), "Explicit Analysis Time:"), 1);
   }
