@@ -21,9 +21,10 @@ namespace quarzel {
 namespace {
 
 // At most about this many rows a run. A row (the strain energy of every point above all) costs
-// about a twelfth of a step of an 8-point hexahedral model, so they come at most every second
-// step, which keeps the history within 5 % of the step time (bench_explicit_history_cost).
-constexpr int kMostRows = 2000, kLeastInterval = 2;
+// about 6 % of a step of an 8-point hexahedral model and the works summed at every step about
+// 1 %, so rows come at most every third step, which keeps the history at about 3 % of the step
+// time, well within 5 % (bench_explicit_history_cost).
+constexpr int kMostRows = 2000, kLeastInterval = 3;
 
 // Letters, digits and '_' of a record name; others become '_'.
 std::string column_word(const char* name) {
@@ -177,10 +178,9 @@ bool row_at(const ExplicitState& s, int n) {
   return n % s.history.interval == 0 || n % output_frequency == 0 || n == s.time_num - 1;
 }
 
-// The wall and element-contact totals of the step into the row.
+// The wall totals of the step's forces and the element-contact totals into the row.
 void add_force_totals(ExplicitState& s, double*& out) {
-  for (const WallTotal& t :
-       wall_totals(node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data())) {
+  for (const WallTotal& t : s.history.walls) {
     *out++ = t.travel;
     for (double f : t.force) *out++ = f;
     *out++ = t.normal;
@@ -254,16 +254,23 @@ void start_history(ExplicitState& s) {
   set_compliances(h, s);
   h.work.kinetic0 = h.work.kinetic = kinetic_energy(s);
   h.row.assign(h.table.column_count(), 0.0);
+  std::vector<double> forces(3 * static_cast<size_t>(point_num), 0.0);
+  wall_forces(forces.data(), node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data(),
+              &h.walls);
   double* out = h.row.data();
   *out++ = 0.0;
   add_force_totals(s, out);
   finish_row(s, out);
 }
 
-void history_before_motion(ExplicitState& s, int n) {
+void history_before_forces(ExplicitState& s, int n) {
+  ExplicitHistory& h = s.history;
+  h.row_due = h.on && row_at(s, n);
+}
+
+void history_before_motion(ExplicitState& s) {
   ExplicitHistory& h = s.history;
   if (!h.on) return;
-  h.row_due = row_at(s, n);
   h.last.wall = h.last.contact = 0.0;
   if (h.row_due) {
     h.row[0] = time;

@@ -63,7 +63,7 @@ void external_force(ExplicitState& s) {
   if (rigid_wall_num > 0) {
     fill_or_add(s.wall_full, nullptr);
     wall_forces(s.wall_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
-                s.k_full.data());
+                s.k_full.data(), s.history.row_due ? &s.history.walls : nullptr);
     condense_forces(s, s.wall_full, s.F, true);
   }
   if (element_contact == 1) {
@@ -264,9 +264,10 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
     time = n * d_time;
     std::printf("########## Time: %.3e[s]  %d/%d##########\n", time, n, s.time_num);
     fn = run_fn;
+    history_before_forces(s, n);
     external_force(s);
     internal_force(s);
-    history_before_motion(s, n);
+    history_before_motion(s);
     advance_motion(s);
     history_after_motion(s);
     if (element_type == ElementType::tetra4 || element_type == ElementType::tetra10)

@@ -432,12 +432,17 @@ void MainWindow::set_commands_enabled(bool enabled) {
   for (QAction* a : analysis_actions_) a->setEnabled(enabled);
   repeat_analysis_action_->setEnabled(enabled);
   // There is nothing to analyse before a model with parts is loaded.
-  analysis_menu_->setEnabled(enabled && part_num > 0);
+  analysis_menu_->setEnabled(enabled && part_num > 0 && result_file_shown_.isEmpty());
   control_strip_->setEnabled(enabled);
   toolbar_->showPlaying();
 }
 
 bool MainWindow::model_loaded() {
+  if (!result_file_shown_.isEmpty()) {
+    status_state_->setText("no model loaded");
+    status_message_->setText("the view shows a result file: open or update a model to analyse it");
+    return false;
+  }
   if (part_num > 0) return true;
   status_state_->setText("no model loaded");
   status_message_->setText("open a model file first (Model > Open Model File, Ctrl+O)");

@@ -178,7 +178,8 @@ class MainWindow : public QMainWindow {
   void show_anime_frame();
   void follow_frame();
   void show_drag_mode(bool rotate);
-  // False, saying so in the status bar, while no model with parts is loaded.
+  // False, saying so in the status bar, while no model with parts is loaded or the store holds
+  // a result file read since.
   bool model_loaded();
   // The end of a real-time run, by its last frame or a stop, and its cancel.
   void finish_realtime();
@@ -207,6 +208,7 @@ class MainWindow : public QMainWindow {
   bool realtime_running_ = false;  // the window's real-time command, until its end or cancel
   int result_shown_before_ = 0;    // what a cancelled real-time run gives back
   text256 path_before_load_ = "";  // what model_file_name goes back to when a load fails
+  QString result_file_shown_;      // the result file read since the last load, if any
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
   QString startup_model_;

@@ -142,6 +142,7 @@ void MainWindow::finish_load(bool read) {
                    QString::fromLocal8Bit(log_->last_since(command_first_line_).c_str()));
     return;
   }
+  result_file_shown_.clear();
   status_model_->setText(file);
   setWindowTitle(QString("%1 - %2").arg(QFileInfo(file).fileName(), window_title));
   status_state_->setText("loaded");
@@ -261,7 +262,10 @@ void MainWindow::start_load(const QString& name) {
               [](const AnalysisProgress*) { return update_model(); });
 }
 
-// A file that is not read leaves the store, and with it the picture, as they were.
+// A file that is not read leaves the store, and with it the picture, as they were. A file
+// read brings its own mesh and records, which need not be those of the model file: the title
+// names the result file, and no analysis runs until a model is loaded again (its results
+// would be written under the model file's name).
 void MainWindow::openResultFile(const QString& name) {
   if (name.isEmpty() || busy()) return;
   const long long from = first_line_of_command();
@@ -276,6 +280,10 @@ void MainWindow::openResultFile(const QString& name) {
     i_anime = 1;
     show_anime_frame();
     gl_widget_->requestFit();
+    result_file_shown_ = name;
+    status_model_->setText(name);
+    setWindowTitle(QString("%1 - %2").arg(QFileInfo(name).fileName(), window_title));
+    set_commands_enabled(true);
   }
   history_dock_->setTable(run_history);
   finish_here("Open Result File", ok, "read " + QFileInfo(name).fileName(), from,

@@ -166,8 +166,9 @@ TEST(SubspaceIteration, PrintsRequestedEstimatesAndMovesTheShiftOnce) {
   std::string out;
   ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
   EXPECT_EQ(found.count(), 3);
-  const int passes = count_of(out, "\niteration=") - 1;  // the last one is the summary line
+  const int passes = found.passes;
   EXPECT_GE(passes, 7);
+  EXPECT_EQ(count_of(out, "\niteration="), passes + 1);  // and the summary line
   EXPECT_EQ(count_of(out, "n_freq="), 3 * (passes - 1));
   EXPECT_EQ(count_of(out, "calculate modal K, M\n"), passes + 1);
   EXPECT_EQ(count_of(out, "  Shift frequency="), 1);
@@ -188,8 +189,7 @@ TEST(SubspaceIteration, SinglePassAndZeroShiftFactor) {
     EigenModes found;
     std::string out;
     ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
-    EXPECT_EQ(count_of(out, "iteration=0\n"), 1);
-    EXPECT_EQ(out.find("iteration=1\n"), std::string::npos);
+    EXPECT_EQ(found.passes, 1);
     EXPECT_EQ(out.find("n_freq="), std::string::npos);
     for (int k = 0; k < 4; k++) EXPECT_GE(found.frequency[k], b.exact[k] * (1 - 1e-12)) << k;
   }

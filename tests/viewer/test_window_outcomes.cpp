@@ -497,6 +497,41 @@ class WindowOutcomesTest : public QObject {
     QCOMPARE(left, std::vector<std::string>({"result_block.txt"}));  // no copy left beside it
   }
 
+  // A result file brings its own mesh: the window names it, and runs no analysis on it until a
+  // model is loaded again, which would write the other model's mesh under this model's name.
+  void a_result_file_is_shown_under_its_own_name_and_not_analysed() {
+    copy_bundled("cantilever.txt");
+    open_model("data/cantilever.txt");
+    run("Static");
+    open_model("block.txt");
+    run("Static");
+    const std::string block_result = result_file_path(model_file_name);
+    const QByteArray before = checksum(block_result);
+    {
+      StdoutCapture quiet;
+      window_->openResultFile("log/result_cantilever.txt");
+    }
+    QCOMPARE(window_->statusState(), QString("read result_cantilever.txt"));
+    QVERIFY(window_->windowTitle().startsWith("result_cantilever.txt - "));
+    QCOMPARE(window_->statusModel(), QString("log/result_cantilever.txt"));
+    QVERIFY(!window_->analysisMenu()->isEnabled());
+    {
+      StdoutCapture quiet;
+      action("Run Last Analysis")->trigger();
+    }
+    QVERIFY(!window_->commandRunning());
+    QCOMPARE(window_->statusState(), QString("no model loaded"));
+    QCOMPARE(checksum(block_result), before);
+    {
+      StdoutCapture quiet;
+      action("Update Model")->trigger();
+      wait_for_command();
+    }
+    QCOMPARE(window_->statusState(), QString("loaded"));
+    QVERIFY(window_->windowTitle().startsWith("block.txt - "));
+    QVERIFY(window_->analysisMenu()->isEnabled());
+  }
+
   // Open the cantilever, then its eigen model, which has no loads: Static on it gives no
   // displacement, as the batch run does, and no force arrow is drawn.
   void the_next_model_has_no_record_of_the_previous_one() {
