@@ -139,16 +139,25 @@ class AnalysisThreadTest : public QObject {
   }
 
   // Starts the command, cancels it once its progress names `phase` (a report of a moment between
-  // factorisation reports, so the signal is watched, not the status), and checks that the run
-  // stopped there and left the store as it was, without a history file.
+  // factorisation reports, so the signal is watched, not the status) with the Cancel button or
+  // the Esc key, and checks that the run stopped there and left the store as it was, without a
+  // history file.
   void cancel_leaves_the_store_as_it_was(const char* action, const char* phase,
-                                         const QString& cancelled_state, const char* finish_line) {
+                                         const QString& cancelled_state, const char* finish_line,
+                                         bool by_key = false) {
     const StoreState loaded = store_state();
+    if (by_key) {
+      window_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window_));
+    }
     bool clicked = false;
     const QMetaObject::Connection watch =
         connect(window_, &MainWindow::progressReported, [&](const QString& p, double) {
           if (clicked || !p.startsWith(phase)) return;
-          cancel_button()->click();
+          if (by_key)
+            QTest::keyClick(window_->view(), Qt::Key_Escape);
+          else
+            cancel_button()->click();
           clicked = true;
         });
     StdoutCapture out;
@@ -340,7 +349,7 @@ class AnalysisThreadTest : public QObject {
     const int velocities = initial_velocity_num, contacts = element_contact_num;
     end_time = 1.4999e-3;
     cancel_leaves_the_store_as_it_was("Explicit", "time step", "Explicit cancelled",
-                                      "Explicit Analysis Time");
+                                      "Explicit Analysis Time", true);
     QCOMPARE(end_time, 1.4999e-3);
     QCOMPARE(rigid_wall.size(), walls.size());
     QCOMPARE(initial_velocity_num, velocities);
