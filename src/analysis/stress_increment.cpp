@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/nonlinear_kernels.h"
+#include "fem/element_coordinates.h"
 #include "fem/small_dense.h"
 #include "model/element_traits.h"
 #include "model/loop_threads.h"
@@ -109,8 +110,9 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
     }
     return;
   }
-  double g[10][10][3];
-  if (!tetra10_node_gradients(e, xyz, g)) {
+  double X[10][3], g[10][10][3];
+  element_coordinates(e, xyz, X);
+  if (!tetra10_node_gradients(X, g)) {
     std::fill(nodal, nodal + 12 * n, std::numeric_limits<double>::quiet_NaN());
     return;
   }

@@ -1,8 +1,8 @@
 #include <chrono>
-#include <cstddef>
 #include <cstdio>
 
 #include "fem/element_chunk_assembly.h"
+#include "fem/element_coordinates.h"
 #include "fem/element_matrices.h"
 #include "fem/small_dense.h"
 #include "model/model_store.h"
@@ -12,12 +12,8 @@ namespace quarzel {
 
 void element_KM(int e, const double* xyz, const DmatTable& Dmat, TNT::Array2D<double>& K,
                 TNT::Array2D<double>& M) {
-  const int npe = nodes_per_element();
   double X[10][3];
-  for (int i = 0; i < npe; i++) {
-    const double* x = &xyz[3 * static_cast<std::size_t>(ele_node[npe * std::size_t(e) + i] - 1)];
-    for (int a = 0; a < 3; a++) X[i][a] = x[a];
-  }
+  element_coordinates(e, xyz, X);
   const int m = element_material(e);
   double D[6][6];
   material_D(Dmat, m, D);

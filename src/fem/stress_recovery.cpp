@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "fem/element_coordinates.h"
 #include "fem/element_matrices.h"
 #include "fem/hexa8_incompatible.h"
 #include "fem/hexa8_shape.h"
@@ -113,7 +114,7 @@ void tetra10_node_values(int e, const DmatTable& Dmat, NodeValues* out) {
   double u[30];
   gather_displacements(e, 10, u);
   double X[10][3];
-  tetra10_element_coordinates(e, node_xyz.data(), X);
+  element_coordinates(e, node_xyz.data(), X);
   TNT::Array2D<double> B;
   Tetra10Point p;
   for (int k = 0; k < 10; k++) {

@@ -10,6 +10,7 @@
 
 #include "common/scoped_work_dir.h"
 #include "common/store_reset.h"
+#include "fem/element_coordinates.h"
 #include "fem/tet_geometry.h"
 #include "fem/tetra10_shape.h"
 #include "fem_fixtures.h"
@@ -208,7 +209,7 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
   double V;
   tet_volume(&V, corner, node_xyz.data());
   double X[10][3];
-  tetra10_element_coordinates(0, node_xyz.data(), X);
+  element_coordinates(0, node_xyz.data(), X);
   for (int q = 0; q < 4; q++) {
     double L[4];
     tetra10_stiffness_point(q, L);
@@ -478,7 +479,7 @@ TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
   const double exact[6] = {G[0][0],           G[1][1],           G[2][2],
                            G[0][1] + G[1][0], G[1][2] + G[2][1], G[2][0] + G[0][2]};
   double X[10][3];
-  tetra10_element_coordinates(0, node_xyz.data(), X);
+  element_coordinates(0, node_xyz.data(), X);
   std::vector<std::array<double, 4>> points;
   for (const auto& n : tetra10_node_L) points.push_back({n[0], n[1], n[2], n[3]});
   for (int q = 0; q < kTetra10StiffnessPoints; q++) {
