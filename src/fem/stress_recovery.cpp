@@ -164,7 +164,7 @@ using NodeValuesOf = void (*)(int, const DmatTable&, NodeValues*);
 // blocks 2..5 in element order, so the sums are those of the serial loop for any thread count.
 void accumulate_node_values(const DmatTable& Dmat, int npe, NodeValuesOf evaluate) {
   const int threads = loop_threads(element_num, 16);
-  const int chunk = 256 * threads;
+  const int chunk = std::max(1, std::min(256 * threads, element_num));
   std::vector<NodeValues> values(static_cast<size_t>(chunk) * npe);
   const size_t block = fn_free;
   for (int first = 0; first < element_num; first += chunk) {
