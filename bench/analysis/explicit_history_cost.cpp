@@ -1,12 +1,12 @@
 // What the run's history costs an explicit time step: a 50 000-element hexahedral block (50 x 50 x
 // 20 steel elements, base held, plasticity on, a rigid wall coming down on the top) stepped with
-// the history off, with a row every step, every 2nd (runs of up to 4000 steps), every 3rd and
-// every 10th step (runs of 6000 and 20000 steps; the works are summed every step in all four).
-// Prints the median step time of each over alternating repetitions and its ratio to the step
-// without history, and checks that the history leaves the state bit for bit as it was. Run:
-// bench_explicit_history_cost [steps per measurement] [repetitions] [threads] [interval] With an
-// interval (0: the history off) only that measurement runs, once: for an instruction count of its
-// steps, valgrind --tool=callgrind --toggle-collect='quarzel::explicit_steps*'.
+// the history off, with a row every step, every 2nd, every 3rd (runs of up to 6000 steps: the
+// most rows a run gets) and every 10th step (runs of 20000 steps; the works are summed every
+// step in all four). Prints the median step time of each over alternating repetitions and its
+// ratio to the step without history, and checks that the history leaves the state bit for bit
+// as it was. Run: bench_explicit_history_cost [steps per measurement] [repetitions] [threads]
+// [interval] With an interval (0: the history off) only that measurement runs, once: the
+// instructions of 10 steps are those of valgrind --tool=callgrind on 11 steps less those on 1.
 #include <omp.h>
 
 #include <algorithm>

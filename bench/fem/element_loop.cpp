@@ -119,9 +119,7 @@ void BM_element_KM(benchmark::State& state) {
   TNT::Array2D<double> K, M;
   int e = 0;
   for (auto _ : state) {
-    if (type == 0) element_KM_hexa8(e, node_xyz.data(), D, K, M);
-    if (type == 1) element_KM_tetra4(e, D, K, M);
-    if (type == 2) element_KM_tetra10(e, D, K, M);
+    element_KM(e, node_xyz.data(), D, K, M);
     benchmark::DoNotOptimize(K[0][0]);
     e = (e + 1) % element_num;
   }

@@ -90,9 +90,14 @@ void triangle_geometry(const ContactSurface& s, const double* x, TriangleGeometr
   });
 }
 
-// depth = (p - a) . n; e = (p - a) - depth n = u (c - a) + w (b - a) by least squares.
-bool node_touches_triangle(const ContactSurface& s, const TriangleGeometry& geo, int i, int t,
-                           const double* x, double spread, ContactPoint& at) {
+namespace {
+
+// The tests of node_touches_triangle that do not depend on the spread: not a vertex, not of its
+// own part under scope 1, inside the filter sphere and -d_max < depth < -1e-10; at takes the
+// depth and the projection, depth = (p - a) . n, e = (p - a) - depth n = u (c - a) + w (b - a)
+// by least squares.
+bool node_near_triangle(const ContactSurface& s, const TriangleGeometry& geo, int i, int t,
+                        const double* x, ContactPoint& at) {
   const int node = s.node[i] - 1;
   const int* v = &s.tri_node[3 * static_cast<size_t>(t)];
   if (s.param.scope == 1 && s.tri_part[t] == s.node_part[i]) return false;
@@ -116,12 +121,27 @@ bool node_touches_triangle(const ContactSurface& s, const TriangleGeometry& geo,
   const double r1 = e1[0] * e[0] + e1[1] * e[1] + e1[2] * e[2];
   const double r2 = e2[0] * e[0] + e2[1] * e[1] + e2[2] * e[2];
   const double det = a11 * a22 - a12 * a12;
-  const double u = (r1 * a22 - r2 * a12) / det;
-  const double w = (a11 * r2 - a12 * r1) / det;
-  const double slack = spread > 0.0 ? std::max(1e-10, spread * std::fabs(d) / geo.size[t]) : 1e-10;
+  at = {d, (r1 * a22 - r2 * a12) / det, (a11 * r2 - a12 * r1) / det};
+  return true;
+}
+
+// The projection lies in the triangle within 1e-10 (spread 0) or within spread |depth| / rho of
+// its edges.
+bool projects_into(const TriangleGeometry& geo, int t, const ContactPoint& at, double spread) {
+  const double slack =
+      spread > 0.0 ? std::max(1e-10, spread * std::fabs(at.depth) / geo.size[t]) : 1e-10;
   const double hi = spread > 0.0 ? 1.0 + slack : 1.0000000001;
-  if (!(u >= -slack && w >= -slack && u <= hi && w <= hi && u + w <= hi)) return false;
-  at = {d, u, w};
+  return at.u >= -slack && at.w >= -slack && at.u <= hi && at.w <= hi && at.u + at.w <= hi;
+}
+
+}  // namespace
+
+bool node_touches_triangle(const ContactSurface& s, const TriangleGeometry& geo, int i, int t,
+                           const double* x, double spread, ContactPoint& at) {
+  ContactPoint near;
+  if (!node_near_triangle(s, geo, i, t, x, near) || !projects_into(geo, t, near, spread))
+    return false;
+  at = near;
   return true;
 }
 
@@ -213,19 +233,53 @@ int first_touched_triangle(const ContactSurface& s, const TriangleGeometry& geo,
   }
   const int* wide_first = grid.wide.data();
   const int* wide_end = wide_first + grid.wide.size();
-  // The exact test first, then the one that reaches past the edges by the depth.
-  for (const double spread : {0.0, 1.0}) {
-    const int* cell = cell_first;
-    const int* wide = wide_first;
-    // Both lists ascend: merging them visits the candidates in list order.
-    int last = -1;
-    while (cell != cell_end || wide != wide_end) {
-      const bool from_cell = wide == wide_end || (cell != cell_end && *cell < *wide);
-      const int t = from_cell ? *cell++ : *wide++;
-      if (t == last) continue;  // a triangle whose cells share this bucket is listed more than once
-      last = t;
-      if (node_touches_triangle(s, geo, i, t, x, spread, at)) return t;
+  // The exact test first, then the one that reaches past the edges by the depth: only the
+  // triangles the node is near can pass that one, so they are kept from the first pass (in list
+  // order) unless there are more than the buffer holds.
+  constexpr int kNear = 32;
+  int near[kNear];
+  ContactPoint near_at[kNear];
+  int near_count = 0;
+  bool near_complete = true;
+  const int* cell = cell_first;
+  const int* wide = wide_first;
+  // Both lists ascend: merging them visits the candidates in list order.
+  int last = -1;
+  while (cell != cell_end || wide != wide_end) {
+    const bool from_cell = wide == wide_end || (cell != cell_end && *cell < *wide);
+    const int t = from_cell ? *cell++ : *wide++;
+    if (t == last) continue;  // a triangle whose cells share this bucket is listed more than once
+    last = t;
+    ContactPoint candidate;
+    if (!node_near_triangle(s, geo, i, t, x, candidate)) continue;
+    if (projects_into(geo, t, candidate, 0.0)) {
+      at = candidate;
+      return t;
     }
+    if (near_count < kNear) {
+      near[near_count] = t;
+      near_at[near_count++] = candidate;
+    } else {
+      near_complete = false;
+    }
+  }
+  if (near_complete) {
+    for (int k = 0; k < near_count; k++)
+      if (projects_into(geo, near[k], near_at[k], 1.0)) {
+        at = near_at[k];
+        return near[k];
+      }
+    return -1;
+  }
+  cell = cell_first;
+  wide = wide_first;
+  last = -1;
+  while (cell != cell_end || wide != wide_end) {
+    const bool from_cell = wide == wide_end || (cell != cell_end && *cell < *wide);
+    const int t = from_cell ? *cell++ : *wide++;
+    if (t == last) continue;
+    last = t;
+    if (node_touches_triangle(s, geo, i, t, x, 1.0, at)) return t;
   }
   return -1;
 }

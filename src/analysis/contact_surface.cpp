@@ -298,7 +298,7 @@ bool parameters_usable() {
 bool build_contact_surface(ContactSurface& s) {
   s = ContactSurface{};
   if (element_type == ElementType::tetra4) {
-    std::printf("Element contact is not available for 4-node tetrahedra: no contact surface\n");
+    report_warning("Element contact is not available for 4-node tetrahedra: no contact surface\n");
     return true;
   }
   if (!regions_known() || !parameters_usable()) return false;

@@ -70,6 +70,7 @@ EigenStage run_eigen_stage(const CompressedRows& rows, const std::vector<double>
   fn = fn_free;
   EigenStage stage;
   stage.shift = found.shift;
+  stage.passes = found.passes;
   if (!found.ok) {
     if (!cancel_requested(progress)) std::printf("Eigen analysis failed: no results stored\n");
     return stage;

@@ -18,6 +18,7 @@ struct EigenStage {
   bool ok = false;
   std::vector<double> frequency, modal_mass;
   double shift = 0.0;
+  int passes = 0;  // of block inverse iteration, as the solver counts them
 };
 
 // Runs the eigen analysis on the compressed K and M already reduced to the fn free DOFs (fn rows,

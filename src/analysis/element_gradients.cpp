@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "analysis/nonlinear_kernels.h"
+#include "fem/element_coordinates.h"
 #include "fem/hexa8_shape.h"
 #include "fem/small_dense.h"
 #include "fem/tetra10_shape.h"
@@ -28,14 +29,12 @@ struct Hexa8GaussTable {
   }
 };
 
+}  // namespace
+
 // grad = J^-T dN/dr with J[a][b] = sum_i dN[a][i] X_i[b]; weight |det J| (Gauss weight 1), so
 // that a mirrored node order gives the same element.
-bool hexa8_gradients(int e, const double* xyz, ElementGradients& eg) {
+bool hexa8_gradients(const double X[8][3], ElementGradients& eg) {
   static const Hexa8GaussTable table;
-  double X[8][3];
-  const int* nodes = &ele_node[8 * static_cast<std::size_t>(e)];
-  for (int i = 0; i < 8; i++)
-    for (int a = 0; a < 3; a++) X[i][a] = xyz[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
   eg.nodes = 8;
   eg.points = 8;
   for (int p = 0; p < 8; p++) {
@@ -59,9 +58,7 @@ bool hexa8_gradients(int e, const double* xyz, ElementGradients& eg) {
 
 // Isoparametric map of all ten nodes at the four points of the stiffness rule; weight
 // |det J| / 6 / 4, the volume share of each point.
-bool tetra10_gradients(int e, const double* xyz, ElementGradients& eg) {
-  double X[10][3];
-  tetra10_element_coordinates(e, xyz, X);
+bool tetra10_gradients(const double X[10][3], ElementGradients& eg) {
   eg.nodes = 10;
   eg.points = kTetra10StiffnessPoints;
   for (int q = 0; q < kTetra10StiffnessPoints; q++) {
@@ -76,18 +73,17 @@ bool tetra10_gradients(int e, const double* xyz, ElementGradients& eg) {
   return true;
 }
 
-}  // namespace
-
 bool element_gradients(int e, const double* xyz, ElementGradients& eg) {
-  if (element_type == ElementType::hexa8) return hexa8_gradients(e, xyz, eg);
-  if (element_type == ElementType::tetra10) return tetra10_gradients(e, xyz, eg);
+  double X[10][3];
+  if (element_type == ElementType::hexa8 || element_type == ElementType::tetra10)
+    element_coordinates(e, xyz, X);
+  if (element_type == ElementType::hexa8) return hexa8_gradients(X, eg);
+  if (element_type == ElementType::tetra10) return tetra10_gradients(X, eg);
   eg.nodes = eg.points = 0;
   return false;
 }
 
-bool tetra10_node_gradients(int e, const double* xyz, double g[10][10][3]) {
-  double X[10][3];
-  tetra10_element_coordinates(e, xyz, X);
+bool tetra10_node_gradients(const double X[10][3], double g[10][10][3]) {
   for (int k = 0; k < 10; k++) {
     Tetra10Point p;
     if (!tetra10_point(X, tetra10_node_L[k], p) || !std::isfinite(p.detJ)) return false;

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
+
+#include "analysis/ordered_sums.h"
 
 namespace quarzel {
 
 double kinetic_energy(const std::vector<double>& m, const std::vector<double>& v) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < v.size(); i++) sum += m[i] * v[i] * v[i];
-  return 0.5 * sum;
+  const auto sum = ordered_sums<1>(static_cast<long long>(v.size()),
+                                   [&](long long i, auto& acc) { acc[0] += m[i] * v[i] * v[i]; });
+  return 0.5 * sum[0];
 }
 
 EnergyBound start_energy_bound(const std::vector<double>& m, const std::vector<double>& v) {
@@ -22,15 +23,15 @@ EnergyBound start_energy_bound(const std::vector<double>& m, const std::vector<d
 void add_step_work(EnergyBound& e, const std::vector<double>& F, const std::vector<double>& du,
                    const std::vector<double>& m, const std::vector<double>& v,
                    const std::vector<double>& v_free) {
-  double work = 0.0, magnitude = 0.0;
-  for (std::size_t i = 0; i < du.size(); i++) {
+  const bool prescribed = !v_free.empty();
+  const auto sum = ordered_sums<2>(static_cast<long long>(du.size()), [&](long long i, auto& acc) {
     double w = F[i] * du[i];
-    if (!v_free.empty() && v_free[i] != v[i]) w += m[i] * (v[i] - v_free[i]) * v[i];
-    work += w;
-    magnitude += std::fabs(w);
-  }
-  e.supplied += work;
-  e.throughput += magnitude;
+    if (prescribed && v_free[i] != v[i]) w += m[i] * (v[i] - v_free[i]) * v[i];
+    acc[0] += w;
+    acc[1] += std::fabs(w);
+  });
+  e.supplied += sum[0];
+  e.throughput += sum[1];
 }
 
 bool energy_within_bound(EnergyBound& e, const std::vector<double>& m,

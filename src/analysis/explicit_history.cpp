@@ -21,9 +21,10 @@ namespace quarzel {
 namespace {
 
 // At most about this many rows a run. A row (the strain energy of every point above all) costs
-// about a twelfth of a step of an 8-point hexahedral model, so they come at most every second
-// step, which keeps the history within 5 % of the step time (bench_explicit_history_cost).
-constexpr int kMostRows = 2000, kLeastInterval = 2;
+// about 6 % of a step of an 8-point hexahedral model and the works summed at every step about
+// 1 %, so rows come at most every third step, which keeps the history at about 3 % of the step
+// time, well within 5 % (bench_explicit_history_cost).
+constexpr int kMostRows = 2000, kLeastInterval = 3;
 
 // Letters, digits and '_' of a record name; others become '_'.
 std::string column_word(const char* name) {
@@ -42,7 +43,9 @@ std::string wall_prefix(int i) {
   return "wall_" + word;
 }
 
-void add_columns(HistoryTable& t) {
+// With one-point hexahedra a last column holds the work of their hourglass forces (the energy
+// stored in the hourglass patterns and that the plastic hold and the viscous form dissipate).
+void add_columns(HistoryTable& t, bool one_point) {
   t.add_column(history_column::time, "s");
   for (int i = 0; i < rigid_wall_num; i++) {
     const std::string w = wall_prefix(i);
@@ -61,15 +64,17 @@ void add_columns(HistoryTable& t) {
         history_column::internal})
     t.add_column(energy, "J");
   t.add_column(history_column::energy_error, "-");
+  if (one_point) t.add_column(history_column::hourglass, "J");
 }
 
 // The default chart (the first wall's force against its travel, or the energies) and the
 // energies against time.
-void add_charts(HistoryTable& t) {
+void add_charts(HistoryTable& t, bool one_point) {
   HistoryChart energies{"Energies", 0, {}};
   for (const char* name : {history_column::kinetic, history_column::strain, history_column::plastic,
                            history_column::external})
     energies.y.push_back(t.find(name));
+  if (one_point) energies.y.push_back(t.find(history_column::hourglass));
   if (C_alfa != 0.0) energies.y.push_back(t.find(history_column::damping));
   if (rigid_wall_num > 0) {
     const std::string w = wall_prefix(0);
@@ -92,7 +97,11 @@ void set_point_volumes(ExplicitHistory& h, const ExplicitState& s) {
       return;
     }
     ElementGradients eg;
-    if (element_gradients(static_cast<int>(e), node_xyz.data(), eg))
+    if (!element_gradients(static_cast<int>(e), node_xyz.data(), eg)) return;
+    // The one-point hexahedron's centre holds the whole element.
+    if (s.one_point)
+      for (int p = 0; p < eg.points; p++) w[0] += eg.w[p];
+    else
       for (int p = 0; p < s.npt; p++) w[p] = eg.w[p];
   });
 }
@@ -137,26 +146,29 @@ void state_energies(const ExplicitHistory& h, const ExplicitState& s, double& st
   const double* eps_p = s.gp_plastic_strain.data();
   const double* volume = h.point_volume.data();
   const bool plastic_on = s.mats.plastic == 1;
-  const auto sum = ordered_sums<2>(element_num, [&](long long e, auto& acc) {
-    const int m = s.topo.material_of[e];
-    if (m < 0 || m >= s.mats.material_num) return;
-    const double* c = &h.compliance[3 * static_cast<size_t>(m)];
-    const size_t first = static_cast<size_t>(e) * points;
-    double elastic = 0.0, ep_volume = 0.0, ep2_volume = 0.0;
-    for (int p = 0; p < points; p++) {
-      const double* g = stress + 6 * (first + p);
-      const double mean3 = g[0] + g[1] + g[2];
-      const double normal = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
-      const double shear = g[3] * g[3] + g[4] * g[4] + g[5] * g[5];
-      elastic += (c[0] * normal + c[1] * mean3 * mean3 + c[2] * shear) * volume[first + p];
-      if (!plastic_on) continue;
-      const double ep = eps_p[first + p];
-      ep_volume += ep * volume[first + p];
-      ep2_volume += ep * ep * volume[first + p];
-    }
-    acc[0] += elastic;
-    if (plastic_on) acc[1] += s.mats.Sy[m] * ep_volume + 0.5 * s.mats.H[m] * ep2_volume;
-  });
+  const auto sum = ordered_sums<2>(
+      element_num,
+      [&](long long e, auto& acc) {
+        const int m = s.topo.material_of[e];
+        if (m < 0 || m >= s.mats.material_num) return;
+        const double* c = &h.compliance[3 * static_cast<size_t>(m)];
+        const size_t first = static_cast<size_t>(e) * points;
+        double elastic = 0.0, ep_volume = 0.0, ep2_volume = 0.0;
+        for (int p = 0; p < points; p++) {
+          const double* g = stress + 6 * (first + p);
+          const double mean3 = g[0] + g[1] + g[2];
+          const double normal = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+          const double shear = g[3] * g[3] + g[4] * g[4] + g[5] * g[5];
+          elastic += (c[0] * normal + c[1] * mean3 * mean3 + c[2] * shear) * volume[first + p];
+          if (!plastic_on) continue;
+          const double ep = eps_p[first + p];
+          ep_volume += ep * volume[first + p];
+          ep2_volume += ep * ep * volume[first + p];
+        }
+        acc[0] += elastic;
+        if (plastic_on) acc[1] += s.mats.Sy[m] * ep_volume + 0.5 * s.mats.H[m] * ep2_volume;
+      },
+      kNodeGrain);
   strain = sum[0];
   plastic = sum[1];
 }
@@ -166,10 +178,9 @@ bool row_at(const ExplicitState& s, int n) {
   return n % s.history.interval == 0 || n % output_frequency == 0 || n == s.time_num - 1;
 }
 
-// The wall and element-contact totals of the step into the row.
+// The wall totals of the step's forces and the element-contact totals into the row.
 void add_force_totals(ExplicitState& s, double*& out) {
-  for (const WallTotal& t :
-       wall_totals(node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data())) {
+  for (const WallTotal& t : s.history.walls) {
     *out++ = t.travel;
     for (double f : t.force) *out++ = f;
     *out++ = t.normal;
@@ -207,12 +218,15 @@ void finish_row(ExplicitState& s, double* out) {
   const double prescribed = at_end(w.prescribed, l.prescribed);
   const double external = w.kinetic0 + at_end(w.external, l.external) + prescribed;
   const double internal = at_end(w.internal, l.internal);
+  const double hourglass = s.one_point ? s.hexa8_one_point_state.hourglass_energy : 0.0;
   const double scale = std::max({kinetic, strain, external});
   const double error =
-      scale > 0.0 ? std::fabs(kinetic + strain + plastic + damping - external) / scale : 0.0;
+      scale > 0.0 ? std::fabs(kinetic + strain + plastic + damping + hourglass - external) / scale
+                  : 0.0;
   for (double value : {kinetic, strain, plastic, damping, wall, contact, loads, prescribed,
                        external, internal, error})
     *out++ = value;
+  if (s.one_point) *out++ = hourglass;
   h.table.add_row(h.row.data());
 }
 
@@ -234,22 +248,29 @@ void add_contact_power(ExplicitState& s) {
 void start_history(ExplicitState& s) {
   ExplicitHistory& h = s.history;
   h.interval = std::max(kLeastInterval, (s.time_num - 1 + kMostRows - 1) / kMostRows);
-  add_columns(h.table);
-  add_charts(h.table);
+  add_columns(h.table, s.one_point);
+  add_charts(h.table, s.one_point);
   set_point_volumes(h, s);
   set_compliances(h, s);
   h.work.kinetic0 = h.work.kinetic = kinetic_energy(s);
   h.row.assign(h.table.column_count(), 0.0);
+  std::vector<double> forces(3 * static_cast<size_t>(point_num), 0.0);
+  wall_forces(forces.data(), node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data(),
+              &h.walls);
   double* out = h.row.data();
   *out++ = 0.0;
   add_force_totals(s, out);
   finish_row(s, out);
 }
 
-void history_before_motion(ExplicitState& s, int n) {
+void history_before_forces(ExplicitState& s, int n) {
+  ExplicitHistory& h = s.history;
+  h.row_due = h.on && row_at(s, n);
+}
+
+void history_before_motion(ExplicitState& s) {
   ExplicitHistory& h = s.history;
   if (!h.on) return;
-  h.row_due = row_at(s, n);
   h.last.wall = h.last.contact = 0.0;
   if (h.row_due) {
     h.row[0] = time;

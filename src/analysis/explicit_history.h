@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "analysis/wall_forces.h"
 #include "model/history_table.h"
 
 namespace quarzel {
@@ -36,15 +37,20 @@ struct ExplicitHistory {
   std::vector<double> compliance;    // 3 per material: the strain energy density's factors
   std::vector<double> row;           // the row of the step in hand
   bool row_due = false;
+  std::vector<WallTotal> walls;  // of a step that gives a row: its walls' totals, from its forces
 };
 
 // Columns, interval, point volumes and compliances, and the row of time 0; after the set-up has
 // allocated the state and set the initial velocities.
 void start_history(ExplicitState& s);
 
-// Step n with its forces, before the motion update: whether the step gives a row (then the wall
-// and contact totals go into it), and the wall and contact power on the velocities before it.
-void history_before_motion(ExplicitState& s, int n);
+// Step n before its forces: whether it gives a row (then its wall forces sum their totals into
+// walls).
+void history_before_forces(ExplicitState& s, int n);
+
+// Step n with its forces, before the motion update: the wall and contact totals into its row,
+// when it gives one, and the wall and contact power on the velocities before it.
+void history_before_motion(ExplicitState& s);
 
 // Inside the motion update, with the new velocities in s.v_new (and without the prescribed ones
 // in s.v_free) and the old ones still in s.v: the step's works on the run's DOFs.

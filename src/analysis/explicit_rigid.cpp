@@ -7,6 +7,7 @@
 
 #include "fem/rigid_expansion.h"
 #include "model/expression.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/report.h"
 
@@ -150,7 +151,9 @@ bool rigid_numbering(ExplicitState& s, const std::vector<double>& m_free,
 
 void condense_forces(const ExplicitState& s, const std::vector<double>& full,
                      std::vector<double>& run, bool add) {
-  for (size_t i = 0; i < run.size(); i++) run[i] = (add ? run[i] : 0.0) + full[s.run.full_of[i]];
+  const int* full_of = s.run.full_of.data();
+  parallel_items(static_cast<long long>(run.size()), kValueGrain,
+                 [&](long long i) { run[i] = (add ? run[i] : 0.0) + full[full_of[i]]; });
   for (int e = 0; e < static_cast<int>(s.rigid.size()); e++) {
     const RigidBodyState& r = s.rigid[e];
     double c[3], f[3] = {}, moment[3] = {};

@@ -9,6 +9,7 @@
 #include "analysis/explicit_state.h"
 #include "analysis/node_plastic_strain.h"
 #include "analysis/node_results.h"
+#include "analysis/ordered_sums.h"
 #include "analysis/wall_forces.h"
 #include "fem/force_vector.h"
 #include "fem/stress_recovery.h"
@@ -35,6 +36,11 @@ void fill_or_add(std::vector<double>& v, const std::vector<double>* w) {
                  [&](long long i) { out[i] = in ? out[i] + in[i] : 0.0; });
 }
 
+// full[index[i]] = part[i] for every i < count: the indices are distinct.
+void scatter(const double* part, long long count, const int* index, double* full) {
+  parallel_items(count, kValueGrain, [&](long long i) { full[index[i]] = part[i]; });
+}
+
 bool is_rotation_master(const ExplicitState& s, int run_dof) {
   for (const RigidBodyState& r : s.rigid)
     if (run_dof == r.master[3]) return true;
@@ -46,8 +52,8 @@ void external_force(ExplicitState& s) {
   fn = s.free_count;
   make_force_vector_time(s.F_free.data(), s.free_list.data());
   fn = static_cast<int>(s.m.size());
-  std::fill(s.F_full.begin(), s.F_full.end(), 0.0);
-  for (int i = 0; i < s.free_count; i++) s.F_full[s.free_list[i]] = s.F_free[i];
+  fill_or_add(s.F_full, nullptr);
+  scatter(s.F_free.data(), s.free_count, s.free_list.data(), s.F_full.data());
   condense_forces(s, s.F_full, s.F, false);
   if (gravity_axis >= 0 && gravity_axis <= 2)
     for (size_t j = 0; 3 * j + gravity_axis < s.F.size(); j++)
@@ -55,25 +61,28 @@ void external_force(ExplicitState& s) {
         s.F[3 * j + gravity_axis] += s.m[3 * j + gravity_axis] * gravity_sign * 9.81;
   if (rigid_element_num > 0) add_rigid_loads(s);
   if (rigid_wall_num > 0) {
-    std::fill(s.wall_full.begin(), s.wall_full.end(), 0.0);
+    fill_or_add(s.wall_full, nullptr);
     wall_forces(s.wall_full.data(), node_cur.data(), s.v_full.data(), s.m_full.data(),
-                s.k_full.data());
+                s.k_full.data(), s.history.row_due ? &s.history.walls : nullptr);
     condense_forces(s, s.wall_full, s.F, true);
   }
   if (element_contact == 1) {
-    std::fill(s.contact_full.begin(), s.contact_full.end(), 0.0);
+    fill_or_add(s.contact_full, nullptr);
     contact_forces(s.contact, node_cur.data(), s.v_full.data(), s.m_full.data(), s.k_full.data(),
                    s.contact_full.data(), s.contact_work);
     condense_forces(s, s.contact_full, s.F, true);
   }
-  std::fill(s.F_full.begin(), s.F_full.end(), 0.0);
-  for (size_t i = 0; i < s.F.size(); i++) s.F_full[s.run.full_of[i]] = s.F[i];
+  fill_or_add(s.F_full, nullptr);
+  scatter(s.F.data(), static_cast<long long>(s.F.size()), s.run.full_of.data(), s.F_full.data());
 }
 
 void internal_force(ExplicitState& s) {
-  std::fill(s.Q_full.begin(), s.Q_full.end(), 0.0);
+  fill_or_add(s.Q_full, nullptr);
   if (s.forces_ready)
     gather_forces(s.topo, s.scratch.data(), s.Q_full.data());
+  else if (s.one_point)
+    cal_QF_hex8_one_point(s.topo, s.hexa8_one_point_state, node_cur.data(),
+                          analysis_fields.gp_stress.data(), s.scratch.data(), s.Q_full.data());
   else if (element_type == ElementType::hexa8)
     cal_QF_hex8(s.topo, node_cur.data(), analysis_fields.gp_stress.data(), s.scratch.data(),
                 s.Q_full.data());
@@ -136,12 +145,19 @@ void update_stress(ExplicitState& s) {
     fill_or_add(inc.gp_stress, nullptr);
     fill_or_add(inc.gp_strain, nullptr);
   }
-  fill_or_add(inc.node_sig, nullptr);
-  fill_or_add(inc.node_eps, nullptr);
+  // The one-point hexahedra form their nodal means only when a frame is stored.
+  if (!s.one_point) {
+    fill_or_add(inc.node_sig, nullptr);
+    fill_or_add(inc.node_eps, nullptr);
+  }
   const StressIncrements out{inc.gp_stress.data(), inc.gp_strain.data(), inc.node_sig.data(),
                              inc.node_eps.data()};
   const double* sigma = analysis_fields.gp_stress.data();
-  if (element_type == ElementType::hexa8)
+  if (s.one_point)
+    update_stress_hex8_one_point(s.topo, s.mats, s.hexa8_one_point_state, s.du_full.data(),
+                                 node_cur.data(), d_time, sigma, s.gp_mises_prev.data(),
+                                 s.gp_plastic_strain.data(), out, s.scratch.data());
+  else if (element_type == ElementType::hexa8)
     update_stress_hex8(s.topo, s.mats, s.du_full.data(), node_cur.data(), sigma,
                        s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   else if (element_type == ElementType::tetra4)
@@ -152,8 +168,10 @@ void update_stress(ExplicitState& s) {
                         s.gp_mises_prev.data(), s.gp_plastic_strain.data(), out, s.scratch.data());
   fill_or_add(analysis_fields.gp_stress, &inc.gp_stress);
   fill_or_add(analysis_fields.gp_strain, &inc.gp_strain);
-  fill_or_add(analysis_fields.node_sig, &inc.node_sig);
-  fill_or_add(analysis_fields.node_eps, &inc.node_eps);
+  if (!s.one_point) {
+    fill_or_add(analysis_fields.node_sig, &inc.node_sig);
+    fill_or_add(analysis_fields.node_eps, &inc.node_eps);
+  }
   s.forces_ready = element_type == ElementType::hexa8 || element_type == ElementType::tetra10;
 }
 
@@ -161,6 +179,7 @@ void update_stress(ExplicitState& s) {
 // with plasticity the nodal plastic strain.
 void store_frame(const ExplicitState& s, int k) {
   if (k < 0 || k >= mode_num) return;
+  if (s.one_point) one_point_node_fields(s.topo, analysis_fields);
   store_step_stress(k, analysis_fields);
   if (node_plastic_strain.size() >= static_cast<size_t>(point_num) * (k + 1))
     nodal_plastic_strain(s.topo, s.gp_plastic_strain.data(),
@@ -174,9 +193,10 @@ void store_frame(const ExplicitState& s, int k) {
 
 // Names the first node of every element whose increment is not a finite number; true if any.
 bool report_non_finite(const ExplicitState& s) {
-  bool all_finite = true;
-  for (double d : s.du_full) all_finite &= std::isfinite(d);
-  if (all_finite) return false;
+  const auto non_finite = ordered_sums<1>(
+      static_cast<long long>(s.du_full.size()),
+      [&](long long i, auto& acc) { acc[0] += std::isfinite(s.du_full[i]) ? 0.0 : 1.0; });
+  if (non_finite[0] == 0.0) return false;
   bool found = false;
   for (int e = 0; e < element_num; e++)
     for (int a = 0; a < s.npe; a++) {
@@ -244,9 +264,10 @@ void explicit_steps(int first, int end, int* stop, const AnalysisProgress* progr
     time = n * d_time;
     std::printf("########## Time: %.3e[s]  %d/%d##########\n", time, n, s.time_num);
     fn = run_fn;
+    history_before_forces(s, n);
     external_force(s);
     internal_force(s);
-    history_before_motion(s, n);
+    history_before_motion(s);
     advance_motion(s);
     history_after_motion(s);
     if (element_type == ElementType::tetra4 || element_type == ElementType::tetra10)
@@ -287,6 +308,7 @@ bool explicit_finish() {
       1000;
   std::printf("\n");
   std::printf("Explicit Analysis Time:  %lf[s]\n", seconds);
+  if (s.one_point) one_point_node_fields(s.topo, analysis_fields);
   fn = fn_free;
   finish_node_results(s.dof_map);
   finish_history(s);

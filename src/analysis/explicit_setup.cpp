@@ -206,7 +206,11 @@ double stable_time_step(const ExplicitState& s, const DiagonalData& diag) {
   const std::vector<int> dofs(s.free_list.begin(), s.free_list.begin() + s.free_count);
   std::vector<double> scratch(static_cast<size_t>(element_num) * 3 * s.npe);
   const StiffnessProduct K = [&](const double* x, double* y) {
-    element_stiffness_product(s.topo, s.mats, node_xyz.data(), x, y, scratch.data());
+    if (s.one_point)
+      one_point_stiffness_product(s.topo, s.hexa8_one_point_state, node_xyz.data(), x, y,
+                                  scratch.data());
+    else
+      element_stiffness_product(s.topo, s.mats, node_xyz.data(), x, y, scratch.data());
   };
   int steps = 0;
   const double elements = largest_eigenvalue(K, dofs, diag.diagM, 300, &steps);
@@ -262,13 +266,19 @@ void allocate_state(ExplicitState& s) {
     vec->assign(nf, 0.0);
   reset_analysis_state();
   s.increments.reset();
+  // The one-point hexahedron keeps one point per element.
+  for (StressFields* f : {&analysis_fields, &s.increments}) {
+    f->gp_stress.assign(6 * ips, 0.0);
+    f->gp_strain.assign(6 * ips, 0.0);
+  }
   s.gp_mises_prev.assign(ips, 0.0);
   s.gp_plastic_strain.assign(ips, 0.0);
   if (s.mats.plastic == 1)
     node_plastic_strain.assign(static_cast<size_t>(point_num) * mode_num, 0.0);
   s.scratch.assign(static_cast<size_t>(element_num) * std::max(3 * s.npe, 9), 0.0);
   allocate_step_results();
-  const double doubles = 4.0 * nr + nf + 6.0 * point_num + 19.0 * ips +
+  const double hourglass = s.one_point ? (kHourglassPacked + 35.0) * element_num : 0.0;
+  const double doubles = 4.0 * nr + nf + 6.0 * point_num + 19.0 * ips + hourglass +
                          static_cast<double>(element_num) * s.npe + 12.0 * point_num +
                          6.0 * mode_num * nf;
   std::printf("Memory Size = %8.3f[Mbyte]\n", doubles * 8 / 1000000);
@@ -301,6 +311,13 @@ void set_initial_velocities(ExplicitState& s) {
 }
 
 bool analysis_info_usable() {
+  if (analysis_info_refused == 1) {
+    report_error(
+        "Error: %s: its analysis information file holds a text its field cannot hold (see the "
+        "model load); the explicit analysis is not started\n",
+        model_file_name);
+    return false;
+  }
   return time_settings_usable() && check_rigid_walls() &&
          check_velocity_records("INITIAL_VELOCITY", initial_velocity, initial_velocity_num) &&
          check_velocity_records("VELOCITY_INPUT", velocity_input, velocity_input_num);
@@ -321,9 +338,16 @@ bool explicit_setup() {
     return false;
   }
   s.npe = nodes_per_element();
-  s.npt = element_traits(element_type).integration_points;
+  s.one_point = element_type == ElementType::hexa8 && hexa8_one_point == 1;
+  if (hexa8_one_point == 1 && element_type != ElementType::hexa8)
+    report_warning(
+        "Warning: %s: \"Hexahedron one_point\" applies to hexahedra; this model's tetrahedra "
+        "(element_type=%d) keep their integration\n",
+        model_file_name, code_number(element_type));
+  s.npt = s.one_point ? 1 : element_traits(element_type).integration_points;
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
-  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !analysis_info_usable())
+  if (!mesh_is_usable(s.npe) || !materials_and_elements_valid() || !records_reach_the_mesh(true) ||
+      !analysis_info_usable())
     return false;
   if (p_ele_part_id.size() < static_cast<size_t>(element_num)) {
     report_error("Error: %s: the element-to-part table has %zu entries for %d elements\n",
@@ -347,6 +371,10 @@ bool explicit_setup() {
   make_element_topology(s.topo, s.npe, s.npt);
   s.elements_without_material = report_missing_materials(s.topo);
   set_plastic_materials(s.mats, s.Dmat);
+  if (s.one_point && !set_up_one_point(s.hexa8_one_point_state, s.topo, s.mats)) {
+    fn = fn_free;
+    return false;
+  }
 
   DiagonalData diag;
   assemble_diagonals(s, diag);

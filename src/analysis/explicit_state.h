@@ -10,6 +10,7 @@
 #include "analysis/contact_forces.h"
 #include "analysis/explicit_energy_bound.h"
 #include "analysis/explicit_history.h"
+#include "analysis/hexa8_one_point_loop.h"
 #include "analysis/plastic_update.h"
 #include "analysis/velocity_records.h"
 #include "fem/dmat.h"
@@ -58,6 +59,8 @@ struct ExplicitState {
 
   DmatTable Dmat = DmatTable(6, 6, 1, 0.0);
   ElementTopology topo;
+  bool one_point = false;  // one-point hexahedra with hourglass control
+  OnePointHexa hexa8_one_point_state;
   PlasticMaterials mats;
   VelocityNodes initial_nodes, input_nodes;
   ContactSurface contact;

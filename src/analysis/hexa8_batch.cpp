@@ -4,50 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/lane_vectors.h"
 #include "fem/hexa8_shape.h"
 
 namespace quarzel {
 
 namespace {
 
-// kHexaLanes doubles, one per element of the batch: the compiler's vector type, which each
-// clone of the update below maps onto its own vector registers.
-using Lanes = double __attribute__((vector_size(8 * kHexaLanes)));
-using Mask = long long __attribute__((vector_size(8 * kHexaLanes)));
-
-[[gnu::always_inline]] inline Lanes load(const double (&x)[kHexaLanes]) {
-  Lanes v;
-  std::memcpy(&v, x, sizeof v);
-  return v;
-}
-
-[[gnu::always_inline]] inline void store(Lanes v, double (&x)[kHexaLanes]) {
-  std::memcpy(x, &v, sizeof v);
-}
-
-[[gnu::always_inline]] inline Lanes splat(double x) {
-  return Lanes{} + x;
-}
-
-[[gnu::always_inline]] inline Lanes select(Mask m, Lanes yes, Lanes no) {
-  return reinterpret_cast<Lanes>((m & reinterpret_cast<Mask>(yes)) |
-                                 (~m & reinterpret_cast<Mask>(no)));
-}
-
-[[gnu::always_inline]] inline Lanes abs_of(Lanes x) {
-  return reinterpret_cast<Lanes>(reinterpret_cast<Mask>(x) & 0x7fffffffffffffffLL);
-}
-
-[[gnu::always_inline]] inline Lanes sqrt_of(Lanes x) {
-  Lanes r;
-  for (int l = 0; l < kHexaLanes; l++) r[l] = std::sqrt(x[l]);
-  return r;
-}
-
-// std::max(a, b): b where a < b, else a.
-[[gnu::always_inline]] inline Lanes max_of(Lanes a, Lanes b) {
-  return select(a < b, b, a);
-}
+static_assert(kHexaLanes == kLanes, "a batch fills the lane vectors");
 
 // Natural derivatives of the trilinear functions at the eight Gauss points.
 struct GaussDerivatives {
@@ -65,13 +29,6 @@ struct GaussDerivatives {
 };
 
 const GaussDerivatives kGauss;
-
-// von Mises stress sqrt(((sx - sy)^2 + (sy - sz)^2 + (sz - sx)^2 + 6 (txy^2 + tyz^2 + tzx^2)) / 2).
-[[gnu::always_inline]] inline Lanes mises_of(const Lanes s[6]) {
-  const Lanes dxy = s[0] - s[1], dyz = s[1] - s[2], dzx = s[2] - s[0];
-  return sqrt_of(
-      0.5 * (dxy * dxy + dyz * dyz + dzx * dzx + 6.0 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5])));
-}
 
 // g[i][a] = dN_i/dx_a = (J^-1)[a][k] dN[k][i] and w = |det J| at one point; usable &= a finite,
 // non-zero det J.
@@ -137,31 +94,6 @@ const GaussDerivatives kGauss;
   ds[3] += s[5] * w[1] - s[4] * w[2] - (s[0] - s[1]) * w[0];
   ds[4] += s[3] * w[2] - s[5] * w[0] - (s[1] - s[2]) * w[1];
   ds[5] += s[4] * w[0] - s[3] * w[1] - (s[2] - s[0]) * w[2];
-}
-
-// Radial return: where the trial s + d_sig lies outside S = max(Sy + H eps_p, sigma_eq(s))
-// (Sy > 0), its deviator is scaled onto S + H d_eps_p and the mean stress kept; eps_p gains
-// d_eps_p = (sigma_eq(trial) - S) / (3 G + H). before = sigma_eq(s).
-[[gnu::always_inline]] inline void radial_return(const Lanes s[6], Lanes Sy, Lanes H, Lanes G,
-                                                 Lanes& before, Lanes& eps_p, Lanes ds[6]) {
-  before = mises_of(s);
-  Lanes trial[6];
-  for (int k = 0; k < 6; k++) trial[k] = s[k] + ds[k];
-  const Lanes q = mises_of(trial);
-  const Mask hardens = H > 0.0;
-  const Lanes yield = select(hardens, Sy + H * eps_p, Sy);
-  const Lanes surface = max_of(yield, before);
-  const Mask returns = (Sy > 0.0) & (q > surface);
-  const Lanes stiffness = 3.0 * G + H;
-  const Lanes d_eps_p = select(stiffness > 0.0, (q - surface) / stiffness, splat(0.0));
-  const Lanes returned = select(hardens, surface + H * d_eps_p, surface);
-  const Lanes mean = (trial[0] + trial[1] + trial[2]) / 3.0;
-  const Lanes scale = returned / q;
-  for (int k = 0; k < 6; k++) {
-    const Lanes hydro = k < 3 ? mean : splat(0.0);
-    ds[k] = select(returns, hydro + (trial[k] - hydro) * scale - s[k], ds[k]);
-  }
-  eps_p = select(returns, eps_p + d_eps_p, eps_p);
 }
 
 // f_i += (B_i^T t) w for the stress t.

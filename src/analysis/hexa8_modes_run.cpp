@@ -9,6 +9,7 @@
 #include "analysis/nonlinear_kernels.h"
 #include "fem/element_chunk_assembly.h"
 #include "fem/small_dense.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
@@ -78,8 +79,7 @@ void cal_K_modes(Hexa8ModesRun& run, const CompressedRows& rows, std::vector<dou
 }
 
 void update_modes(Hexa8ModesRun& run, const double* du) {
-#pragma omp parallel for schedule(static) num_threads(std::max(N_THREADS, 1))
-  for (int e = 0; e < element_num; e++) {
+  parallel_items(element_num, kElementGrain, [&](long long e) {
     const int* nodes = &ele_node[8 * static_cast<std::size_t>(e)];
     double du_e[24], dalpha[9];
     for (int i = 0; i < 8; i++)
@@ -88,7 +88,7 @@ void update_modes(Hexa8ModesRun& run, const double* du) {
     hexa8_mode_increment(run.condensation[e], du_e, dalpha);
     double* alpha = &run.alpha[9 * static_cast<std::size_t>(e)];
     for (int m = 0; m < 9; m++) alpha[m] += dalpha[m];
-  }
+  });
 }
 
 double modes_state(const Hexa8ModesRun& run, const DmatTable& Dmat, StressFields& fields,
@@ -96,8 +96,8 @@ double modes_state(const Hexa8ModesRun& run, const DmatTable& Dmat, StressFields
   fields.reset();
   std::vector<double> q(24 * static_cast<std::size_t>(element_num));
   std::vector<double> mode_residual(element_num);
-#pragma omp parallel for schedule(static) num_threads(std::max(N_THREADS, 1))
-  for (int e = 0; e < element_num; e++) {
+  parallel_items(element_num, kElementGrain, [&](long long el) {
+    const int e = static_cast<int>(el);
     double X[8][3], u[24], D[6][6], r[kModesDofs];
     element_coordinates(e, X, u);
     material_D(Dmat, element_material(e), D);
@@ -117,7 +117,7 @@ double modes_state(const Hexa8ModesRun& run, const DmatTable& Dmat, StressFields
     for (int i = 0; i < 9; i++) sum += r[24 + i] * r[24 + i];
     mode_residual[e] = ok ? sum : kNaN;
     for (int s = 0; s < 24; s++) q[24 * static_cast<std::size_t>(e) + s] = ok ? r[s] : kNaN;
-  }
+  });
   scatter_in_element_order(q, Q_full);
   // Node values: the mean over the node's elements of the point nearest it, in element order.
   std::vector<int> uses(point_num, 0);

@@ -1,5 +1,3 @@
-#include <omp.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -8,6 +6,7 @@
 
 #include "analysis/nonlinear_kernels.h"
 #include "model/element_traits.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
@@ -43,9 +42,10 @@ void cal_QF(const double* xyz, const double* gp_stress, double* Q) {
   const int n = element_traits(element_type).nodes;
   // Written whole by the element loop: no zeroing.
   const std::unique_ptr<double[]> buffer(new double[static_cast<std::size_t>(element_num) * 3 * n]);
-#pragma omp parallel for schedule(static) num_threads(std::max(N_THREADS, 1))
-  for (int e = 0; e < element_num; e++)
-    element_internal_force(e, xyz, gp_stress, &buffer[static_cast<std::size_t>(e) * 3 * n]);
+  parallel_items(element_num, kElementGrain, [&](long long e) {
+    element_internal_force(static_cast<int>(e), xyz, gp_stress,
+                           &buffer[static_cast<std::size_t>(e) * 3 * n]);
+  });
   for (int e = 0; e < element_num; e++) {
     const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
     const double* f = &buffer[static_cast<std::size_t>(e) * 3 * n];

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "fem/boundary_condition.h"
+#include "fem/force_vector.h"
 #include "model/model_store.h"
 #include "model/report.h"
 
@@ -27,6 +29,11 @@ bool mesh_is_usable(int npe) {
       return false;
     }
   return true;
+}
+
+bool records_reach_the_mesh(bool loads) {
+  const bool supports = every_support_holds_a_node();
+  return (!loads || every_load_reaches_a_node()) && supports;
 }
 
 }  // namespace quarzel

@@ -24,13 +24,18 @@ struct ElementGradients {
   double w[8];
 };
 
-// Gradients of element e of the loaded model (element_type 0 or 2); false when the element
-// is degenerate (a zero Jacobian or volume) or of another type.
+// The kernels: gradients of the element with node coordinates X (in its node order); false
+// when the element is degenerate (a zero Jacobian or volume).
+bool hexa8_gradients(const double X[8][3], ElementGradients& eg);
+bool tetra10_gradients(const double X[10][3], ElementGradients& eg);
+
+// Gradients of element e of the loaded model (element_type 0 or 2), its coordinates gathered
+// from xyz; false when the element is degenerate or of another type.
 bool element_gradients(int e, const double* xyz, ElementGradients& eg);
 
-// Gradients g[k][i] = dN_i/dx of a 10-node tetrahedron at its own node k (volume coordinates
-// of the node) on the coordinates xyz; false for a degenerate element.
-bool tetra10_node_gradients(int e, const double* xyz, double g[10][10][3]);
+// Gradients g[k][i] = dN_i/dx of a 10-node tetrahedron with node coordinates X at its own node
+// k (volume coordinates of the node); false for a degenerate element.
+bool tetra10_node_gradients(const double X[10][3], double g[10][10][3]);
 
 // Strain at a point from the element's node values u (3 per node, node-major) and the
 // gradients g of `nodes` shape functions: eps = B u (x, y, z, xy, yz, zx, engineering shear).
@@ -42,6 +47,12 @@ void blockwise_stress(const double D[6][6], const double eps[6], double sig[6]);
 
 // Integration point whose values the hexahedron's corner node i takes in the nodal averages.
 extern const int hexa8_node_point[8];
+
+// The kernel: K += the tangent stiffness (3 n x 3 n, row-major, n = eg.nodes) of an element
+// with gradients eg, material D and the Cauchy stress of its integration points at `stress`
+// (6 a point).
+void tangent_stiffness(const ElementGradients& eg, const double D[6][6], const double* stress,
+                       double* K);
 
 // The tangent stiffness of element e (3 npe x 3 npe, row-major, K zeroed by the caller) on the
 // coordinates xyz with the Cauchy stress of its integration points at `stress` (6 a point): NaN

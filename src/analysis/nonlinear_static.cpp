@@ -285,7 +285,7 @@ StepEnd iterate(NonlinearRun& run, int s, int it, NonlinearIteration& done,
       body != nullptr ? RankAssembly()
       : run.modes ? element_assembly(kModesTangent, run.dof_map, run.Dmat, &run.hexa8_modes.alpha)
                   : element_assembly(kTangentStiffness, run.dof_map, run.Dmat);
-  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress, assembly)) {
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress, assembly).ok) {
     fn = run.free_count;
     return stop_here(run.progress) ? StepEnd::kCancelled : StepEnd::kFailed;
   }
@@ -400,7 +400,7 @@ NonlinearResult nonlinear_static(const AnalysisProgress* progress) {
   std::printf("element_type=%d\n", code_number(element_type));
   std::printf("element_num=%d,point_num=%d,fn=%d\n", element_num, point_num, fn);
   if (!element_type_is_supported() || !mesh_is_usable(nodes_per_element()) ||
-      !materials_and_elements_valid())
+      !materials_and_elements_valid() || !records_reach_the_mesh(true))
     return result;
   NonlinearRun run;
   run.progress = progress;

@@ -44,6 +44,8 @@ struct MaterialInHand {
   }
 };
 
+}  // namespace
+
 // Elasto-plastic correction of one point, a radial return: where the elastic trial
 // sigma + d_sig lies outside the von Mises surface (Sy > 0), its deviator is scaled back onto
 // it, s = s_trial S' / sigma_eq(trial), and the mean stress is kept. The surface S is the yield
@@ -76,6 +78,8 @@ void plastic_correction(const double sigma[6], double Sy, double H, double G, do
   }
   *eps_p += d_eps_p;
 }
+
+namespace {
 
 // U = the increments of the element's n nodes, node-major.
 void gather_increments(const ElementTopology& topo, int e, const double* du, double* U) {
@@ -132,6 +136,8 @@ void tet4_gradients(const double* xyz, const int corner[4], double* V, double b[
   }
 }
 
+}  // namespace
+
 // The rotation correction J(s) of a stress s for the spin increments w = (xy, yz, zx).
 void rotation_correction(const double s[6], const double w[3], double J[6]) {
   J[0] = 2 * (s[3] * w[0] - s[5] * w[2]);
@@ -141,6 +147,8 @@ void rotation_correction(const double s[6], const double w[3], double J[6]) {
   J[4] = s[3] * w[2] - s[5] * w[0] - (s[1] - s[2]) * w[1];
   J[5] = s[4] * w[0] - s[3] * w[1] - (s[2] - s[0]) * w[2];
 }
+
+namespace {
 
 // Spin increments w = (xy, yz, zx), w_xy = (du_x/dy - du_y/dx) / 2 and likewise, at a point
 // with the shape-function gradients g of n nodes.
@@ -186,49 +194,49 @@ void update_by_gradients(const ElementTopology& topo, const PlasticMaterials& ma
                          double* forces) {
   const int n = topo.npe, points = topo.npt;
   const int threads = loop_threads(topo.element_num, kElementGrain);
-#pragma omp parallel num_threads(threads)
-  {
-    MaterialInHand mat;
-    ElementGradients eg;
-#pragma omp for schedule(dynamic, loop_chunk(topo.element_num, threads))
-    for (int e = 0; e < topo.element_num; e++) {
-      const int m = topo.material_of[e];
-      double(*f)[3] = forces
-                          ? reinterpret_cast<double(*)[3]>(forces + 3 * n * static_cast<size_t>(e))
-                          : nullptr;
-      if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, 0.0);
-      if (!mat.load(mats, m)) continue;
-      const size_t first = points * static_cast<size_t>(e);
-      if (!element_gradients(e, xyz_cur, eg)) {
-        // A collapsed element: its increments are not numbers, which stops the run.
-        std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + points), NAN);
-        std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + points), NAN);
-        if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, NAN);
-        continue;
-      }
-      double U[30];
-      gather_increments(topo, e, du, U);
-      for (int p = 0; p < points; p++) {
-        const size_t ip = first + p;
-        double* de = out.gp_strain + 6 * ip;
-        double* ds = out.gp_stress + 6 * ip;
-        point_strain(eg.g[p], n, U, de);
-        blockwise_stress(mat.D, de, ds);
-        // The stress turns with the material by the spin of the increment.
-        double w[3], J[6];
-        point_spin(eg.g[p], n, U, w);
-        rotation_correction(gp_stress + 6 * ip, w, J);
-        for (int k = 0; k < 6; k++) ds[k] += J[k];
-        if (mats.plastic == 1)
-          plastic_correction(gp_stress + 6 * ip, mats.Sy[m], mats.H[m], mat.D[3][3],
-                             gp_mises_prev + ip, gp_plastic_strain + ip, ds);
-        if (!f) continue;
-        double updated[6];
-        for (int k = 0; k < 6; k++) updated[k] = gp_stress[6 * ip + k] + ds[k];
-        add_BT_stress(eg.g[p], n, updated, eg.w[p], f);
-      }
-    }
-  }
+  parallel_chunks(
+      topo.element_num, loop_chunk(topo.element_num, threads), threads,
+      [&](long long lo, long long hi) {
+        MaterialInHand mat;
+        ElementGradients eg;
+        for (int e = static_cast<int>(lo); e < hi; e++) {
+          const int m = topo.material_of[e];
+          double(*f)[3] =
+              forces ? reinterpret_cast<double(*)[3]>(forces + 3 * n * static_cast<size_t>(e))
+                     : nullptr;
+          if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, 0.0);
+          if (!mat.load(mats, m)) continue;
+          const size_t first = points * static_cast<size_t>(e);
+          if (!element_gradients(e, xyz_cur, eg)) {
+            // A collapsed element: its increments are not numbers, which stops the run.
+            std::fill(out.gp_stress + 6 * first, out.gp_stress + 6 * (first + points), NAN);
+            std::fill(out.gp_strain + 6 * first, out.gp_strain + 6 * (first + points), NAN);
+            if (f) std::fill(&f[0][0], &f[0][0] + 3 * n, NAN);
+            continue;
+          }
+          double U[30];
+          gather_increments(topo, e, du, U);
+          for (int p = 0; p < points; p++) {
+            const size_t ip = first + p;
+            double* de = out.gp_strain + 6 * ip;
+            double* ds = out.gp_stress + 6 * ip;
+            point_strain(eg.g[p], n, U, de);
+            blockwise_stress(mat.D, de, ds);
+            // The stress turns with the material by the spin of the increment.
+            double w[3], J[6];
+            point_spin(eg.g[p], n, U, w);
+            rotation_correction(gp_stress + 6 * ip, w, J);
+            for (int k = 0; k < 6; k++) ds[k] += J[k];
+            if (mats.plastic == 1)
+              plastic_correction(gp_stress + 6 * ip, mats.Sy[m], mats.H[m], mat.D[3][3],
+                                 gp_mises_prev + ip, gp_plastic_strain + ip, ds);
+            if (!f) continue;
+            double updated[6];
+            for (int k = 0; k < 6; k++) updated[k] = gp_stress[6 * ip + k] + ds[k];
+            add_BT_stress(eg.g[p], n, updated, eg.w[p], f);
+          }
+        }
+      });
 }
 
 }  // namespace
@@ -273,30 +281,32 @@ void update_stress_tet4(const ElementTopology& topo, const PlasticMaterials& mat
                         const double* xyz_cur, const double* gp_stress, const double* node_sig,
                         double* scratch, StressIncrements out) {
   const int threads = loop_threads(topo.element_num, kElementGrain);
-#pragma omp parallel num_threads(threads)
-  {
-    MaterialInHand mat;
-#pragma omp for schedule(dynamic, loop_chunk(topo.element_num, threads))
-    for (int e = 0; e < topo.element_num; e++) {
-      double* element = scratch + 9 * static_cast<size_t>(e);  // d_sig_e, then the spin w
-      for (int k = 0; k < 9; k++) element[k] = 0.0;
-      if (!mat.load(mats, topo.material_of[e])) continue;
-      int corner[4];
-      tet_corners(topo, e, corner);
-      double V, b[4], c[4], d[4], g[4][3], U[12];
-      tet4_gradients(xyz_cur, corner, &V, b, c, d, g);
-      gather_increments(topo, e, du, U);
-      double* de = out.gp_strain + 6 * static_cast<size_t>(e);
-      point_strain(g, 4, U, de);
-      blockwise_stress(mat.D, de, element);
-      // The spin of the increment: the rotation of the material, by which the stress turns.
-      double* w = element + 6;
-      point_spin(g, 4, U, w);
-      double J[6];
-      rotation_correction(gp_stress + 6 * static_cast<size_t>(e), w, J);
-      for (int k = 0; k < 6; k++) out.gp_stress[6 * static_cast<size_t>(e) + k] = element[k] + J[k];
-    }
-  }
+  parallel_chunks(topo.element_num, loop_chunk(topo.element_num, threads), threads,
+                  [&](long long lo, long long hi) {
+                    MaterialInHand mat;
+                    for (int e = static_cast<int>(lo); e < hi; e++) {
+                      double* element =
+                          scratch + 9 * static_cast<size_t>(e);  // d_sig_e, then the spin w
+                      for (int k = 0; k < 9; k++) element[k] = 0.0;
+                      if (!mat.load(mats, topo.material_of[e])) continue;
+                      int corner[4];
+                      tet_corners(topo, e, corner);
+                      double V, b[4], c[4], d[4], g[4][3], U[12];
+                      tet4_gradients(xyz_cur, corner, &V, b, c, d, g);
+                      gather_increments(topo, e, du, U);
+                      double* de = out.gp_strain + 6 * static_cast<size_t>(e);
+                      point_strain(g, 4, U, de);
+                      blockwise_stress(mat.D, de, element);
+                      // The spin of the increment: the rotation of the material, by which the
+                      // stress turns.
+                      double* w = element + 6;
+                      point_spin(g, 4, U, w);
+                      double J[6];
+                      rotation_correction(gp_stress + 6 * static_cast<size_t>(e), w, J);
+                      for (int k = 0; k < 6; k++)
+                        out.gp_stress[6 * static_cast<size_t>(e) + k] = element[k] + J[k];
+                    }
+                  });
   gather_nodal_means(topo, out, [&](int slot, int n, double* sig, double* eps) {
     const size_t e = slot / 4;
     const double* element = scratch + 9 * e;
@@ -316,19 +326,19 @@ void cal_QF_by_gradients(const ElementTopology& topo, const double* xyz_cur,
                          const double* gp_stress, double* scratch, double* Q) {
   const int n = topo.npe, points = topo.npt;
   const int threads = loop_threads(topo.element_num, kElementGrain);
-#pragma omp parallel num_threads(threads)
-  {
-    ElementGradients eg;
-#pragma omp for schedule(dynamic, loop_chunk(topo.element_num, threads))
-    for (int e = 0; e < topo.element_num; e++) {
-      double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 3 * n * static_cast<size_t>(e));
-      const bool usable = element_gradients(e, xyz_cur, eg);
-      for (int i = 0; i < n; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
-      for (int p = 0; usable && p < points; p++)
-        add_BT_stress(eg.g[p], n, gp_stress + 6 * (points * static_cast<size_t>(e) + p), eg.w[p],
-                      f);
-    }
-  }
+  parallel_chunks(
+      topo.element_num, loop_chunk(topo.element_num, threads), threads,
+      [&](long long lo, long long hi) {
+        ElementGradients eg;
+        for (int e = static_cast<int>(lo); e < hi; e++) {
+          double(*f)[3] = reinterpret_cast<double(*)[3]>(scratch + 3 * n * static_cast<size_t>(e));
+          const bool usable = element_gradients(e, xyz_cur, eg);
+          for (int i = 0; i < n; i++) f[i][0] = f[i][1] = f[i][2] = usable ? 0.0 : NAN;
+          for (int p = 0; usable && p < points; p++)
+            add_BT_stress(eg.g[p], n, gp_stress + 6 * (points * static_cast<size_t>(e) + p),
+                          eg.w[p], f);
+        }
+      });
   gather_forces(topo, scratch, Q);
 }
 

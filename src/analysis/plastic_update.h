@@ -35,6 +35,17 @@ struct PlasticMaterials {
   int plastic = 0;        // 1: von Mises correction on
 };
 
+// The radial return of one point: ds (the elastic trial increment d_sig, rotation included) is
+// changed so that sigma + ds lies on the von Mises surface Sy + H eps_p where the trial lies
+// outside it; eps_p grows by the plastic strain of the return. G is the elastic shear modulus;
+// prev takes the von Mises stress of sigma.
+void plastic_correction(const double sigma[6], double Sy, double H, double G, double* prev,
+                        double* eps_p, double ds[6]);
+
+// The change J(s) of the stress s (x, y, z, xy, yz, zx) when the material turns by the spin
+// increments w = (xy, yz, zx), w_xy = (du_x/dy - du_y/dx) / 2: J = W s - s W.
+void rotation_correction(const double s[6], const double w[3], double J[6]);
+
 // Outputs of one update, zeroed by the caller: integration-point increments (layout of gp_stress)
 // and nodal increments (six per node).
 struct StressIncrements {

@@ -126,7 +126,7 @@ DistributedEntries element_entries(long long first, long long last, int npe,
 ElementFill linear_fill(const DmatTable& D, int npe, double sigma) {
   return [&D, npe, sigma](int e, double* matrix) {
     thread_local TNT::Array2D<double> K, M;
-    element_KM(e, D, K, M);
+    element_KM(e, node_xyz.data(), D, K, M);
     const int ld = 3 * npe;
     for (int r = 0; r < ld; r++)
       for (int c = 0; c < ld; c++)

@@ -146,13 +146,13 @@ double largest_eigenvalue(const StiffnessProduct& K, const std::vector<int>& dof
 void element_stiffness_product(const ElementTopology& topo, const PlasticMaterials& mats,
                                const double* xyz, const double* x, double* y, double* scratch) {
   const int n = topo.npe;
-#pragma omp parallel for schedule(static) num_threads(loop_threads(topo.element_num))
-  for (int e = 0; e < topo.element_num; e++) {
+  parallel_items(topo.element_num, kNodeGrain, [&](long long el) {
+    const int e = static_cast<int>(el);
     double* f = scratch + 3 * n * static_cast<std::size_t>(e);
     const int m = topo.material_of[e];
     if (m < 0 || m >= mats.material_num) {
       std::fill(f, f + 3 * n, 0.0);
-      continue;
+      return;
     }
     double D[6][6], u[30];
     for (int i = 0; i < 6; i++)
@@ -161,7 +161,7 @@ void element_stiffness_product(const ElementTopology& topo, const PlasticMateria
     for (int i = 0; i < n; i++)
       for (int a = 0; a < 3; a++) u[3 * i + a] = x[3 * static_cast<std::size_t>(nodes[i] - 1) + a];
     element_product(topo, e, D, xyz, u, f);
-  }
+  });
   std::fill(y, y + 3 * static_cast<std::size_t>(topo.point_num), 0.0);
   gather_forces(topo, scratch, y);
 }

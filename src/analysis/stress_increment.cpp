@@ -1,5 +1,3 @@
-#include <omp.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -7,8 +5,10 @@
 #include <vector>
 
 #include "analysis/nonlinear_kernels.h"
+#include "fem/element_coordinates.h"
 #include "fem/small_dense.h"
 #include "model/element_traits.h"
+#include "model/loop_threads.h"
 #include "model/model_store.h"
 #include "model/settings.h"
 
@@ -110,8 +110,9 @@ void element_stress_increment(int e, const double* du_full, const double* xyz,
     }
     return;
   }
-  double g[10][10][3];
-  if (!tetra10_node_gradients(e, xyz, g)) {
+  double X[10][3], g[10][10][3];
+  element_coordinates(e, xyz, X);
+  if (!tetra10_node_gradients(X, g)) {
     std::fill(nodal, nodal + 12 * n, std::numeric_limits<double>::quiet_NaN());
     return;
   }
@@ -138,7 +139,6 @@ void cal_stress(const double* du, const int* dof_map, const double* xyz, const D
     return;
   }
   const int n = element_traits(element_type).nodes;
-  const int threads = std::max(N_THREADS, 1);
   // Every element writes all its point entries, so those arrays are only sized; the nodal
   // buffer is written whole by the element loop and needs no zeroing either.
   const std::size_t gp =
@@ -148,22 +148,21 @@ void cal_stress(const double* du, const int* dof_map, const double* xyz, const D
   increments.node_sig.assign(6 * static_cast<std::size_t>(point_num), 0.0);
   increments.node_eps.assign(6 * static_cast<std::size_t>(point_num), 0.0);
   std::vector<double> du_full(static_cast<std::size_t>(fn_free));
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (int p = 0; p < fn_free; p++) du_full[p] = dof_map[p] >= 0 ? du[dof_map[p]] : 0.0;
+  parallel_items(fn_free, kValueGrain,
+                 [&](long long p) { du_full[p] = dof_map[p] >= 0 ? du[dof_map[p]] : 0.0; });
   const std::unique_ptr<double[]> nodal(new double[static_cast<std::size_t>(element_num) * 12 * n]);
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (int e = 0; e < element_num; e++)
-    element_stress_increment(e, du_full.data(), xyz, Dmat, current, increments,
+  parallel_items(element_num, kElementGrain, [&](long long e) {
+    element_stress_increment(static_cast<int>(e), du_full.data(), xyz, Dmat, current, increments,
                              &nodal[static_cast<std::size_t>(e) * 12 * n]);
+  });
   // Nodal sums in element order, then the mean over the elements that use each node. Each
-  // thread owns a range of nodes and walks all elements, so every node gets its terms in
-  // element order whatever the number of threads.
+  // range of nodes walks all elements, so every node gets its terms in element order whatever
+  // the number of ranges and threads.
   std::vector<int> uses(point_num, 0);
-#pragma omp parallel num_threads(threads)
-  {
-    const int t = omp_get_thread_num(), team = omp_get_num_threads();
-    const int lo = static_cast<int>(static_cast<long long>(point_num) * t / team);
-    const int hi = static_cast<int>(static_cast<long long>(point_num) * (t + 1) / team);
+  const int ranges = loop_threads(point_num, kNodeGrain);
+  parallel_for(ranges, 1, ranges, [&](long long t) {
+    const int lo = static_cast<int>(static_cast<long long>(point_num) * t / ranges);
+    const int hi = static_cast<int>(static_cast<long long>(point_num) * (t + 1) / ranges);
     for (int e = 0; e < element_num; e++) {
       const int* nodes = &ele_node[static_cast<std::size_t>(e) * n];
       for (int i = 0; i < n; i++) {
@@ -183,7 +182,7 @@ void cal_stress(const double* du, const int* dof_map, const double* xyz, const D
           increments.node_sig[6 * static_cast<std::size_t>(node) + k] /= uses[node];
           increments.node_eps[6 * static_cast<std::size_t>(node) + k] /= uses[node];
         }
-  }
+  });
 }
 
 }  // namespace quarzel

@@ -12,17 +12,9 @@ namespace quarzel {
 
 // K_e = sum_p (B^T D B + G^T S G) w_p, ld = 3 n. The initial-stress part couples equal
 // directions only: K_e(3i+a, 3j+a) += w g_i^T S g_j with S the 3 x 3 Cauchy stress tensor.
-void element_tangent(int e, const double* xyz, const double* stress, const DmatTable& Dmat,
-                     double* K) {
-  ElementGradients eg;
-  if (!element_gradients(e, xyz, eg)) {
-    const int ld = 3 * element_traits(element_type).nodes;
-    for (int k = 0; k < ld * ld; k++) K[k] = std::numeric_limits<double>::quiet_NaN();
-    return;
-  }
+void tangent_stiffness(const ElementGradients& eg, const double D[6][6], const double* stress,
+                       double* K) {
   const int n = eg.nodes, ld = 3 * n;
-  double D[6][6];
-  material_D(Dmat, element_material(e), D);
   for (int p = 0; p < eg.points; p++) {
     const double* s = stress + static_cast<std::size_t>(p) * 6;
     const double S[3][3] = {{s[0], s[3], s[5]}, {s[3], s[1], s[4]}, {s[5], s[4], s[2]}};
@@ -38,6 +30,19 @@ void element_tangent(int e, const double* xyz, const double* stress, const DmatT
     }
   }
   mirror_upper_blocks(K, ld, n);
+}
+
+void element_tangent(int e, const double* xyz, const double* stress, const DmatTable& Dmat,
+                     double* K) {
+  ElementGradients eg;
+  if (!element_gradients(e, xyz, eg)) {
+    const int ld = 3 * element_traits(element_type).nodes;
+    for (int k = 0; k < ld * ld; k++) K[k] = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  double D[6][6];
+  material_D(Dmat, element_material(e), D);
+  tangent_stiffness(eg, D, stress, K);
 }
 
 void cal_K_tangent(const CompressedRows& rows, std::vector<double>& K_values, const double* xyz,

@@ -135,12 +135,59 @@ bool check_rigid_walls() {
   return ok;
 }
 
+namespace {
+
+// A plane travels along the way it pushes; a cylinder by the length of its displacement.
+double wall_travel(const RigidWall& w, const WallMotion& wm) {
+  return w.wall_type == 1 ? w.side * wm.o[w.axis]
+                          : std::sqrt(wm.o[0] * wm.o[0] + wm.o[1] * wm.o[1] + wm.o[2] * wm.o[2]);
+}
+
+// One wall's forces into result, and its totals (force 3, friction 3, normal part, nodes
+// touched) summed in node order.
+WallTotal add_wall_forces_and_totals(const RigidWall& w, const WallMotion& wm, double* result,
+                                     const double* x, const double* v, const double* m,
+                                     const double* k_d) {
+  WallTotal t;
+  t.travel = wall_travel(w, wm);
+  const auto sum = ordered_sums<8>(
+      point_num,
+      [&](long long n, auto& acc) {
+        const size_t p = 3 * static_cast<size_t>(n);
+        NodeWallForce f;
+        if (!node_wall_force(w, wm, x + p, v + p, m + p, k_d + p, f)) return;
+        for (int k = 0; k < 3; k++) {
+          result[p + k] += f.normal[k] + f.friction[k];
+          acc[k] += f.normal[k] + f.friction[k];
+          acc[3 + k] += f.friction[k];
+        }
+        acc[6] += w.wall_type == 1
+                      ? w.side * f.normal[w.axis]
+                      : std::sqrt(f.normal[0] * f.normal[0] + f.normal[1] * f.normal[1] +
+                                  f.normal[2] * f.normal[2]);
+        acc[7] += 1.0;
+      },
+      kNodeGrain);
+  for (int k = 0; k < 3; k++) t.force[k] = sum[k];
+  t.friction = std::sqrt(sum[3] * sum[3] + sum[4] * sum[4] + sum[5] * sum[5]);
+  t.normal = sum[6];
+  t.nodes = static_cast<int>(sum[7]);
+  return t;
+}
+
+}  // namespace
+
 void wall_forces(double* result, const double* x, const double* v, const double* m,
-                 const double* k_d) {
+                 const double* k_d, std::vector<WallTotal>* totals) {
+  if (totals != nullptr) totals->assign(rigid_wall_num, WallTotal());
   for (int i = 0; i < rigid_wall_num; i++) {
     const RigidWall& w = rigid_wall[i];
     if (w.axis < 0 || w.axis > 2) continue;
     const WallMotion wm = wall_motion(w);
+    if (totals != nullptr) {
+      (*totals)[i] = add_wall_forces_and_totals(w, wm, result, x, v, m, k_d);
+      continue;
+    }
     parallel_items(point_num, kNodeGrain, [&](long long n) {
       const size_t p = 3 * static_cast<size_t>(n);
       NodeWallForce f;
@@ -148,40 +195,6 @@ void wall_forces(double* result, const double* x, const double* v, const double*
       for (int k = 0; k < 3; k++) result[p + k] += f.normal[k] + f.friction[k];
     });
   }
-}
-
-std::vector<WallTotal> wall_totals(const double* x, const double* v, const double* m,
-                                   const double* k_d) {
-  std::vector<WallTotal> totals(rigid_wall_num);
-  for (int i = 0; i < rigid_wall_num; i++) {
-    const RigidWall& w = rigid_wall[i];
-    WallTotal& t = totals[i];
-    if (w.axis < 0 || w.axis > 2) continue;
-    const WallMotion wm = wall_motion(w);
-    // A plane travels along the way it pushes; a cylinder by the length of its displacement.
-    t.travel = w.wall_type == 1
-                   ? w.side * wm.o[w.axis]
-                   : std::sqrt(wm.o[0] * wm.o[0] + wm.o[1] * wm.o[1] + wm.o[2] * wm.o[2]);
-    // Force (3), friction (3), normal part, nodes touched.
-    const auto sum = ordered_sums<8>(point_num, [&](long long n, auto& acc) {
-      const size_t p = 3 * static_cast<size_t>(n);
-      NodeWallForce f;
-      if (!node_wall_force(w, wm, x + p, v + p, m + p, k_d + p, f)) return;
-      for (int k = 0; k < 3; k++) {
-        acc[k] += f.normal[k] + f.friction[k];
-        acc[3 + k] += f.friction[k];
-      }
-      acc[6] += w.wall_type == 1 ? w.side * f.normal[w.axis]
-                                 : std::sqrt(f.normal[0] * f.normal[0] + f.normal[1] * f.normal[1] +
-                                             f.normal[2] * f.normal[2]);
-      acc[7] += 1.0;
-    });
-    for (int k = 0; k < 3; k++) t.force[k] = sum[k];
-    t.friction = std::sqrt(sum[3] * sum[3] + sum[4] * sum[4] + sum[5] * sum[5]);
-    t.normal = sum[6];
-    t.nodes = static_cast<int>(sum[7]);
-  }
-  return totals;
 }
 
 }  // namespace quarzel

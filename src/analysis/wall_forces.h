@@ -13,16 +13,10 @@ namespace quarzel {
 // z (the "r" axis) or a type other than plane and cylinder.
 bool check_rigid_walls();
 
-// result[3n + c] += the force of every wall on node n at coordinates x (3 per node), velocity v
-// (3 per node); m and k_d are the lumped mass and diagonal stiffness of each DOF (3 per node).
-// The motion expressions are evaluated with the current `time`.
-void wall_forces(double* result, const double* x, const double* v, const double* m,
-                 const double* k_d);
-
-// What one wall does in all, on the same arguments: its travel (a plane: its displacement along
-// the way it pushes; a cylinder: the length of its displacement), the sum of its forces on the
-// nodes, the sum of their normal parts (spring and damper; a plane: along the way it pushes, a
-// cylinder: their lengths), the length of the summed friction, and the nodes it touches.
+// What one wall does in all: its travel (a plane: its displacement along the way it pushes; a
+// cylinder: the length of its displacement), the sum of its forces on the nodes, the sum of
+// their normal parts (spring and damper; a plane: along the way it pushes, a cylinder: their
+// lengths), the length of the summed friction, and the nodes it touches.
 struct WallTotal {
   double travel = 0.0;
   double force[3] = {0.0, 0.0, 0.0};
@@ -30,7 +24,12 @@ struct WallTotal {
   double friction = 0.0;
   int nodes = 0;
 };
-std::vector<WallTotal> wall_totals(const double* x, const double* v, const double* m,
-                                   const double* k_d);
+
+// result[3n + c] += the force of every wall on node n at coordinates x (3 per node), velocity v
+// (3 per node); m and k_d are the lumped mass and diagonal stiffness of each DOF (3 per node).
+// The motion expressions are evaluated with the current `time`. With totals, also each wall's
+// WallTotal, in the same pass over the nodes, summed in node order.
+void wall_forces(double* result, const double* x, const double* v, const double* m,
+                 const double* k_d, std::vector<WallTotal>* totals = nullptr);
 
 }  // namespace quarzel

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 
 namespace quarzel {
 
@@ -19,6 +20,10 @@ struct Watch {
   bool after_return = false;  // the last byte was a "\r"
   ConsoleLineWatcher watcher;
 } g_watch;
+
+// The stream's writers already take turns under stdio's own lock, which thread checkers cannot
+// see; the line is read under this one as well.
+std::mutex g_line_mutex;
 
 void end_line(bool returned) {
   if (!g_watch.line.empty()) g_watch.watcher(g_watch.line, returned);
@@ -53,6 +58,7 @@ ssize_t write_through(void*, const char* buffer, size_t size) {
     if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
     done += static_cast<size_t>(n);
   }
+  std::lock_guard<std::mutex> hold(g_line_mutex);
   for (size_t k = 0; k < size; k++) take_byte(buffer[k]);
   return static_cast<ssize_t>(size);
 }
@@ -77,6 +83,7 @@ void stop_console_watch() {
   std::fflush(stdout);
   stdout = g_watch.original;
   std::fclose(g_watch.stream);
+  std::lock_guard<std::mutex> hold(g_line_mutex);
   end_line(g_watch.after_return);
   g_watch = Watch{};
 }

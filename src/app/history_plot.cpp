@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/runtime_dir.h"
 #include "model/model_store.h"
 #include "model/report.h"
 #include "model/run_results.h"
@@ -29,6 +30,7 @@ bool plot_history(int argc, char** argv, const char* png_path) {
     // A chart needs no GL: without an X display Qt draws it on its offscreen platform.
     std::string why;
     if (!x_display_reachable(why)) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    provide_runtime_dir();
     app = std::make_unique<QApplication>(argc, argv);
   }
   const QImage image = render_history_chart(run_history, 0, 1200, 800);

@@ -41,6 +41,8 @@
 
 namespace quarzel {
 
+inline constexpr char window_title[] = "QUARZEL - 3D solid finite element analysis";
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -168,13 +170,16 @@ class MainWindow : public QMainWindow {
   // The ends of a load and of an analysis on the worker thread, and of a command on this one.
   void finish_load(bool read);
   void finish_analysis(bool ok, bool cancelled);
-  void finish_here(const QString& name, bool ok, const QString& done, long long from);
+  // what_failed opens the failure dialog's text (empty: "NAME failed.").
+  void finish_here(const QString& name, bool ok, const QString& done, long long from,
+                   const QString& what_failed = QString());
   // The number the next console line will have in the session log.
   long long first_line_of_command();
   void show_anime_frame();
   void follow_frame();
   void show_drag_mode(bool rotate);
-  // False, saying so in the status bar, while no model with parts is loaded.
+  // False, saying so in the status bar, while no model with parts is loaded or the store holds
+  // a result file read since.
   bool model_loaded();
   // The end of a real-time run, by its last frame or a stop, and its cancel.
   void finish_realtime();
@@ -201,7 +206,9 @@ class MainWindow : public QMainWindow {
   ViewToolBar* toolbar_ = nullptr;
   QLabel* drag_mode_ = nullptr;
   bool realtime_running_ = false;  // the window's real-time command, until its end or cancel
+  int result_shown_before_ = 0;    // what a cancelled real-time run gives back
   text256 path_before_load_ = "";  // what model_file_name goes back to when a load fails
+  QString result_file_shown_;      // the result file read since the last load, if any
   QAction* view_actions_[view_toggle_num] = {};
   QAction* contour_actions_[contour_num] = {};
   QString startup_model_;
@@ -230,7 +237,8 @@ class MainWindow : public QMainWindow {
   QString command_name_;
   CommandKind command_kind_ = CommandKind::load;
   std::atomic<bool> cancel_requested_{false};
-  bool command_ok_ = false;
+  // The worker's last write: whoever reads it true or false sees all the worker did before.
+  std::atomic<bool> command_ok_{false};
   bool quit_after_command_ = false;
   AnalysisProgress progress_;
   std::string last_phase_;  // worker thread only: the throttle of the progress signal

@@ -1,8 +1,5 @@
 #include "app/window_main.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/runtime_dir.h"
 #include "model/model_store.h"
 #include "model/report.h"
 #include "viewer/display_check.h"
@@ -31,20 +29,6 @@ namespace {
 // reading "0.1" as a number under a decimal-comma locale.
 void keep_c_numeric_locale() {
   std::setlocale(LC_NUMERIC, "C");
-}
-
-// The toolkit wants a private runtime folder and, when XDG_RUNTIME_DIR names none (as for root
-// in a plain shell), says so on standard error, in the middle of the console's lines. The
-// folder it would fall back to, made private to this user, is named up front instead.
-void provide_runtime_dir() {
-  const char* given = std::getenv("XDG_RUNTIME_DIR");
-  if (given && *given) return;
-  const std::string dir = "/tmp/runtime-" + std::to_string(getuid());
-  mkdir(dir.c_str(), 0700);
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
-  if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return;
-  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 bool display_ready(const char* what) {

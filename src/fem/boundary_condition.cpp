@@ -100,6 +100,21 @@ int mark_fixed_dofs(const std::vector<int>& nodes, std::vector<char>& fixed) {
 
 }  // namespace
 
+bool every_support_holds_a_node() {
+  bool ok = true;
+  for (int i = 0; i < record_count(); i++) {
+    std::vector<int> nodes;
+    select_supported_nodes(bc[i], nodes);
+    if (!nodes.empty() || !axis_is_valid(bc[i])) continue;
+    report_error(
+        "ERROR: %s: boundary condition %d (%s) selects no node: its plane or box meets no node "
+        "of the mesh; the analysis is not started\n",
+        model_file_name, i + 1, bc[i].name);
+    ok = false;
+  }
+  return ok;
+}
+
 std::vector<int> first_support_record() {
   std::vector<int> record(point_num, -1);
   for (int i = record_count() - 1; i >= 0; i--) {

@@ -21,4 +21,8 @@ std::vector<int> first_support_record();
 // without changing the store.
 int free_dof_count(int dofs);
 
+// True when every record with a valid axis selects at least one node; otherwise an error names
+// each record that selects none (it would support nothing, and a run would go on as if it held).
+bool every_support_holds_a_node();
+
 }  // namespace quarzel

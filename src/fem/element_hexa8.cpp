@@ -5,8 +5,6 @@
 #include "fem/element_matrices.h"
 #include "fem/hexa8_incompatible.h"
 #include "fem/small_dense.h"
-#include "model/model_store.h"
-#include "model/report.h"
 
 namespace quarzel {
 
@@ -25,37 +23,26 @@ void fill_nan(TNT::Array2D<double>& A) {
 // M = Mcc - Mci X - X^T Mic + X^T Mii X with X = Kii^-1 Kic, evaluated as
 // Mcc - Mci X - X^T (Mic - Mii X).
 
-void element_KM_hexa8(int e, const double* xyz, const DmatTable& Dmat, TNT::Array2D<double>& K,
-                      TNT::Array2D<double>& M) {
+ElementShape hexa8_KM(const double X[8][3], const double D[6][6], double density,
+                      TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
   K = TNT::Array2D<double>(kNodal, kNodal, 0.0);
   M = TNT::Array2D<double>(kNodal, kNodal, 0.0);
-  const int m = element_material(e);
-  double D[6][6];
-  material_D(Dmat, m, D);
-  double X[8][3];
-  for (int i = 0; i < 8; i++)
-    for (int a = 0; a < 3; a++) X[i][a] = xyz[3 * (ele_node[8 * e + i] - 1) + a];
-
   static thread_local Hexa8Matrix33 K33, M33;
   TNT::Array2D<double> Kii(kModes, kModes), Kii_inv;
-  const Hexa8Status status =
-      hexa8_integrate_33(X, D, material.empty() ? 0.0 : material[m].p, K33, &M33);
+  const Hexa8Status status = hexa8_integrate_33(X, D, density, K33, &M33);
+  ElementShape shape;
+  shape.folded = status == Hexa8Status::folded;
   bool ok = status != Hexa8Status::degenerate;
-  if (status == Hexa8Status::folded)
-    report_warning(
-        "Warning: element %d: the Jacobian changes sign inside the hexahedron; its matrices "
-        "are not reliable\n",
-        e + 1);
   if (ok) {
     for (int i = 0; i < kModes; i++)
       for (int j = 0; j < kModes; j++) Kii[i][j] = K33[kNodal + i][kNodal + j];
     ok = invert_by_lu(Kii, Kii_inv);
   }
   if (!ok) {
-    printf("element %d: degenerate hexahedron (zero Jacobian)\n", e + 1);
     fill_nan(K);
     fill_nan(M);
-    return;
+    shape.degenerate = true;
+    return shape;
   }
 
   // Column s of X = Kii^-1 Kic and of T = Mic - Mii X, stored by column for unit strides.
@@ -84,6 +71,7 @@ void element_KM_hexa8(int e, const double* xyz, const DmatTable& Dmat, TNT::Arra
       M[r][s] = M[s][r] = m_rs;
     }
   }
+  return shape;
 }
 
 }  // namespace quarzel

@@ -8,22 +8,33 @@
 
 namespace quarzel {
 
+// What a kernel finds out about the element's shape: a Jacobian that changes sign inside it
+// (folded: the matrices are not reliable), or nothing to integrate or invert on (degenerate:
+// the matrices are not finite).
+struct ElementShape {
+  bool folded = false;
+  bool degenerate = false;
+};
+
+// The element kernels: K and M of one element from its node coordinates X (in the element's
+// node order), the material's D and its density.
 // 8-node hexahedron with nine condensed incompatible modes; K and M are resized to 24 x 24.
-// xyz holds 3 doubles per node (node_xyz, or current coordinates of a nonlinear driver).
-void element_KM_hexa8(int e, const double* xyz, const DmatTable& Dmat, TNT::Array2D<double>& K,
-                      TNT::Array2D<double>& M);
+ElementShape hexa8_KM(const double X[8][3], const double D[6][6], double density,
+                      TNT::Array2D<double>& K, TNT::Array2D<double>& M);
+// 4-node constant-strain tetrahedron; K and M resized to 12 x 12.
+ElementShape tetra4_KM(const double X[4][3], const double D[6][6], double density,
+                       TNT::Array2D<double>& K, TNT::Array2D<double>& M);
+// 10-node isoparametric tetrahedron (K by the 4-point rule, M by a rule exact for degree 5);
+// K and M resized to 30 x 30.
+ElementShape tetra10_KM(const double X[10][3], const double D[6][6], double density,
+                        TNT::Array2D<double>& K, TNT::Array2D<double>& M);
 
-// 4-node constant-strain tetrahedron on node_xyz; K and M resized to 12 x 12.
-void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
-                       TNT::Array2D<double>& M);
-
-// 10-node isoparametric tetrahedron on node_xyz (K by the 4-point rule, M by a rule exact for
-// degree 5); K and M resized to 30 x 30.
-void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
-                        TNT::Array2D<double>& M);
-
-// K and M of element e of the loaded model's element type, on node_xyz.
-void element_KM(int e, const DmatTable& Dmat, TNT::Array2D<double>& K, TNT::Array2D<double>& M);
+// K and M of element e of the loaded model's element type: its node coordinates gathered from
+// xyz (3 doubles per node: node_xyz, or the current coordinates of a nonlinear driver) and its
+// material's D and density, handed to the kernel; a folded or degenerate element is named on
+// the console.
+void element_KM(int e, const double* xyz, const DmatTable& Dmat, TNT::Array2D<double>& K,
+                TNT::Array2D<double>& M);
 
 // Adds every element's K and M into the compressed rows (row_len, row_start, cols over the
 // unsupported DOFs; both triangles stored) at K_values and M_values; prints the timing.

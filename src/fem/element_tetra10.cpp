@@ -1,12 +1,9 @@
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "fem/element_matrices.h"
 #include "fem/small_dense.h"
 #include "fem/tetra10_shape.h"
-#include "model/model_store.h"
-#include "model/report.h"
 
 namespace quarzel {
 
@@ -45,16 +42,11 @@ void fill_nan(TNT::Array2D<double>& A) {
 // Isoparametric map over all ten nodes, dV = |det J| / 6 per unit weight:
 // K = sum over the four-point rule of 1/4 |V_q| B^T D B;
 // M(3i+c, 3j+c) = sum over the fourteen-point rule of w_q p |V_q| N_i N_j.
-void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
-                        TNT::Array2D<double>& M) {
+ElementShape tetra10_KM(const double X[10][3], const double D[6][6], double density,
+                        TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
   K = TNT::Array2D<double>(30, 30, 0.0);
   M = TNT::Array2D<double>(30, 30, 0.0);
-  const int m = element_material(e);
-  double D[6][6];
-  material_D(Dmat, m, D);
-  double X[10][3];
-  tetra10_element_coordinates(e, node_xyz.data(), X);
-  const double density = material.empty() ? 0.0 : material[m].p;
+  ElementShape shape;
 
   Tetra10Point p;
   double L[4];
@@ -67,10 +59,10 @@ void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
   for (int q = 0; q < kTetra10StiffnessPoints; q++) {
     tetra10_stiffness_point(q, L);
     if (!at(L)) {
-      printf("element %d: degenerate tetrahedron (zero volume)\n", e + 1);
       fill_nan(K);
       fill_nan(M);
-      return;
+      shape.degenerate = true;
+      return shape;
     }
     add_gradient_BtDB(&K[0][0], 30, 10, p.grad, D, 0.25 * std::fabs(p.V));
   }
@@ -89,11 +81,8 @@ void element_KM_tetra10(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
   for (int i = 0; i < 10; i++)
     for (int j = i; j < 10; j++)
       for (int c = 0; c < 3; c++) M[3 * i + c][3 * j + c] = M[3 * j + c][3 * i + c] = mass[i][j];
-  if (positive > 0 && negative > 0)
-    report_warning(
-        "Warning: element %d: the Jacobian changes sign inside the tetrahedron; its matrices "
-        "are not reliable\n",
-        e + 1);
+  shape.folded = positive > 0 && negative > 0;
+  return shape;
 }
 
 }  // namespace quarzel

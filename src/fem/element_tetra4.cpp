@@ -1,25 +1,24 @@
 #include <cmath>
-#include <cstdio>
 
 #include "fem/element_matrices.h"
 #include "fem/small_dense.h"
 #include "fem/tet_geometry.h"
-#include "model/model_store.h"
 
 namespace quarzel {
 
 // Constant strain: K = |V| B^T D B. Gradients divide by the signed 6V so that a tetrahedron
 // with its corners in the other orientation still gets the right strain sign.
 // M: p|V|/10 on the diagonal and p|V|/20 between nodes, per direction.
-void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
-                       TNT::Array2D<double>& M) {
+ElementShape tetra4_KM(const double X[4][3], const double D[6][6], double density,
+                       TNT::Array2D<double>& K, TNT::Array2D<double>& M) {
   K = TNT::Array2D<double>(12, 12, 0.0);
   M = TNT::Array2D<double>(12, 12, 0.0);
-  const int m = element_material(e);
-  double D[6][6];
-  material_D(Dmat, m, D);
-  const auto [V, b, c, d] = element_tet_geometry(e, 4);
-  if (V == 0.0) printf("element %d: degenerate tetrahedron (zero volume)\n", e + 1);
+  static const int corner[4] = {0, 1, 2, 3};
+  double V, b[4], c[4], d[4];
+  tet_volume(&V, corner, &X[0][0]);
+  tet_coefficients(b, c, d, corner, &X[0][0]);
+  ElementShape shape;
+  shape.degenerate = V == 0.0;
 
   double g[4][3];
   for (int k = 0; k < 4; k++) {
@@ -31,11 +30,11 @@ void element_KM_tetra4(int e, const DmatTable& Dmat, TNT::Array2D<double>& K,
   add_gradient_BtDB(&K[0][0], 12, 4, g, D, volume);
   mirror_upper_blocks(&K[0][0], 12, 4);
 
-  const double density = material.empty() ? 0.0 : material[m].p;
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++)
       for (int a = 0; a < 3; a++)
         M[3 * i + a][3 * j + a] = density * volume / (i == j ? 10.0 : 20.0);
+  return shape;
 }
 
 }  // namespace quarzel

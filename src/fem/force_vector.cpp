@@ -176,6 +176,29 @@ bool direction_is_valid(int i, const ApplyForce& f) {
 
 }  // namespace
 
+bool every_load_reaches_a_node() {
+  const int records = std::min<int>(force_num, static_cast<int>(force.size()));
+  NodesByX nodes;
+  build_if_point_forces(nodes, records);
+  bool ok = true;
+  for (int i = 0; i < records; i++) {
+    const ApplyForce& f = force[i];
+    if (f.dir < 0 || f.dir > 2) continue;
+    bool reached = false;
+    if (f.type == ForceType::node) reached = nodes.find(f.point) >= 0;
+    if (f.type == ForceType::area)
+      for (int n = 0; n < point_num && !reached; n++)
+        reached = inside_area(f, &node_xyz[3 * static_cast<size_t>(n)]);
+    if (reached || (f.type != ForceType::node && f.type != ForceType::area)) continue;
+    report_error("ERROR: %s: force %d (%s) reaches no node: %s; the analysis is not started\n",
+                 model_file_name, i + 1, f.name,
+                 f.type == ForceType::node ? "no node lies within 1e-7 of its point"
+                                           : "its box holds no node of the mesh");
+    ok = false;
+  }
+  return ok;
+}
+
 void report_point_forces_without_node() {
   const int records = std::min<int>(force_num, static_cast<int>(force.size()));
   NodesByX nodes;

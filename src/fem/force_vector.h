@@ -18,4 +18,9 @@ void make_force_vector_time(double* F, const int* free_list);
 // analyses that build their load vector with make_force_vector_time every iteration.
 void report_point_forces_without_node();
 
+// True when every force record with a valid direction reaches a node: a point force has a node
+// within 1e-7 of its point, a box force a node in its box. Otherwise an error names each record
+// that reaches none (its load would be lost without a word).
+bool every_load_reaches_a_node();
+
 }  // namespace quarzel

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "fem/small_dense.h"
-#include "model/model_store.h"
 
 namespace quarzel {
 
@@ -58,13 +57,6 @@ void tetra10_B(TNT::Array2D<double>& B, const Tetra10Point& p) {
   if (B.dim1() != 6 || B.dim2() != 30) B = TNT::Array2D<double>(6, 30);
   B = 0.0;
   for (int i = 0; i < 10; i++) set_B_columns(B, i, p.grad[i]);
-}
-
-void tetra10_element_coordinates(int e, const double* xyz, double X[10][3]) {
-  for (int i = 0; i < 10; i++) {
-    const double* x = &xyz[3 * static_cast<size_t>(ele_node[10 * static_cast<size_t>(e) + i] - 1)];
-    for (int a = 0; a < 3; a++) X[i][a] = x[a];
-  }
 }
 
 void tetra10_stiffness_point(int q, double L[4]) {

@@ -32,10 +32,6 @@ bool tetra10_point(const double X[10][3], const double L[4], Tetra10Point& p);
 // B (6 x 30, strain order x, y, z, xy, yz, zx, engineering shear) from p.grad.
 void tetra10_B(TNT::Array2D<double>& B, const Tetra10Point& p);
 
-// The ten node coordinates of element e (1-based connectivity ele_node) out of xyz
-// (3 doubles per node: node_xyz, or current coordinates of a nonlinear driver).
-void tetra10_element_coordinates(int e, const double* xyz, double X[10][3]);
-
 // Stiffness rule: the four points (alpha at L_q, beta elsewhere), weight 1/4 each.
 constexpr int kTetra10StiffnessPoints = 4;
 void tetra10_stiffness_point(int q, double L[4]);

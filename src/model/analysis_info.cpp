@@ -1,6 +1,7 @@
 #include "model/analysis_info.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -159,7 +160,7 @@ int contact_region_code(const std::string& w) {
 
 template <std::size_t N>
 double evaluate_into(char (&field)[N], const std::string& token, const char* what) {
-  copy_text(field, token.c_str(), what);
+  copy_expression(field, token.c_str(), what);
   return evaluate(field);
 }
 
@@ -206,7 +207,8 @@ void build_rigid_walls(const std::vector<Record>& records, const std::string& fi
       w.param[k] = evaluate_into(w.param_expr[k], r[4 + k], "RIGID_WALL parameter");
     for (int k = 0; k < 6; ++k)
       w.region[k] = evaluate_into(w.region_expr[k], r[8 + k], "RIGID_WALL region");
-    for (int k = 0; k < 3; ++k) copy_text(w.motion_expr[k], r[14 + k].c_str(), "RIGID_WALL motion");
+    for (int k = 0; k < 3; ++k)
+      copy_expression(w.motion_expr[k], r[14 + k].c_str(), "RIGID_WALL motion");
     std::printf(" %d: %s, %s, %s\n", w.id, w.name, w.wall_type_name, w.axis_name);
     std::printf("    %s[%.3e], %s[%.3e], %s[%.3e], %s[%.3e]\n", w.param_expr[0], w.param[0],
                 w.param_expr[1], w.param[1], w.param_expr[2], w.param[2], w.param_expr[3],
@@ -374,6 +376,40 @@ bool read_table(TokenCursor& in, const std::string& file, const TableSection& ta
   return closed;
 }
 
+// "Hexahedron one_point|eight_point": the explicit run's hexahedron; another word keeps it.
+void read_hexahedron(const std::string& file, const std::string& word) {
+  if (word == "one_point") hexa8_one_point = 1;
+  if (word == "eight_point") hexa8_one_point = 0;
+  const char* kept = hexa8_one_point == 1 ? "one_point" : "eight_point";
+  if (word != "one_point" && word != "eight_point")
+    report_warning("  %s: Hexahedron \"%s\" is not one_point or eight_point; it keeps %s\n",
+                   file.c_str(), word.c_str(), kept);
+  std::printf("  Hexahedron=%s\n", kept);
+}
+
+// "Hourglass stiffness|viscous [coefficient]": the form and its coefficient (1 for the stiffness
+// form and 0.1 for the viscous one when no number follows); a coefficient that is not a finite
+// number >= 0 would feed the hourglass patterns energy, so the default of the form stands.
+void read_hourglass(TokenCursor& in, const std::string& file, const std::string& word) {
+  if (word == "stiffness" || word == "viscous") {
+    hourglass_viscous = word == "viscous" ? 1 : 0;
+    const double fallback = hourglass_viscous ? 0.1 : 1.0;
+    double kappa = fallback;
+    if (read_number_prefix(in, kappa) && !(std::isfinite(kappa) && kappa >= 0.0)) {
+      report_warning("  %s: Hourglass coefficient %g is not a number >= 0; it is %g\n",
+                     file.c_str(), kappa, fallback);
+      kappa = fallback;
+    }
+    hourglass_coefficient = kappa;
+  } else {
+    report_warning("  %s: Hourglass \"%s\" is not stiffness or viscous; it keeps %s %g\n",
+                   file.c_str(), word.c_str(), hourglass_viscous == 1 ? "viscous" : "stiffness",
+                   hourglass_coefficient);
+  }
+  std::printf("  Hourglass=%s %.3e\n", hourglass_viscous == 1 ? "viscous" : "stiffness",
+              hourglass_coefficient);
+}
+
 // One top-level token; false when it ends the reading.
 bool dispatch(TokenCursor& in, const std::string& file, const std::string& token) {
   std::string word;
@@ -426,6 +462,16 @@ bool dispatch(TokenCursor& in, const std::string& file, const std::string& token
     std::printf("  Unstable_step=%s\n", word.c_str());
     return true;
   }
+  if (starts_with(token, "Hexahedron")) {
+    if (!next_token(in, word)) return false;
+    read_hexahedron(file, word);
+    return true;
+  }
+  if (starts_with(token, "Hourglass")) {
+    if (!next_token(in, word)) return false;
+    read_hourglass(in, file, word);
+    return true;
+  }
   if (const TableSection* table = table_of(token)) return read_table(in, file, *table);
   return token[0] == '%';
 }
@@ -449,6 +495,10 @@ bool load_analysis_info() {
   std::printf("n_=%ld\n", last_dot_of_file_name(model_path));
   std::printf("analysis_info_file_name:%s\n", file.c_str());
   unstable_step_go_on = 0;
+  hexa8_one_point = 0;
+  hourglass_viscous = 0;
+  hourglass_coefficient = 1.0;
+  analysis_info_refused = 0;
   TokenCursor in;
   if (!load_text_file(file.c_str(), in, kMaxAnalysisInfoBytes)) {
     std::printf("FILE OPEN ERROR\n");
@@ -462,9 +512,17 @@ bool load_analysis_info() {
     report_warning("  %s: the header is not \"explicit\"; the rest of the file is not read\n",
                    file.c_str());
   } else {
+    const int refused_before = refused_text_count();
     while (next_token(in, token)) {
       std::printf("%s\n", token.c_str());
       if (!dispatch(in, file, token)) break;
+    }
+    if (refused_text_count() != refused_before) {
+      analysis_info_refused = 1;
+      report_error(
+          "ERROR: %s: a text does not fit its field (see above): it is not cut to another "
+          "expression; the explicit analysis will not start with this file\n",
+          file.c_str());
     }
   }
   time = 0.0;

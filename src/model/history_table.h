@@ -22,6 +22,7 @@ constexpr const char* prescribed_work = "prescribed_work";
 constexpr const char* external = "external_work";
 constexpr const char* internal = "internal_work";
 constexpr const char* energy_error = "energy_error";
+constexpr const char* hourglass = "hourglass_energy";
 }  // namespace history_column
 
 // A chart of some columns against one: the y columns share the axis of the first one's unit.

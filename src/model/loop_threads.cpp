@@ -86,22 +86,30 @@ class ChunkPool {
     items_ = items;
     chunk_ = chunk;
     done_.store(0, std::memory_order_relaxed);
-    helpers_.store(threads - 1, std::memory_order_relaxed);
     loop_ = (loop_ + 1) & ((uint64_t{1} << kLoopBits) - 1);
+    places_.store((loop_ << 32) | static_cast<uint64_t>(threads - 1), std::memory_order_relaxed);
     ticket_.store(ticket_of(loop_, static_cast<uint64_t>((items + chunk - 1) / chunk)));
-    if (sleepers_.load() > 0) {
-      { std::lock_guard<std::mutex> lock(sleep_mutex_); }
-      wake_.notify_all();
-    }
+    wake(threads - 1);
     take_chunks(loop_);
     wait_until_done(items);
   }
 
  private:
+  // Wakes up to `helpers` sleeping workers: a loop on few threads leaves the others asleep.
+  void wake(int helpers) {
+    const int sleeping = sleepers_.load();
+    if (sleeping == 0) return;
+    { std::lock_guard<std::mutex> lock(sleep_mutex_); }
+    if (helpers >= sleeping) {
+      wake_.notify_all();
+      return;
+    }
+    for (int i = 0; i < helpers; i++) wake_.notify_one();
+  }
+
   void grow(int workers) {
     while (static_cast<int>(workers_.size()) < workers) {
-      const int index = static_cast<int>(workers_.size());
-      workers_.emplace_back([this, index] { work(index); });
+      workers_.emplace_back([this] { work(); });
       workers_.back().detach();
     }
   }
@@ -154,12 +162,22 @@ class ChunkPool {
     return t;
   }
 
-  void work(int index) {
+  // Takes one of the places for helpers of loop `loop`; none when the loop is no longer the
+  // one published, so a worker late from an earlier loop takes no place of the next.
+  bool take_place(uint64_t loop) {
+    uint64_t p = places_.load(std::memory_order_relaxed);
+    while ((p >> 32) == loop && (p & 0xffffffffu) > 0)
+      if (places_.compare_exchange_weak(p, p - 1, std::memory_order_relaxed)) return true;
+    return false;
+  }
+
+  // A worker joins a loop while it has places for helpers, whichever worker comes first.
+  void work() {
     omp_set_num_threads(1);  // a chunk's OpenMP regions and BLAS calls stay on this thread
     uint64_t seen = 0;
     for (;;) {
       seen = loop_of(next_loop(seen));
-      if (index < helpers_.load(std::memory_order_relaxed)) take_chunks(seen);
+      if (take_place(seen)) take_chunks(seen);
     }
   }
 
@@ -167,7 +185,7 @@ class ChunkPool {
   std::vector<std::thread> workers_;
   uint64_t loop_ = 0;  // the number of the last loop published
   std::atomic<uint64_t> ticket_{0};
-  std::atomic<int> helpers_{0};
+  std::atomic<uint64_t> places_{0};  // the loop's number above, its places for helpers below
   std::atomic<int> sleepers_{0};
   std::mutex sleep_mutex_;
   std::condition_variable wake_;

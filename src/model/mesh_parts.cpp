@@ -95,8 +95,9 @@ double typical_part_size() {
 }
 
 // Appends the part's elements (hexahedra, STL facets, or the elements of a part read from another
-// program's file) and merges its nodes with the coincident model nodes found through index.
-void join_matched_part(int i, const PartMesh& mesh, NodeIndex& index) {
+// program's file) and merges its nodes with the coincident model nodes found through index;
+// returns how many of its nodes matched.
+int join_matched_part(int i, const PartMesh& mesh, NodeIndex& index) {
   std::printf("element_type=%d\n", code_number(element_type));
   std::vector<NodeMatch> pairs;
   std::vector<int> number;
@@ -129,6 +130,7 @@ void join_matched_part(int i, const PartMesh& mesh, NodeIndex& index) {
   std::printf("  part:%d\n", i);
   point_num += new_nodes;
   element_num += mesh.Nelem1;
+  return static_cast<int>(pairs.size());
 }
 
 // Appends a tetrahedral part without node matching.
@@ -224,8 +226,10 @@ bool mesh_part_local(int part_index, PartMesh& mesh) {
 
 namespace {
 
-// Meshes part i and joins it to the model.
-MeshOutcome mesh_and_join_part(int i, bool one_type, NodeIndex& index) {
+// Meshes part i and joins it to the model; a part joined by its coincident nodes adds their
+// count to matched_nodes.
+MeshOutcome mesh_and_join_part(int i, bool one_type, NodeIndex& index,
+                               std::vector<int>& matched_nodes) {
   const PartInfo& p = part[i];
   try {
     const ElementType type_before = element_type;
@@ -236,7 +240,7 @@ MeshOutcome mesh_and_join_part(int i, bool one_type, NodeIndex& index) {
     if (one_type && !joins_element_type(p, part_mesh)) return MeshOutcome::kPartRefused;
     place_part_points(p, part_mesh.node_xyz.data(), part_mesh.Nnode1);
     if (p.part_type != 13 && (element_type == ElementType::hexa8 || one_type)) {
-      join_matched_part(i, part_mesh, index);
+      matched_nodes.push_back(join_matched_part(i, part_mesh, index));
     } else {
       append_volume_part(i, part_mesh);
     }
@@ -263,7 +267,8 @@ bool has_imported_part(int parts) {
 
 }  // namespace
 
-MeshOutcome mesh_all_parts() {
+MeshedParts mesh_all_parts() {
+  MeshedParts meshed;
   element_type = ElementType::hexa8;
   element_num = 0;
   point_num = 0;
@@ -280,15 +285,41 @@ MeshOutcome mesh_all_parts() {
     if (!is_placeholder_part_type(p.part_type)) {
       std::printf("i_part=%d, material_id = %d\n", i + 1, p.material_id);
       if (one_type || fits_element_type(p)) {
-        const MeshOutcome outcome = mesh_and_join_part(i, one_type, index);
-        if (outcome != MeshOutcome::kMeshed) return outcome;
+        meshed.outcome = mesh_and_join_part(i, one_type, index, meshed.matched_nodes);
+        if (meshed.outcome != MeshOutcome::kMeshed) return meshed;
         std::printf("part:%d, %d\n", i + 1, element_num);
       }
     }
     part_ele_end[i] = element_num;
   }
   node_xyz.resize(3 * static_cast<size_t>(point_num));
-  return MeshOutcome::kMeshed;
+  return meshed;
+}
+
+bool every_part_meshed(const char* file_name) {
+  bool ok = true;
+  const int parts =
+      std::min({part_num, static_cast<int>(part.size()), static_cast<int>(part_ele_end.size())});
+  for (int i = 0; i < parts; ++i) {
+    const PartInfo& p = part[i];
+    const int elements = part_ele_end[i] - (i > 0 ? part_ele_end[i - 1] : 0);
+    if (is_placeholder_part_type(p.part_type) || elements > 0) continue;
+    const bool from_file =
+        p.part_type == 12 || p.part_type == 13 || is_imported_part_type(p.part_type);
+    if (from_file)
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its mesh holds none or cannot "
+          "join the parts before it (see above); the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name);
+    else
+      report_error(
+          "ERROR: %s: part %d (%s, type %s) gives no elements: its type is unknown or its "
+          "divisions %d %d %d %d %d %d give none; the model is not loaded\n",
+          file_name, i + 1, p.name, p.part_type_name, p.div[0], p.div[1], p.div[2], p.div[3],
+          p.div[4], p.div[5]);
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace quarzel

@@ -2,6 +2,8 @@
 // angles, moved to its origin and joined to the nodes of the parts before it.
 #pragma once
 
+#include <vector>
+
 #include "model/model_store.h"
 #include "model/part_mesh.h"
 
@@ -13,12 +15,23 @@ enum class MeshOutcome {
   kPartRefused,  // a part read from another program's or a CAD file cannot be used
 };
 
+// How the meshing went, and for each part joined by its coincident nodes (in part order) how
+// many of its nodes it shares with the parts before it.
+struct MeshedParts {
+  MeshOutcome outcome = MeshOutcome::kMeshed;
+  std::vector<int> matched_nodes;
+};
+
 // Rebuilds node_xyz, ele_node, p_ele_part_id, part_ele_end, point_num and element_num from
 // `part`; element_type starts at 0 (a VOL part changes it, and so does the first part read from
 // another program's or a CAD file). A message names the part when memory runs out, or when a
 // part read from such a file cannot be used or its element type differs from the parts before
 // it (a model holds one element type).
-MeshOutcome mesh_all_parts();
+MeshedParts mesh_all_parts();
+
+// True when every part that is not a placeholder (a surface or hole record) holds at least one
+// element after mesh_all_parts; otherwise a message names each empty part and the model file.
+bool every_part_meshed(const char* file_name);
 
 // Places count points (3 coordinates each, in the part's frame) like the part: rotated by its
 // Euler angles (degrees) and moved to its origin, printing the angles and the origin.

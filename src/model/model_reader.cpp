@@ -12,9 +12,11 @@
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/part_creation.h"
+#include "model/record_numbers.h"
 #include "model/report.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
+#include "model/text_field.h"
 
 namespace quarzel {
 
@@ -269,23 +271,33 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
   std::printf("INPUT FILE OPEN !!\n");
   const bool after_a_model = part_num_o > 0;
   SectionsSeen seen = {};
+  const int refused_before = refused_text_count();
   if (!read_sections(input, seen) && !input.cut_reported) {
     report_warning("WARNING: %s: the file ends without END; it is read as if END followed\n",
                    input.file_name.c_str());
+  }
+  if (refused_text_count() != refused_before) {
+    report_error(
+        "ERROR: %s: a text does not fit its field (see above): it is not cut to another "
+        "expression; the model is not loaded\n",
+        input.file_name.c_str());
+    keep_empty_model();
+    return false;
   }
   warn_kept_tables(input, seen, after_a_model);
   std::printf("MATERIAL DATA FILE CLOSE !!\n");
 
   copy_part_placements();
   resolve_part_materials(input);
-  if (!part_geometry_is_finite(input.file_name.c_str())) {
+  if (!part_geometry_is_finite(input.file_name.c_str()) ||
+      !record_numbers_are_finite(input.file_name.c_str())) {
     keep_empty_model();
     return false;
   }
   building = "the model arrays";
-  const MeshOutcome meshed = mesh_all_parts();
+  const MeshOutcome meshed = mesh_all_parts().outcome;
   if (meshed == MeshOutcome::kPartRefused) return false;
-  if (meshed == MeshOutcome::kOutOfMemory) {
+  if (meshed == MeshOutcome::kOutOfMemory || !every_part_meshed(input.file_name.c_str())) {
     keep_empty_model();
     return false;
   }
@@ -309,8 +321,10 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
   std::printf("Normal direction\n");
   force_point();
   std::printf("force_point\n");
+  const int asked = mode_num;
   limit_mode_num(input);
-  building = "the result arrays of mode_num=" + std::to_string(mode_num) + " (" +
+  building = "the result arrays of mode_num=" + std::to_string(mode_num) +
+             (mode_num != asked ? " (lowered from " + std::to_string(asked) + ")" : "") + " (" +
              std::to_string(static_cast<long long>(fn) * mode_num) + " values)";
   reset_results();
   set_bounding_box();

@@ -50,13 +50,13 @@ void build_rigid_element(RigidElement& e, int id, const ModelRecord& r) {
   e.id = id;
   copy_text(e.name, r[0].c_str(), "rigid element name");
   for (int k = 0; k < 3; ++k) {
-    copy_text(e.point_expr[k], r[1 + k].c_str(), "rigid element point");
+    copy_expression(e.point_expr[k], r[1 + k].c_str(), "rigid element point");
     e.point[k] = eval(r[1 + k]);
   }
   copy_text(e.region_name, r[4].c_str(), "rigid element region");
   e.round = r[4] == "round" ? 1 : 0;
   for (int k = 0; k < 6; ++k) {
-    copy_text(e.region_expr[k], r[5 + k].c_str(), "rigid element region value");
+    copy_expression(e.region_expr[k], r[5 + k].c_str(), "rigid element region value");
     e.region[k] = eval(r[5 + k]);
   }
 }
@@ -149,7 +149,7 @@ void read_rigid_force(ModelInput& input) {
     copy_text(f.rigid_name, r[1].c_str(), "rigid force element name");
     copy_text(f.dir_name, r[2].c_str(), "rigid force direction");
     f.dir = word_index(r[2], kRigidDirs);
-    copy_text(f.value_expr, r[3].c_str(), "rigid force magnitude");
+    copy_expression(f.value_expr, r[3].c_str(), "rigid force magnitude");
     f.value = eval(r[3]);
     std::printf(" %d:%s\n", f.id, f.name);
     std::printf("   %s, %s[%d], %s[%.3e]\n", f.rigid_name, f.dir_name, f.dir, f.value_expr,
@@ -179,7 +179,7 @@ void read_rigid_combine(ModelInput& input) {
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) c.rot[a][b] = a == b ? 1.0 : 0.0;
     for (int k = 0; k < 6; ++k) {
-      copy_text(c.value_expr[k], r[3 + k].c_str(), "rigid combine coefficient");
+      copy_expression(c.value_expr[k], r[3 + k].c_str(), "rigid combine coefficient");
       c.value[k] = eval(r[3 + k]);
     }
     std::printf(" %d:%s\n", c.id, c.name);

@@ -195,7 +195,7 @@ void read_parameter(ModelInput& input) {
     Parameter p{};
     p.id = i;
     copy_text(p.name, records[i][0].c_str(), "parameter name");
-    copy_text(p.expr, records[i][1].c_str(), "parameter expression");
+    copy_expression(p.expr, records[i][1].c_str(), "parameter expression");
     p.value = eval(records[i][1]);
     param.push_back(p);
     param_num = i + 1;
@@ -233,7 +233,7 @@ void read_boundary_condition(ModelInput& input) {
     b.axis = static_cast<SupportAxis>(word_index(r[1], kPlaneWords));
     b.kind = static_cast<SupportKind>(word_index(r[2], kRegionWords));
     for (int k = 0; k < 6; ++k) {
-      copy_text(b.value_expr[k], r[3 + k].c_str(), "boundary condition bound");
+      copy_expression(b.value_expr[k], r[3 + k].c_str(), "boundary condition bound");
       b.value[k] = eval(r[3 + k]);
     }
     std::printf(" %d:%s, %s[%d], %s[%d]\n", b.id, b.name, b.plane, code_number(b.axis), b.region,
@@ -282,14 +282,16 @@ void build_force(ApplyForce& f, int id, const ModelRecord& r) {
   copy_text(f.dir_name, r[2].c_str(), "force direction");
   f.type = static_cast<ForceType>(word_index(r[1], kForceTypes));
   f.dir = word_index(r[2], kForceDirs);
-  copy_text(f.value_expr, r[3].c_str(), "force magnitude");
+  copy_expression(f.value_expr, r[3].c_str(), "force magnitude");
   f.value = eval(r[3]);
   for (int k = 0; k < 3; ++k) {
     f.point[k] = 0.0;
-    copy_text(f.point_expr[k], f.type == ForceType::node ? r[4 + k].c_str() : "0.0", "force point");
+    copy_expression(f.point_expr[k], f.type == ForceType::node ? r[4 + k].c_str() : "0.0",
+                    "force point");
   }
   for (int k = 0; k < 6; ++k)
-    copy_text(f.area_expr[k], f.type == ForceType::area ? r[4 + k].c_str() : "0.0", "force box");
+    copy_expression(f.area_expr[k], f.type == ForceType::area ? r[4 + k].c_str() : "0.0",
+                    "force box");
   if (f.type == ForceType::node) {
     for (int k = 0; k < 3; ++k) f.point[k] = eval(r[4 + k]);
   } else {

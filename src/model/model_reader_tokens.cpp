@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/report.h"
+#include "model/text_field.h"
 
 namespace quarzel {
 
@@ -12,8 +13,10 @@ bool next_model_token(ModelInput& input, std::string& token) {
     return false;
   }
   if (token.size() > kMaxModelToken) {
-    report_warning("WARNING: %s: token \"%.40s...\" is longer than %zu characters; truncated\n",
-                   input.file_name.c_str(), token.c_str(), kMaxModelToken);
+    report_error(
+        "ERROR: %s: token \"%.40s...\" has %zu characters, more than the %zu any field holds\n",
+        input.file_name.c_str(), token.c_str(), token.size(), kMaxModelToken);
+    refuse_text();
     token.resize(kMaxModelToken);
   }
   return true;

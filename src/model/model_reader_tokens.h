@@ -15,7 +15,7 @@ struct ModelInput {
   bool cut_reported = false;  // a section has already reported that the file ends inside it
 };
 
-// Longest token the reader keeps; longer ones are cut with a warning.
+// Longest token the reader keeps; a longer one refuses the file (refuse_text, text_field.h).
 inline constexpr std::size_t kMaxModelToken = 255;
 
 // The next token; false (and input.ended set) at the end of the file.

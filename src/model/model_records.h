@@ -48,7 +48,7 @@ struct PartInfo {
   text128 origin_expr[6];
   text128 euler_expr[6];
   int parent_id;
-  text64 parent;
+  text256 parent;  // the parent part, or the path of a part read from a file (any model token)
   text64 unit;
   double unit_scale;
 };

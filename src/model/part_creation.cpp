@@ -232,8 +232,8 @@ static void create_part_record(int i, const std::string* t, PartInfo& p) {
   copy_text(p.parent, "NONE", "part parent");
   p.parent_id = -1;
   for (int k = 0; k < 6; ++k) {
-    copy_text(p.size_expr[k], t[4 + k].c_str(), "part size");
-    copy_text(p.div_expr[k], t[10 + k].c_str(), "part division");
+    copy_expression(p.size_expr[k], t[4 + k].c_str(), "part size");
+    copy_expression(p.div_expr[k], t[10 + k].c_str(), "part division");
   }
   if (type && file_part_tokens(type->code) > 0) {
     copy_text(p.parent, t[4].c_str(), "part file path");
@@ -254,8 +254,8 @@ static void create_part_record(int i, const std::string* t, PartInfo& p) {
   p.unit_scale = unit_scale_of(p.unit);
   const std::string* place = t + (part_record_length(p.part_type) - 6);
   for (int k = 0; k < 3; ++k) {
-    copy_text(p.origin_expr[k], place[k].c_str(), "part origin");
-    copy_text(p.euler_expr[k], place[3 + k].c_str(), "part Euler angle");
+    copy_expression(p.origin_expr[k], place[k].c_str(), "part origin");
+    copy_expression(p.euler_expr[k], place[3 + k].c_str(), "part Euler angle");
     p.origin[k] = evaluate(place[k].c_str());
     p.euler_ang[k] = evaluate(place[3 + k].c_str());
   }
@@ -304,6 +304,14 @@ bool field_is_finite(const char* file_name, const PartInfo& p, const std::string
   return false;
 }
 
+// A file's coordinates times a unit of 0 collapse to a point, and a negative one mirrors them.
+bool unit_is_positive(const char* file_name, const PartInfo& p) {
+  if (p.unit_scale > 0.0) return true;
+  report_error("ERROR: %s: part %s: unit \"%s\" is not a positive length factor (%g)\n", file_name,
+               p.name, p.unit, p.unit_scale);
+  return false;
+}
+
 }  // namespace
 
 bool part_geometry_is_finite(const char* file_name) {
@@ -318,7 +326,8 @@ bool part_geometry_is_finite(const char* file_name) {
       ok &= field_is_finite(file_name, p, "size " + std::to_string(k + 1), p.size_expr[k + text_at],
                             p.size[k]);
     if (type && file_part_tokens(type->code) > 0)
-      ok &= field_is_finite(file_name, p, "unit", p.unit, p.unit_scale);
+      ok &= field_is_finite(file_name, p, "unit", p.unit, p.unit_scale) &&
+            unit_is_positive(file_name, p);
     if (type && type->code == kCadPartType) {
       ok &= field_is_finite(file_name, p, "element size", p.size_expr[2], p.size[2]);
       ok &= field_is_finite(file_name, p, "minimum size", p.size_expr[3], p.size[3]);

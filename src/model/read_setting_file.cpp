@@ -1,10 +1,11 @@
 #include "model/read_setting_file.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,36 @@ constexpr const char* kSettingFile = "setting/setting.txt";
 // A settings file is a dozen short lines.
 constexpr std::size_t kMaxSettingFileBytes = std::size_t{1} << 20;
 
-// One line of the file: "KEY VALUE". line is 0 for an entry the file does not give.
+// One entry of the file: a label and its value, and the line of the label. line is 0 for an
+// entry the file does not give.
 struct SettingLine {
   int line = 0;
-  std::string label, value, rest;
+  std::string label, value;
 };
+
+// A whitespace-separated token and the line it starts on.
+struct Token {
+  std::string text;
+  int line = 0;
+};
+
+std::vector<Token> tokens_of(const std::string& text) {
+  std::vector<Token> tokens;
+  int line = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isspace(c)) {
+      if (c == '\n') ++line;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    tokens.push_back({text.substr(i, end - i), line});
+    i = end;
+  }
+  return tokens;
+}
 
 void warn(const SettingLine& in, const char* key, const char* problem) {
   report_warning("  WARNING: %s: line %d: %s %s; the start-up value is kept\n", kSettingFile,
@@ -35,35 +61,79 @@ void warn(const SettingLine& in, const char* key, const char* problem) {
 }
 
 // A number setting takes only a whole finite number: a bad value leaves the start-up value.
-void read_number(const SettingLine& in, const char* key, double* value) {
+// True when the value was stored.
+bool read_number(const SettingLine& in, const char* key, double* value) {
   double parsed = 0.0;
-  if (in.line == 0) return;
-  if (in.value.empty())
+  if (in.line == 0) return false;
+  if (in.value.empty()) {
     warn(in, key, "has no value");
-  else if (!parse_double(in.value, parsed) || !std::isfinite(parsed))
+  } else if (!parse_double(in.value, parsed) || !std::isfinite(parsed)) {
     warn(in, key, ("value \"" + in.value + "\" is not a finite number").c_str());
-  else
+  } else {
     *value = parsed;
+    return true;
+  }
+  return false;
 }
 
-void read_number(const SettingLine& in, const char* key, int* value) {
+bool read_number(const SettingLine& in, const char* key, int* value) {
   int parsed = 0;
-  if (in.line == 0) return;
-  if (in.value.empty())
+  if (in.line == 0) return false;
+  if (in.value.empty()) {
     warn(in, key, "has no value");
-  else if (!parse_int(in.value, parsed))
+  } else if (!parse_int(in.value, parsed)) {
     warn(in, key, ("value \"" + in.value + "\" is not an integer").c_str());
-  else
+  } else {
     *value = parsed;
+    return true;
+  }
+  return false;
 }
 
-void read_ordering_type(const SettingLine& in) {
-  if (in.line != 0 && in.value.empty()) warn(in, "ORDERING_TYPE", "has no value");
-  if (in.value.size() < sizeof ORDERING_TYPE)
-    std::strcpy(ORDERING_TYPE, in.value.c_str());
+// A number that must also lie in [low, high]: one outside is a warning naming the range
+// (`range`), and the start-up value stays.
+template <typename T>
+void read_in_range(const SettingLine& in, const char* key, T* value, T low, T high,
+                   const std::string& range) {
+  T parsed = *value;
+  if (!read_number(in, key, &parsed)) return;
+  if (parsed >= low && parsed <= high)
+    *value = parsed;
   else
+    warn(in, key, ("value \"" + in.value + "\" is not " + range).c_str());
+}
+
+// The factor is cut into blocks unless it fits MEMORY_SIZE / DIV_MEMORY_SIZE: a memory of 0 or
+// less, or a division count below 1 or above the memory in MB, is a mistake in the file.
+void read_memory_size(const SettingLine& in) {
+  read_in_range(in, "MEMORY_SIZE", &MEMORY_SIZE, std::numeric_limits<double>::min(),
+                std::numeric_limits<double>::max(), "positive");
+  std::printf("  MEMORY_SIZE=%10.0f[MB]\n", MEMORY_SIZE);
+}
+
+void read_div_memory_size(const SettingLine& in) {
+  const int most =
+      MEMORY_SIZE >= 1.0 && MEMORY_SIZE < INT_MAX ? static_cast<int>(MEMORY_SIZE) : INT_MAX;
+  read_in_range(in, "DIV_MEMORY_SIZE", &DIV_MEMORY_SIZE, 1, most,
+                "an integer from 1 to " + std::to_string(most) +
+                    " (each division of MEMORY_SIZE at least 1 MB)");
+  std::printf("  DIV_MEMORY_SIZE:%d\n", DIV_MEMORY_SIZE);
+}
+
+// The orderings the analyses know; the start-up empty word keeps the mesh's numbering.
+void read_ordering_type(const SettingLine& in) {
+  static const char* const kOrderings[] = {"LX", "LY", "LZ", "LALL", "LMAX", "RCM"};
+  if (in.line != 0 && in.value.empty()) warn(in, "ORDERING_TYPE", "has no value");
+  bool known = false;
+  for (const char* name : kOrderings) known = known || in.value == name;
+  if (in.value.size() >= sizeof ORDERING_TYPE)
     report_warning("  WARNING: ORDERING_TYPE \"%s\" is longer than %zu characters; ignored\n",
                    in.value.c_str(), sizeof ORDERING_TYPE - 1);
+  else if (known)
+    std::strcpy(ORDERING_TYPE, in.value.c_str());
+  else if (!in.value.empty())
+    warn(in, "ORDERING_TYPE",
+         ("\"" + in.value + "\" is not LX, LY, LZ, LALL, LMAX or RCM").c_str());
   std::printf("  ORDERING_TYPE:%s\n", ORDERING_TYPE);
 }
 
@@ -129,35 +199,32 @@ int entry_of_key(const std::string& label) {
   return -1;
 }
 
-// Each non-blank line is one entry. A label that is a key names its entry; any other label
-// takes the entry of its place among the lines, as in a file with labels of its own.
-void split_lines(const std::string& text, SettingLine (&entries)[kEntryCount]) {
-  std::istringstream file(text);
-  int number = 0, place = 0;
-  for (std::string raw; std::getline(file, raw);) {
-    ++number;
-    std::istringstream words(raw);
-    SettingLine line;
-    line.line = number;
-    if (!(words >> line.label)) continue;
-    words >> line.value;
-    std::getline(words >> std::ws, line.rest);
-    const int keyed = entry_of_key(line.label);
-    const int entry = keyed >= 0 ? keyed : place;
+// The file is a stream of tokens in which line breaks mean nothing: a label and its value. A
+// label that is a key names its entry; any other label takes the entry of its place, as in a
+// file with labels of its own. A key never serves as a value, so an entry without its value
+// leaves the entries after it in their places.
+void split_entries(const std::string& text, SettingLine (&entries)[kEntryCount]) {
+  const std::vector<Token> tokens = tokens_of(text);
+  int place = 0;
+  for (std::size_t i = 0; i < tokens.size();) {
+    SettingLine entry;
+    entry.line = tokens[i].line;
+    entry.label = tokens[i].text;
+    ++i;
+    if (i < tokens.size() && entry_of_key(tokens[i].text) < 0) entry.value = tokens[i++].text;
+    const int keyed = entry_of_key(entry.label);
+    const int e = keyed >= 0 ? keyed : place;
     ++place;
-    if (entry >= kEntryCount) {
-      report_warning("  WARNING: %s: line %d: \"%s\" is no setting; the line is ignored\n",
-                     kSettingFile, number, line.label.c_str());
+    if (e >= kEntryCount) {
+      report_warning("  WARNING: %s: line %d: \"%s\" is no setting; it is ignored\n", kSettingFile,
+                     entry.line, entry.label.c_str());
       continue;
     }
-    if (entries[entry].line != 0)
+    if (entries[e].line != 0)
       report_warning(
           "  WARNING: %s: line %d: %s is given again (first on line %d); this line is used\n",
-          kSettingFile, number, kKeys[entry], entries[entry].line);
-    if (!line.rest.empty())
-      report_warning("  WARNING: %s: line %d: the text after the value of %s is ignored\n",
-                     kSettingFile, number, kKeys[entry]);
-    entries[entry] = line;
+          kSettingFile, entry.line, kKeys[e], entries[e].line);
+    entries[e] = entry;
   }
   // SOLVER, NL_HEXA8 and MESH_ELEMENT_LIMIT are optional: a file without them keeps the skyline
   // solver, the incompatible-mode hexahedra and the meshing limit of 2000000 elements.
@@ -207,8 +274,7 @@ void read_nl_hexa8(const SettingLine& in) {
 }
 
 void read_entries(const SettingLine (&in)[kEntryCount]) {
-  read_number(in[kMemorySize], "MEMORY_SIZE", &MEMORY_SIZE);
-  std::printf("  MEMORY_SIZE=%10.0f[MB]\n", MEMORY_SIZE);
+  read_memory_size(in[kMemorySize]);
   read_number(in[kFreeHdSize], "FREE_HD_SIZE", &FREE_HD_SIZE);
   std::printf("  FREE_HD_SIZE=%10.0f[MB]\n", FREE_HD_SIZE);
   read_number(in[kViewFovy], "VIEW_FOVY", &VIEW_FOVY);
@@ -220,8 +286,7 @@ void read_entries(const SettingLine (&in)[kEntryCount]) {
   read_ordering_type(in[kOrderingType]);
   read_number(in[kEigenShift], "C_EIGEN_SHIFT", &C_EIGEN_SHIFT);
   std::printf("  C_EIGEN_SHIFT:%.3e\n", C_EIGEN_SHIFT);
-  read_number(in[kDivMemorySize], "DIV_MEMORY_SIZE", &DIV_MEMORY_SIZE);
-  std::printf("  DIV_MEMORY_SIZE:%d\n", DIV_MEMORY_SIZE);
+  read_div_memory_size(in[kDivMemorySize]);
   read_nl_static(in[kNlStatic]);
   read_number(in[kNlConv], "NL_CONV", &NL_CONV);
   std::printf("  NL_CONV:%.3e\n", NL_CONV);
@@ -241,7 +306,7 @@ bool read_setting_file() {
   }
   std::printf("SETTING FILE OPEN !!\n");
   SettingLine entries[kEntryCount];
-  split_lines(text, entries);
+  split_entries(text, entries);
   read_entries(entries);
   return true;
 }

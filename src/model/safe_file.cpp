@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "model/report.h"
+#include "model/stale_temporaries.h"
 
 namespace quarzel {
 
@@ -43,14 +45,21 @@ ReadStatus refuse_size(const char* path, std::size_t max_bytes, std::string& tex
   return ReadStatus::kTooLarge;
 }
 
-// The process id written in a lock file, or -1.
-long lock_holder(int fd) {
-  char buffer[32] = {};
-  const ssize_t got = pread(fd, buffer, sizeof buffer - 1, 0);
-  if (got <= 0) return -1;
+// The running process that the owner file names, or -1 when it names none that runs (the
+// holder has not written it yet, or it is left from a holder that was killed).
+long lock_holder(const std::string& owner_file) {
+  std::string text;
+  if (read_regular_file(owner_file.c_str(), 64, text) != ReadStatus::kOk) return -1;
   char* end = nullptr;
-  const long pid = std::strtol(buffer, &end, 10);
-  return end != buffer ? pid : -1;
+  const long pid = std::strtol(text.c_str(), &end, 10);
+  return end != text.c_str() && process_runs(pid) ? pid : -1;
+}
+
+// The holder's process id, written under a temporary name and renamed into place, so that a
+// process refused the folder reads a whole id, never a file being written.
+void write_lock_owner(const std::string& owner_file) {
+  write_file_safely(owner_file,
+                    [](std::FILE* fp) { std::fprintf(fp, "%ld\n", static_cast<long>(getpid())); });
 }
 
 void report_incomplete(SafeWrite& w, int error) {
@@ -184,34 +193,42 @@ bool write_file_safely(const std::string& path, const std::function<void(std::FI
 
 FolderLock::FolderLock(const char* folder) {
   const std::string name = std::string(folder) + "/.lock";
-  fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // The lock is the flock on the file, which needs only read access: a file another user made
+  // serves as well. One this process makes (or owns) is left readable and writable by all.
+  fd_ = open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     report_error("ERROR: cannot create the lock file %s (%s); the analysis is not started\n",
                  name.c_str(), std::strerror(errno));
     return;
   }
+  struct stat st {};
+  if (fstat(fd_, &st) == 0 && st.st_uid == geteuid()) fchmod(fd_, 0666);
+  owner_file_ = name + ".owner";
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    report_error(
-        "ERROR: the folder %s is in use by another analysis (process %ld); this analysis "
-        "is not started\n",
-        folder, lock_holder(fd_));
+    const long holder = lock_holder(owner_file_);
+    if (holder > 0)
+      report_error(
+          "ERROR: the folder %s is in use by another analysis (process %ld); this analysis "
+          "is not started\n",
+          folder, holder);
+    else
+      report_error(
+          "ERROR: the folder %s is in use by another analysis (its process is starting); this "
+          "analysis is not started\n",
+          folder);
     close(fd_);
     fd_ = -1;
     return;
   }
-  const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
-  held = ftruncate(fd_, 0) == 0 &&
-         pwrite(fd_, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
-  if (!held) {
-    report_error("ERROR: cannot write the lock file %s (%s); the analysis is not started\n",
-                 name.c_str(), std::strerror(errno));
-    close(fd_);
-    fd_ = -1;
-  }
+  held = true;
+  write_lock_owner(owner_file_);
+  remove_stale_temporaries(folder);
 }
 
 FolderLock::~FolderLock() {
-  if (fd_ >= 0) close(fd_);  // closing the descriptor releases the lock
+  if (fd_ < 0) return;
+  std::remove(owner_file_.c_str());
+  close(fd_);  // closing the descriptor releases the lock
 }
 
 }  // namespace quarzel

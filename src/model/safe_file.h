@@ -69,10 +69,11 @@ bool commit_file_group(FileGroup& group);
 bool write_file_safely(const std::string& path, const std::function<void(std::FILE*)>& body,
                        FileGroup* group = nullptr);
 
-// An exclusive lock on a folder (flock on FOLDER/.lock, which holds the holder's process id),
-// released when the object goes out of scope. `held` is false when another process (or another
-// lock in this one) holds the folder or the lock file cannot be made; a message then names the
-// folder and the holder.
+// An exclusive lock on a folder (flock on FOLDER/.lock, whoever made that file; the holder's
+// process id is written whole to FOLDER/.lock.owner), released when the object goes out of
+// scope. `held` is false when another process (or another lock in this one) holds the folder or
+// the lock file cannot be opened; a message then names the folder and the holder. Once held, the
+// temporaries that writers which died left in the folder are removed (remove_stale_temporaries).
 struct FolderLock {
   explicit FolderLock(const char* folder);
   ~FolderLock();
@@ -82,6 +83,7 @@ struct FolderLock {
 
  private:
   int fd_ = -1;
+  std::string owner_file_;
 };
 
 }  // namespace quarzel

@@ -51,7 +51,7 @@ bool read_steps(ResultParser& r, DispData& d) {
     return false;
   std::printf("ana_type:%d\n", d.ana_type);
   if (!r.separator()) return false;
-  if (d.ana_type == 2 || d.ana_type == 3) {
+  if (is_history(static_cast<AnalysisType>(d.ana_type))) {
     if (!r.expect("node_stress") ||
         !read_columns(r, d.node_stress, lines, 5LL * d.mode_num, "a node_stress value") ||
         !r.separator())

@@ -1,5 +1,6 @@
 #include "results/history_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -87,6 +88,12 @@ void print_history_summary(const HistoryTable& t) {
       value(history_column::plastic), value(history_column::damping),
       value(history_column::external), value(history_column::wall_work),
       value(history_column::contact_work), s.largest_energy_error, s.largest_energy_error_time);
+  if (t.find(history_column::hourglass) >= 0)
+    std::printf(
+        "Hourglass energy at time %.4e s: %.4e J (%.1f %% of the strain and plastic energy)\n",
+        value(history_column::time), value(history_column::hourglass),
+        100.0 * value(history_column::hourglass) /
+            std::max(value(history_column::strain) + value(history_column::plastic), 1e-300));
 }
 
 }  // namespace quarzel

@@ -66,10 +66,10 @@ struct Factors {
 
 // Five passes of block inverse iteration on p start vectors estimate the lowest frequencies; the
 // sixth moves the shift to C_EIGEN_SHIFT times the first (supported) or seventh (free) estimate
-// and refactorises.
+// and refactorises. passes counts the passes begun.
 bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
                  const std::vector<double>& M, bool free_model, int p, Factors& fac,
-                 const AnalysisProgress* progress) {
+                 const AnalysisProgress* progress, int& passes) {
   const int n = fac.K.rows();
   std::vector<double> X, Xbar(static_cast<size_t>(n) * p), kd, md;
   set_start_vectors(X, n, p, free_model);
@@ -78,6 +78,7 @@ bool place_shift(const CompressedRows& rows, const std::vector<double>& K,
     report_progress(progress, eigen_iteration_phase(it).c_str(), it / 6.0);
     if (cancel_requested(progress)) return false;
     std::printf("iteration=%d\n", it);
+    passes = it + 1;
     if (it == 5) {
       fac.sigma = moved_shift(free_model ? f[6] : f[0], fac.sigma, free_model);
       return factor_shifted(rows, K, M, fac.sigma, true, fac.K, progress);
@@ -407,7 +408,7 @@ EigenModes lanczos_method(const CompressedRows& rows, const std::vector<double>&
   if (fac.K.method != FactorMethod::mumps && !factor_mass_lines(fac, M, rows, progress)) return out;
   LanczosForm op = lanczos_form(fac, rows, M, fac.K.method != FactorMethod::skyline);
   if (!prepare_start(op)) return out;
-  if (!place_shift(rows, K, M, free_model, p, fac, progress)) return out;
+  if (!place_shift(rows, K, M, free_model, p, fac, progress, out.passes)) return out;
 
   LanczosPass pass;
   if (!lanczos_pass(m, requested, op, n, pass, progress)) return out;

@@ -71,6 +71,7 @@ struct SparseCholesky {
   bool use_ldl = false;
   SupernodalPlan plan;  // of L's pattern, made at the first factorisation
   bool planned = false;
+  std::vector<double> solve_work;  // of the supernodal solutions, kept from one to the next
   // Solution and workspace kept from one solution to the next (a Lanczos run solves hundreds
   // of times with one factor).
   cholmod_dense* X = nullptr;
@@ -337,6 +338,10 @@ bool sparse_solve(SparseCholesky& s, double* X, const double* B, int q) {
   cholmod_factor* L = s.use_ldl ? s.ldl : s.L;
   const size_t n = L->n;
   if (n == 0 || q <= 0) return true;  // nothing to solve; CHOLMOD rejects an empty right-hand side
+  if (!s.use_ldl) {
+    for (int j = 0; j < q; j++) supernodal_solve(s.plan, *L, X + j * n, B + j * n, s.solve_work);
+    return true;
+  }
   cholmod_dense b = dense_view(B, n, q);
   int ok = 0;
   on_one_thread(
@@ -375,24 +380,9 @@ bool sparse_mass_factor(SparseCholesky& s, const std::vector<double>& M) {
 }
 
 bool sparse_mass_Wt_solve(SparseCholesky& s, double* x, const double* y) {
-  const size_t n = s.mass->n;
-  if (n == 0) return true;
-  cholmod_dense b = dense_view(y, n, 1);
   // L_M^T z = y in the factor's ordering, then x = P^T z back in the equations' numbering.
-  cholmod_dense* z = nullptr;
-  cholmod_dense* solved = nullptr;
-  on_one_thread([&] {
-    z = cholmod_l_solve(CHOLMOD_Lt, s.mass, &b, &s.c);
-    solved = z != nullptr ? cholmod_l_solve(CHOLMOD_Pt, s.mass, z, &s.c) : nullptr;
-  });
-  const bool ok = solved != nullptr;
-  if (ok)
-    std::memcpy(x, solved->x, sizeof(double) * n);
-  else
-    report_error("Error: the sparse solution failed (status %d)\n", s.c.status);
-  if (z != nullptr) cholmod_l_free_dense(&z, &s.c);
-  if (solved != nullptr) cholmod_l_free_dense(&solved, &s.c);
-  return ok;
+  if (s.mass->n > 0) supernodal_backward_solve(s.plan, *s.mass, x, y, s.solve_work);
+  return true;
 }
 
 void sparse_release_mass(SparseCholesky& s) {

@@ -78,6 +78,7 @@ EigenModes subspace_iteration(const CompressedRows& rows, const std::vector<doub
     report_progress(progress, eigen_iteration_phase(it).c_str(), static_cast<double>(it) / limit);
     if (cancel_requested(progress)) return out;
     std::printf("iteration=%d\n", it);
+    out.passes = it + 1;
     if (it == 5) {
       sigma = moved_shift(free_model ? f[6] : f[0], sigma, free_model);
       if (!factor_shifted(rows, K, M, sigma, true, fac, progress)) return out;

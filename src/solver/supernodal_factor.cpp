@@ -5,31 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "model/loop_threads.h"
 #include "model/settings.h"
-
-extern "C" {
-void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-            const double* beta, double* c, const int* ldc);
-void dtrsm_(const char* side, const char* uplo, const char* ta, const char* diag, const int* m,
-            const int* n, const double* alpha, const double* a, const int* lda, double* b,
-            const int* ldb);
-void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info);
-}
+#include "solver/supernodal_panel.h"
 
 namespace quarzel {
 
 namespace {
-
-// Rows of a tile and columns of a block of a supernode's panel: a tile's BLAS calls stay in
-// cache, and a supernode of the top of a 3-D mesh's tree (thousands of rows) gives every thread
-// tens of tiles.
-constexpr int kTileRows = 128, kBlockColumns = 128;
 
 // Multiply-adds that one thread must get before a thread more pays for its wake and its wait at
 // the loop's end: about 60 microseconds of the BLAS on one core.
@@ -46,36 +33,6 @@ void gemm_nt(int m, int n, int k, const double* a, const double* b, int ld, doub
              bool minus) {
   const double alpha = minus ? -1.0 : 1.0, beta = minus ? 1.0 : 0.0;
   dgemm_("N", "T", &m, &n, &k, &alpha, a, &ld, b, &ld, &beta, c, &ldc);
-}
-
-// The view of one supernode's panel in the factor's values.
-struct Panel {
-  int m, w;  // rows, columns
-  double* x;
-  const long long* rows;
-};
-
-Panel panel_of(const SupernodalPlan& p, int j, double* x) {
-  return {static_cast<int>(p.row_start[j + 1] - p.row_start[j]),
-          static_cast<int>(p.first_col[j + 1] - p.first_col[j]), x + p.value_start[j],
-          p.rows.data() + p.row_start[j]};
-}
-
-int tiles_of(const Panel& s) {
-  return (s.m + kTileRows - 1) / kTileRows;
-}
-
-// The first q in [lo, hi) with key(q) >= value, key ascending; hi when there is none.
-template <class Key>
-long long first_at_least(long long lo, long long hi, long long value, const Key& key) {
-  while (lo < hi) {
-    const long long mid = lo + (hi - lo) / 2;
-    if (key(mid) < value)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
 }
 
 // f(i) for i < count, on `threads` threads (on the calling thread for one).
@@ -213,6 +170,49 @@ void zero_upper(const SupernodalPlan& p, int j, double* x) {
     std::fill(s.x + c * s.m, s.x + c * s.m + c, 0.0);
 }
 
+// Work space of one thread: the positions of a supernode's rows (n of them) and the products of
+// its updates.
+struct WorkSpace {
+  std::unique_ptr<int[]> at;
+  std::unique_ptr<double[]> values;
+  size_t capacity = 0;
+  double* products(size_t size) {
+    if (size > capacity) {
+      capacity = std::max(size, 2 * capacity);
+      values.reset(new double[capacity]);
+    }
+    return values.get();
+  }
+};
+
+// The work spaces of one factorisation, each taken by one thread at a time and kept from one of
+// its chunks to the next: allocating them afresh costs more than factorising a small subtree.
+class WorkSpaces {
+ public:
+  explicit WorkSpaces(long long n) : n_(n) {}
+  WorkSpace& take() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (free_.empty()) {
+      all_.push_back(std::make_unique<WorkSpace>());
+      all_.back()->at.reset(new int[n_]);
+      free_.push_back(all_.back().get());
+    }
+    WorkSpace* s = free_.back();
+    free_.pop_back();
+    return *s;
+  }
+  void give(WorkSpace& s) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    free_.push_back(&s);
+  }
+
+ private:
+  long long n_;
+  std::mutex lock_;
+  std::vector<std::unique_ptr<WorkSpace>> all_;
+  std::vector<WorkSpace*> free_;
+};
+
 // Positions of supernode j's rows.
 void mark_rows(const SupernodalPlan& p, int j, int* at) {
   for (long long q = p.row_start[j]; q < p.row_start[j + 1]; q++)
@@ -227,22 +227,22 @@ int step_threads(bool parallel, double work, double grain, long long tasks) {
 // Supernode j: its rows assembled, then its columns factorised block by block, each step's
 // tiles on the threads when `parallel`. The steps and their tiles are the same either way.
 // Returns the failing column or -1.
-long long factor_supernode(const SupernodalPlan& p, int j, const double* values, double* x, int* at,
-                           std::vector<double>& buffer, bool parallel) {
+long long factor_supernode(const SupernodalPlan& p, int j, const double* values, double* x,
+                           WorkSpace& space, bool parallel) {
+  int* at = space.at.get();
   const Panel s = panel_of(p, j, x);
-  const int tiles = tiles_of(s);
+  const int tiles = tiles_of(s.m);
   mark_rows(p, j, at);
   each(tiles, step_threads(parallel, static_cast<double>(s.m) * s.w, kValueGrain, tiles),
        [&](long long t) { place_tile(p, j, static_cast<int>(t), values, x); });
   for (long long u0 = p.update_start[j]; u0 < p.update_start[j + 1];) {
     const UpdateGroup g = next_group(p, j, u0);
-    buffer.resize(std::max<size_t>(buffer.size(), g.offset.back()));
+    double* buffer = space.products(static_cast<size_t>(g.offset.back()));
     const long long tasks = static_cast<long long>(g.tasks.size());
     each(tasks, step_threads(parallel, g.multiply_adds, kMultiplyAddGrain, tasks),
-         [&](long long k) { product_task(p, g, k, x, buffer.data()); });
-    each(tiles, step_threads(parallel, g.values, kValueGrain, tiles), [&](long long t) {
-      subtract_products(p, j, static_cast<int>(t), g, x, buffer.data(), at);
-    });
+         [&](long long k) { product_task(p, g, k, x, buffer); });
+    each(tiles, step_threads(parallel, g.values, kValueGrain, tiles),
+         [&](long long t) { subtract_products(p, j, static_cast<int>(t), g, x, buffer, at); });
     u0 = g.u1;
   }
   for (int b0 = 0; b0 < s.w; b0 += kBlockColumns) {
@@ -387,6 +387,14 @@ void cut_subtrees(SupernodalPlan& p, const std::vector<int>& super_of) {
 
 }  // namespace
 
+OneThreadBlas::OneThreadBlas() : team_(omp_get_max_threads()) {
+  omp_set_num_threads(1);
+}
+
+OneThreadBlas::~OneThreadBlas() {
+  omp_set_num_threads(team_);
+}
+
 SupernodalPlan supernodal_plan(const cholmod_factor& L, const cholmod_sparse& A,
                                const std::vector<int>& source) {
   SupernodalPlan p;
@@ -406,15 +414,19 @@ SupernodalPlan supernodal_plan(const cholmod_factor& L, const cholmod_sparse& A,
   place_entries(p, L, A, source, super_of);
   list_updates(p, super_of);
   cut_subtrees(p, super_of);
+  p.below_start.assign(p.supernodes + 1, 0);
+  for (int j = 0; j < p.supernodes; j++) {
+    const Panel s = panel_of(p, j, nullptr);
+    p.below_start[j + 1] = p.below_start[j] + s.m - s.w;
+  }
   return p;
 }
 
 long long supernodal_factorise(const SupernodalPlan& p, const double* values, cholmod_factor& L) {
   double* x = static_cast<double*>(L.x);
-  // The BLAS calls of this thread run on it alone, as those of the pool's workers do.
-  const int team = omp_get_max_threads();
-  omp_set_num_threads(1);
+  const OneThreadBlas one_thread;
   std::atomic<long long> failed{p.n};
+  WorkSpaces spaces(p.n);
   const auto fail_at = [&](long long column) {
     long long seen = failed.load();
     while (column < seen && !failed.compare_exchange_weak(seen, column)) {
@@ -428,24 +440,21 @@ long long supernodal_factorise(const SupernodalPlan& p, const double* values, ch
   const long long subtrees = static_cast<long long>(p.subtree_root.size());
   parallel_chunks(subtrees, 1, work_threads(subtree_work, kMultiplyAddGrain, subtrees),
                   [&](long long lo, long long hi) {
-                    std::unique_ptr<int[]> at(new int[p.n]);
-                    std::vector<double> buffer;
+                    WorkSpace& space = spaces.take();
                     for (long long t = lo; t < hi; t++)
                       for (int j = p.subtree_first[t]; j <= p.subtree_root[t]; j++) {
                         if (p.first_col[j] >= failed.load()) break;
-                        const long long bad =
-                            factor_supernode(p, j, values, x, at.get(), buffer, false);
+                        const long long bad = factor_supernode(p, j, values, x, space, false);
                         if (bad >= 0) fail_at(bad);
                       }
+                    spaces.give(space);
                   });
-  std::unique_ptr<int[]> at(new int[p.n]);
-  std::vector<double> buffer;
+  WorkSpace& space = spaces.take();
   for (int j : p.above) {
     if (p.first_col[j] >= failed.load()) break;
-    const long long bad = factor_supernode(p, j, values, x, at.get(), buffer, true);
+    const long long bad = factor_supernode(p, j, values, x, space, true);
     if (bad >= 0) fail_at(bad);
   }
-  omp_set_num_threads(team);
   L.minor = static_cast<size_t>(failed.load());
   return failed.load();
 }

@@ -1,6 +1,8 @@
 #include "viewer/history_chart.h"
 
-#include <QChartView>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
 #include <QValueAxis>
@@ -108,12 +110,17 @@ QChart* make_history_chart(const HistoryTable& t, const HistoryChart& c) {
 
 QImage render_history_chart(const HistoryTable& t, int index, int width, int height) {
   if (index < 0 || index >= static_cast<int>(t.charts.size())) return QImage();
-  QChartView view(make_history_chart(t, t.charts[index]));
-  view.setRenderHint(QPainter::Antialiasing);
-  view.setAttribute(Qt::WA_DontShowOnScreen);
-  view.resize(width, height);
-  view.show();
-  QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Drawn from its scene, without a window: nothing for the platform to show or to warn about.
+  QGraphicsScene scene;
+  QChart* chart = make_history_chart(t, t.charts[index]);
+  scene.addItem(chart);
+  chart->resize(width, height);
+  chart->layout()->activate();
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  scene.render(&painter, QRectF(0, 0, width, height), QRectF(0, 0, width, height));
   return image;
 }
 

@@ -37,14 +37,15 @@ std::string two_block_model(const std::string& forces, const std::string& parame
          forces + "%\nEND\n";
 }
 
-// Penalty 1e7 N/m per node, damping ratio 0.2, depth limit 50 mm, friction mu.
-std::string contact_ana(double end_time, double c_alfa, double mu) {
+// Penalty 1e7 N/m per node, damping ratio 0.2, depth limit 50 mm, friction mu; the 8-point
+// hexahedron, or with one_point the one-point one.
+std::string contact_ana(double end_time, double c_alfa, double mu, bool one_point = false) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "blocks explicit\nd_time 2e-4\nend_time %g\noutput_frequency 250\nC_alfa %g\n"
-                "Gravity off\nPlastic off\nElement_contact on\n"
+                "Gravity off\nPlastic off\nElement_contact on\nHexahedron %s\n"
                 "ELEMENT_CONTACT\n  face part area 1e7 0.2 0.05 %g -1 2 -1 2 0.4 0.6\n%%\nEND\n",
-                end_time, c_alfa, mu);
+                end_time, c_alfa, one_point ? "one_point" : "eight_point", mu);
   return text;
 }
 
@@ -116,30 +117,32 @@ double lower_top_height(double x, double y) {
 }
 
 TEST(ContactDynamics, BlocksUnderASlowlyRisingPushDoNotPassThroughAndCarryIt) {
-  quarzel_test::ScopedWorkDir dir;
-  // 2e5 t N down on the upper block's top face, 1e5 N at the end of 0.5 s.
-  const int averaged = 250;
-  run_to_end(two_block_model("  push area z -2e5*time -1 2 -1 2 1.0000 1.0002\n"),
-             contact_ana(0.5, 0.05, 0.0), averaged);
-  const std::vector<int> upper = part_nodes(1);
-  double carried = 0.0, pushed = 0.0, deepest = 0.0;
-  for (int n = explicit_state.time_num - averaged; n < explicit_state.time_num; n++) {
-    next_step(n);
-    for (int p : upper) carried += explicit_state.contact_full[3 * p + 2];
-    pushed += 2e5 * quarzel::time;
-    for (int p : upper)
-      if (std::fabs(node_xyz[3 * p + 2] - 0.5001) < 1e-9)
-        deepest = std::max(
-            deepest, lower_top_height(node_cur[3 * p], node_cur[3 * p + 1]) - node_cur[3 * p + 2]);
+  for (bool one_point : {false, true}) {
+    quarzel_test::ScopedWorkDir dir;
+    // 2e5 t N down on the upper block's top face, 1e5 N at the end of 0.5 s.
+    const int averaged = 250;
+    run_to_end(two_block_model("  push area z -2e5*time -1 2 -1 2 1.0000 1.0002\n"),
+               contact_ana(0.5, 0.05, 0.0, one_point), averaged);
+    const std::vector<int> upper = part_nodes(1);
+    double carried = 0.0, pushed = 0.0, deepest = 0.0;
+    for (int n = explicit_state.time_num - averaged; n < explicit_state.time_num; n++) {
+      next_step(n);
+      for (int p : upper) carried += explicit_state.contact_full[3 * p + 2];
+      pushed += 2e5 * quarzel::time;
+      for (int p : upper)
+        if (std::fabs(node_xyz[3 * p + 2] - 0.5001) < 1e-9)
+          deepest = std::max(deepest, lower_top_height(node_cur[3 * p], node_cur[3 * p + 1]) -
+                                          node_cur[3 * p + 2]);
+    }
+    // Quasi-static: over the last 50 ms the contact carries the push; single steps ring by 10 to
+    // 20 % as nodes at the edge of the contact come and go.
+    EXPECT_NEAR(carried / pushed, 1.0, 0.03);
+    // The 16 bottom nodes share 1e5 N on springs of 1e7 N/m, about 0.6 mm each, and the lower
+    // block's nodes press up into the upper one: far inside the 50 mm depth limit.
+    EXPECT_GT(deepest, 0.0);
+    EXPECT_LT(deepest, 0.1 * 0.05);
+    finish();
   }
-  // Quasi-static: over the last 50 ms the contact carries the push; single steps ring by 10 to
-  // 20 % as nodes at the edge of the contact come and go.
-  EXPECT_NEAR(carried / pushed, 1.0, 0.03);
-  // The 16 bottom nodes share 1e5 N on springs of 1e7 N/m, about 0.6 mm each, and the lower
-  // block's nodes press up into the upper one: far inside the 50 mm depth limit.
-  EXPECT_GT(deepest, 0.0);
-  EXPECT_LT(deepest, 0.1 * 0.05);
-  finish();
 }
 
 // Mean x displacement of the upper block's bottom nodes.

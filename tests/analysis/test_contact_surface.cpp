@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "analysis/contact_surface.h"
 #include "common/scoped_work_dir.h"
@@ -13,6 +14,7 @@
 #include "model/mesh_import.h"
 #include "model/model_reader_fixture.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 namespace {
 
@@ -234,9 +236,15 @@ TEST(ContactSurface, FourNodeTetrahedraHaveNoContactSurface) {
   load_parts("  cube gray STEEL VOL cube_tet4.vol m 0 0 0 0 0 0\n");
   ASSERT_EQ(element_type, quarzel::ElementType::tetra4);
   set_regions({box_region(-1, 2, -1, 2, -1, 2)});
+  // The contact asked for and not made is a warning, which the window and the batch count.
+  std::vector<quarzel::Severity> reported;
+  const quarzel::ReportListener before = quarzel::set_report_listener(
+      [&](quarzel::Severity s, const std::string&) { reported.push_back(s); });
   const Built b = build();
+  quarzel::set_report_listener(before);
   EXPECT_TRUE(b.ok);
   EXPECT_TRUE(contains(b.out, "not available for 4-node tetrahedra")) << b.out;
+  EXPECT_EQ(reported, std::vector<quarzel::Severity>({quarzel::Severity::warning}));
   EXPECT_EQ(b.s.node_count(), 0);
   EXPECT_EQ(b.s.tri_count(), 0);
 }

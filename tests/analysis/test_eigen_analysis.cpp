@@ -243,7 +243,7 @@ TEST(EigenAnalysis, FreeModelWithOnlyRigidModesRequested) {
     for (int k = 0; k < 3; k++) EXPECT_LT(r.freq[k], 1.0) << k;
     if (method == SUBSPACE) {
       EXPECT_NE(r.out.find("Subspace method completed\n"), std::string::npos);
-      EXPECT_EQ(r.out.find("iteration=50\n"), std::string::npos);
+      EXPECT_LT(r.stage.passes, 50);
     }
   }
 }
@@ -462,8 +462,7 @@ TEST(EigenAnalysisProgress, IterationsAreReportedAndCancelStopsThere) {
     make_cantilever(10);
     const EigenRun cancelled = run_eigen(method, 2, 100, 4, 0.001, &cancel);
     EXPECT_FALSE(cancelled.ok);
-    EXPECT_NE(cancelled.out.find("iteration=1\n"), std::string::npos);
-    EXPECT_EQ(cancelled.out.find("iteration=2\n"), std::string::npos);
+    EXPECT_EQ(cancelled.stage.passes, 2);
     EXPECT_NE(cancelled.out.find("Analysis cancelled\n"), std::string::npos);
     EXPECT_EQ(cancelled.out.find("failed"), std::string::npos);
   }

@@ -69,7 +69,8 @@ struct ThreadRun {
   std::map<std::string, std::string> files;
 };
 
-// A plastic block pressed by a moving wall, on `threads` threads with every loop split.
+// A plastic block pressed by a moving wall, on `threads` threads with every loop split; type 3
+// is the one-point hexahedron.
 ThreadRun run_block(int type, int threads) {
   quarzel_test::ScopedWorkDir dir;
   quarzel_test::BlockModel m;
@@ -77,9 +78,10 @@ ThreadRun run_block(int type, int threads) {
   m.ny = m.nz = 2;
   m.Lx = 0.3;
   m.Ly = m.Lz = 0.1;
-  m.element_type = type;
+  m.element_type = type % 3;
   quarzel_test::make_block_model(m);
   quarzel_test::explicit_settings(1e-7, 3e-6, 10);
+  hexa8_one_point = type == 3 ? 1 : 0;
   N_THREADS = threads;
   loop_grain = 1;  // every loop of this small model on all its threads
   quarzel_test::plastic_material(m.E / 2.6, 1e8);
@@ -103,7 +105,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 // bits and the same result files, for every element type, while other threads keep cores busy
 // and so change the order in which the chunks are taken.
 TEST(ExplicitThreads, AnyThreadCountGivesTheSameBits) {
-  for (int type : {0, 1, 2}) {
+  for (int type : {0, 1, 2, 3}) {
     const ThreadRun one = run_block(type, 1);
     double moved = 0.0;
     for (double u : one.frames) moved = std::max(moved, std::fabs(u));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/analysis_info.h"
 #include "model/history_table.h"
 #include "model/model_reader.h"
+#include "model/model_reader_fixture.h"
 #include "model/run_results.h"
 #include "results/history_file.h"
 #include "results/history_summary.h"
@@ -150,6 +152,34 @@ TEST(ExplicitEnergy, BalanceClosesOnEveryKindOfRun) {
          quarzel_test::add_plane_wall(0, 1.0, -1, 5e-3, 0.2, 0.1, 1e10, "-5*time");
        },
        history_column::plastic},
+      {"plastic bar crushed by a moving wall, one-point hexahedra",
+       [&] {
+         quarzel_test::make_block_model(bar(0));
+         quarzel_test::add_plane_support(0, 0.0);
+         quarzel_test::explicit_settings(1e-6, 6e-4, 100);
+         hexa8_one_point = 1;
+         quarzel_test::plastic_material(8.1e10, 2e8);
+         quarzel_test::add_plane_wall(0, 1.0, -1, 5e-3, 0.2, 0.1, 1e10, "-5*time");
+       },
+       history_column::plastic},
+      {"block thrown onto a wall, one-point hexahedra with viscous hourglass control",
+       [&] {
+         BlockModel m = bar(0);
+         m.nx = m.ny = m.nz = 3;
+         m.Lx = m.Ly = m.Lz = 0.06;
+         m.distort = [](double* x) { x[2] += 1e-4; };
+         quarzel_test::make_block_model(m);
+         quarzel_test::explicit_settings(2e-7, 3e-4, 100);
+         hexa8_one_point = 1;
+         hourglass_viscous = 1;
+         hourglass_coefficient = 0.1;
+         quarzel_test::add_initial_velocity(
+             quarzel_test::box_velocity(2, "-2", {-1, 1, -1, 1, -1, 1}));
+         quarzel_test::add_initial_velocity(
+             quarzel_test::box_velocity(0, "1", {-0.01, 0.01, -0.01, 0.01, -1, 1}));
+         quarzel_test::add_plane_wall(2, 0.0, +1, 1e-3, 0.3, 0.1, 1e9);
+       },
+       history_column::hourglass},
   };
   for (const BalanceCase& c : cases) {
     quarzel_test::ScopedWorkDir dir;
@@ -167,6 +197,40 @@ TEST(ExplicitEnergy, BalanceClosesOnEveryKindOfRun) {
     EXPECT_GT(largest(t, c.grows), 0.01 * total) << c.name;
     EXPECT_LT(largest(t, history_column::energy_error), 0.01) << c.name;
   }
+}
+
+// Element contact: a soft block thrown down and sideways onto another held at its base, the
+// contact's spring, damper (zeta 0.2) and friction (mu 0.3) between them. The contact's work
+// (its dissipation included) closes the balance to 1 %.
+TEST(ExplicitEnergy, BalanceClosesThroughElementContact) {
+  quarzel_test::ScopedWorkDir dir;
+  quarzel_test::reset_store();
+  std::ofstream("blocks.ana")
+      << "blocks explicit\nd_time 2e-4\nend_time 0.06\noutput_frequency 100\nC_alfa 0\n"
+         "Gravity off\nPlastic off\nElement_contact on\n"
+         "ELEMENT_CONTACT\n  face part area 1e7 0.2 0.05 0.3 -1 2 -1 2 0.4 0.6\n%\n"
+         "INITIAL_VELOCITY\n  down z area -1.0 -1 2 -1 2 0.50009 1.1\n"
+         "  across x area 0.5 -1 2 -1 2 0.50009 1.1\n%\nEND\n";
+  const auto loaded = quarzel_test::load_model_text(
+      "blocks.txt",
+      "material_info\n  SOFT 1000 1e7 0.3\n%\n"
+      "part_info\n  lower red SOFT RECT 1 1 0.5 2 2 1 0 0 0 0 0 0\n"
+      "  upper blue SOFT RECT 0.8 0.8 0.5 3 3 1 0.1 0.1 0.5001 0 0 0\n%\n"
+      "boundary_condition\n  base xy inf 0 0 0 0 0 0\n%\nEND\n");
+  ASSERT_TRUE(loaded.ok) << loaded.out;
+  QuietRun quiet;
+  load_analysis_info();
+  N_THREADS = 2;
+  ti_current = 1;
+  ana_type = AnalysisType::explicit_dynamics;
+  const bool ok = explicit_run();
+  ASSERT_TRUE(ok) << quiet.log();
+  const HistoryTable& t = run_history;
+  const double total = largest(t, history_column::external);
+  EXPECT_GT(largest(t, history_column::contact_work), 0.01 * total);
+  EXPECT_GT(largest(t, "contact_normal"), 0.0);
+  EXPECT_GT(largest(t, "contact_friction"), 0.0);
+  EXPECT_LT(largest(t, history_column::energy_error), 0.01);
 }
 
 // The initial velocities' kinetic energy is 1/2 rho V v^2 and stands as work at time 0.
@@ -268,39 +332,45 @@ TEST(RigidWallForce, DamperAndFrictionActOnTheRelativeVelocity) {
   rigid_wall_num = 0;
 }
 
-// The history of a run: one row at time 0 and at most about 2000 more at a fixed step interval,
-// every output frame among them, the last step last; its file holds the same numbers.
+// The history of a run: one row at time 0 and at most about 2000 more at a fixed step interval
+// (every 3rd step at the most), every output frame among them, the last step last, and no other
+// step; its file holds the same numbers.
 TEST(ExplicitHistoryTable, RowsAtAFixedIntervalAndEveryFrame) {
-  quarzel_test::ScopedWorkDir dir;
-  quarzel_test::make_block_model(bar(0));
-  quarzel_test::add_plane_support(0, 0.0);
-  const double dt = 1e-7;
-  quarzel_test::explicit_settings(dt, 4999 * dt, 333);
-  quarzel_test::add_box_force(0, "1e4", {0.999, 1.1, -1, 1, -1, 1});
-  QuietRun quiet;
-  ASSERT_TRUE(explicit_run());
-  const HistoryTable& t = run_history;
-  const int time = t.find(history_column::time);
-  ASSERT_EQ(time, 0);
-  EXPECT_EQ(t.units[0], "s");
-  std::vector<long> steps;
-  for (std::size_t r = 0; r < t.row_count(); r++) steps.push_back(std::lround(t.at(r, time) / dt));
-  // 4999 steps at an interval of 3 (1667 rows), the 15 frames not on it, and the last step.
-  EXPECT_EQ(steps.front(), 0);
-  EXPECT_EQ(steps.back(), 4999);
-  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
-  for (long n = 0; n <= 4999; n += 3)
-    EXPECT_TRUE(std::binary_search(steps.begin(), steps.end(), n)) << n;
-  for (long n = 333; n <= 4999; n += 333)
-    EXPECT_TRUE(std::binary_search(steps.begin(), steps.end(), n)) << n;
-  EXPECT_LE(t.row_count(), 2020u);
-  HistoryTable back;
-  ASSERT_TRUE(read_history_file(history_file_path(model_file_name), back));
-  ASSERT_EQ(back.names, t.names);
-  EXPECT_EQ(back.units, t.units);
-  ASSERT_EQ(back.values.size(), t.values.size());
-  for (std::size_t i = 0; i < t.values.size(); i++)
-    EXPECT_NEAR(back.values[i], t.values[i], 1e-11 * std::fabs(t.values[i]) + 1e-300) << i;
+  struct Case {
+    int steps, frames, interval;
+  };
+  const Case cases[] = {{4999, 333, 3}, {600, 100, 3}, {9001, 1000, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    quarzel_test::ScopedWorkDir dir;
+    quarzel_test::make_block_model(bar(0));
+    quarzel_test::add_plane_support(0, 0.0);
+    const double dt = 1e-7;
+    quarzel_test::explicit_settings(dt, c.steps * dt, c.frames);
+    quarzel_test::add_box_force(0, "1e4", {0.999, 1.1, -1, 1, -1, 1});
+    QuietRun quiet;
+    ASSERT_TRUE(explicit_run());
+    const HistoryTable& t = run_history;
+    const int time = t.find(history_column::time);
+    ASSERT_EQ(time, 0);
+    EXPECT_EQ(t.units[0], "s");
+    std::vector<long> steps;
+    for (std::size_t r = 0; r < t.row_count(); r++)
+      steps.push_back(std::lround(t.at(r, time) / dt));
+    ASSERT_EQ(steps.back(), c.steps);
+    std::vector<long> expected = {0};
+    for (long n = 1; n <= c.steps; n++)
+      if (n % c.interval == 0 || n % c.frames == 0 || n == c.steps) expected.push_back(n);
+    EXPECT_EQ(steps, expected);
+    EXPECT_LE(t.row_count(), 2020u);
+    HistoryTable back;
+    ASSERT_TRUE(read_history_file(history_file_path(model_file_name), back));
+    ASSERT_EQ(back.names, t.names);
+    EXPECT_EQ(back.units, t.units);
+    ASSERT_EQ(back.values.size(), t.values.size());
+    for (std::size_t i = 0; i < t.values.size(); i++)
+      EXPECT_NEAR(back.values[i], t.values[i], 1e-11 * std::fabs(t.values[i]) + 1e-300) << i;
+  }
 }
 
 // The default model: the pipe crushed by the wall at 20 m/s. Its energy balance closes (plastic

@@ -621,9 +621,7 @@ TEST(NonlinearStatic, RefusesOrReportsWhatItCannotSolve) {
          const double x[3] = {4.0, 0.5, 0.3};
          quarzel_test::add_point_force(2, 1.0, x);
        },
-       true,
-       "WARNING: force 5 (): no node within 1e-7 of (4.000000e+00, 5.000000e-01, "
-       "3.000000e-01); the force is not applied\n"},
+       false, "force 5 () reaches no node: no node lies within 1e-7 of its point"},
   };
   for (const FaultCase& c : cases) {
     quarzel_test::ScopedWorkDir dir;

@@ -60,10 +60,10 @@ struct StepCase {
 };
 
 // A free block of 3 x 3 x 2 elements, its inner grid points moved by up to a fifth of the
-// spacing when distorted.
+// spacing when distorted; element type 3 is the one-point hexahedron.
 void block(const StepCase& c) {
   quarzel_test::BlockModel m;
-  m.element_type = c.element_type;
+  m.element_type = c.element_type % 3;
   m.nx = m.ny = 3;
   m.nz = 2;
   m.Lx = m.Ly = 0.3;
@@ -79,6 +79,7 @@ void block(const StepCase& c) {
       x[2] += 0.02 * std::sin(17 * x[0] + 29 * x[1]);
     };
   quarzel_test::make_block_model(m);
+  hexa8_one_point = c.element_type == 3 ? 1 : 0;
 }
 
 // Largest displacement after `steps` steps of d_time dt from a kick at one corner (every mode
@@ -110,14 +111,14 @@ double printed_step(const StepCase& c) {
   return step;
 }
 
-// The step the set-up gives is the critical one to 5 %: over 600 steps 0.95 of it stays below
-// the distance the kicked node would travel at its initial 1 m/s, 1.05 of it grows by many orders
-// (the 8-node hexahedra stiffen towards nu = 0.5, so their step falls faster than the wave speed
-// rises).
-TEST(StableTimeStep, PrintedStepIsTheCriticalStepToTenPercent) {
+// The step the set-up gives is the critical one to 5 % for every element type (3: the one-point
+// hexahedron) and Poisson's ratio: over 600 steps 0.95 of it stays below the distance the kicked
+// node would travel at its initial 1 m/s, 1.05 of it grows by many orders (the 8-point
+// hexahedra stiffen towards nu = 0.5, so their step falls faster than the wave speed rises).
+TEST(StableTimeStep, PrintedStepIsTheCriticalStepToFivePercent) {
   quarzel_test::ScopedWorkDir dir;
   std::vector<StepCase> cases;
-  for (int type : {0, 1, 2})
+  for (int type : {0, 1, 2, 3})
     for (double nu : {0.0, 0.3, 0.45, 0.49})
       for (bool distorted : {false, true}) cases.push_back({type, nu, distorted});
   for (const StepCase& c : cases) {

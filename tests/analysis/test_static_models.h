@@ -34,13 +34,15 @@ inline void static_settings(double memory_mb = 1e6, const char* ordering = "LALL
 }
 
 // The bundled elastica cantilever loaded for a nonlinear run to E/F below 1e-3, continuing
-// after a step that does not converge.
+// after a step that does not converge, with the start-up's incompatible-mode hexahedra (whatever
+// an earlier test chose).
 inline bool load_bundled_elastica() {
   reset_store();
   std::strcpy(quarzel::model_file_name, source_path("data/elastica_cantilever.txt").c_str());
   static_settings(1e6, "LMAX");
   quarzel::NL_CONV = 1e-3;
   quarzel::NL_STATIC = 1;
+  quarzel::NL_HEXA8 = 1;
   if (!quarzel::load_model()) return false;
   quarzel::ana_type = quarzel::AnalysisType::nonlinear_static;
   return true;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -90,9 +91,16 @@ TEST(BatchHistory, WallCrushPlotAndHistoryFileAgreeWithTheSummary) {
   ScopedWorkDir dir;
   install_settings();
   write_crushed_block();
-  const ProgramRun run = run_quarzel({"--batch", "explicit", "block.txt", "--plot", "crush.png",
-                                      "--summary", "run.json", "--vtk", "vtk"});
+  // Without a runtime folder named, as for root in a plain shell: the toolkit finds one and has
+  // nothing to say among the console's lines.
+  const ProgramRun run =
+      quarzel_test::run_quarzel({"--batch", "explicit", "block.txt", "--plot", "crush.png",
+                                 "--summary", "run.json", "--vtk", "vtk"},
+                                "unset XDG_RUNTIME_DIR; ", "err.txt");
   ASSERT_EQ(run.status, 0) << run.out;
+  std::ifstream err("err.txt");
+  const std::string errors((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(errors.find("XDG_RUNTIME_DIR"), std::string::npos) << errors;
   // The picture: 1200 x 800, a curve across most of the plot, text left of and below it.
   const QImage image("crush.png");
   ASSERT_FALSE(image.isNull());

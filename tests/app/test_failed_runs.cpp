@@ -135,31 +135,44 @@ const char* const kSmallDisk = "trap '' XFSZ; ulimit -f 20; ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedRunTest,
-    testing::Values(FailedRun{"static_disk_full", "static", kColumn, "", kSmallDisk,
-                              "result_m.txt: the file could not be written completely"},
-                    FailedRun{"nonlinear_disk_full", "nonlinear", kColumn, "", kSmallDisk,
-                              "none of them is replaced"},
-                    FailedRun{"explicit_disk_full", "explicit", kColumn,
-                              column_analysis("1e-7", "2e-5"), kSmallDisk,
-                              "disp_m.txt: the file could not be written completely"},
-                    // Once 2 all-zero load steps written over the previous results.
-                    FailedRun{"nonlinear_without_support", "nonlinear",
-                              with(kColumn, "  clamp xy inf 0 0 0 0 0 0\n", ""), "", "",
-                              "the stiffness matrix is singular"},
-                    // Once 5000 iterations before the failure.
-                    FailedRun{"nonlinear_without_load", "nonlinear",
-                              with(kColumn, "  tip area x 1e4 -1 1 -1 1 0.4 0.4\n", ""), "", "",
-                              "the model carries no load"},
-                    // Once exit 0, the column bending against its load.
-                    FailedRun{"nonlinear_negative_modulus", "nonlinear",
-                              with(kColumn, "2.1e11", "-2.1e11"), "", "",
-                              "Young's modulus E=-2.100000e+11 is not a positive number"},
-                    // Once blamed on the density ("damping -nan").
-                    FailedRun{"explicit_incompressible", "explicit",
-                              with(kColumn, "0.3\n", "0.5\n"), column_analysis("1e-7", "2e-5"), "",
-                              "Poisson's ratio nyu=5.000000e-01 is not between -1 and 0.5"},
-                    FailedRun{"explicit_step_above_the_stable_one", "explicit", kColumn,
-                              column_analysis("1e-5", "2e-3"), "", "grows without bound"}),
+    testing::Values(
+        FailedRun{"static_disk_full", "static", kColumn, "", kSmallDisk,
+                  "result_m.txt: the file could not be written completely"},
+        FailedRun{"nonlinear_disk_full", "nonlinear", kColumn, "", kSmallDisk,
+                  "none of them is replaced"},
+        FailedRun{"explicit_disk_full", "explicit", kColumn, column_analysis("1e-7", "2e-5"),
+                  kSmallDisk, "disp_m.txt: the file could not be written completely"},
+        // Once exit 0 with a zero displacement, or a part missing from the model.
+        FailedRun{"static_support_beside_the_mesh", "static",
+                  with(kColumn, "clamp xy inf 0 0 0 0 0 0", "clamp xy inf 0 0 0 0 0 -1"), "", "",
+                  "boundary condition 1 (clamp) selects no node"},
+        FailedRun{"eigen_support_beside_the_mesh", "eigen-lanczos",
+                  with(kColumn, "clamp xy inf 0 0 0 0 0 0", "clamp xy inf 0 0 0 0 0 -1"), "", "",
+                  "boundary condition 1 (clamp) selects no node"},
+        FailedRun{"static_load_beside_the_mesh", "static", with(kColumn, "0.4 0.4\n", "0.5 0.6\n"),
+                  "", "", "force 1 (tip) reaches no node: its box holds no node"},
+        FailedRun{"explicit_load_beside_the_mesh", "explicit",
+                  with(kColumn, "0.4 0.4\n", "0.5 0.6\n"), column_analysis("1e-7", "2e-5"), "",
+                  "force 1 (tip) reaches no node"},
+        FailedRun{"part_without_elements", "check", with(kColumn, "0.4 2 2 8", "0.4 2 0 8"), "", "",
+                  "part 1 (col, type RECT) gives no elements"},
+        // Once 2 all-zero load steps written over the previous results.
+        FailedRun{"nonlinear_without_support", "nonlinear",
+                  with(kColumn, "  clamp xy inf 0 0 0 0 0 0\n", ""), "", "",
+                  "the stiffness matrix is singular"},
+        // Once 5000 iterations before the failure.
+        FailedRun{"nonlinear_without_load", "nonlinear",
+                  with(kColumn, "  tip area x 1e4 -1 1 -1 1 0.4 0.4\n", ""), "", "",
+                  "the model carries no load"},
+        // Once exit 0, the column bending against its load.
+        FailedRun{"nonlinear_negative_modulus", "nonlinear", with(kColumn, "2.1e11", "-2.1e11"), "",
+                  "", "Young's modulus E=-2.100000e+11 is not a positive number"},
+        // Once blamed on the density ("damping -nan").
+        FailedRun{"explicit_incompressible", "explicit", with(kColumn, "0.3\n", "0.5\n"),
+                  column_analysis("1e-7", "2e-5"), "",
+                  "Poisson's ratio nyu=5.000000e-01 is not between -1 and 0.5"},
+        FailedRun{"explicit_step_above_the_stable_one", "explicit", kColumn,
+                  column_analysis("1e-5", "2e-3"), "", "grows without bound"}),
     [](const testing::TestParamInfo<FailedRun>& test) { return std::string(test.param.what); });
 
 // The bundled strip with three iterations a step and a tolerance that the first load steps meet

@@ -152,17 +152,7 @@ inline Mesh tetra10_from(const Mesh& lin) {
 // Element matrices of element e for the installed model.
 inline void element_matrices(int e, const quarzel::DmatTable& D, TNT::Array2D<double>& K,
                              TNT::Array2D<double>& M) {
-  switch (quarzel::element_type) {
-    case quarzel::ElementType::tetra4:
-      quarzel::element_KM_tetra4(e, D, K, M);
-      break;
-    case quarzel::ElementType::tetra10:
-      quarzel::element_KM_tetra10(e, D, K, M);
-      break;
-    default:
-      quarzel::element_KM_hexa8(e, quarzel::node_xyz.data(), D, K, M);
-      break;
-  }
+  quarzel::element_KM(e, quarzel::node_xyz.data(), D, K, M);
 }
 
 // Dense global K and M of the installed model (3 DOFs per node).

@@ -86,7 +86,7 @@ std::vector<double> cantilever_displacements(
         if (plain)
           plain_trilinear_K(e, D, Ke);
         else
-          element_KM_hexa8(e, node_xyz.data(), D, Ke, Me);
+          element_KM(e, node_xyz.data(), D, Ke, Me);
       },
       [&](int e) {
         std::vector<int> g;

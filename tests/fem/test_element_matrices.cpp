@@ -10,6 +10,7 @@
 
 #include "common/scoped_work_dir.h"
 #include "common/store_reset.h"
+#include "fem/element_coordinates.h"
 #include "fem/tet_geometry.h"
 #include "fem/tetra10_shape.h"
 #include "fem_fixtures.h"
@@ -128,7 +129,7 @@ TEST(ElementHexa8, UnitCubeHasSixRigidModesAndMassEqualsDensity) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_hexa8(0, node_xyz.data(), D, K, M);
+  element_KM(0, node_xyz.data(), D, K, M);
   ASSERT_EQ(K.dim1(), 24);
   ASSERT_EQ(M.dim2(), 24);
   expect_symmetric(K, "K");
@@ -144,7 +145,7 @@ TEST(ElementHexa8, ShapesKeepRigidModesPositiveStiffnessAndExactMass) {
     DmatTable D;
     make_Dmat(D);
     TNT::Array2D<double> K, M;
-    element_KM_hexa8(0, node_xyz.data(), D, K, M);
+    element_KM(0, node_xyz.data(), D, K, M);
     expect_symmetric(K, shape.name);
     expect_symmetric(M, shape.name);
     expect_rigid_modes_only(K, shape.name);
@@ -172,7 +173,7 @@ TEST(ElementTetra4, MassSumsAndRigidModes) {
     DmatTable D;
     make_Dmat(D);
     TNT::Array2D<double> K, M;
-    element_KM_tetra4(0, D, K, M);
+    element_KM(0, quarzel::node_xyz.data(), D, K, M);
     const std::string what = mirrored ? "mirrored" : "positive";
     EXPECT_NEAR(total_mass(M) * 3.0, 3 * 3.0 * V, 1e-14) << what;
     for (int r = 0; r < 12; r++) {
@@ -208,7 +209,7 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
   double V;
   tet_volume(&V, corner, node_xyz.data());
   double X[10][3];
-  tetra10_element_coordinates(0, node_xyz.data(), X);
+  element_coordinates(0, node_xyz.data(), X);
   for (int q = 0; q < 4; q++) {
     double L[4];
     tetra10_stiffness_point(q, L);
@@ -226,7 +227,7 @@ TEST(ElementTetra10, LinearFieldGivesConstantStrainAtEveryIntegrationPoint) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_tetra10(0, D, K, M);
+  element_KM(0, quarzel::node_xyz.data(), D, K, M);
   expect_sound_stiffness(K, 0, 10, "tetra10");
   EXPECT_NEAR(total_mass(M), std::fabs(V), 1e-14);
 }
@@ -330,7 +331,7 @@ TEST(ElementHexa8, PureBendingEnergiesOfTheCondensedElement) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_hexa8(0, node_xyz.data(), D, K, M);
+  element_KM(0, node_xyz.data(), D, K, M);
   auto field = [&](const double* x) {
     return std::array<double, 3>{-k * x[0] * (x[2] - c / 2), 0.0, k * x[0] * x[0] / 2};
   };
@@ -445,7 +446,7 @@ TEST(ElementTetra10, StraightElementGivesCornerStiffnessAndExactMass) {
               K_ref[r][s] += 0.25 * std::fabs(V) * B[x][r] * D[x][y] * B[y][s];
     }
     TNT::Array2D<double> K, M;
-    element_KM_tetra10(0, Dt, K, M);
+    element_KM(0, quarzel::node_xyz.data(), Dt, K, M);
     const double tol = 1e-13 * max_abs(K_ref);
     for (int r = 0; r < 30; r++)
       for (int s = 0; s < 30; s++) ASSERT_NEAR(K[r][s], K_ref[r][s], tol) << r << "," << s;
@@ -478,7 +479,7 @@ TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
   const double exact[6] = {G[0][0],           G[1][1],           G[2][2],
                            G[0][1] + G[1][0], G[1][2] + G[2][1], G[2][0] + G[0][2]};
   double X[10][3];
-  tetra10_element_coordinates(0, node_xyz.data(), X);
+  element_coordinates(0, node_xyz.data(), X);
   std::vector<std::array<double, 4>> points;
   for (const auto& n : tetra10_node_L) points.push_back({n[0], n[1], n[2], n[3]});
   for (int q = 0; q < kTetra10StiffnessPoints; q++) {
@@ -504,7 +505,7 @@ TEST(ElementTetra10, CurvedElementReproducesLinearFields) {
   DmatTable D;
   make_Dmat(D);
   TNT::Array2D<double> K, M;
-  element_KM_tetra10(0, D, K, M);
+  element_KM(0, quarzel::node_xyz.data(), D, K, M);
   expect_sound_stiffness(K, 0, 10, "curved tetra10");
   EXPECT_GT(eigenvalues(M)[0], 0.0);
 }
@@ -530,7 +531,7 @@ TEST(ElementTetra10, CurvedNetgenCylinderHasTheCylinderVolume) {
   double mass = 0.0, corner_volume = 0.0;
   TNT::Array2D<double> K, M;
   for (int e = 0; e < element_num; e++) {
-    element_KM_tetra10(e, D, K, M);
+    element_KM(e, quarzel::node_xyz.data(), D, K, M);
     mass += total_mass(M);
     int corner[4];
     for (int k = 0; k < 4; k++) corner[k] = ele_node[10 * e + k] - 1;

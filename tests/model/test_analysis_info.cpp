@@ -11,6 +11,7 @@
 #include "common/scoped_work_dir.h"
 #include "model/analysis_info.h"
 #include "model/model_store.h"
+#include "model/report.h"
 
 using namespace quarzel;
 
@@ -196,6 +197,49 @@ TEST_F(AnalysisInfo, GravityAndSwitchWords) {
   }
 }
 
+// The element and step keywords: every file sets them, to the 8-point hexahedron, the stiffness
+// form with coefficient 1 and stop where it does not name them, so that a model never inherits
+// them from the model loaded before it. A word they do not know, or a coefficient that is
+// negative or not finite, is a warning and leaves the default.
+TEST_F(AnalysisInfo, ElementAndStepKeywordsAndTheirDefaults) {
+  struct Case {
+    const char* text;
+    int one_point, viscous;
+    double kappa;
+    int go_on;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"", 0, 0, 1.0, 0, 0},
+      {"Hexahedron one_point", 1, 0, 1.0, 0, 0},
+      {"Hexahedron one_point Hourglass viscous", 1, 1, 0.1, 0, 0},
+      {"Hexahedron one_point Hourglass viscous 0.05", 1, 1, 0.05, 0, 0},
+      {"Hexahedron one_point Hourglass stiffness 0.3", 1, 0, 0.3, 0, 0},
+      {"Hexahedron one_point Hourglass stiffness 0", 1, 0, 0.0, 0, 0},
+      {"Hexahedron eight_point Unstable_step go_on", 0, 0, 1.0, 1, 0},
+      {"Unstable_step go_on Unstable_step stop", 0, 0, 1.0, 0, 0},
+      {"Hexahedron other Hourglass other", 0, 0, 1.0, 0, 2},
+      {"Hexahedron one_point Hourglass stiffness -2", 1, 0, 1.0, 0, 1},
+      {"Hexahedron one_point Hourglass viscous inf", 1, 1, 0.1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    hexa8_one_point = 1;
+    hourglass_viscous = 1;
+    hourglass_coefficient = 7.0;
+    unstable_step_go_on = 1;
+    int warnings = 0;
+    const ReportListener before = set_report_listener(
+        [&](Severity s, const std::string&) { warnings += s == Severity::warning; });
+    load(std::string("a explicit ") + c.text + " END\n");
+    set_report_listener(before);
+    EXPECT_EQ(hexa8_one_point, c.one_point) << c.text;
+    EXPECT_EQ(hourglass_viscous, c.viscous) << c.text;
+    EXPECT_EQ(hourglass_coefficient, c.kappa) << c.text;
+    EXPECT_EQ(unstable_step_go_on, c.go_on) << c.text;
+    EXPECT_EQ(warnings, c.warnings) << c.text;
+  }
+}
+
 TEST_F(AnalysisInfo, WhatEndsOrSkipsTheReading) {
   struct Case {
     const char* text;
@@ -365,6 +409,29 @@ TEST_F(AnalysisInfo, VelocityRecordsOfEveryTarget) {
                      "    5.000e-02[0.1*time]\n"),
             std::string::npos)
       << out;
+}
+
+// A velocity written as a 284-character expression (the value 2) once became 0 with success: an
+// expression that does not fit its field refuses the file for the explicit analysis, and a
+// 255-character one is kept whole.
+TEST_F(AnalysisInfo, AnExpressionIsKeptWholeOrTheFileIsRefused) {
+  for (std::size_t length : {255u, 284u}) {
+    std::string e = "2";
+    while (e.size() + 2 <= length) e += "+0";
+    if (e.size() < length) e = "0" + e;
+    const std::string out =
+        load("a explicit\nINITIAL_VELOCITY\npush z area " + e + " 0 1 0 1 0 1\n%\nEND\n");
+    ASSERT_EQ(e.size(), length);
+    ASSERT_EQ(initial_velocity_num, 1) << out;
+    if (length == 255) {
+      EXPECT_EQ(analysis_info_refused, 0) << out;
+      EXPECT_DOUBLE_EQ(initial_velocity[0].value, 2.0);
+    } else {
+      EXPECT_EQ(analysis_info_refused, 1) << out;
+      EXPECT_NE(out.find("velocity value \"02+0+0"), std::string::npos) << out;
+      EXPECT_NE(out.find("ERROR: model.ana: a text does not fit its field"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(AnalysisInfo, ElementContactAreaAndRoundRegions) {

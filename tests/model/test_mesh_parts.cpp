@@ -33,19 +33,18 @@ void set_parts(const std::string& records) {
   testing::internal::GetCapturedStdout();
 }
 
-std::string mesh_parts() {
-  testing::internal::CaptureStdout();
-  mesh_all_parts();
-  return testing::internal::GetCapturedStdout();
-}
+// What the meshing returned, and what it printed.
+struct Meshing {
+  quarzel::MeshedParts parts;
+  std::string out;
+};
 
-std::vector<int> match_counts(const std::string& out) {
-  std::vector<int> counts;
-  for (size_t at = out.find("match_node_num="); at != std::string::npos;
-       at = out.find("match_node_num=", at + 1)) {
-    counts.push_back(std::stoi(out.substr(at + 15)));
-  }
-  return counts;
+Meshing mesh_parts() {
+  testing::internal::CaptureStdout();
+  Meshing m;
+  m.parts = mesh_all_parts();
+  m.out = testing::internal::GetCapturedStdout();
+  return m;
 }
 
 std::set<int> nodes_of_part(int i) {
@@ -63,9 +62,9 @@ TEST(MeshAllParts, TwoBlocksSharingAFaceJoinOnThatFace) {
         std::to_string(c.db) + " " + std::to_string(c.dh) + " " + std::to_string(c.dl);
     set_parts("a red STEEL RECT 2 1 1 " + divs + " 0 0 0 0 0 0 b red STEEL RECT 2 1 1 " + divs +
               " 0 0 1 0 0 0");
-    const std::string out = mesh_parts();
+    const Meshing meshing = mesh_parts();
     const int face = (c.db + 1) * (c.dh + 1), block = face * (c.dl + 1);
-    EXPECT_EQ(match_counts(out), (std::vector<int>{0, face}));
+    EXPECT_EQ(meshing.parts.matched_nodes, (std::vector<int>{0, face}));
     EXPECT_EQ(point_num, 2 * block - face);
     EXPECT_EQ(element_num, 2 * c.db * c.dh * c.dl);
     EXPECT_EQ(node_xyz.size(), 3u * point_num);
@@ -97,8 +96,8 @@ TEST(MeshAllParts, ParallelBlocksJoinOnlyWithinTheSummedTolerance) {
     set_parts(
         std::string("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 ") +
         c.origin + " 0 0 0");
-    const std::string out = mesh_parts();
-    EXPECT_EQ(match_counts(out), (std::vector<int>{0, c.matches}));
+    const Meshing meshing = mesh_parts();
+    EXPECT_EQ(meshing.parts.matched_nodes, (std::vector<int>{0, c.matches}));
     EXPECT_EQ(point_num, 16 - c.matches);
   }
 }
@@ -107,9 +106,9 @@ TEST(MeshAllParts, MatchedNodesTakeTheLaterCoordinates) {
   set_parts(
       "a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 0 0 1.0000005 0 0 0 "
       "c red STEEL RECT 1 1 1 1 1 1 0 0 2.000001 0 0 0");
-  const std::string out = mesh_parts();
+  const Meshing meshing = mesh_parts();
   // The top of a moved up by 5e-7, so c (1e-6 above b's top after b) still meets b.
-  EXPECT_EQ(match_counts(out), (std::vector<int>{0, 4, 4}));
+  EXPECT_EQ(meshing.parts.matched_nodes, (std::vector<int>{0, 4, 4}));
   for (int n : nodes_of_part(0)) {
     const double z = node_xyz[3 * (n - 1) + 2];
     EXPECT_TRUE(z == 0.0 || z == 1.0000005) << z;
@@ -138,8 +137,8 @@ TEST(MeshAllParts, CylinderInTheSquareHoleSharesTheCircleNodesWithoutCracks) {
     const std::string d = std::to_string(dr);
     set_parts("s red STEEL CYLI2RECT 5 1.5 2 2 " + d + " 3 0 0 0 0 0 0 c red STEEL CYLI 1.5 2 " +
               d + " 3 0 0 0 0 0 0");
-    const std::string out = mesh_parts();
-    EXPECT_EQ(match_counts(out), (std::vector<int>{0, 8 * dr * 4}));
+    const Meshing meshing = mesh_parts();
+    EXPECT_EQ(meshing.parts.matched_nodes, (std::vector<int>{0, 8 * dr * 4}));
     // The joined model is one body: the faces on the circle are now inner faces.
     const auto faces = quarzel_test::face_counts(ele_node, element_num, hex_face);
     for (const auto& [key, count] : faces) ASSERT_LE(count, 2);
@@ -163,7 +162,7 @@ TEST(MeshAllParts, CylinderInTheSquareHoleSharesTheCircleNodesWithoutCracks) {
 
 TEST(MeshAllParts, EchoOfOneBlock) {
   set_parts("a red STEEL RECT 1 1 1 1 1 1 1 2 3 0 0 90");
-  const std::string out = mesh_parts();
+  const std::string out = mesh_parts().out;
   EXPECT_EQ(out,
             " max_length=1.000e+00\npart_type:0\npoint_num_temp=8\nelement_num_temp=1\n\n"
             "i_part=1, material_id = 0\nRECT:Nelem1=1, Nnode1=8\n"
@@ -178,7 +177,7 @@ TEST(MeshAllParts, PlaceholderPartsAreStoredButNotMeshed) {
   set_parts(
       "a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 h red STEEL HOLE_CYLI a 0.2 1 0 0 0 0 0 0 "
       "b red STEEL RECT 1 1 1 1 1 1 1 0 0 0 0 0");
-  const std::string out = mesh_parts();
+  const std::string out = mesh_parts().out;
   EXPECT_EQ(out.find("i_part=2"), std::string::npos);
   EXPECT_EQ(part_ele_end, (std::vector<int>{1, 1, 2}));
   EXPECT_EQ(p_ele_part_id, (std::vector<int>{0, 2}));
@@ -273,7 +272,7 @@ TEST(MeshAllParts, IndexedJoiningGivesThePlainJoiningResult) {
 TEST(MeshAllParts, VolumeMeshIsAppendedWithoutMatchingAndNotMixedWithHexahedra) {
   const std::string vol = quarzel_test::source_path("tests/fixtures/cube_tet4.vol");
   set_parts("v red STEEL VOL " + vol + " m 10 0 0 0 0 0");
-  std::string out = mesh_parts();
+  std::string out = mesh_parts().out;
   ASSERT_EQ(element_type, quarzel::ElementType::tetra4) << out;
   ASSERT_GT(element_num, 0);
   EXPECT_EQ(ele_node.size(), 4u * element_num);
@@ -286,13 +285,13 @@ TEST(MeshAllParts, VolumeMeshIsAppendedWithoutMatchingAndNotMixedWithHexahedra) 
   const int vol_elements = element_num;
 
   set_parts("a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 v red STEEL VOL " + vol + " m 0 0 0 0 0 0");
-  out = mesh_parts();
+  out = mesh_parts().out;
   EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
   EXPECT_EQ(element_num, 1);
   EXPECT_NE(out.find("part v: a volume mesh cannot be joined"), std::string::npos);
 
   set_parts("v red STEEL VOL " + vol + " m 0 0 0 0 0 0 a red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0");
-  out = mesh_parts();
+  out = mesh_parts().out;
   EXPECT_EQ(element_type, quarzel::ElementType::tetra4);
   EXPECT_EQ(element_num, vol_elements);
   EXPECT_EQ(ele_node.size(), 4u * element_num);
@@ -318,11 +317,12 @@ TEST(MeshAllParts, APartLargerThanItsEstimateGrowsTheArrays) {
     stl << "endsolid many\n";
   }
   set_parts("s red STEEL STL many.stl m 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 0 0 -1 0 0 0");
-  const std::string out = mesh_parts();
+  const Meshing meshing = mesh_parts();
+  const std::string& out = meshing.out;
   EXPECT_NE(out.find("element_num_temp=100001\n"), std::string::npos);
   ASSERT_EQ(element_num, facets + 1);
   // The block's four top corners meet the first corners of facets 0, 1, 1000 and 1001.
-  EXPECT_EQ(match_counts(out), (std::vector<int>{0, 4}));
+  EXPECT_EQ(meshing.parts.matched_nodes, (std::vector<int>{0, 4}));
   EXPECT_EQ(point_num, 3 * facets + 8 - 4);
   EXPECT_EQ(node_xyz.size(), 3u * point_num);
   EXPECT_EQ(ele_node.size(), 8u * element_num);
@@ -342,10 +342,11 @@ TEST(MeshAllParts, ANodeMeetingSeveralModelNodesKeepsTheNumberingDense) {
              "endloop\nendfacet\n"
              "endsolid two\n");
   set_parts("t red STEEL STL two.stl m 0 0 0 0 0 0 b red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0");
-  const std::string out = mesh_parts();
+  const Meshing meshing = mesh_parts();
+  const std::string& out = meshing.out;
   ASSERT_EQ(element_num, 3) << out;
   // Block corners (0,0,0) and (1,0,0) meet two facet corners each, (0,1,0) and (1,1,0) one.
-  EXPECT_EQ(match_counts(out), (std::vector<int>{0, 6}));
+  EXPECT_EQ(meshing.parts.matched_nodes, (std::vector<int>{0, 6}));
   EXPECT_EQ(point_num, 6 + 8 - 4);
   std::set<int> used(ele_node.begin(), ele_node.end());
   EXPECT_EQ(static_cast<int>(used.size()), point_num);

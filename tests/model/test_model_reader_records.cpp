@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/scoped_work_dir.h"
+#include "model/expression.h"
 #include "model/model_store.h"
 #include "model_reader_fixture.h"
 
@@ -172,14 +173,66 @@ TEST_F(ModelRecords, LongSectionCutShortKeepsItsCompleteRecords) {
   EXPECT_TRUE(contains(r.out, "the file ends inside the parameter section"));
 }
 
-TEST_F(ModelRecords, OverlongTokensAreCut) {
-  const std::string name(300, 'n');
-  const auto r = load_model_text("long.txt", "material_info " + name + " 1 2 0.3 %\nEND\n");
-  ASSERT_TRUE(r.ok);
-  ASSERT_EQ(material_num, 1);
-  EXPECT_EQ(std::string(material[0].name), std::string(63, 'n'));
-  EXPECT_DOUBLE_EQ(material[0].E, 2.0);
-  EXPECT_TRUE(contains(r.out, "is longer than 255 characters"));
+// An expression is kept whole or the model is refused: one that does not fit its field (63
+// characters for a force, a support bound or a rigid element value, 127 for a part's, 255 for a
+// rigid force's and any token) is never cut to another expression and evaluated as that. Once
+// a cut text gave another value than the one the record was read with, or 0.
+TEST_F(ModelRecords, AnExpressionIsKeptWholeOrTheModelIsRefused) {
+  // "1000+0+0...": the value 1000 whatever its length.
+  auto padded = [](std::size_t length) {
+    std::string e = "1000";
+    while (e.size() + 2 <= length) e += "+0";
+    return e;
+  };
+  const std::string block = "part_info b red STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0 %\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool loads;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"force magnitude of 62", block + "apply_force f area x " + padded(62) + " 0 1 0 1 1 1 %\n",
+       true, ""},
+      {"force magnitude of 64", block + "apply_force f area x " + padded(64) + " 0 1 0 1 1 1 %\n",
+       false, "force magnitude \"1000+0+0"},
+      {"support bound of 66",
+       block + "boundary_condition s xy inf 0 0 0 0 0 " + padded(66) + " %\n", false,
+       "boundary condition bound"},
+      {"part size of 126",
+       "part_info b red STEEL RECT " + padded(126) + " 1 1 1 1 1 0 0 0 0 0 0 %\n", true, ""},
+      {"part size of 130",
+       "part_info b red STEEL RECT " + padded(130) + " 1 1 1 1 1 0 0 0 0 0 0 %\n", false,
+       "part size"},
+      {"rigid force of 254",
+       block + "rigid_element r 0 0 1 area 0 1 0 1 1 1 %\nrigid_force F r z " + padded(254) +
+           " %\n",
+       true, ""},
+      {"token of 284",
+       block + "rigid_element r 0 0 1 area 0 1 0 1 1 1 %\nrigid_force F r z " + padded(284) +
+           " %\n",
+       false, "has 284 characters, more than the 255 any field holds"},
+      {"name of 300", "material_info " + std::string(300, 'n') + " 1 2 0.3 %\n" + block, false,
+       "has 300 characters"},
+  };
+  for (const Case& c : cases) {
+    reset_store();
+    const auto r = load_model_text("long.txt", c.text + "END\n");
+    EXPECT_EQ(r.ok, c.loads) << c.what << "\n" << r.out;
+    if (c.loads) {
+      EXPECT_EQ(element_num, 1) << c.what;
+      for (const ApplyForce& f : force) EXPECT_DOUBLE_EQ(evaluate(f.value_expr), 1000.0) << c.what;
+      for (const RigidForce& f : rigid_force)
+        EXPECT_DOUBLE_EQ(evaluate(f.value_expr), 1000.0) << c.what;
+      if (std::string(c.what).find("part size") == 0) {
+        EXPECT_DOUBLE_EQ(part[0].size[0], 1000.0);
+      }
+      continue;
+    }
+    EXPECT_TRUE(contains(r.out, c.message)) << c.what << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR: long.txt: a text does not fit its field")) << c.what;
+    EXPECT_EQ(element_num, 0) << c.what;
+  }
 }
 
 }  // namespace

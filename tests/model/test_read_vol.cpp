@@ -391,7 +391,9 @@ TEST(ReadVol, BundledCylinderModelLoadsAsTenNodeTetrahedra) {
 
 namespace {
 
-TEST(ReadVol, ModelLoadGoesOnWithoutAnUnreadableMeshPart) {
+// A mesh part that cannot be read gives no elements: the load stops, naming the part, and the
+// store keeps the empty model (once the model loaded without the part, and runs succeeded).
+TEST(ReadVol, ModelLoadStopsAtAnUnreadableMeshPart) {
   quarzel_test::ScopedWorkDir dir;
   const std::vector<std::string> vol = file_lines(source_path("tests/fixtures/cube_tet4.vol"));
   std::ofstream("short.vol") << joined(vol, vol.size() / 2);
@@ -414,16 +416,45 @@ TEST(ReadVol, ModelLoadGoesOnWithoutAnUnreadableMeshPart) {
                                << "blk red STEEL RECT 1 1 1 2 2 2 0 0 0 0 0 0\n%\nEND\n";
     std::strcpy(model_file_name, "model.txt");
     testing::internal::CaptureStdout();
-    load_model();
+    EXPECT_FALSE(load_model());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
-    // Only the block is meshed: 2 x 2 x 2 hexahedra on 27 nodes.
-    EXPECT_EQ(element_type, quarzel::ElementType::hexa8);
-    EXPECT_EQ(element_num, 8);
-    EXPECT_EQ(point_num, 27);
-    ASSERT_EQ(part_ele_end.size(), 2u);
-    EXPECT_EQ(part_ele_end[0], 0);
-    EXPECT_EQ(part_ele_end[1], 8);
+    EXPECT_NE(out.find(std::string("part 1 (imported, type ") + c.type + ") gives no elements"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(element_num, 0);
+    EXPECT_EQ(point_num, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh file whose path, relative or absolute, is longer than 63 characters is opened by its
+// whole path (once the path was cut at 63 characters, the file was not found, and the tests
+// failed the same way in a checkout whose folder path was about 30 characters long).
+TEST(ReadVol, AMeshPathLongerThanSixtyThreeCharactersOpens) {
+  quarzel_test::ScopedWorkDir dir;
+  const std::string folder = "meshes_in_a_folder_whose_name_alone_runs_well_past_sixty_three_chars";
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(source_path("tests/fixtures/cube_tet4.vol"), folder + "/cube.vol");
+  std::filesystem::copy_file(source_path("tests/fixtures/cube.stl"), folder + "/cube.stl");
+  const std::string absolute = (dir.path() / folder).string();
+  for (const std::string& path : {folder + "/cube.vol", absolute + "/cube.vol",
+                                  folder + "/cube.stl", absolute + "/cube.stl"}) {
+    SCOPED_TRACE(path);
+    ASSERT_GT(path.size(), 63u);
+    const std::string type = path.substr(path.size() - 3) == "vol" ? "VOL" : "STL";
+    std::ofstream("model.txt") << "material_info STEEL 7800 2.06e11 0.3 %\npart_info\n"
+                               << "imported white STEEL " << type << " " << path
+                               << " m 0 0 0 0 0 0\n%\nEND\n";
+    std::strcpy(model_file_name, "model.txt");
+    testing::internal::CaptureStdout();
+    const bool loaded = load_model();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(loaded) << out;
+    EXPECT_GT(element_num, 0) << out;
   }
 }
 

@@ -148,4 +148,56 @@ TEST(FolderLock, SecondHolderIsRefusedWithTheFirstsProcessId) {
   EXPECT_FALSE(nowhere.held);
 }
 
+// The lock needs no write access to FOLDER/.lock: a file an older run made read only (or
+// another user made, here the parent as root and the child as nobody) still locks the folder.
+TEST(FolderLock, TakenWhoeverMadeTheLockFile) {
+  ScopedWorkDir dir;
+  { const quarzel::FolderLock first("log"); }
+  const bool root = geteuid() == 0;
+  if (root) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec);
+    std::filesystem::permissions("log", std::filesystem::perms::all);
+  }
+  ASSERT_EQ(chmod("log/.lock", root ? 0644 : 0444), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && setuid(65534) != 0) _exit(2);
+    testing::internal::CaptureStdout();
+    const bool held = quarzel::FolderLock("log").held;
+    testing::internal::GetCapturedStdout();
+    _exit(held ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock was refused";
+}
+
+// The holder's id is written whole beside the lock and removed with it; while a holder has not
+// written it (or left one of a process that died), the refusal names no process.
+TEST(FolderLock, RefusalNamesOnlyARunningHolder) {
+  ScopedWorkDir dir;
+  const quarzel::FolderLock first("log");
+  ASSERT_TRUE(first.held);
+  EXPECT_EQ(text_of("log/.lock.owner"), std::to_string(getpid()) + "\n");
+  for (const char* owner : {"", "1", "99999999\n"}) {
+    std::ofstream("log/.lock.owner") << owner;
+    testing::internal::CaptureStdout();
+    const quarzel::FolderLock second("log");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string expected =
+        std::string(owner) == "1" ? "(process 1)" : "(its process is starting)";
+    EXPECT_NE(out.find(expected), std::string::npos) << owner << ": " << out;
+  }
+}
+
+TEST(FolderLock, ReleaseRemovesTheOwnerFile) {
+  ScopedWorkDir dir;
+  { const quarzel::FolderLock lock("log"); }
+  EXPECT_FALSE(std::filesystem::exists("log/.lock.owner"));
+  EXPECT_TRUE(std::filesystem::exists("log/.lock"));
+}
+
 }  // namespace

@@ -41,6 +41,19 @@ std::string settings_text(const std::vector<std::string>& labels,
   return text;
 }
 
+// The same tokens with every line break a blank, or every blank a line break.
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return text;
+}
+
+std::string token_per_line(std::string text) {
+  for (char& c : text)
+    if (c == ' ') c = '\n';
+  return text;
+}
+
 std::vector<std::string> with_value(std::size_t index, const std::string& value) {
   std::vector<std::string> v = kValues;
   v[index] = value;
@@ -169,9 +182,15 @@ TEST_F(Settings, EchoLinesAndValues) {
        echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
       {"CRLF line ends and blank lines", "\r\n" + settings_text(kLabels, kValues) + "\r\n",
        echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
-      {"seven characters fit", settings_text(kLabels, with_value(5, "LMAXIMU")),
-       echo_with(6, "  ORDERING_TYPE:LMAXIMU", {"  N_THREADS:MAX", threads_line(team_)}), team_, 1,
-       "LMAXIMU"},
+      {"another ordering", settings_text(kLabels, with_value(5, "RCM")),
+       echo_with(6, "  ORDERING_TYPE:RCM", {"  N_THREADS:MAX", threads_line(team_)}), team_, 1,
+       "RCM"},
+      {"all on one line", one_line(settings_text(kLabels, kValues)),
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
+      {"every token on a line of its own", token_per_line(settings_text(kLabels, kValues)),
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
+      {"relabelled on one line", one_line(settings_text(relabelled, kValues)),
+       echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)}), team_, 1, "LMAX"},
   };
   for (const EchoCase& c : cases) {
     ScopedWorkDir dir;
@@ -291,15 +310,64 @@ TEST_F(Settings, BadValueStaysOnItsLine) {
   read(settings_text(kLabels, with_value(1, "nan")));
   EXPECT_EQ(quarzel::FREE_HD_SIZE, 0.0) << "a NaN would switch the disk check off";
 
+  // On one line, a missing value is no reason to take the next key for it.
   reset_settings();
-  const std::vector<std::string> lines =
-      read("MEMORY_SIZE lots 5 FREE_HD_SIZE 7\nFREE_HD_SIZE 9\n");
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(
-      lines[1],
-      "  WARNING: setting/setting.txt: line 1: the text after the value of MEMORY_SIZE is ignored");
-  EXPECT_EQ(quarzel::MEMORY_SIZE, 0.0);
-  EXPECT_EQ(quarzel::FREE_HD_SIZE, 9.0);
+  std::vector<std::string> without = kValues;
+  without[2] = "";
+  const std::vector<std::string> lines = read(one_line(settings_text(kLabels, without)));
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "  WARNING: setting/setting.txt: line 1: VIEW_FOVY has no value; the "
+                      "start-up value is kept"),
+            lines.end());
+  EXPECT_EQ(quarzel::VIEW_FOVY, 0.0);
+  EXPECT_EQ(quarzel::VIEW_C_zNear, 0.1);
+  EXPECT_STREQ(quarzel::ORDERING_TYPE, "LMAX");
+  EXPECT_EQ(quarzel::N_THREADS, team_);
+}
+
+// Values a number or word can take but the analyses cannot use are warned about in their place
+// and leave the start-up value; the entries after them are read as written.
+TEST_F(Settings, ValuesOutOfRangeKeepTheStartValue) {
+  struct RangeCase {
+    std::size_t entry;
+    const char* value;
+    const char* warning;
+  };
+  const RangeCase cases[] = {
+      {0, "0", "line 1: MEMORY_SIZE value \"0\" is not positive"},
+      {0, "-100", "line 1: MEMORY_SIZE value \"-100\" is not positive"},
+      {5, "BOGUS", "line 6: ORDERING_TYPE \"BOGUS\" is not LX, LY, LZ, LALL, LMAX or RCM"},
+      {5, "lmax", "line 6: ORDERING_TYPE \"lmax\" is not LX, LY, LZ, LALL, LMAX or RCM"},
+      {7, "0",
+       "line 8: DIV_MEMORY_SIZE value \"0\" is not an integer from 1 to 1000 (each division of "
+       "MEMORY_SIZE at least 1 MB)"},
+      {7, "-3",
+       "line 8: DIV_MEMORY_SIZE value \"-3\" is not an integer from 1 to 1000 (each division of "
+       "MEMORY_SIZE at least 1 MB)"},
+      {7, "2147483647",
+       "line 8: DIV_MEMORY_SIZE value \"2147483647\" is not an integer from 1 to 1000 (each "
+       "division of MEMORY_SIZE at least 1 MB)"},
+  };
+  for (const RangeCase& c : cases) {
+    ScopedWorkDir dir;
+    reset_settings();
+    const std::vector<std::string> lines =
+        read(settings_text(kLabels, with_value(c.entry, c.value)));
+    ASSERT_GE(lines.size(), 3 + c.entry) << c.value;
+    EXPECT_EQ(lines[1 + c.entry], std::string("  WARNING: setting/setting.txt: ") + c.warning +
+                                      "; the start-up value is kept")
+        << c.value;
+    EXPECT_EQ(quarzel::MEMORY_SIZE, c.entry == 0 ? 0.0 : 1000.0) << c.value;
+    EXPECT_STREQ(quarzel::ORDERING_TYPE, c.entry == 5 ? "" : "LMAX") << c.value;
+    EXPECT_EQ(quarzel::DIV_MEMORY_SIZE, c.entry == 7 ? 0 : 4) << c.value;
+    EXPECT_EQ(quarzel::NL_CONV, 0.001) << c.value;
+  }
+  // Below 1 MB of memory every factor is cut anyway: the division count is not checked.
+  ScopedWorkDir dir;
+  reset_settings();
+  read(settings_text(kLabels, with_value(0, "0.001")));
+  EXPECT_EQ(quarzel::MEMORY_SIZE, 0.001);
+  EXPECT_EQ(quarzel::DIV_MEMORY_SIZE, 4);
 }
 
 // A settings path that is no regular file is refused at once (a FIFO would block the open).

@@ -174,6 +174,68 @@ TEST(VtkExport, StepsAndFramesCarryTheirStressesAndTimes) {
   }
 }
 
+// A static set and the load steps carry their support reactions as the point field "reaction",
+// the frames of a plastic run their nodal plastic strain as "plastic_strain", and the run's
+// history goes beside the grids; a set the run left none of has no such field.
+TEST(VtkExport, ReactionsAndPlasticStrainsAreFieldsOfTheirSets) {
+  struct Case {
+    AnalysisType type;
+    int sets;
+    const char* field;
+  };
+  const Case cases[] = {{AnalysisType::linear_static, 1, "reaction"},
+                        {AnalysisType::nonlinear_static, 3, "reaction"},
+                        {AnalysisType::explicit_dynamics, 3, "plastic_strain"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field + std::to_string(c.sets));
+    quarzel_test::ScopedWorkDir dir;
+    load(kTwoHexParts);
+    ana_type = c.type;
+    d_time = 1e-4;
+    output_frequency = 50;
+    mode_num = c.type == AnalysisType::linear_static ? 6 : c.sets;
+    const size_t b = 3 * static_cast<size_t>(point_num);
+    fill(mode_vec, mode_num * b, 1e-3);
+    // The last set of a run of several keeps none.
+    const int kept = c.sets == 1 ? 1 : c.sets - 1;
+    std::vector<std::vector<double>> expected(kept);
+    for (int m = 0; m < kept; m++) {
+      if (c.type == AnalysisType::explicit_dynamics) {
+        fill(expected[m], point_num, 0.01 * (m + 1));
+        node_plastic_strain.insert(node_plastic_strain.end(), expected[m].begin(),
+                                   expected[m].end());
+      } else {
+        run_reactions.emplace_back();
+        fill(run_reactions.back().node_force, b, 1e3 * (m + 1));
+        expected[m] = slots(run_reactions.back().node_force.data(), 3);
+      }
+    }
+    const double row[2] = {0.0, 1.5};
+    run_history.add_column("time", "s");
+    run_history.add_column("wall_top_normal", "N");
+    run_history.add_row(row);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(write_vtk_results("out"));
+    testing::internal::GetCapturedStdout();
+    READ_BACK_OR_SKIP(grids, "out/model.pvd", false);
+    ASSERT_EQ(grids.size(), static_cast<size_t>(c.sets));
+    const int components = c.type == AnalysisType::explicit_dynamics ? 1 : 3;
+    for (int m = 0; m < c.sets; m++) {
+      SCOPED_TRACE(m);
+      if (m < kept) {
+        ASSERT_EQ(grids[m].point.count(c.field), 1u);
+        EXPECT_EQ(grids[m].point.at(c.field).first, components);
+        EXPECT_EQ(grids[m].point.at(c.field).second, expected[m]);
+      } else {
+        EXPECT_EQ(grids[m].point.count(c.field), 0u);
+      }
+      EXPECT_EQ(grids[m].point.count(components == 1 ? "reaction" : "plastic_strain"), 0u);
+    }
+    std::ifstream history("out/history_model.csv");
+    EXPECT_TRUE(history.good());
+  }
+}
+
 // Every bundled model's mesh as VTK sees it: no solid cell of zero or negative volume, and the
 // facets of an STL surface (degenerate hexahedra in the store) as triangles.
 TEST(VtkExport, EveryBundledModelHasPositiveVtkVolumes) {

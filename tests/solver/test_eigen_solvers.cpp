@@ -166,8 +166,9 @@ TEST(SubspaceIteration, PrintsRequestedEstimatesAndMovesTheShiftOnce) {
   std::string out;
   ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
   EXPECT_EQ(found.count(), 3);
-  const int passes = count_of(out, "\niteration=") - 1;  // the last one is the summary line
+  const int passes = found.passes;
   EXPECT_GE(passes, 7);
+  EXPECT_EQ(count_of(out, "\niteration="), passes + 1);  // and the summary line
   EXPECT_EQ(count_of(out, "n_freq="), 3 * (passes - 1));
   EXPECT_EQ(count_of(out, "calculate modal K, M\n"), passes + 1);
   EXPECT_EQ(count_of(out, "  Shift frequency="), 1);
@@ -188,8 +189,7 @@ TEST(SubspaceIteration, SinglePassAndZeroShiftFactor) {
     EigenModes found;
     std::string out;
     ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
-    EXPECT_EQ(count_of(out, "iteration=0\n"), 1);
-    EXPECT_EQ(out.find("iteration=1\n"), std::string::npos);
+    EXPECT_EQ(found.passes, 1);
     EXPECT_EQ(out.find("n_freq="), std::string::npos);
     for (int k = 0; k < 4; k++) EXPECT_GE(found.frequency[k], b.exact[k] * (1 - 1e-12)) << k;
   }
@@ -199,7 +199,7 @@ TEST(SubspaceIteration, SinglePassAndZeroShiftFactor) {
     EigenModes found;
     std::string out;
     ASSERT_TRUE(run_method(SUBSPACE, b, found, &out));
-    EXPECT_NE(out.find("  Shift frequency=0.000000e+00[Hz]\n"), std::string::npos);
+    EXPECT_EQ(found.shift, 0.0);
     EXPECT_NEAR(found.frequency[0], b.exact[0], 1e-6 * b.exact[0]);
   }
 }
@@ -255,6 +255,24 @@ TEST(Lanczos, ModesBelowTheShiftKeepTheirFrequency) {
   std::vector<double> f = found.frequency;
   std::sort(f.begin(), f.end());
   for (int k = 0; k < 5; k++) EXPECT_NEAR(f[k], b.exact[k], 1e-8 * b.exact[k]) << k;
+}
+
+// A dozen steps on 120 DOFs: the Krylov space is far from closed, so the residual bound
+// |beta_m s_mi| of each Ritz value is what tells the Sturm check that the modes below a shift
+// above the lowest ones have converged. They have, from the first steps (the shift-and-invert
+// spectrum puts them first), while their vectors keep a large part of the start vector: a bound
+// taken from another component than the last would miss them and stop the run.
+TEST(Lanczos, TheResidualBoundsOfFewStepsPassTheSturmCheck) {
+  quarzel_test::ScopedWorkDir dir;
+  eigen_test::BarModel b = eigen_test::make_bar_model(40, 3, 12);
+  C_EIGEN_SHIFT = 1.7;
+  EigenModes found;
+  std::string out;
+  ASSERT_TRUE(run_method(LANCZOS, b, found, &out)) << out;
+  ASSERT_EQ(found.count(), 12);
+  const double shift_frequency = std::sqrt(found.shift) / (2 * M_PI);
+  ASSERT_GT(shift_frequency, b.exact[0]);  // a mode lies below the shift
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(found.frequency[k], b.exact[k], 1e-8 * b.exact[k]) << k;
 }
 
 // More steps than free DOFs: the steps stop at the DOF count and no frequency is lost or spurious.

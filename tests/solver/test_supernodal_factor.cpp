@@ -1,6 +1,7 @@
-// The supernodal factorisation on the loop pool: CHOLMOD's own factorisation of the same
-// analysis as the peer, the same bits on any thread count, under load and however the update
-// products are grouped, and the first failing column of a matrix that is not positive definite.
+// The supernodal factorisation and solution on the loop pool: CHOLMOD's own factorisation of the
+// same analysis as the peer and the residual of the solution, the same bits on any thread count,
+// under load and however the update products are grouped, and the first failing column of a
+// matrix that is not positive definite.
 #include <gtest/gtest.h>
 #include <suitesparse/cholmod.h>
 
@@ -55,17 +56,24 @@ class Analysed {
   Analysed(const Analysed&) = delete;
   Analysed& operator=(const Analysed&) = delete;
 
-  // The factor's values by supernodal_factorise, and its failing column.
+  // The factor's values by supernodal_factorise, and its failing column; with b, the solution
+  // of A x = b with the factor in x.
   std::vector<double> factor(const std::vector<double>& values, long long group_values,
-                             long long& minor) {
+                             long long& minor, const std::vector<double>& b = {},
+                             std::vector<double>* x = nullptr) {
     SupernodalPlan plan = supernodal_plan(*L_, *A_, source_);
     plan.group_values = group_values;
     cholmod_factor* F = cholmod_l_copy_factor(L_, &c_);
     cholmod_l_change_factor(CHOLMOD_REAL, 1, 1, 1, 1, F, &c_);
     minor = supernodal_factorise(plan, values.data(), *F);
     EXPECT_EQ(F->minor, static_cast<size_t>(minor));
-    const auto* x = static_cast<const double*>(F->x);
-    std::vector<double> out(x, x + F->xsize);
+    if (x != nullptr) {
+      std::vector<double> work;
+      x->assign(b.size(), 0.0);
+      supernodal_solve(plan, *F, x->data(), b.data(), work);
+    }
+    const auto* v = static_cast<const double*>(F->x);
+    std::vector<double> out(v, v + F->xsize);
     cholmod_l_free_factor(&F, &c_);
     return out;
   }
@@ -128,17 +136,29 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// CHOLMOD's own factor of the same analysis agrees to 1e-13 of the largest entry; 1, 2, 3 and
-// 5 threads (every step split, two busy loops taking cores) and products grouped one by one give
-// the one-thread bits.
+// A x computed from the compressed rows, independently of the factor.
+std::vector<double> product(const Matrix& m, const std::vector<double>& x) {
+  std::vector<double> y(m.n, 0.0);
+  for (int i = 0; i < m.n; i++)
+    for (int k = m.rows.row_start[i]; k < m.rows.row_start[i] + m.rows.row_len[i]; k++)
+      y[i] += m.values[k] * x[m.rows.cols[k]];
+  return y;
+}
+
+// CHOLMOD's own factor of the same analysis agrees to 1e-13 of the largest entry and the
+// solution's residual is at rounding level; 1, 2, 3 and 5 threads (every step split, two busy
+// loops taking cores) and products grouped one by one give the one-thread bits of both.
 TEST(SupernodalFactor, AgreesWithCholmodAndGivesTheSameBitsOnAnyThreads) {
   const int saved = N_THREADS;
   for (const Matrix& m : matrices()) {
     Analysed a(m.rows, m.n);
     ASSERT_GT(a.widest(), 128) << m.name;  // several tiles and blocks
+    std::vector<double> b(m.n), x_one, x;
+    for (int i = 0; i < m.n; i++) b[i] = std::cos(0.37 * i) + 0.2;
     long long minor = 0, peer_minor = 0;
     N_THREADS = 1;
-    const std::vector<double> one = a.factor(m.values, 1LL << 23, minor);
+    const std::vector<double> one = a.factor(m.values, 1LL << 23, minor, b, &x_one);
+    EXPECT_LE(quarzel_test::max_abs_diff(product(m, x_one), b), 1e-12 * largest(b)) << m.name;
     const std::vector<double> peer = a.peer_factor(m.values, peer_minor);
     EXPECT_EQ(minor, m.n) << m.name;
     EXPECT_EQ(peer_minor, m.n) << m.name;
@@ -149,9 +169,10 @@ TEST(SupernodalFactor, AgreesWithCholmodAndGivesTheSameBitsOnAnyThreads) {
     for (int threads : {1, 2, 3, 5})
       for (long long group : {1LL << 23, 1LL}) {
         N_THREADS = threads;
-        const std::vector<double> many = a.factor(m.values, group, minor);
+        const std::vector<double> many = a.factor(m.values, group, minor, b, &x);
         EXPECT_EQ(minor, m.n);
         EXPECT_TRUE(same_bits(many, one)) << m.name << ", " << threads << " threads, " << group;
+        EXPECT_TRUE(same_bits(x, x_one)) << m.name << ", " << threads << " threads, " << group;
       }
     loop_grain = 0;
   }

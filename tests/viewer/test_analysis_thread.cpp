@@ -139,16 +139,25 @@ class AnalysisThreadTest : public QObject {
   }
 
   // Starts the command, cancels it once its progress names `phase` (a report of a moment between
-  // factorisation reports, so the signal is watched, not the status), and checks that the run
-  // stopped there and left the store as it was, without a history file.
+  // factorisation reports, so the signal is watched, not the status) with the Cancel button or
+  // the Esc key, and checks that the run stopped there and left the store as it was, without a
+  // history file.
   void cancel_leaves_the_store_as_it_was(const char* action, const char* phase,
-                                         const QString& cancelled_state, const char* finish_line) {
+                                         const QString& cancelled_state, const char* finish_line,
+                                         bool by_key = false) {
     const StoreState loaded = store_state();
+    if (by_key) {
+      window_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window_));
+    }
     bool clicked = false;
     const QMetaObject::Connection watch =
         connect(window_, &MainWindow::progressReported, [&](const QString& p, double) {
           if (clicked || !p.startsWith(phase)) return;
-          cancel_button()->click();
+          if (by_key)
+            QTest::keyClick(window_->view(), Qt::Key_Escape);
+          else
+            cancel_button()->click();
           clicked = true;
         });
     StdoutCapture out;
@@ -263,6 +272,30 @@ class AnalysisThreadTest : public QObject {
     QCOMPARE(window_->statusState(), QString("Static cancelled"));
   }
 
+  // While a run holds the store, every command that reads or writes it does nothing: the run
+  // ends as it would alone, the model and its name stay, nothing is read or exported.
+  void commands_on_the_store_wait_for_the_run() {
+    load_slow_model();
+    timed_static_run();
+    const StoreState alone = store_state();
+    StdoutCapture quiet;
+    static_action()->trigger();
+    QVERIFY(window_->commandRunning());
+    window_->openModelFile("nonlinear.txt");
+    window_->updateModel();
+    window_->openResultFile("slow.txt");
+    window_->openDispFile("slow.txt");
+    window_->exportVtk("vtk_during_run");
+    window_->slotsExecEigenSubspace();
+    window_->slotsExecExplicitStep();
+    QVERIFY(window_->commandRunning());
+    wait_for_command();
+    QCOMPARE(std::string(model_file_name), std::string("slow.txt"));
+    QVERIFY(window_->statusState().startsWith("Static finished in "));
+    QVERIFY(store_state() == alone);
+    QVERIFY(!std::filesystem::exists("vtk_during_run"));
+  }
+
   void cancel_in_the_factorisation_restores_the_store_and_the_result_file() {
     // The reference: an uncancelled run straight after a load.
     load_slow_model();
@@ -316,7 +349,7 @@ class AnalysisThreadTest : public QObject {
     const int velocities = initial_velocity_num, contacts = element_contact_num;
     end_time = 1.4999e-3;
     cancel_leaves_the_store_as_it_was("Explicit", "time step", "Explicit cancelled",
-                                      "Explicit Analysis Time");
+                                      "Explicit Analysis Time", true);
     QCOMPARE(end_time, 1.4999e-3);
     QCOMPARE(rigid_wall.size(), walls.size());
     QCOMPARE(initial_velocity_num, velocities);

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -421,11 +422,17 @@ class MainWindowTest : public QObject {
                                       "parameter\n  mm 0.001\n%\npart_info\n"
                                       "  block blue STEEL RECT 1 1 1 1 1 1 0 0 0 0 0 0\n%\n"
                                       "boundary_condition\n%\napply_force\n%\nEND\n";
+    // The fixture's window draws a copy while the second window's worker holds the store.
+    ModelStore held = model_store;
+    window_->view()->drawFrom(held);
     MainWindow second(nullptr, "one_block.txt");
+    QSignalSpy loaded(&second, &MainWindow::commandFinished);
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
-    QTRY_COMPARE(std::string(model_file_name), std::string("one_block.txt"));
-    QTRY_COMPARE(element_num, 1);
+    QTRY_COMPARE(loaded.count(), 1);
+    window_->view()->drawFrom(model_store);
+    QCOMPARE(std::string(model_file_name), std::string("one_block.txt"));
+    QCOMPARE(element_num, 1);
     QCOMPARE(point_num, 8);
     QCOMPARE(max_length, 1.0);
   }

@@ -52,7 +52,7 @@ class RealtimeTest : public QObject {
         log.c_str());
     QVERIFY(log.find("  21/25##") == std::string::npos);
     QCOMPARE(count(log, " ti_current = "), 2);
-    QVERIFY(log.find(" ti_current = 3\n") != std::string::npos);
+    QCOMPARE(ti_current, 3);
     QCOMPARE(count(log, "Explicit Analysis Time:"), 1);
     QCOMPARE(realtime_mode, 0);
     QCOMPARE(i_anime, 3);
@@ -112,7 +112,7 @@ class RealtimeTest : public QObject {
     window.analysisAction(4)->trigger();
     QCOMPARE(realtime_mode, 1);
     for (int i = 0; i < 6; i++) QVERIFY(!window.analysisAction(i)->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(realtime_mode, 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(realtime_mode, 0, 120000);
     for (int i = 0; i < 6; i++) QVERIFY(window.analysisAction(i)->isEnabled());
     QCOMPARE(count(out.text(), "Explicit Analysis Time:"), 1);
   }

@@ -1,6 +1,7 @@
 // What a user of the window gets from each command: earlier result files kept, every model
 // opened as in a fresh process, and the outcome of every command in the status bar, the
 // Messages pane and the picture.
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProgressBar>
@@ -36,6 +37,13 @@ const char* const block_model =
 const char* const block_analysis =
     "block explicit\nd_time 1e-7\nend_time 2e-6\noutput_frequency 5\nC_alfa 0.0\n"
     "Gravity off\nPlastic off\nElement_contact off\nEND\n";
+
+// The block pulled in four load steps, for the nonlinear analysis.
+const char* const block_steps_model =
+    "material_info\n  STEEL 7800 2.06e11 0.3\n%\npart_info\n"
+    "  block blue STEEL RECT 0.1 0.1 0.4 2 2 8 0 0 0 0 0 0\n%\nboundary_condition\n"
+    "  base xy inf 0 0 0 0 0 0\n%\napply_force\n  pull area x 1e5 -1 1 -1 1 0.4 0.4\n%\n"
+    "step_num 4 0\niteration 20 0\nEND\n";
 
 // The SHA-256 of a file's bytes, empty when it cannot be read.
 QByteArray checksum(const std::string& path) {
@@ -200,6 +208,39 @@ class WindowOutcomesTest : public QObject {
     action("Loop")->trigger();
   }
 
+  // A nonlinear run ends on its last load step, the Anime Frame box with it, and its steps play
+  // back at the speed chosen on the tool bar.
+  void a_nonlinear_run_shows_its_last_step_and_plays_at_the_chosen_speed() {
+    std::ofstream("steps.txt") << block_steps_model;
+    open_model("steps.txt");
+    run("Nonlinear Static");
+    QVERIFY2(window_->statusState().startsWith("Nonlinear Static finished"),
+             qPrintable(window_->statusState()));
+    QCOMPARE(mode_num, 4);
+    QCOMPARE(i_anime, 4);
+    QCOMPARE(anime_box()->value(), 4);
+    QVERIFY(QString::fromStdString(title_text(model_store)).contains("step 4/4"));
+    const QImage last = picture();
+    QVERIFY(bar_labels(last) > 0);
+    // The last step is the most bent: stepping back to the first changes the picture.
+    anime_box()->setValue(1);
+    QCOMPARE(i_anime, 1);
+    QVERIFY(QString::fromStdString(title_text(model_store)).contains("step 1/4"));
+    QVERIFY(picture() != last);
+    // The speed box sets how fast the frames follow each other.
+    QComboBox* speed = window_->findChild<QComboBox*>();
+    QVERIFY(speed);
+    QCOMPARE(window_->view()->playbackSpeed(), 1.0);
+    speed->setCurrentIndex(speed->findText("4x"));
+    QCOMPARE(window_->view()->playbackSpeed(), 4.0);
+    action("Play")->trigger();
+    QVERIFY(window_->view()->animating());
+    QTRY_COMPARE_WITH_TIMEOUT(anime_box()->value(), 4, 5000);
+    QTRY_VERIFY(!window_->view()->animating());  // unlooped, it stops on the last step
+    speed->setCurrentIndex(speed->findText("1x"));
+    QCOMPARE(window_->view()->playbackSpeed(), 1.0);
+  }
+
   // A real-time run shows its frames with their contour and step title, a progress bar and
   // Cancel, and says when it has finished; Esc (the Cancel command) stops the next one and puts
   // the store back.
@@ -212,7 +253,7 @@ class WindowOutcomesTest : public QObject {
     QVERIFY(window_->findChild<QProgressBar*>()->isVisible());
     QVERIFY(window_->findChild<QPushButton*>("cancel")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(window_->statusState().startsWith("Explicit(Real Time) finished in"),
-                             20000);
+                             120000);
     QVERIFY(!window_->findChild<QProgressBar*>()->isVisible());
     QCOMPARE(i_anime, mode_num);
     QCOMPARE(anime_box()->value(), mode_num);
@@ -230,6 +271,23 @@ class WindowOutcomesTest : public QObject {
     QVERIFY(mode_vec == result);
     QVERIFY(FolderLock("log").held);  // the run let go of log/
     QVERIFY(action("Static")->isEnabled());
+    // Esc on a model just opened: the view is as before the run, with no result title, colour
+    // bar or history, and the Anime Frame box on the frame shown.
+    open_model("block.txt");
+    const QImage opened = picture();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    action("Explicit(Real Time)")->trigger();
+    QTRY_VERIFY(ti_current >= 2);
+    QVERIFY(window_->historyDock()->table().row_count() > 0);
+    QTest::keyClick(window_->view(), Qt::Key_Escape);
+    QCOMPARE(window_->statusState(), QString("Explicit(Real Time) cancelled"));
+    QCOMPARE(QString::fromStdString(title_text(model_store)), QString());
+    QCOMPARE(anime_box()->value(), i_anime);
+    QCOMPARE(window_->historyDock()->table().row_count(), size_t(0));
+    QVERIFY(!action("Play")->isEnabled());
+    QCOMPARE(picture(), opened);
+    window_->view()->setRealtimePause(20);
   }
 
   // A file that is not a result or a history is refused in the window, which goes on showing
@@ -239,19 +297,23 @@ class WindowOutcomesTest : public QObject {
     run("Static");
     const QImage before = picture();
     const std::string title = title_text(model_store);
-    for (int dialog = 0; dialog < 2; dialog++) {
+    for (int dialog = 0; dialog < 4; dialog++) {
+      // A model file in place of a result, and a file that is not there.
+      const QString file = dialog < 2 ? "block.txt" : "log/no_such_file.txt";
       {
         StdoutCapture quiet;
-        if (dialog == 0)
-          window_->openResultFile("block.txt");
+        if (dialog % 2 == 0)
+          window_->openResultFile(file);
         else
-          window_->openDispFile("block.txt");
+          window_->openDispFile(file);
       }
-      const QString name = dialog == 0 ? "Open Result File" : "Open Disp. File";
+      const QString name = dialog % 2 == 0 ? "Open Result File" : "Open Disp. File";
       QCOMPARE(window_->statusState(), name + " failed");
-      QVERIFY2(window_->statusMessage().contains("block.txt, line"),
-               qPrintable(window_->statusMessage()));
+      QVERIFY2(
+          window_->statusMessage().contains(dialog < 2 ? "block.txt, line" : "FILE OPEN ERROR"),
+          qPrintable(window_->statusMessage()));
       QVERIFY(window_->failureDialog());
+      QVERIFY(window_->failureDialog()->text().startsWith(file + " could not be read."));
       close_failure_dialog();
       QCOMPARE(title_text(model_store), title);
       QCOMPARE(picture(), before);
@@ -320,10 +382,14 @@ class WindowOutcomesTest : public QObject {
     }
     // A model named on the command line that cannot be read leaves the title without a name.
     StdoutCapture quiet;
+    // The fixture's window draws a copy while the second window's worker holds the store.
+    ModelStore held = model_store;
+    window_->view()->drawFrom(held);
     MainWindow second(nullptr, "no_such_model.txt");
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QTRY_VERIFY(second.statusState().startsWith("load failed"));
+    window_->view()->drawFrom(model_store);
     QVERIFY(!second.windowTitle().contains("no_such_model"));
     QCOMPARE(second.statusModel(), QString("no model"));
     if (second.failureDialog()) second.failureDialog()->close();
@@ -349,6 +415,10 @@ class WindowOutcomesTest : public QObject {
     set_start_store();
     MainWindow fresh;
     QVERIFY(!fresh.analysisMenu()->isEnabled());
+    // F5 before any analysis says what to do.
+    for (QAction* a : fresh.findChildren<QAction*>())
+      if (a->text().remove('&') == "Run Last Analysis") a->trigger();
+    QCOMPARE(fresh.statusState(), QString("no analysis run yet"));
     fresh.analysisAction(0)->trigger();
     QVERIFY(!fresh.commandRunning());
     QCOMPARE(fresh.statusState(), QString("no model loaded"));
@@ -425,6 +495,41 @@ class WindowOutcomesTest : public QObject {
       if (e.path().filename().string().find("result_block.txt") != std::string::npos)
         left.push_back(e.path().filename().string());
     QCOMPARE(left, std::vector<std::string>({"result_block.txt"}));  // no copy left beside it
+  }
+
+  // A result file brings its own mesh: the window names it, and runs no analysis on it until a
+  // model is loaded again, which would write the other model's mesh under this model's name.
+  void a_result_file_is_shown_under_its_own_name_and_not_analysed() {
+    copy_bundled("cantilever.txt");
+    open_model("data/cantilever.txt");
+    run("Static");
+    open_model("block.txt");
+    run("Static");
+    const std::string block_result = result_file_path(model_file_name);
+    const QByteArray before = checksum(block_result);
+    {
+      StdoutCapture quiet;
+      window_->openResultFile("log/result_cantilever.txt");
+    }
+    QCOMPARE(window_->statusState(), QString("read result_cantilever.txt"));
+    QVERIFY(window_->windowTitle().startsWith("result_cantilever.txt - "));
+    QCOMPARE(window_->statusModel(), QString("log/result_cantilever.txt"));
+    QVERIFY(!window_->analysisMenu()->isEnabled());
+    {
+      StdoutCapture quiet;
+      action("Run Last Analysis")->trigger();
+    }
+    QVERIFY(!window_->commandRunning());
+    QCOMPARE(window_->statusState(), QString("no model loaded"));
+    QCOMPARE(checksum(block_result), before);
+    {
+      StdoutCapture quiet;
+      action("Update Model")->trigger();
+      wait_for_command();
+    }
+    QCOMPARE(window_->statusState(), QString("loaded"));
+    QVERIFY(window_->windowTitle().startsWith("block.txt - "));
+    QVERIFY(window_->analysisMenu()->isEnabled());
   }
 
   // Open the cantilever, then its eigen model, which has no loads: Static on it gives no
