@@ -34,7 +34,7 @@ void contact_forces(const ContactSurface& s, const double* x, const double* v, c
   work.hit.assign(nodes, -1);
   work.node_force.assign(3 * static_cast<size_t>(nodes), 0.0);
   work.weight.assign(3 * static_cast<size_t>(nodes), 0.0);
-  parallel_items(nodes, kNodeGrain, [&](long long i) {
+  parallel_items(nodes, kContactGrain, [&](long long i) {
     ContactPoint at;
     const int t = first_touched_triangle(s, work.geometry, work.grid, i, x, at);
     if (t < 0) return;

@@ -25,30 +25,34 @@ void report_singular_dof(const int* dof_of_row, int row) {
 
 }  // namespace
 
-bool factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
-                      const std::vector<double>& F, const int* dof_of_row, std::vector<double>& u,
-                      const AnalysisProgress* progress, const RankAssembly& assembly) {
+DirectSolution factor_and_solve(const CompressedRows& rows, const std::vector<double>& K,
+                                const std::vector<double>& F, const int* dof_of_row,
+                                std::vector<double>& u, const AnalysisProgress* progress,
+                                const RankAssembly& assembly) {
   DirectFactor f;
   f.assembly = assembly;
   skyline_profile(f.sky, rows, fn);
   divide_L_blocks(f.sky, DIV_MEMORY_SIZE, diag_num, f.blocks);
+  DirectSolution solution;
+  solution.factor_blocks = f.blocks.count;
   std::printf("[L] division:%d\n", f.blocks.count);
   std::printf("[L]memory size=%10.1f[MB]\n", factor_memory_mb(f.sky));
   choose_factor_method(f, rows, fn, FactorUse{});
   if (f.method == FactorMethod::skyline && !factor_files_fit_on_disk(factor_memory_mb(f.sky)))
-    return false;
+    return solution;
   std::printf("LU K_sparse\n");
   const LdlResult factor = factor_direct(f, K, rows, STATIC_PIVOT_TOLERANCE, progress);
-  if (factor.cancelled) return false;
+  if (factor.cancelled) return solution;
   if (!factor.ok) {
     if (factor.bad_row >= 0) report_singular_dof(dof_of_row, factor.bad_row);
-    return false;
+    return solution;
   }
   std::printf("LU K_sparse complete\n");
   report_progress(progress, "solve", 0.0);
-  if (cancel_requested(progress)) return false;
+  if (cancel_requested(progress)) return solution;
   u.assign(fn, 0.0);
-  return solve_direct(f, u.data(), F.data());
+  solution.ok = solve_direct(f, u.data(), F.data());
+  return solution;
 }
 
 }  // namespace quarzel

@@ -17,6 +17,7 @@ double slot_value(const ElementTopology& topo, const double* gp, int slot) {
   const std::size_t e = slot / topo.npe;
   const int a = slot % topo.npe;
   const double* point = gp + e * topo.npt;
+  if (topo.npt == 1) return point[0];  // a one-point element: its centre's value everywhere
   if (topo.npe == 8) return point[hexa8_node_point[a]];
   if (topo.npe == 10)
     return a < 4 ? point[a] : 0.5 * (point[kTetEdge[a - 4][0]] + point[kTetEdge[a - 4][1]]);

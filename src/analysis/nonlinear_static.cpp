@@ -285,7 +285,7 @@ StepEnd iterate(NonlinearRun& run, int s, int it, NonlinearIteration& done,
       body != nullptr ? RankAssembly()
       : run.modes ? element_assembly(kModesTangent, run.dof_map, run.Dmat, &run.hexa8_modes.alpha)
                   : element_assembly(kTangentStiffness, run.dof_map, run.Dmat);
-  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress, assembly)) {
+  if (!factor_and_solve(rows, K, R, equation_dofs, delta, run.progress, assembly).ok) {
     fn = run.free_count;
     return stop_here(run.progress) ? StepEnd::kCancelled : StepEnd::kFailed;
   }

@@ -87,12 +87,12 @@ void build_reduced_system(ReducedSystem& s, int npe) {
   std::printf("K,M sparse complete\n");
 }
 
-// Factorisation and solution: u (fn values) or false. equation_dofs names the DOF of every
+// Factorisation and solution: u (fn values) or not ok. equation_dofs names the DOF of every
 // equation for the report of a failed pivot. The ranks assemble the stiffness from the elements
 // unless a rigid condensation has changed it.
-bool solve_static(const ReducedSystem& s, const std::vector<double>& F,
-                  const std::vector<int>& equation_dofs, std::vector<double>& u,
-                  const AnalysisProgress* progress, bool condensed) {
+DirectSolution solve_static(const ReducedSystem& s, const std::vector<double>& F,
+                            const std::vector<int>& equation_dofs, std::vector<double>& u,
+                            const AnalysisProgress* progress, bool condensed) {
   std::printf("Static Analysis Start\n");
   std::printf("temp_n:%d\n", diag_num > 0 ? fn / diag_num : 0);
   const RankAssembly assembly =
@@ -119,7 +119,8 @@ void store_static_results(const ReducedSystem& s, const std::vector<double>& u, 
   n_freq.assign(6, 0.0);
 }
 
-bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
+StaticStage run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
+  StaticStage stage;
   s.M = std::vector<double>();
   report_progress(progress, "load vector", 0.0);
   std::printf("Force Vector\n");
@@ -133,11 +134,13 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
   const bool with_rigid = rigid_element_num > 0;
   if (with_rigid && !condense_static_rigid(rigid, s.rows, s.K, F, s.free_list)) {
     report_error("The analysis failed; no results were stored\n");
-    return false;
+    return stage;
   }
   std::vector<double> u;
-  bool solved = solve_static(s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u,
-                             progress, with_rigid);
+  const DirectSolution solution = solve_static(
+      s, F, with_rigid ? rigid.condensed.free_list : s.free_list, u, progress, with_rigid);
+  stage.factor_blocks = solution.factor_blocks;
+  bool solved = solution.ok;
   if (with_rigid) loads = rigid_load_resultant(rigid, F);
   if (solved && with_rigid) expand_static_rigid(rigid, u, s.free_list);
   for (size_t k = 0; solved && k < u.size(); k++)
@@ -147,22 +150,23 @@ bool run_static(ReducedSystem& s, int npe, const AnalysisProgress* progress) {
     }
   if (!solved) {
     if (!cancel_requested(progress)) report_error("The analysis failed; no results were stored\n");
-    return false;
+    return stage;
   }
   report_progress(progress, "recovery", 0.0);
-  if (cancel_requested(progress)) return false;
+  if (cancel_requested(progress)) return stage;
   store_static_results(s, u, npe);
   const bool written = write_result_file();
   const std::vector<double> u_full(mode_vec.begin(), mode_vec.begin() + fn_free);
   run_reactions = {
       sum_reactions(held_row_forces(s.held, u_full), s.dof_map, node_xyz.data(), loads)};
   print_reactions(run_reactions[0]);
-  return written;
+  stage.ok = written;
+  return stage;
 }
 
 }  // namespace
 
-bool run_static_eigen(const AnalysisProgress* progress, EigenStage* eigen) {
+bool run_static_eigen(const AnalysisProgress* progress, EigenStage* eigen, StaticStage* statics) {
   assert_store_owner();
   clear_run_results();
   std::printf("element_type=%d\n", code_number(element_type));
@@ -189,7 +193,9 @@ bool run_static_eigen(const AnalysisProgress* progress, EigenStage* eigen) {
     ok = stage.ok;
     if (eigen != nullptr) *eigen = std::move(stage);
   } else {
-    ok = run_static(s, npe, progress);
+    const StaticStage stage = run_static(s, npe, progress);
+    ok = stage.ok;
+    if (statics != nullptr) *statics = stage;
   }
   // The model store always sees full-length vectors, also after a failed run.
   fn = fn_free;

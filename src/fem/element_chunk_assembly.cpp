@@ -82,7 +82,8 @@ void assemble_element_matrices(int nodes_per_element, int count, const ElementMa
                                const int* cols) {
   const int npe = nodes_per_element;
   const int threads = loop_threads(element_num, kMatrixGrain);
-  const int chunk = 512 * threads;
+  // No larger than the mesh: a small mesh on many threads allocates only what it uses.
+  const int chunk = std::max(1, std::min(512 * threads, element_num));
   const size_t size = static_cast<size_t>(3 * npe) * 3 * npe;
   std::vector<double> buffer(static_cast<size_t>(chunk) * count * size);
   // mats[i * count + k]: matrix k of the i-th element of the chunk.

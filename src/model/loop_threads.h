@@ -16,6 +16,7 @@ enum LoopGrain : int {
   kValueGrain = 65536,  // a few operations on each entry of an array (DOFs, stress components)
   kNodeGrain = 2048,    // a node's sum over its elements, its wall or contact test
   kElementGrain = 512,  // an element's stress update and internal force
+  kContactGrain = 256,  // a contact node's search for the face it touches (0.3 to 0.5 us)
 };
 
 // When positive, the grain of every loop instead of its own: tests run small models on several

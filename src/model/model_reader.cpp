@@ -12,6 +12,7 @@
 #include "model/model_store.h"
 #include "model/node_directions.h"
 #include "model/part_creation.h"
+#include "model/record_numbers.h"
 #include "model/report.h"
 #include "model/safe_file.h"
 #include "model/startup_defaults.h"
@@ -288,7 +289,8 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
 
   copy_part_placements();
   resolve_part_materials(input);
-  if (!part_geometry_is_finite(input.file_name.c_str())) {
+  if (!part_geometry_is_finite(input.file_name.c_str()) ||
+      !record_numbers_are_finite(input.file_name.c_str())) {
     keep_empty_model();
     return false;
   }
@@ -319,8 +321,10 @@ bool read_and_build_model(ModelInput& input, std::string& building, bool text_gi
   std::printf("Normal direction\n");
   force_point();
   std::printf("force_point\n");
+  const int asked = mode_num;
   limit_mode_num(input);
-  building = "the result arrays of mode_num=" + std::to_string(mode_num) + " (" +
+  building = "the result arrays of mode_num=" + std::to_string(mode_num) +
+             (mode_num != asked ? " (lowered from " + std::to_string(asked) + ")" : "") + " (" +
              std::to_string(static_cast<long long>(fn) * mode_num) + " values)";
   reset_results();
   set_bounding_box();

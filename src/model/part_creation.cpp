@@ -304,6 +304,14 @@ bool field_is_finite(const char* file_name, const PartInfo& p, const std::string
   return false;
 }
 
+// A file's coordinates times a unit of 0 collapse to a point, and a negative one mirrors them.
+bool unit_is_positive(const char* file_name, const PartInfo& p) {
+  if (p.unit_scale > 0.0) return true;
+  report_error("ERROR: %s: part %s: unit \"%s\" is not a positive length factor (%g)\n", file_name,
+               p.name, p.unit, p.unit_scale);
+  return false;
+}
+
 }  // namespace
 
 bool part_geometry_is_finite(const char* file_name) {
@@ -318,7 +326,8 @@ bool part_geometry_is_finite(const char* file_name) {
       ok &= field_is_finite(file_name, p, "size " + std::to_string(k + 1), p.size_expr[k + text_at],
                             p.size[k]);
     if (type && file_part_tokens(type->code) > 0)
-      ok &= field_is_finite(file_name, p, "unit", p.unit, p.unit_scale);
+      ok &= field_is_finite(file_name, p, "unit", p.unit, p.unit_scale) &&
+            unit_is_positive(file_name, p);
     if (type && type->code == kCadPartType) {
       ok &= field_is_finite(file_name, p, "element size", p.size_expr[2], p.size[2]);
       ok &= field_is_finite(file_name, p, "minimum size", p.size_expr[3], p.size[3]);

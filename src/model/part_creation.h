@@ -47,8 +47,8 @@ double unit_scale_of(const char* unit);
 bool create_PART(const std::vector<std::string>& tokens);
 
 // True when every size, origin coordinate and Euler angle of every part (and the unit scale of
-// a mesh file) is a finite number; otherwise prints one error per bad field naming the file,
-// the part, the field and its text.
+// a mesh file, which must also be positive) is a finite number; otherwise prints one error per
+// bad field naming the file, the part, the field and its text.
 bool part_geometry_is_finite(const char* file_name);
 
 // The largest main dimension of a part (echo only).

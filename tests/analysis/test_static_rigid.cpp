@@ -21,8 +21,9 @@ using namespace quarzel;
 using quarzel_test::result;
 
 struct AnalysisRun {
-  bool ok;
+  bool ok = false;
   std::string log;
+  StaticStage stage;
 };
 
 AnalysisRun run_model_text(const std::string& text, double memory_mb = 1e6) {
@@ -33,8 +34,10 @@ AnalysisRun run_model_text(const std::string& text, double memory_mb = 1e6) {
   testing::internal::CaptureStdout();
   load_model();
   ana_type = AnalysisType::linear_static;
-  const bool ok = run_static_eigen();
-  return {ok, testing::internal::GetCapturedStdout()};
+  AnalysisRun r;
+  r.ok = run_static_eigen(nullptr, nullptr, &r.stage);
+  r.log = testing::internal::GetCapturedStdout();
+  return r;
 }
 
 // A CYLI shaft of radius R and length L along z, clamped at z = 0, its end face z = L one rigid
@@ -126,9 +129,11 @@ void block_with_rigid_half() {
 
 AnalysisRun run_static() {
   ana_type = AnalysisType::linear_static;
+  AnalysisRun r;
   testing::internal::CaptureStdout();
-  const bool ok = run_static_eigen();
-  return {ok, testing::internal::GetCapturedStdout()};
+  r.ok = run_static_eigen(nullptr, nullptr, &r.stage);
+  r.log = testing::internal::GetCapturedStdout();
+  return r;
 }
 
 // Every node of the rigid half keeps its distances to the others and the elements inside it carry
@@ -258,12 +263,10 @@ TEST(StaticRigid, ManyFactorBlocksGiveTheBitsOfOne) {
     const AnalysisRun r = run_static();
     ASSERT_TRUE(r.ok) << r.log;
     if (whole.empty()) {
-      EXPECT_NE(r.log.find("[L] division:1\n"), std::string::npos);
+      EXPECT_EQ(r.stage.factor_blocks, 1);
       whole = mode_vec;
     } else {
-      const size_t at = r.log.find("[L] division:");
-      ASSERT_NE(at, std::string::npos);
-      EXPECT_GE(std::stoi(r.log.substr(at + 13)), 3) << r.log.substr(at, 40);
+      EXPECT_GE(r.stage.factor_blocks, 3);
       ASSERT_EQ(mode_vec.size(), whole.size());
       EXPECT_EQ(std::memcmp(mode_vec.data(), whole.data(), whole.size() * sizeof(double)), 0);
     }

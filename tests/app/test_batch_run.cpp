@@ -106,8 +106,8 @@ TEST(BatchRun, AModelTooLargeForMemoryFailsWithAMessage) {
        "ERROR: m.txt: part b: not enough memory to build its mesh; the model is not "
        "loaded\n"},
       {"mode_num 2000000000 %\n",
-       "ERROR: m.txt: not enough memory for the result arrays of mode_num=26512143 "
-       "(2147483583 values); the model is not loaded\n"},
+       "ERROR: m.txt: not enough memory for the result arrays of mode_num=26512143 (lowered "
+       "from 2000000000) (2147483583 values); the model is not loaded\n"},
   };
   for (const Case& c : cases) {
     ScopedWorkDir dir;

@@ -36,6 +36,10 @@ TEST_P(FuzzRegression, EndsAsExpected) {
   fs::create_directories("data");
   fs::create_directories("setting");
   const std::string name = r.name;
+  // The bundled mesh and CAD files, for the parts that read them.
+  for (const auto& e : fs::directory_iterator(source_path("data")))
+    if (e.path().extension() != ".txt" && e.path().extension() != ".ana")
+      fs::create_symlink(e.path(), fs::path("data") / e.path().filename());
   fs::copy_file(from / (name + ".txt"), "data/" + name + ".txt");
   if (fs::exists(from / (name + ".ana")))
     fs::copy_file(from / (name + ".ana"), "data/" + name + ".ana");
@@ -97,7 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
         Regression{"shift_among_modes", "eigen-subspace", 1,
                    "modes were missed. Lower C_EIGEN_SHIFT"},
         Regression{"shift_on_a_mode", "eigen-lanczos", 0, "index:8,freq=64.801999"},
-        Regression{"shift_on_a_mode", "eigen-subspace", 0, "index:8,freq=64.801999"}),
+        Regression{"shift_on_a_mode", "eigen-subspace", 0, "index:8,freq=64.801999"},
+        // Once an expression cut to its field's width with a warning, the cut text kept.
+        Regression{"long_expression", "check", 1,
+                   "has 83 characters, more than the 63 its field holds"},
+        // Once only the first entry read, and FREE_HD_SIZE 0 failing every static run.
+        Regression{"one_line_settings", "static", 0, "  NL_CONV:1.000e-03\n"},
+        // Found by the fuzzer: once analysed with success and written to a result file that its
+        // own reader refused ...
+        Regression{"infinite_load_box", "static", 1,
+                   "apply_force record 1 (top): bound y max \"0^(0-1)\" is not a finite number"},
+        // ... and once a segmentation fault in the mesher.
+        Regression{"cad_unit_zero", "check", 1,
+                   "part bracket: unit \"0\" is not a positive length factor"}),
     [](const testing::TestParamInfo<Regression>& test) {
       std::string name = std::string(test.param.name) + "_" + test.param.analysis;
       for (char& c : name)

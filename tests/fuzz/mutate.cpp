@@ -1,11 +1,15 @@
-// quarzel_mutate SOURCE_DIR WORK_DIR SEED
+// quarzel_mutate SOURCE_DIR WORK_DIR SEED [RESULTS_DIR]
 //
-// Makes one fuzz case from the bundled inputs of SOURCE_DIR (data/, setting/ and tests/fixtures/):
-// picks an input by SEED, damages it with a few grammar-aware edits (tokens and lines changed,
-// extreme numbers, long tokens, deep nesting, non-UTF-8 bytes, CRLF line ends, truncation, binary
-// STL), and lays out WORK_DIR as a working folder (data/, setting/, log/) in which that input
-// replaces the bundled one. Prints "ANALYSIS MODEL INPUT" for the run script; the same SEED
-// always gives the same case.
+// Makes one fuzz case from the bundled inputs of SOURCE_DIR (data/, setting/ and tests/fixtures/)
+// and the result, displacement and history files of RESULTS_DIR/log (written there by runs of
+// the bundled models): picks an input by SEED, damages it with a few grammar-aware edits (tokens
+// and lines changed or repeated, extreme and non-finite numbers, long tokens and expressions,
+// deep nesting, parts without elements, rigid-element sections, non-UTF-8 bytes, CRLF line ends,
+// truncation, binary STL), at times also damages the settings or sets their thread count, and
+// lays out WORK_DIR as a working folder (data/, setting/, log/) in which that input replaces the
+// bundled one. Prints "ANALYSIS MODEL INPUT [OPTIONS]" for the run script, ANALYSIS being one of
+// the program's batch analyses or read-result, read-disp, read-history for a damaged file of
+// the readers only the window reaches; the same SEED always gives the same case.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -57,8 +61,27 @@ std::vector<std::string> bundled_models(const fs::path& source) {
   return models;
 }
 
-std::vector<Seed> seeds(const fs::path& source) {
+// The files a run of each of these models leaves in RESULTS_DIR/log, and the reader of each.
+struct ResultSeed {
+  const char* file;
+  const char* model;
+  const char* reader;
+};
+const ResultSeed kResultSeeds[] = {
+    {"result_cantilever.txt", "data/cantilever.txt", "read-result"},
+    {"result_cantilever_eigen.txt", "data/cantilever_eigen.txt", "read-result"},
+    {"result_axial_bar.txt", "data/axial_bar.txt", "read-result"},
+    {"disp_axial_bar.txt", "data/axial_bar.txt", "read-disp"},
+    {"disp_block_drop.txt", "data/block_drop.txt", "read-disp"},
+    {"history_axial_bar.csv", "data/axial_bar.txt", "read-history"},
+    {"history_block_drop.csv", "data/block_drop.txt", "read-history"}};
+
+std::vector<Seed> seeds(const fs::path& source, const fs::path& results) {
   std::vector<Seed> list;
+  if (!results.empty())
+    for (const ResultSeed& r : kResultSeeds)
+      if (fs::exists(results / "log" / r.file))
+        list.push_back({results / "log" / r.file, std::string("log/") + r.file, r.model});
   for (const std::string& model : bundled_models(source)) {
     list.push_back({source / model, model, model});
     const std::string ana = model.substr(0, model.size() - 4) + ".ana";
@@ -106,6 +129,8 @@ const char* const kExtremes[] = {"0",
                                  "3em",
                                  "1,5",
                                  "0.5",
+                                 "1e6",
+                                 "-1e6",
                                  "0.4999999",
                                  "2"};
 
@@ -159,6 +184,12 @@ struct Text {
     while (std::getline(in, line)) lines.push_back(line);
     if (lines.empty()) lines.emplace_back();
   }
+  // The lines a reader reads: those before an END line (all when there is none).
+  std::size_t read_lines() const {
+    for (std::size_t l = 0; l < lines.size(); ++l)
+      if (lines[l].rfind("END", 0) == 0) return std::max<std::size_t>(l, 1);
+    return lines.size();
+  }
   std::string joined() const {
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
@@ -183,11 +214,50 @@ std::string nested(std::size_t depth) {
   return std::string(depth, '(') + "1" + std::string(depth, ')');
 }
 
+// The same value as `token`, written as an expression of about `width` characters.
+std::string padded_expression(const std::string& token, std::size_t width) {
+  std::string e = "(" + token + ")";
+  while (e.size() + 2 <= width) e += "+0";
+  return e;
+}
+
+// A rigid element (given once or twice) over a box that holds every node, a plane of them, none
+// or a few, and a rigid force on it: sections inserted before END.
+std::vector<std::string> rigid_snippet(Rng& rng) {
+  const char* const boxes[] = {"-1e3 1e3 -1e3 1e3 -1e3 1e3", "-1e3 1e3 -1e3 1e3 0 0",
+                               "-1e3 1e3 -1e3 1e3 1e3 1e3", "-0.01 0.01 -0.01 0.01 -1e3 1e3"};
+  const char* const forces[] = {"f rb z 1e3", "m rb rz 10", "f other x 1"};
+  const std::string element = std::string("  rb 0 0 0 area ") + boxes[pick(rng, std::size(boxes))];
+  std::vector<std::string> lines = {"rigid_element", element};
+  if (pick(rng, 2) == 0)
+    lines.push_back(pick(rng, 2) == 0
+                        ? element
+                        : std::string("  rb2 0 0 0 area ") + boxes[pick(rng, std::size(boxes))]);
+  lines.insert(lines.end(), {"%", "rigid_force", std::string("  ") + forces[pick(rng, 3)], "%"});
+  return lines;
+}
+
+// A line of the part_info section, or none (the size of lines).
+std::size_t part_line(Rng& rng, const Text& t) {
+  std::vector<std::size_t> in_parts;
+  bool inside = false;
+  for (std::size_t l = 0; l < t.read_lines(); ++l) {
+    if (t.lines[l].rfind("part_info", 0) == 0)
+      inside = true;
+    else if (t.lines[l].rfind("%", 0) == 0)
+      inside = false;
+    else if (inside)
+      in_parts.push_back(l);
+  }
+  return in_parts.empty() ? t.lines.size() : in_parts[pick(rng, in_parts.size())];
+}
+
 void mutate_text(Rng& rng, Text& t) {
-  const std::size_t l = pick(rng, t.lines.size());
+  // Mostly a line the reader reads: the text after END is a description.
+  const std::size_t l = pick(rng, 16) == 0 ? pick(rng, t.lines.size()) : pick(rng, t.read_lines());
   const auto [at, len] = t.token(rng, l);
   std::string& line = t.lines[l];
-  switch (pick(rng, 12)) {
+  switch (pick(rng, 15)) {
     case 0:
       line.replace(at, len, kExtremes[pick(rng, std::size(kExtremes))]);
       break;
@@ -226,6 +296,29 @@ void mutate_text(Rng& rng, Text& t) {
     case 10:
       line.insert(at, std::string(kWords[pick(rng, std::size(kWords))]) + " ");
       break;
+    case 11: {
+      // About the widths a field may hold, and beyond.
+      const std::size_t widths[] = {62, 64, 127, 129, 255, 257, 300};
+      if (len > 0)
+        line.replace(at, len,
+                     padded_expression(line.substr(at, len), widths[pick(rng, std::size(widths))]));
+      break;
+    }
+    case 12: {
+      const std::vector<std::string> snippet = rigid_snippet(rng);
+      t.lines.insert(t.lines.begin() + static_cast<long>(t.read_lines()), snippet.begin(),
+                     snippet.end());
+      break;
+    }
+    case 13: {
+      // A part whose divisions or sizes give no elements, or far too many.
+      const std::size_t p = part_line(rng, t);
+      if (p == t.lines.size()) break;
+      const auto [pat, plen] = t.token(rng, p);
+      const char* const counts[] = {"0", "-2", "1e7", "0.4"};
+      t.lines[p].replace(pat, plen, counts[pick(rng, std::size(counts))]);
+      break;
+    }
     default: {
       const std::size_t other = pick(rng, t.lines.size());
       const auto [at2, len2] = t.token(rng, other);
@@ -272,40 +365,83 @@ std::string mutated(Rng& rng, const Seed& seed) {
   return bytes;
 }
 
-// The working folder: every bundled file linked in, the damaged one written in its place.
-void lay_out(const fs::path& source, const fs::path& work, const Seed& seed,
-             const std::string& bytes) {
+// The working folder: every bundled file linked in, the damaged ones written in their place.
+void lay_out(const fs::path& source, const fs::path& work,
+             const std::vector<std::pair<std::string, std::string>>& written) {
   fs::create_directories(work / "data");
   fs::create_directories(work / "setting");
   fs::create_directories(work / "log");
   for (const auto& e : fs::directory_iterator(source / "data"))
     fs::create_symlink(e.path(), work / "data" / e.path().filename());
   fs::create_symlink(source / "setting/setting.txt", work / "setting/setting.txt");
-  fs::remove(work / seed.as);
-  std::ofstream(work / seed.as, std::ios::binary) << bytes;
+  for (const auto& [as, bytes] : written) {
+    fs::remove(work / as);
+    std::ofstream(work / as, std::ios::binary) << bytes;
+  }
+}
+
+// The bundled settings with N_THREADS set to n.
+std::string settings_on_threads(const fs::path& source, int n) {
+  Text t(read_bytes(source / "setting/setting.txt"));
+  for (std::string& line : t.lines)
+    if (line.rfind("N_THREADS", 0) == 0) line = "N_THREADS " + std::to_string(n);
+  return t.joined();
+}
+
+// Runs that outlast the time limit even undamaged (the sanitizer build is several times slower).
+bool too_slow(const std::string& analysis, const std::string& model) {
+  return analysis == "explicit" && model == "data/vol_cylinder.txt";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: quarzel_mutate SOURCE_DIR WORK_DIR SEED\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: quarzel_mutate SOURCE_DIR WORK_DIR SEED [RESULTS_DIR]\n");
     return 2;
   }
   const fs::path source = fs::absolute(argv[1]), work = argv[2];
+  const fs::path results = argc == 5 ? fs::absolute(argv[4]) : fs::path();
   Rng rng(std::stoull(argv[3]));
-  const std::vector<Seed> list = seeds(source);
+  const std::vector<Seed> list = seeds(source, results);
   const Seed& seed = list[pick(rng, list.size())];
-  // Mostly the check, which reads everything; the analyses reach the element checks and solvers.
-  const char* const analyses[] = {"check",  "check",         "check",         "static",
-                                  "static", "eigen-lanczos", "eigen-subspace"};
-  const char* analysis = analyses[pick(rng, std::size(analyses))];
+  // Every analysis; the check, which reads everything, a little more often.
+  const char* const analyses[] = {"check",          "check",     "static",  "eigen-lanczos",
+                                  "eigen-subspace", "nonlinear", "explicit"};
+  std::string analysis = analyses[pick(rng, std::size(analyses))];
   std::string model = seed.model;
   if (model.empty()) {
     const std::vector<std::string> models = bundled_models(source);
     model = models[pick(rng, models.size())];
   }
-  lay_out(source, work, seed, mutated(rng, seed));
-  std::printf("%s %s %s\n", analysis, model.c_str(), seed.as.c_str());
+  if (seed.as.rfind("log/", 0) == 0) {
+    const ResultSeed* r = nullptr;
+    for (const ResultSeed& candidate : kResultSeeds)
+      if (seed.as == std::string("log/") + candidate.file) r = &candidate;
+    analysis = r->reader;
+  }
+  if (too_slow(analysis, model)) analysis = "check";
+  std::vector<std::pair<std::string, std::string>> written = {{seed.as, mutated(rng, seed)}};
+  // A quarter of the runs on damaged settings as well, half of the others on 1 to 3 threads.
+  const Seed settings{source / "setting/setting.txt", "setting/setting.txt", ""};
+  if (seed.as != settings.as) {
+    if (pick(rng, 4) == 0)
+      written.emplace_back(settings.as, mutated(rng, settings));
+    else if (pick(rng, 2) == 0)
+      written.emplace_back(settings.as,
+                           settings_on_threads(source, 1 + static_cast<int>(pick(rng, 3))));
+  }
+  // A model without analysis information runs the explicit analysis with another's.
+  const std::string ana = model.substr(0, model.size() - 4) + ".ana";
+  if (analysis == "explicit" && seed.as != ana && !fs::exists(source / ana) && pick(rng, 2) == 0) {
+    const fs::path from =
+        source / (pick(rng, 2) == 0 ? "data/block_drop.ana" : "data/buckle_pipe_plastic2_v207.ana");
+    written.emplace_back(ana, read_bytes(from));
+  }
+  lay_out(source, work, written);
+  // The batch runs write their summary; some export their results too.
+  std::string options;
+  if (analysis.rfind("read-", 0) != 0) options = pick(rng, 4) == 0 ? " --vtk vtk" : "";
+  std::printf("%s %s %s%s\n", analysis.c_str(), model.c_str(), seed.as.c_str(), options.c_str());
   return 0;
 }

@@ -84,6 +84,54 @@ TEST_F(ModelReader, NonFiniteGeometryIsRefused) {
   EXPECT_TRUE(load_model_text("m.txt", std::string(kOneBlock) + "END\n").ok);
 }
 
+// A number of a support, load, rigid-element or material record that is not finite refuses the
+// model, naming the record and the field (once an infinite load box was analysed, and written to
+// a result file its own reader refused).
+TEST_F(ModelReader, NonFiniteRecordNumbersAreRefused) {
+  struct Case {
+    const char* sections;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"boundary_condition\n  base xy area -1 2 -1 2 0 1/0\n%\n",
+       "boundary_condition record 1 (base): bound z max \"1/0\" is not a finite number (inf)"},
+      {"apply_force\n  top area x 1 -1 2 -1 0^(0-1) 1 1\n%\n",
+       "apply_force record 1 (top): bound y max \"0^(0-1)\" is not a finite number"},
+      {"apply_force\n  tip node z 0/0 1 1 1\n%\n",
+       "apply_force record 1 (tip): magnitude \"0/0\" is not a finite number"},
+      {"apply_force\n  tip node z 1 1 1/0 1\n%\n",
+       "apply_force record 1 (tip): point y \"1/0\" is not a finite number"},
+      {"rigid_element\n  cap 0 0 1/0 area -1 2 -1 2 1 1\n%\n",
+       "rigid_element record 1 (cap): point z \"1/0\" is not a finite number"},
+      {"rigid_element\n  cap 0 0 1 area -1 2 -1 2 1 1\n%\nrigid_force\n  t cap rz 1/0\n%\n",
+       "rigid_force record 1 (t): value \"1/0\" is not a finite number"},
+      {"material_info\n  STEEL 1/0 2e11 0.3\n%\n",
+       "material_info record 1 (STEEL): density is inf, not a finite number"},
+  };
+  for (const Case& c : cases) {
+    const auto r = load_model_text("m.txt", std::string(c.sections) + kOneBlock + "END\n");
+    EXPECT_FALSE(r.ok) << c.sections;
+    EXPECT_TRUE(contains(r.out, std::string("ERROR: m.txt: ") + c.message)) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR: m.txt: the model is not loaded\n")) << r.out;
+    reset_store();
+  }
+  EXPECT_TRUE(load_model_text("m.txt", std::string(kOneBlock) + "END\n").ok);
+}
+
+// A mesh file's unit of 0 collapses the part to a point and a negative one mirrors it: refused
+// (once a CAD part with the unit 0 ended the process in the mesher).
+TEST_F(ModelReader, MeshFileUnitMustBePositive) {
+  for (const char* unit : {"0", "-1", "0*mm"}) {
+    const auto r = load_model_text("m.txt", std::string("part_info\n  c white STEEL STL ") +
+                                                QUARZEL_SOURCE_DIR + "/data/cube_20mm.stl " + unit +
+                                                " 0 0 0 0 0 0\n%\nEND\n");
+    EXPECT_FALSE(r.ok) << unit;
+    EXPECT_TRUE(contains(r.out, std::string("ERROR: m.txt: part c: unit \"") + unit +
+                                    "\" is not a positive length factor"))
+        << r.out;
+  }
+}
+
 // Keywords are prefixes tested in table order; a word that merely contains one is free text.
 TEST_F(ModelReader, KeywordsArePrefixes) {
   const auto r = load_model_text("m.txt",

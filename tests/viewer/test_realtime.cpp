@@ -52,7 +52,7 @@ class RealtimeTest : public QObject {
         log.c_str());
     QVERIFY(log.find("  21/25##") == std::string::npos);
     QCOMPARE(count(log, " ti_current = "), 2);
-    QVERIFY(log.find(" ti_current = 3\n") != std::string::npos);
+    QCOMPARE(ti_current, 3);
     QCOMPARE(count(log, "Explicit Analysis Time:"), 1);
     QCOMPARE(realtime_mode, 0);
     QCOMPARE(i_anime, 3);
