@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -112,6 +113,27 @@ struct DiagonalData {
   double vk = 0.0;
 };
 
+// Mass of a rigid translation along each axis: the sum of the [M] entries whose row and column
+// both move along it, the density times the volume.
+std::array<double, 3> translation_masses(const CompressedRows& rows, const std::vector<double>& M,
+                                         int dofs) {
+  std::array<double, 3> mass{};
+  for (int r = 0; r < dofs; r++)
+    for (int k = rows.row_start[r]; k < rows.row_start[r] + rows.row_len[r]; k++)
+      if (rows.cols[k] % 3 == r % 3) mass[r % 3] += M[k];
+  return mass;
+}
+
+// Each axis's diagonal is scaled on its own to that axis's translation mass: with one factor for
+// all, a non-cubic element's diagonal, which differs per axis, made a translation's momentum
+// depend on its direction.
+void scale_to_translation_masses(std::vector<double>& diagM, const std::array<double, 3>& mass) {
+  std::array<double, 3> diagonal{};
+  for (size_t p = 0; p < diagM.size(); p++) diagonal[p % 3] += diagM[p];
+  for (size_t p = 0; p < diagM.size(); p++)
+    diagM[p] = diagonal[p % 3] != 0.0 ? diagM[p] / diagonal[p % 3] * mass[p % 3] : 0.0;
+}
+
 void assemble_diagonals(ExplicitState& s, DiagonalData& out) {
   std::printf("Set [K],[M]\n");
   CompressedRows rows;
@@ -129,7 +151,7 @@ void assemble_diagonals(ExplicitState& s, DiagonalData& out) {
   for (int p = 0; p < fn_free; p++) out.diagM[p] = M[rows.diag_pos[p]];
   const double Md = std::accumulate(out.diagM.begin(), out.diagM.end(), 0.0) / 3.0;
   std::printf("Diag Mass total=%e[kg]\n", Md);
-  for (double& m : out.diagM) m = Md != 0.0 ? m / Md * Mc : 0.0;
+  scale_to_translation_masses(out.diagM, translation_masses(rows, M, fn_free));
   std::printf("Modified Diag Mass total=%e[kg]\n",
               std::accumulate(out.diagM.begin(), out.diagM.end(), 0.0) / 3.0);
   if (bc_num > 0) {

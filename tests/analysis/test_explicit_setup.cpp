@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -62,17 +63,56 @@ TEST(ExplicitSetup, TimeAndFrameCountsKeepTheLastStep) {
   }
 }
 
-// The lumped masses sum to the consistent total, which is the density times the volume.
-TEST(ExplicitSetup, LumpedMassKeepsTheConsistentTotal) {
-  quarzel_test::ScopedWorkDir dir;
-  for (int type : {0, 1, 2}) {
+// Meshes whose volume is known in closed form: the element types on a stretched block, one
+// 1 x 1 x 2 hexahedron, a sheared and tapered hexahedral block (z scaled by 1 + x/2, which the
+// trilinear map reproduces) and affinely distorted tetrahedra (the volume times the determinant).
+struct MassCase {
+  const char* what;
+  quarzel_test::BlockModel block;
+  bool one_point;
+  double volume;
+};
+
+std::vector<MassCase> mass_cases() {
+  auto block = [](int type, int nx, int ny, int nz, double Lx, double Ly, double Lz) {
     quarzel_test::BlockModel m;
-    m.nx = 2;
-    m.ny = 3;
-    m.Lx = 2.0;
-    m.Ly = 1.5;
     m.element_type = type;
-    quarzel_test::make_block_model(m);
+    m.nx = nx, m.ny = ny, m.nz = nz;
+    m.Lx = Lx, m.Ly = Ly, m.Lz = Lz;
+    m.rho = 1000.0;
+    return m;
+  };
+  quarzel_test::BlockModel tapered = block(0, 2, 3, 2, 2.0, 1.5, 1.0);
+  tapered.distort = [](double* x) {
+    x[2] *= 1.0 + 0.5 * x[0];
+    x[0] += 0.3 * x[1];
+  };
+  quarzel_test::BlockModel affine_tetra = block(2, 2, 3, 1, 2.0, 1.5, 1.0);
+  affine_tetra.distort = [](double* x) {
+    x[2] = 1.7 * x[2] + 0.2 * x[0];
+    x[0] += 0.3 * x[1];
+  };
+  quarzel_test::BlockModel affine_tetra4 = affine_tetra;
+  affine_tetra4.element_type = 1;
+  return {
+      {"8-node hexahedra", block(0, 2, 3, 1, 2.0, 1.5, 1.0), false, 3.0},
+      {"4-node tetrahedra", block(1, 2, 3, 1, 2.0, 1.5, 1.0), false, 3.0},
+      {"10-node tetrahedra", block(2, 2, 3, 1, 2.0, 1.5, 1.0), false, 3.0},
+      {"one 1 x 1 x 2 hexahedron", block(0, 1, 1, 1, 1.0, 1.0, 2.0), false, 2.0},
+      {"one-point 1 x 1 x 2 hexahedron", block(0, 1, 1, 1, 1.0, 1.0, 2.0), true, 2.0},
+      {"tapered hexahedra", tapered, false, 1.5 * (2.0 + 0.25 * 4.0)},
+      {"distorted 10-node tetrahedra", affine_tetra, false, 3.0 * 1.7},
+      {"distorted 4-node tetrahedra", affine_tetra4, false, 3.0 * 1.7},
+  };
+}
+
+// The lumped masses of every axis sum to the density times the volume, so that a translation
+// carries the same mass whatever its direction.
+TEST(ExplicitSetup, LumpedMassOfEveryAxisIsTheBodysMass) {
+  quarzel_test::ScopedWorkDir dir;
+  for (const MassCase& c : mass_cases()) {
+    quarzel_test::make_block_model(c.block);
+    hexa8_one_point = c.one_point ? 1 : 0;
     quarzel_test::explicit_settings(1e-6, 0.0, 1);
     QuietRun quiet;
     const bool ok = explicit_setup();
@@ -82,10 +122,45 @@ TEST(ExplicitSetup, LumpedMassKeepsTheConsistentTotal) {
     const int steps = explicit_state.time_num;
     explicit_finish();
     quiet.log();
-    ASSERT_TRUE(ok) << type;
+    ASSERT_TRUE(ok) << c.what;
     EXPECT_EQ(steps, 1);
-    EXPECT_NEAR(total[0] + total[1] + total[2], 3 * m.rho * 2.0 * 1.5, 1e-9 * m.rho) << type;
+    const double mass = c.block.rho * c.volume;
+    for (int d = 0; d < 3; d++) EXPECT_NEAR(total[d], mass, 1e-12 * mass) << c.what << " " << d;
   }
+}
+
+// A free tapered block given one uniform velocity moves as a rigid body: its momentum is the
+// body's mass times that velocity along x and along z, before and after stepping.
+TEST(ExplicitSetup, TranslationMomentumIsTheSameAlongEveryAxis) {
+  quarzel_test::ScopedWorkDir dir;
+  const MassCase c = mass_cases()[5];
+  quarzel_test::make_block_model(c.block);
+  quarzel_test::explicit_settings(1e-6, 2e-5, 1);
+  const std::array<double, 6> all = {-9, 9, -9, 9, -9, 9};
+  quarzel_test::add_initial_velocity(quarzel_test::box_velocity(0, "2", all));
+  quarzel_test::add_initial_velocity(quarzel_test::box_velocity(2, "3", all));
+  QuietRun quiet;
+  const bool ok = explicit_setup();
+  ExplicitState& s = explicit_state;
+  auto momentum = [&](int axis) {
+    double p = 0.0;
+    for (size_t i = 0; i < s.v.size(); i++)
+      if (s.run.full_of[i] % 3 == axis) p += s.m[i] * s.v[i];
+    return p;
+  };
+  const double p0[2] = {momentum(0), momentum(2)};
+  int stop = 0;
+  if (ok) explicit_steps(1, s.time_num, &stop);
+  const double p1[2] = {momentum(0), momentum(2)};
+  explicit_finish();
+  const std::string log = quiet.log();
+  ASSERT_TRUE(ok) << log;
+  EXPECT_EQ(stop, 0);
+  const double mass = c.block.rho * c.volume;
+  EXPECT_NEAR(p0[0], 2.0 * mass, 1e-12 * mass);
+  EXPECT_NEAR(p0[1], 3.0 * mass, 1e-12 * mass);
+  EXPECT_NEAR(p1[0], 2.0 * mass, 1e-10 * mass);
+  EXPECT_NEAR(p1[1], 3.0 * mass, 1e-10 * mass);
 }
 
 // Settings and models a run cannot step are refused with a message before any step.
