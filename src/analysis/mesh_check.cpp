@@ -31,9 +31,21 @@ bool mesh_is_usable(int npe) {
   return true;
 }
 
+// A record the reader left out is a support, part or load the analysis would silently lack.
+bool no_record_dropped(bool loads) {
+  const int dropped = records_dropped + (loads ? loads_dropped : 0);
+  if (dropped == 0) return true;
+  report_error(
+      "ERROR: %s: %d record(s) of the model were left out (see the errors of the model "
+      "file); the analysis is not started\n",
+      model_file_name, dropped);
+  return false;
+}
+
 bool records_reach_the_mesh(bool loads) {
+  const bool kept = no_record_dropped(loads);
   const bool supports = every_support_holds_a_node();
-  return (!loads || every_load_reaches_a_node()) && supports;
+  return (!loads || every_load_reaches_a_node()) && supports && kept;
 }
 
 }  // namespace quarzel

@@ -7,8 +7,9 @@ namespace quarzel {
 // element, node numbers 1..point_num, fn = 3 point_num); else a message and false.
 bool mesh_is_usable(int npe);
 
-// True when every support record holds a node and, with loads, every force record reaches one;
-// otherwise each record that does not is named.
+// True when the reader left out no record (with loads: no load record either), every support
+// record holds a node and, with loads, every force record reaches one; otherwise each record
+// that does not is named.
 bool records_reach_the_mesh(bool loads);
 
 }  // namespace quarzel

@@ -338,6 +338,7 @@ namespace {
 bool load_model_input(ModelInput& input, bool text_given) {
   assert_store_owner();
   std::string building = "the model records";
+  records_dropped = loads_dropped = 0;
   try {
     return read_and_build_model(input, building, text_given);
   } catch (const std::bad_alloc&) {

@@ -26,10 +26,17 @@ std::string not_one_of(const char* field, const std::string& word, const char* a
 
 }  // namespace
 
-void reject_record(const ModelInput& input, const char* section, int record,
+void report_record(const ModelInput& input, const char* section, int record,
                    const std::string& name, const std::string& problem, const char* consequence) {
   report_error("ERROR: %s: %s record %d (%s): %s; %s\n", input.file_name.c_str(), section, record,
                name.c_str(), problem.c_str(), consequence);
+}
+
+void reject_record(const ModelInput& input, const char* section, int record,
+                   const std::string& name, const std::string& problem, const char* consequence) {
+  report_record(input, section, record, name, problem, consequence);
+  const std::string kind = section;
+  (kind == "apply_force" || kind == "rigid_force" ? loads_dropped : records_dropped)++;
 }
 
 int word_index(const std::string& word, const std::vector<const char*>& allowed) {
@@ -147,7 +154,7 @@ void check_elastic_constants(const ModelInput& input, int record, const ModelRec
   } else {
     return;
   }
-  reject_record(input, "material_info", record, m.name, problem,
+  report_record(input, "material_info", record, m.name, problem,
                 "no element of this material can be analysed");
 }
 

@@ -65,7 +65,12 @@ void reject_short_record(const ModelInput& input, const char* section, int recor
 // Skips the tokens up to and including the "%" that ends the section.
 void skip_to_section_end(ModelInput& input);
 
-// Reports a record that is left out: "ERROR: file: section record n (name): problem; consequence".
+// Reports a problem of a record: "ERROR: file: section record n (name): problem; consequence".
+void report_record(const ModelInput& input, const char* section, int record,
+                   const std::string& name, const std::string& problem, const char* consequence);
+
+// Reports a record that is left out, and counts it (loads_dropped for apply_force and
+// rigid_force, records_dropped for the others), so that no analysis runs without it.
 void reject_record(const ModelInput& input, const char* section, int record,
                    const std::string& name, const std::string& problem, const char* consequence);
 

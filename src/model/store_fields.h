@@ -92,6 +92,8 @@ using real6 = double[6];
   X(int, element_contact, 0)       /* 1 on, 0 off */                                               \
   X(int, unstable_step_go_on, 0)   /* 1: "Unstable_step go_on" runs a step above the stable one */ \
   X(int, analysis_info_refused, 0) /* 1: the last .ana held a text its field cannot hold */        \
+  X(int, records_dropped, 0) /* support, part, rigid and material records the reader left out */   \
+  X(int, loads_dropped, 0)   /* apply_force and rigid_force records it left out */                 \
   /* The hexahedron of the explicit run: 1 the one-point element with hourglass control */         \
   /* ("Hexahedron one_point"), 0 the 8-point one; its hourglass form, 1 viscous, 0 stiffness, */   \
   /* and coefficient. Set by every .ana file, to these values where it does not name them. */      \

@@ -154,6 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRun{"explicit_load_beside_the_mesh", "explicit",
                   with(kColumn, "0.4 0.4\n", "0.5 0.6\n"), column_analysis("1e-7", "2e-5"), "",
                   "force 1 (tip) reaches no node"},
+        // Once exit 0 and success, the run without the record the reader left out.
+        FailedRun{"static_load_record_left_out", "static",
+                  with(kColumn, "tip area x", "tip area w"), "", "",
+                  "1 record(s) of the model were left out"},
+        FailedRun{"eigen_support_record_left_out", "eigen-subspace",
+                  with(kColumn, "clamp xy inf", "clamp zx inf"), "", "",
+                  "1 record(s) of the model were left out"},
         FailedRun{"part_without_elements", "check", with(kColumn, "0.4 2 2 8", "0.4 2 0 8"), "", "",
                   "part 1 (col, type RECT) gives no elements"},
         // Once 2 all-zero load steps written over the previous results.
