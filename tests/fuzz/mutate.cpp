@@ -311,11 +311,12 @@ void mutate_text(Rng& rng, Text& t) {
       break;
     }
     case 13: {
-      // A part whose divisions or sizes give no elements, or far too many.
+      // A part whose divisions or sizes give no elements, or more than an int counts (a count
+      // below that is a model of its size, which only the machine's memory refuses).
       const std::size_t p = part_line(rng, t);
       if (p == t.lines.size()) break;
       const auto [pat, plen] = t.token(rng, p);
-      const char* const counts[] = {"0", "-2", "1e7", "0.4"};
+      const char* const counts[] = {"0", "-2", "3e9", "0.4"};
       t.lines[p].replace(pat, plen, counts[pick(rng, std::size(counts))]);
       break;
     }

@@ -12,7 +12,8 @@
 #                               [--findings DIR] [--timeout SECONDS]
 #
 # Against the sanitizer build (bash scripts/build_sanitized) for 30 minutes on two cores:
-#   bash tests/fuzz/run_fuzz.sh --build build-sanitize --minutes 30 --jobs 2 --seed "$RANDOM"
+#   bash tests/fuzz/run_fuzz.sh --build build-sanitize --minutes 30 --jobs 2 --timeout 180 --seed "$RANDOM"
+# (the sanitizer build runs several times slower: a large damaged model can need minutes)
 # Case K of seed S is always the same input: rerun one with
 #   build/tests/fuzz/quarzel_mutate . /tmp/case $((S * 1000003 + K)) [RESULTS_DIR]
 # (RESULTS_DIR: a folder where the four seed runs below have left their log/).
