@@ -12,33 +12,14 @@ namespace quarzel {
 
 const int hexa8_node_point[8] = {1, 0, 2, 3, 5, 4, 6, 7};
 
-namespace {
-
-// Natural derivatives of the trilinear functions at the eight Gauss points, formed once.
-struct Hexa8GaussTable {
-  double dN[8][3][8];
-  Hexa8GaussTable() {
-    const double g = 1.0 / std::sqrt(3.0);
-    const double gp[2] = {-g, g};
-    for (int a = 0; a < 2; a++)
-      for (int b = 0; b < 2; b++)
-        for (int c = 0; c < 2; c++) {
-          const double r[3] = {gp[a], gp[b], gp[c]};
-          hexa8_natural_derivatives(r, dN[4 * a + 2 * b + c]);
-        }
-  }
-};
-
-}  // namespace
-
 // grad = J^-T dN/dr with J[a][b] = sum_i dN[a][i] X_i[b]; weight |det J| (Gauss weight 1), so
 // that a mirrored node order gives the same element.
 bool hexa8_gradients(const double X[8][3], ElementGradients& eg) {
-  static const Hexa8GaussTable table;
+  const Hexa8GaussDerivatives& table = hexa8_gauss_derivatives();
   eg.nodes = 8;
   eg.points = 8;
   for (int p = 0; p < 8; p++) {
-    const double(*dN)[8] = table.dN[p];
+    const double(*dN)[8] = table[p];
     double J[3][3], inv[3][3], det;
     for (int a = 0; a < 3; a++)
       for (int b = 0; b < 3; b++) {

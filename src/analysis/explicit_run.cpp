@@ -21,7 +21,7 @@
 #include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
-#include "results/history_file.h"
+#include "results/run_history_files.h"
 
 namespace quarzel {
 
@@ -242,12 +242,7 @@ bool step_is_sound(ExplicitState& s, int frame) {
 // The displacement history file and the run's history file, renamed into place together.
 bool write_explicit_results() {
   FileGroup files;
-  write_disp_file_to_group(files);
-  const std::string history = history_file_path(model_file_name);
-  write_history_file(history, run_history, &files);
-  if (!commit_file_group(files)) return false;
-  std::printf("History: %zu rows written to %s\n", run_history.row_count(), history.c_str());
-  return true;
+  return commit_run_history_files(files);
 }
 
 }  // namespace

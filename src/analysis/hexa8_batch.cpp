@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/lane_vectors.h"
+#include "fem/cofactors3.h"
 #include "fem/hexa8_shape.h"
 
 namespace quarzel {
@@ -12,23 +13,6 @@ namespace quarzel {
 namespace {
 
 static_assert(kHexaLanes == kLanes, "a batch fills the lane vectors");
-
-// Natural derivatives of the trilinear functions at the eight Gauss points.
-struct GaussDerivatives {
-  double dN[8][3][8];
-  GaussDerivatives() {
-    const double g = 1.0 / std::sqrt(3.0);
-    const double gp[2] = {-g, g};
-    for (int a = 0; a < 2; a++)
-      for (int b = 0; b < 2; b++)
-        for (int c = 0; c < 2; c++) {
-          const double r[3] = {gp[a], gp[b], gp[c]};
-          hexa8_natural_derivatives(r, dN[4 * a + 2 * b + c]);
-        }
-  }
-};
-
-const GaussDerivatives kGauss;
 
 // g[i][a] = dN_i/dx_a = (J^-1)[a][k] dN[k][i] and w = |det J| at one point; usable &= a finite,
 // non-zero det J.
@@ -41,15 +25,8 @@ const GaussDerivatives kGauss;
       for (int i = 0; i < 8; i++) v += dN[a][i] * X[i][b];
       J[a][b] = v;
     }
-  // Cofactors C[a][b]; J^-1[b][a] = C[a][b] / det.
-  const Lanes C[3][3] = {
-      {J[1][1] * J[2][2] - J[1][2] * J[2][1], J[1][2] * J[2][0] - J[1][0] * J[2][2],
-       J[1][0] * J[2][1] - J[1][1] * J[2][0]},
-      {J[0][2] * J[2][1] - J[0][1] * J[2][2], J[0][0] * J[2][2] - J[0][2] * J[2][0],
-       J[0][1] * J[2][0] - J[0][0] * J[2][1]},
-      {J[0][1] * J[1][2] - J[0][2] * J[1][1], J[0][2] * J[1][0] - J[0][0] * J[1][2],
-       J[0][0] * J[1][1] - J[0][1] * J[1][0]}};
-  const Lanes det = J[0][0] * C[0][0] + J[0][1] * C[0][1] + J[0][2] * C[0][2];
+  Lanes C[3][3];
+  const Lanes det = cofactors3(J, C);
   usable &= (det != 0.0) & (abs_of(det) <= DBL_MAX);
   Lanes inv[3][3];
   for (int a = 0; a < 3; a++)
@@ -124,9 +101,10 @@ hexa8_batch_update(Hexa8Batch& b, bool plastic) {
   }
   const Lanes Sy = load(b.Sy), H = load(b.H);
   Mask usable = Mask{} - 1;
+  const Hexa8GaussDerivatives& dN = hexa8_gauss_derivatives();
   for (int p = 0; p < 8; p++) {
     Lanes g[8][3], w, s[6], e[6], spin[3], ds[6];
-    point_gradients(kGauss.dN[p], X, g, w, usable);
+    point_gradients(dN[p], X, g, w, usable);
     for (int k = 0; k < 6; k++) s[k] = load(b.sigma[p][k]);
     strain_and_spin(g, U, e, spin);
     stress_increment(D, G, e, s, spin, ds);

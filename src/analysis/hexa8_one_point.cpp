@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "analysis/hexa8_centre_volume.h"
 #include "analysis/hexa8_modes_nonlinear.h"
 #include "analysis/nonlinear_kernels.h"
 #include "analysis/plastic_update.h"
@@ -41,41 +42,8 @@ constexpr MonomialTable make_monomials() {
 
 constexpr MonomialTable kMonomials = make_monomials();
 
-// eta and zeta of the local nodes 0 .. 3 (and 4 .. 7, which differ from them in xi only).
-constexpr double kEta[4] = {-1, -1, 1, 1}, kZeta[4] = {1, -1, -1, 1};
-
 const MonomialTable& monomials() {
   return kMonomials;
-}
-
-void cross(const double a[3], const double b[3], double s, double out[3]) {
-  out[0] += s * (a[1] * b[2] - a[2] * b[1]);
-  out[1] += s * (a[2] * b[0] - a[0] * b[2]);
-  out[2] += s * (a[0] * b[1] - a[1] * b[0]);
-}
-
-double triple(const double a[3], const double b[3], const double c[3]) {
-  return a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
-         a[2] * (b[0] * c[1] - b[1] * c[0]);
-}
-
-// a_k = 1/8 sum_n c_kn x_n by sums s_i and differences d_i of the node pairs i, 4 + i (which
-// differ in xi only); nodes 0 .. 3 have (eta, zeta) = (-, +), (-, -), (+, -), (+, +).
-void gather_coordinates(const double x[8][3], double a[8][3]) {
-  for (int A = 0; A < 3; A++) {
-    const double s0 = x[4][A] + x[0][A], s1 = x[5][A] + x[1][A], s2 = x[6][A] + x[2][A],
-                 s3 = x[7][A] + x[3][A];
-    const double d0 = x[4][A] - x[0][A], d1 = x[5][A] - x[1][A], d2 = x[6][A] - x[2][A],
-                 d3 = x[7][A] - x[3][A];
-    a[0][A] = 0.125 * (s0 + s1 + s2 + s3);
-    a[1][A] = 0.125 * (d0 + d1 + d2 + d3);
-    a[2][A] = 0.125 * (s2 + s3 - s0 - s1);
-    a[3][A] = 0.125 * (s0 + s3 - s1 - s2);
-    a[4][A] = 0.125 * (d2 + d3 - d0 - d1);
-    a[5][A] = 0.125 * (s1 + s3 - s0 - s2);
-    a[6][A] = 0.125 * (d0 + d3 - d1 - d2);
-    a[7][A] = 0.125 * (d1 + d3 - d0 - d2);
-  }
 }
 
 // The element's volume V (signed), b_n = dV/dx_n and the coefficients a_k of its map.
@@ -85,37 +53,8 @@ struct Centre {
   double a[8][3];
 };
 
-// x = a0 + a1 xi + a2 eta + a3 zeta + a4 xi eta + a5 eta zeta + a6 zeta xi + a7 xi eta zeta;
-// the integral of det J over the cube is V = 8 [a1 a2 a3] + 8/3 ([a1 a4 a6] - [a2 a4 a5] -
-// [a3 a5 a6]) (triple products), and b_n = sum_k dV/da_k da_k/dx_n with da_k/dx_n = c_kn / 8.
 void centre_geometry(const double x[8][3], Centre& g) {
-  double(*a)[3] = g.a;
-  gather_coordinates(x, a);
-  const double third = 8.0 / 3.0;
-  g.V = 8.0 * triple(a[1], a[2], a[3]) +
-        third * (triple(a[1], a[4], a[6]) - triple(a[2], a[4], a[5]) - triple(a[3], a[5], a[6]));
-  double dV[7][3] = {};
-  cross(a[2], a[3], 8.0, dV[1]);
-  cross(a[4], a[6], third, dV[1]);
-  cross(a[3], a[1], 8.0, dV[2]);
-  cross(a[4], a[5], -third, dV[2]);
-  cross(a[1], a[2], 8.0, dV[3]);
-  cross(a[5], a[6], -third, dV[3]);
-  cross(a[6], a[1], third, dV[4]);
-  cross(a[5], a[2], -third, dV[4]);
-  cross(a[4], a[2], third, dV[5]);
-  cross(a[3], a[6], third, dV[5]);
-  cross(a[1], a[4], third, dV[6]);
-  cross(a[3], a[5], -third, dV[6]);
-  // b_n = 1/8 (xi dV1 + eta dV2 + zeta dV3 + xi eta dV4 + eta zeta dV5 + zeta xi dV6) at the
-  // node: e = the terms without xi, f = the factor of xi, for the (eta, zeta) of the pair.
-  for (int i = 0; i < 4; i++)
-    for (int A = 0; A < 3; A++) {
-      const double e = kEta[i] * dV[2][A] + kZeta[i] * dV[3][A] + kEta[i] * kZeta[i] * dV[5][A];
-      const double f = dV[1][A] + kEta[i] * dV[4][A] + kZeta[i] * dV[6][A];
-      g.b[i][A] = 0.125 * (e - f);
-      g.b[4 + i][A] = 0.125 * (e + f);
-    }
+  centre_volume_gradient(x, g.V, g.b, g.a);
 }
 
 // B = b / V, the mean gradients.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/hexa8_centre_volume.h"
 #include "analysis/lane_vectors.h"
 
 namespace quarzel {
@@ -9,70 +10,6 @@ namespace quarzel {
 namespace {
 
 static_assert(kOnePointLanes == kLanes, "a batch fills the lane vectors");
-
-// eta and zeta of the local nodes 0 .. 3 (and 4 .. 7, which differ from them in xi only).
-constexpr double kEta[4] = {-1, -1, 1, 1}, kZeta[4] = {1, -1, -1, 1};
-
-[[gnu::always_inline]] inline void cross(const Lanes a[3], const Lanes b[3], double s,
-                                         Lanes out[3]) {
-  out[0] += s * (a[1] * b[2] - a[2] * b[1]);
-  out[1] += s * (a[2] * b[0] - a[0] * b[2]);
-  out[2] += s * (a[0] * b[1] - a[1] * b[0]);
-}
-
-[[gnu::always_inline]] inline Lanes triple(const Lanes a[3], const Lanes b[3], const Lanes c[3]) {
-  return a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
-         a[2] * (b[0] * c[1] - b[1] * c[0]);
-}
-
-// a_k = 1/8 sum_n c_kn x_n by the sums and differences of the node pairs i, 4 + i.
-[[gnu::always_inline]] inline void gather_coordinates(const Lanes x[8][3], Lanes a[8][3]) {
-  for (int A = 0; A < 3; A++) {
-    const Lanes s0 = x[4][A] + x[0][A], s1 = x[5][A] + x[1][A], s2 = x[6][A] + x[2][A],
-                s3 = x[7][A] + x[3][A];
-    const Lanes d0 = x[4][A] - x[0][A], d1 = x[5][A] - x[1][A], d2 = x[6][A] - x[2][A],
-                d3 = x[7][A] - x[3][A];
-    a[0][A] = 0.125 * (s0 + s1 + s2 + s3);
-    a[1][A] = 0.125 * (d0 + d1 + d2 + d3);
-    a[2][A] = 0.125 * (s2 + s3 - s0 - s1);
-    a[3][A] = 0.125 * (s0 + s3 - s1 - s2);
-    a[4][A] = 0.125 * (d2 + d3 - d0 - d1);
-    a[5][A] = 0.125 * (s1 + s3 - s0 - s2);
-    a[6][A] = 0.125 * (d0 + d3 - d1 - d2);
-    a[7][A] = 0.125 * (d1 + d3 - d0 - d2);
-  }
-}
-
-// V, b_n = dV/dx_n and the map coefficients a_k (hexa8_one_point.cpp gives the formulas).
-[[gnu::always_inline]] inline void centre_geometry(const Lanes x[8][3], Lanes& V, Lanes b[8][3],
-                                                   Lanes a[8][3]) {
-  gather_coordinates(x, a);
-  const double third = 8.0 / 3.0;
-  V = 8.0 * triple(a[1], a[2], a[3]) +
-      third * (triple(a[1], a[4], a[6]) - triple(a[2], a[4], a[5]) - triple(a[3], a[5], a[6]));
-  Lanes dV[7][3];
-  for (int k = 0; k < 7; k++)
-    for (int A = 0; A < 3; A++) dV[k][A] = splat(0.0);
-  cross(a[2], a[3], 8.0, dV[1]);
-  cross(a[4], a[6], third, dV[1]);
-  cross(a[3], a[1], 8.0, dV[2]);
-  cross(a[4], a[5], -third, dV[2]);
-  cross(a[1], a[2], 8.0, dV[3]);
-  cross(a[5], a[6], -third, dV[3]);
-  cross(a[6], a[1], third, dV[4]);
-  cross(a[5], a[2], -third, dV[4]);
-  cross(a[4], a[2], third, dV[5]);
-  cross(a[3], a[6], third, dV[5]);
-  cross(a[1], a[4], third, dV[6]);
-  cross(a[3], a[5], -third, dV[6]);
-  for (int i = 0; i < 4; i++)
-    for (int A = 0; A < 3; A++) {
-      const Lanes e = kEta[i] * dV[2][A] + kZeta[i] * dV[3][A] + kEta[i] * kZeta[i] * dV[5][A];
-      const Lanes f = dV[1][A] + kEta[i] * dV[4][A] + kZeta[i] * dV[6][A];
-      b[i][A] = 0.125 * (e - f);
-      b[4 + i][A] = 0.125 * (e + f);
-    }
-}
 
 // f_n += w sigma . b_n.
 [[gnu::always_inline]] inline void add_centre_force(const Lanes b[8][3], const Lanes s[6], Lanes w,
@@ -163,7 +100,7 @@ hexa8_one_point_batch_step(OnePointBatch& b, bool plastic, bool viscous, double 
       u[n][A] = load(b.u[n][A]);
     }
   Lanes V, bn[8][3], a[8][3];
-  centre_geometry(x, V, bn, a);
+  centre_volume_gradient(x, V, bn, a);
   // L[A][B] = d u_A / d x_B.
   const Lanes inv = 1.0 / V;
   Lanes L[3][3];

@@ -224,35 +224,42 @@ void one_point_node_fields(const ElementTopology& topo, StressFields& f) {
   });
 }
 
-void cal_QF_hex8_one_point(const ElementTopology& topo, const OnePointHexa& h,
-                           const double* current_xyz, const double* gp_stress, double* scratch,
-                           double* Q) {
+namespace {
+
+// Runs element_force(e, f) on every element in parallel, f being the element's 24 forces in
+// scratch; an element without a material gets zeros.
+template <class ElementForce>
+void each_element_force(const ElementTopology& topo, const OnePointHexa& h, double* scratch,
+                        ElementForce element_force) {
   parallel_items(topo.element_num, kElementGrain, [&](long long item) {
     const int e = static_cast<int>(item);
-    const std::size_t ue = e;
-    double* f = scratch + 24 * ue;
+    double* f = scratch + 24 * static_cast<std::size_t>(e);
     if (!has_material(topo, h, e)) {
       std::fill(f, f + 24, 0.0);
       return;
     }
+    element_force(e, f);
+  });
+}
+
+}  // namespace
+
+void cal_QF_hex8_one_point(const ElementTopology& topo, const OnePointHexa& h,
+                           const double* current_xyz, const double* gp_stress, double* scratch,
+                           double* Q) {
+  each_element_force(topo, h, scratch, [&](int e, double* f) {
     double x[8][3], C[kHourglassPacked], hourglass[12], R[9];
     element_values(topo, e, current_xyz, nullptr, x, nullptr);
     element_hourglass_state(h, e, C, hourglass, R);
-    hexa8_one_point_force(x, h.material[topo.material_of[e]], gp_stress + 6 * ue, hourglass, R, f);
+    hexa8_one_point_force(x, h.material[topo.material_of[e]],
+                          gp_stress + 6 * static_cast<std::size_t>(e), hourglass, R, f);
   });
   gather_forces(topo, scratch, Q);
 }
 
 void one_point_stiffness_product(const ElementTopology& topo, const OnePointHexa& h,
                                  const double* xyz, const double* x, double* y, double* scratch) {
-  parallel_items(topo.element_num, kElementGrain, [&](long long item) {
-    const int e = static_cast<int>(item);
-    const std::size_t ue = e;
-    double* f = scratch + 24 * ue;
-    if (!has_material(topo, h, e)) {
-      std::fill(f, f + 24, 0.0);
-      return;
-    }
+  each_element_force(topo, h, scratch, [&](int e, double* f) {
     double X[8][3], u[24], C[kHourglassPacked], Q[12], R[9];
     element_values(topo, e, xyz, x, X, u);
     element_hourglass_state(h, e, C, Q, R);

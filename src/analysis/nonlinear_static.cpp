@@ -31,8 +31,8 @@
 #include "model/run_results.h"
 #include "model/settings.h"
 #include "results/disp_file.h"
-#include "results/history_file.h"
 #include "results/result_file.h"
+#include "results/run_history_files.h"
 #include "solver/compressed_rows.h"
 
 namespace quarzel {
@@ -372,12 +372,7 @@ bool final_output(NonlinearRun& run, Clock::time_point start, bool failed, int s
   write_result_file_to_group(files);
   run.history.write_integ_stress("log/integ_stress.txt", &files);
   run.history.write_q("log/Q.txt", &files);
-  write_disp_file_to_group(files);
-  const std::string history = history_file_path(model_file_name);
-  write_history_file(history, run_history, &files);
-  if (!commit_file_group(files)) return false;
-  std::printf("History: %zu rows written to %s\n", run_history.row_count(), history.c_str());
-  return true;
+  return commit_run_history_files(files);
 }
 
 void report_failure(StepEnd end, int unconverged) {

@@ -7,6 +7,7 @@
 
 #include "model/analysis_info.h"
 #include "model/element_jacobian.h"
+#include "model/file_extension.h"
 #include "model/gmsh_mesh.h"
 #include "model/imported_mesh.h"
 #include "model/model_reader.h"
@@ -22,15 +23,6 @@ namespace quarzel {
 namespace {
 
 enum class FileKind { kMsh, kInp, kStepIges, kBrep, kUnknown };
-
-std::string lower_extension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 FileKind kind_of(const std::string& path) {
   const std::string ext = lower_extension(path);

@@ -1,5 +1,7 @@
 #include "fem/hexa8_shape.h"
 
+#include <cmath>
+
 namespace quarzel {
 
 const double hexa8_node_natural[8][3] = {{-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1},
@@ -22,6 +24,29 @@ void hexa8_natural_derivatives(const double r[3], double dN[3][8]) {
     dN[1][i] = f0 * n[1] * f2 / 8.0;
     dN[2][i] = f0 * f1 * n[2] / 8.0;
   }
+}
+
+namespace {
+
+struct GaussDerivativeTable {
+  Hexa8GaussDerivatives dN;
+  GaussDerivativeTable() {
+    const double g = 1.0 / std::sqrt(3.0);
+    const double gp[2] = {-g, g};
+    for (int a = 0; a < 2; a++)
+      for (int b = 0; b < 2; b++)
+        for (int c = 0; c < 2; c++) {
+          const double r[3] = {gp[a], gp[b], gp[c]};
+          hexa8_natural_derivatives(r, dN[4 * a + 2 * b + c]);
+        }
+  }
+};
+
+}  // namespace
+
+const Hexa8GaussDerivatives& hexa8_gauss_derivatives() {
+  static const GaussDerivativeTable table;
+  return table.dN;
 }
 
 void hexa8_jacobian(const double dN[3][8], const double X[8][3], TNT::Array2D<double>& J) {

@@ -5,6 +5,7 @@
 #include <tnt_array2d.h>
 #include <jama_lu.h>
 
+#include "fem/cofactors3.h"
 #include "fem/dmat.h"
 
 namespace quarzel {
@@ -72,15 +73,8 @@ inline void mirror_upper_blocks(double* K, int ld, int count) {
 
 // inv = J^-1 = adj(J) / det J for a 3 x 3 matrix; returns det J (inv undefined when it is 0).
 inline double invert3(const double J[3][3], double inv[3][3]) {
-  // Cofactors C[a][b]; J^-1[b][a] = C[a][b] / det.
-  const double C[3][3] = {
-      {J[1][1] * J[2][2] - J[1][2] * J[2][1], J[1][2] * J[2][0] - J[1][0] * J[2][2],
-       J[1][0] * J[2][1] - J[1][1] * J[2][0]},
-      {J[0][2] * J[2][1] - J[0][1] * J[2][2], J[0][0] * J[2][2] - J[0][2] * J[2][0],
-       J[0][1] * J[2][0] - J[0][0] * J[2][1]},
-      {J[0][1] * J[1][2] - J[0][2] * J[1][1], J[0][2] * J[1][0] - J[0][0] * J[1][2],
-       J[0][0] * J[1][1] - J[0][1] * J[1][0]}};
-  const double det = J[0][0] * C[0][0] + J[0][1] * C[0][1] + J[0][2] * C[0][2];
+  double C[3][3];
+  const double det = cofactors3(J, C);
   if (det == 0.0) return det;
   for (int a = 0; a < 3; a++)
     for (int b = 0; b < 3; b++) inv[b][a] = C[a][b] / det;

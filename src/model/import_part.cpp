@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "model/file_extension.h"
 #include "model/gmsh_mesh.h"
 #include "model/imported_mesh.h"
 #include "model/mesh_import.h"
@@ -22,15 +23,6 @@
 namespace quarzel {
 
 namespace {
-
-std::string lower_extension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 // The file's type must match the record's: the Gmsh library picks its reader by the file name
 // and would run any other text as a script of its own.
