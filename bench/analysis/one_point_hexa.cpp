@@ -16,6 +16,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/explicit_run.h"
 #include "analysis/explicit_state.h"
+#include "analysis/hexa_block.h"
 #include "common/quiet_stdout.h"
 #include "model/explicit_tables.h"
 #include "model/model_store.h"
@@ -25,44 +26,13 @@ using namespace quarzel;
 
 namespace {
 
-int kNx = 40, kNy = 40, kNz = 20;
-constexpr double kCell = 0.01;
+quarzel_bench::HexaBlock block{40, 40, 20};
 
-int node_id(int i, int j, int k) {
-  return i + (kNx + 1) * (j + (kNy + 1) * k) + 1;
-}
-
+// The block free of supports and walls, its steps those of the explicit benchmarks.
 void install_block() {
-  static const int natural[8][3] = {{0, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 1, 1},
-                                    {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
-  node_xyz.clear();
-  ele_node.clear();
-  for (int k = 0; k <= kNz; k++)
-    for (int j = 0; j <= kNy; j++)
-      for (int i = 0; i <= kNx; i++)
-        for (double x : {i * kCell, j * kCell, k * kCell}) node_xyz.push_back(x);
-  for (int k = 0; k < kNz; k++)
-    for (int j = 0; j < kNy; j++)
-      for (int i = 0; i < kNx; i++)
-        for (const auto& r : natural) ele_node.push_back(node_id(i + r[0], j + r[1], k + r[2]));
-  element_type = ElementType::hexa8;
-  point_num = static_cast<int>(node_xyz.size() / 3);
-  element_num = kNx * kNy * kNz;
-  fn = 3 * point_num;
-  p_ele_part_id.assign(element_num, 0);
-  part.assign(1, PartInfo{});
-  part_num = 1;
-  part_ele_end.assign(1, element_num);
-  material.assign(1, Material{});
-  material[0].E = 2.06e11;
-  material[0].nyu = 0.3;
-  material[0].p = 7800;
-  material[0].G = 7.923e10;
-  material[0].Sy = 2.35e8;
-  material_num = 1;
+  quarzel_bench::install_block(block);
+  bc.clear();
   bc_num = 0;
-  force_num = 0;
-  rigid_element_num = 0;
   d_time = 1e-7;
   end_time = 1e-5;
   output_frequency = 1000000;
@@ -135,21 +105,22 @@ int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
   const char* only = argc > 2 ? argv[2] : "";
   if (argc > 5) {
-    kNx = std::max(1, std::atoi(argv[3]));
-    kNy = std::max(1, std::atoi(argv[4]));
-    kNz = std::max(1, std::atoi(argv[5]));
+    block.nx = std::max(1, std::atoi(argv[3]));
+    block.ny = std::max(1, std::atoi(argv[4]));
+    block.nz = std::max(1, std::atoi(argv[5]));
   }
   std::fprintf(stderr, "hexahedron element loop, %d elements, one thread, median of %d calls\n",
-               kNx * kNy * kNz, repeats);
+               block.nx * block.ny * block.nz, repeats);
   if (only[0] == '8' || only[0] == '1') {
     const Timing t = time_element_loop(only[0] == '1', repeats);
     std::fprintf(stderr, "  %s element loop: %7.1f ns per element\n",
-                 only[0] == '1' ? "one-point" : "8-point", 1e9 * t.loop / (kNx * kNy * kNz));
+                 only[0] == '1' ? "one-point" : "8-point",
+                 1e9 * t.loop / (block.nx * block.ny * block.nz));
     return 0;
   }
   const Timing eight = time_element_loop(false, repeats);
   const Timing one = time_element_loop(true, repeats);
-  const double n = kNx * kNy * kNz;
+  const double n = block.nx * block.ny * block.nz;
   std::fprintf(stderr, "  8-point element loop:   %7.1f ns per element\n", 1e9 * eight.loop / n);
   std::fprintf(stderr, "  one-point element loop: %7.1f ns per element\n", 1e9 * one.loop / n);
   std::fprintf(stderr, "  ratio 8-point / one-point: %.2f\n", eight.loop / one.loop);

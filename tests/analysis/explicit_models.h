@@ -49,6 +49,25 @@ inline quarzel::VelocityCondition box_velocity(int dir, const char* value,
   return v;
 }
 
+// A rigid element "end" of the nodes with x <= x_end about the point centre, driven along x by
+// the force expression: the only rigid element and force of the model.
+inline void push_rigid_end(double x_end, const std::array<double, 3>& centre, const char* force) {
+  using namespace quarzel;
+  RigidElement re{};
+  std::strcpy(re.name, "end");
+  const double region[6] = {-1, x_end, -1, 1, -1, 1};
+  std::copy(region, region + 6, re.region);
+  std::copy(centre.begin(), centre.end(), re.point);
+  rigid_element.assign(1, re);
+  rigid_element_num = 1;
+  RigidForce rf{};
+  std::strcpy(rf.rigid_name, "end");
+  rf.dir = 0;
+  std::snprintf(rf.value_expr, sizeof rf.value_expr, "%s", force);
+  rigid_force.assign(1, rf);
+  rigid_force_num = 1;
+}
+
 inline void add_initial_velocity(const quarzel::VelocityCondition& v) {
   quarzel::initial_velocity.push_back(v);
   quarzel::initial_velocity_num = static_cast<int>(quarzel::initial_velocity.size());

@@ -253,20 +253,8 @@ TEST(ExplicitRigidElement, RigidForceDrivesTheMomentumAndTheNodesMoveTogether) {
   for (int one_point : {0, 1}) {
     quarzel_test::ScopedWorkDir dir;
     quarzel_test::make_block_model(bar(4, 1.0, 0.1));
-    RigidElement re{};
-    std::strcpy(re.name, "end");
-    const double region[6] = {-1, 0.25, -1, 1, -1, 1};
-    std::copy(region, region + 6, re.region);
-    const double centre[3] = {0.125, 0.05, 0.05};  // on the bar's axis: no moment turns the slab
-    std::copy(centre, centre + 3, re.point);
-    rigid_element.assign(1, re);
-    rigid_element_num = 1;
-    RigidForce rf{};
-    std::strcpy(rf.rigid_name, "end");
-    rf.dir = 0;
-    std::strcpy(rf.value_expr, "1000");
-    rigid_force.assign(1, rf);
-    rigid_force_num = 1;
+    // The centre on the bar's axis: no moment turns the slab.
+    quarzel_test::push_rigid_end(0.25, {0.125, 0.05, 0.05}, "1000");
     const double dt = 1e-6;
     quarzel_test::explicit_settings(dt, 1e-4, 100);
     hexa8_one_point = one_point;

@@ -112,20 +112,7 @@ TEST(ExplicitEnergy, BalanceClosesOnEveryKindOfRun) {
        [&] {
          quarzel_test::make_block_model(bar(0));
          quarzel_test::explicit_settings(1e-6, 6e-4, 100);
-         RigidElement re{};
-         std::strcpy(re.name, "end");
-         const double region[6] = {-1, 0.15, -1, 1, -1, 1};
-         std::copy(region, region + 6, re.region);
-         const double centre[3] = {0.05, 0.05, 0.05};
-         std::copy(centre, centre + 3, re.point);
-         rigid_element.assign(1, re);
-         rigid_element_num = 1;
-         RigidForce rf{};
-         std::strcpy(rf.rigid_name, "end");
-         rf.dir = 0;
-         std::strcpy(rf.value_expr, "1e5");
-         rigid_force.assign(1, rf);
-         rigid_force_num = 1;
+         quarzel_test::push_rigid_end(0.15, {0.05, 0.05, 0.05}, "1e5");
        },
        history_column::load_work},
       {"block thrown onto a wall with damping and friction",

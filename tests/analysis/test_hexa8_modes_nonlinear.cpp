@@ -10,6 +10,7 @@
 #include "analysis/hexa8_modes_nonlinear.h"
 #include "fem/hexa8_incompatible.h"
 #include "fem/hexa8_shape.h"
+#include "hexa8_test_element.h"
 
 namespace {
 
@@ -17,25 +18,13 @@ using namespace quarzel;
 
 // A hexahedron 2 x 1.5 x 1 with its corners moved off the box by up to a tenth of its size.
 void distorted_element(double X[8][3]) {
-  const double size[3] = {2.0, 1.5, 1.0};
   const double shift[8][3] = {{0.1, -0.05, 0.02}, {-0.08, 0.04, 0.0},  {0.05, 0.1, -0.06},
                               {0.0, -0.07, 0.09}, {0.12, 0.03, -0.04}, {-0.03, 0.0, 0.08},
                               {0.06, -0.09, 0.0}, {-0.1, 0.05, 0.03}};
-  for (int i = 0; i < 8; i++)
-    for (int a = 0; a < 3; a++)
-      X[i][a] = 0.5 * size[a] * (1 + hexa8_node_natural[i][a]) + shift[i][a] * size[a];
+  quarzel_test::shifted_box(shift, X);
 }
 
-void isotropic_D(double E, double nu, double D[6][6]) {
-  const double lambda = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
-  for (int i = 0; i < 6; i++)
-    for (int j = 0; j < 6; j++) D[i][j] = 0.0;
-  for (int i = 0; i < 3; i++) {
-    for (int j = 0; j < 3; j++) D[i][j] = lambda;
-    D[i][i] += 2 * mu;
-    D[3 + i][3 + i] = mu;
-  }
-}
+using quarzel_test::isotropic_D;
 
 struct State {
   double u[24], alpha[9];
