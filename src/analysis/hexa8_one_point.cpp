@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/hexa8_centre_volume.h"
+#include "analysis/hexa8_hourglass_frame.h"
 #include "analysis/hexa8_modes_nonlinear.h"
 #include "analysis/nonlinear_kernels.h"
 #include "analysis/plastic_update.h"
@@ -124,36 +125,6 @@ void packed_product(const double C[kHourglassPacked], const double x[12], double
     for (int j = 0; j < 12; j++) v += C[kHourglassIndex.entry[i][j]] * x[j];
     y[i] = v;
   }
-}
-
-// out_a = R v_a (transpose: R^T v_a) for the four 3-vectors of v.
-void turn(const double R[9], const double v[12], bool transpose, double out[12]) {
-  for (int a = 0; a < 4; a++)
-    for (int i = 0; i < 3; i++) {
-      double s = 0.0;
-      for (int j = 0; j < 3; j++) s += (transpose ? R[3 * j + i] : R[3 * i + j]) * v[3 * a + j];
-      out[3 * a + i] = s;
-    }
-}
-
-// R = (I - W/2)^-1 (I + W/2) R, W the spin increment with W01 = w[0], W12 = w[1], W20 = w[2]:
-// for W of the axial vector o (|o| = theta) the Cayley factor is
-// I + (W + W^2 / 2) / (1 + theta^2 / 4), W^2 = o o^T - theta^2 I.
-void turn_frame(const double w[3], double R[9]) {
-  const double o[3] = {-w[1], -w[2], -w[0]};
-  const double theta2 = o[0] * o[0] + o[1] * o[1] + o[2] * o[2];
-  const double c = 1.0 / (1.0 + 0.25 * theta2);
-  const double W[3][3] = {{0, w[0], -w[2]}, {-w[0], 0, w[1]}, {w[2], -w[1], 0}};
-  double Q[3][3];
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++)
-      Q[i][j] =
-          (i == j ? 1.0 : 0.0) + c * (W[i][j] + 0.5 * (o[i] * o[j] - (i == j ? theta2 : 0.0)));
-  double old[9];
-  for (int i = 0; i < 9; i++) old[i] = R[i];
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++)
-      R[3 * i + j] = Q[i][0] * old[j] + Q[i][1] * old[3 + j] + Q[i][2] * old[6 + j];
 }
 
 }  // namespace

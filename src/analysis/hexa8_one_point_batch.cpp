@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/hexa8_centre_volume.h"
+#include "analysis/hexa8_hourglass_frame.h"
 #include "analysis/lane_vectors.h"
 
 namespace quarzel {
@@ -39,36 +40,6 @@ static_assert(kOnePointLanes == kLanes, "a batch fills the lane vectors");
       f[4 + i][A] +=
           even + odd - (M[A][0] * b[4 + i][0] + M[A][1] * b[4 + i][1] + M[A][2] * b[4 + i][2]);
     }
-}
-
-// out_a = R v_a (transpose: R^T v_a), R row-major in 9 lanes.
-[[gnu::always_inline]] inline void turn(const Lanes R[9], const Lanes v[12], bool transpose,
-                                        Lanes out[12]) {
-  for (int m = 0; m < 4; m++)
-    for (int i = 0; i < 3; i++) {
-      Lanes s = splat(0.0);
-      for (int j = 0; j < 3; j++) s += (transpose ? R[3 * j + i] : R[3 * i + j]) * v[3 * m + j];
-      out[3 * m + i] = s;
-    }
-}
-
-// The Cayley factor of the spin increment w applied to R (turn_frame of hexa8_one_point.cpp).
-[[gnu::always_inline]] inline void turn_frame(const Lanes w[3], Lanes R[9]) {
-  const Lanes o[3] = {-w[1], -w[2], -w[0]};
-  const Lanes theta2 = o[0] * o[0] + o[1] * o[1] + o[2] * o[2];
-  const Lanes c = 1.0 / (1.0 + 0.25 * theta2);
-  const Lanes zero = splat(0.0);
-  const Lanes W[3][3] = {{zero, w[0], -w[2]}, {-w[0], zero, w[1]}, {w[2], -w[1], zero}};
-  Lanes Q[3][3];
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++)
-      Q[i][j] =
-          (i == j ? 1.0 : 0.0) + c * (W[i][j] + 0.5 * (o[i] * o[j] - (i == j ? theta2 : zero)));
-  Lanes old[9];
-  for (int i = 0; i < 9; i++) old[i] = R[i];
-  for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++)
-      R[3 * i + j] = Q[i][0] * old[j] + Q[i][1] * old[3 + j] + Q[i][2] * old[6 + j];
 }
 
 }  // namespace
