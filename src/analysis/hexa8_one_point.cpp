@@ -116,29 +116,12 @@ void add_hourglass_force(const Centre& g, const double F[12], double f[24]) {
     }
 }
 
-// Entry of (i, j) in the packed upper triangle, for every i and j.
-struct PackedIndex {
-  int entry[12][12];
-};
-
-constexpr PackedIndex make_packed_index() {
-  PackedIndex p{};
-  for (int i = 0; i < 12; i++)
-    for (int j = 0; j < 12; j++) {
-      const int r = i < j ? i : j, c = i < j ? j : i;
-      p.entry[i][j] = r * 12 - r * (r - 1) / 2 + (c - r);
-    }
-  return p;
-}
-
-constexpr PackedIndex kPacked = make_packed_index();
-
 // y = C x for the packed symmetric C: y_i = sum_j C_ij x_j in ascending j, twelve sums that
 // do not wait for each other.
 void packed_product(const double C[kHourglassPacked], const double x[12], double y[12]) {
   for (int i = 0; i < 12; i++) {
     double v = 0.0;
-    for (int j = 0; j < 12; j++) v += C[kPacked.entry[i][j]] * x[j];
+    for (int j = 0; j < 12; j++) v += C[kHourglassIndex.entry[i][j]] * x[j];
     y[i] = v;
   }
 }
@@ -240,7 +223,7 @@ bool hexa8_hourglass_stiffness(const double X[8][3], const double D[6][6],
       full[i][j] = v;
     }
   for (int i = 0; i < 12; i++)
-    for (int j = i; j < 12; j++) C[kPacked.entry[i][j]] = 0.5 * (full[i][j] + full[j][i]);
+    for (int j = i; j < 12; j++) C[kHourglassIndex.entry[i][j]] = 0.5 * (full[i][j] + full[j][i]);
   return true;
 }
 

@@ -24,6 +24,23 @@ namespace quarzel {
 // Packed upper triangle of the 12 x 12 hourglass stiffness, row-major over (mode, axis).
 constexpr int kHourglassPacked = 78;
 
+// Entry of (i, j) in the packed upper triangle, for every i and j.
+struct HourglassPackedIndex {
+  int entry[12][12];
+};
+
+constexpr HourglassPackedIndex make_hourglass_index() {
+  HourglassPackedIndex p{};
+  for (int i = 0; i < 12; i++)
+    for (int j = 0; j < 12; j++) {
+      const int r = i < j ? i : j, c = i < j ? j : i;
+      p.entry[i][j] = r * 12 - r * (r - 1) / 2 + (c - r);
+    }
+  return p;
+}
+
+constexpr HourglassPackedIndex kHourglassIndex = make_hourglass_index();
+
 // Volume V = sum of the trilinear volume (signed), b[i] = dV/dx_i, and the hourglass vectors.
 struct Hexa8OnePointGeometry {
   double V;

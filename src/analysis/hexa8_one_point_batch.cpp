@@ -71,23 +71,6 @@ static_assert(kOnePointLanes == kLanes, "a batch fills the lane vectors");
       R[3 * i + j] = Q[i][0] * old[j] + Q[i][1] * old[3 + j] + Q[i][2] * old[6 + j];
 }
 
-// Entry of (i, j) in the packed upper triangle, for every i and j.
-struct PackedIndex {
-  int entry[12][12];
-};
-
-constexpr PackedIndex make_packed_index() {
-  PackedIndex p{};
-  for (int i = 0; i < 12; i++)
-    for (int j = 0; j < 12; j++) {
-      const int r = i < j ? i : j, c = i < j ? j : i;
-      p.entry[i][j] = r * 12 - r * (r - 1) / 2 + (c - r);
-    }
-  return p;
-}
-
-constexpr PackedIndex kPacked = make_packed_index();
-
 }  // namespace
 
 // Clones for AVX-512, AVX2 and the x86-64 baseline, chosen when the program is loaded.
@@ -177,7 +160,7 @@ hexa8_one_point_batch_step(OnePointBatch& b, bool plastic, bool viscous, double 
     turn(R, q, true, q_local);
     for (int i = 0; i < 12; i++) {
       Lanes v = splat(0.0);
-      for (int j = 0; j < 12; j++) v += load(b.C[kPacked.entry[i][j]]) * q_local[j];
+      for (int j = 0; j < 12; j++) v += load(b.C[kHourglassIndex.entry[i][j]]) * q_local[j];
       dQ[i] = v;
     }
     for (int k = 0; k < 12; k++) {

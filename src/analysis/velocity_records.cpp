@@ -1,5 +1,6 @@
 #include "analysis/velocity_records.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,17 @@ void apply_to_part(const VelocityCondition& r, double value, const double* xyz, 
     }
 }
 
+// The velocity at time 0 and the box: an infinity there is in every node it reaches at once.
+bool finite_at_the_start(const VelocityCondition& r) {
+  const double now = time;
+  time = 0.0;
+  const double value = evaluate(r.value_expr);
+  time = now;
+  bool finite = std::isfinite(value);
+  for (double bound : r.area) finite = finite && std::isfinite(bound);
+  return finite;
+}
+
 }  // namespace
 
 bool check_velocity_records(const char* section, const std::vector<VelocityCondition>& records,
@@ -76,6 +88,8 @@ bool check_velocity_records(const char* section, const std::vector<VelocityCondi
           "rigid element";
     else if (r.target == 2 && rigid_element_num <= 0)
       problem = "the model has no rigid element";
+    else if (!finite_at_the_start(r))
+      problem = "its velocity at time 0 or a bound of its box is not a finite number";
     if (problem) {
       report_error("Error: %s record %d (%s, %s, %s): %s\n", section, i, r.name, r.dir_name,
                    r.target_name, problem);

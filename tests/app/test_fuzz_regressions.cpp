@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         // own reader refused ...
         Regression{"infinite_load_box", "static", 1,
                    "apply_force record 1 (top): bound y max \"0^(0-1)\" is not a finite number"},
+        // ... once a history of infinite energies and success ...
+        Regression{"infinite_initial_velocity", "explicit", 1,
+                   "INITIAL_VELOCITY record 0 (fall, z, area): its velocity at time 0 or a bound "
+                   "of its box is not a finite number"},
         // ... and once a segmentation fault in the mesher.
         Regression{"cad_unit_zero", "check", 1,
                    "part bracket: unit \"0\" is not a positive length factor"}),
