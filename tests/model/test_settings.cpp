@@ -303,7 +303,7 @@ TEST_F(Settings, BadValueStaysOnItsLine) {
     EXPECT_EQ(lines, expected) << c.value;
     EXPECT_EQ(quarzel::VIEW_FOVY, 30.0) << c.value;
     EXPECT_STREQ(quarzel::ORDERING_TYPE, "LMAX") << c.value;
-    EXPECT_EQ(quarzel::N_THREADS, 8) << c.value;
+    EXPECT_EQ(quarzel::N_THREADS, team_) << c.value;
   }
   EXPECT_EQ(quarzel::DIV_MEMORY_SIZE, 0);
   reset_settings();
@@ -443,7 +443,7 @@ TEST_F(Settings, NlHexa8IsAnOptionalLastEntry) {
     ScopedWorkDir dir;
     reset_settings();
     std::vector<std::string> expected =
-        echo_with(0, kEcho[0], {"  N_THREADS:MAX", "  N_THREADS:8"});
+        echo_with(0, kEcho[0], {"  N_THREADS:MAX", threads_line(team_)});
     expected.insert(expected.end(), c.echo.begin(), c.echo.end());
     EXPECT_EQ(read(settings_text(kLabels, kValues) + c.entry), expected) << c.entry;
     EXPECT_EQ(quarzel::NL_HEXA8, c.hexa8) << c.entry;
@@ -495,7 +495,7 @@ TEST_F(Settings, BundledFile) {
   EXPECT_STREQ(quarzel::ORDERING_TYPE, "LMAX");
   EXPECT_EQ(quarzel::NL_STATIC, 1);
   EXPECT_EQ(lines[11], "  N_THREADS:MAX");
-  EXPECT_EQ(quarzel::N_THREADS, 8);
+  EXPECT_EQ(quarzel::N_THREADS, team_);
   // The bundled settings let the estimates choose the solver.
   EXPECT_EQ(lines[13], "  SOLVER:AUTO");
   EXPECT_STREQ(quarzel::SOLVER, "AUTO");
