@@ -183,9 +183,7 @@ class AnalysisThreadTest : public QObject {
                                  std::string("block_drop") + ext);
     StdoutCapture quiet;
     window_ = new MainWindow;
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QTRY_VERIFY(window_->view()->isValid());
+    QVERIFY(viewer_test::show_and_wait(window_));
   }
   void cleanupTestCase() { delete window_; }
 

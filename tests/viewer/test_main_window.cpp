@@ -75,9 +75,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(QString::fromStdString(construction.text()), QString(" Qt timer 50[ms]\n"));
     }
     StdoutCapture out;
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QTRY_VERIFY(window_->view()->isValid());
+    QVERIFY(viewer_test::show_and_wait(window_));
     window_->view()->grabFramebuffer();
     const std::string log = out.text();
     // The first initialisation reads the settings and sets the start-up defaults, then the GL

@@ -53,9 +53,7 @@ class WindowHistoryTest : public QObject {
     StdoutCapture quiet;
     window_ = new MainWindow;
     window_->resize(1000, 700);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QTRY_VERIFY(window_->view()->isValid());
+    QVERIFY(viewer_test::show_and_wait(window_));
     window_->openModelFile("block.txt");
     QTRY_VERIFY_WITH_TIMEOUT(!window_->commandRunning(), 60000);
   }

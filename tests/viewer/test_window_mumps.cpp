@@ -58,9 +58,7 @@ class WindowMumpsTest : public QObject {
     std::ofstream("beam.txt") << beam_model;
     StdoutCapture quiet;
     window_ = new MainWindow;
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QTRY_VERIFY(window_->view()->isValid());
+    QVERIFY(viewer_test::show_and_wait(window_));
   }
   void cleanupTestCase() { delete window_; }
 

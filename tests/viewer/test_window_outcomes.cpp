@@ -151,9 +151,7 @@ class WindowOutcomesTest : public QObject {
     StdoutCapture quiet;
     window_ = new MainWindow;
     window_->resize(800, 600);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QTRY_VERIFY(window_->view()->isValid());
+    QVERIFY(viewer_test::show_and_wait(window_));
   }
   void cleanupTestCase() { delete window_; }
 

@@ -150,4 +150,12 @@ inline QPoint project_unrotated(const double p[3], int w, int h) {
           static_cast<int>(std::lround((1 - ny) / 2 * h - 0.5))};
 }
 
+// Shows the window and waits until it is exposed and its view has made its GL context.
+template <class Window>
+bool show_and_wait(Window* window) {
+  window->show();
+  return QTest::qWaitForWindowExposed(window) &&
+         QTest::qWaitFor([window] { return window->view()->isValid(); });
+}
+
 }  // namespace viewer_test
