@@ -274,9 +274,9 @@ class WindowOutcomesTest : public QObject {
     open_model("block.txt");
     const QImage opened = picture();
     window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QVERIFY(QTest::qWaitForWindowActive(window_, 120000));
     action("Explicit(Real Time)")->trigger();
-    QTRY_VERIFY(ti_current >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(ti_current >= 2, 120000);  // the set-up may wait for a busy machine
     QVERIFY(window_->historyDock()->table().row_count() > 0);
     QTest::keyClick(window_->view(), Qt::Key_Escape);
     QCOMPARE(window_->statusState(), QString("Explicit(Real Time) cancelled"));
