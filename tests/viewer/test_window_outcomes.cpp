@@ -273,8 +273,8 @@ class WindowOutcomesTest : public QObject {
     // bar or history, and the Anime Frame box on the frame shown.
     open_model("block.txt");
     const QImage opened = picture();
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_, 120000));
+    // The suite's window tests share one display: take the focus back until the window has it.
+    QTRY_VERIFY_WITH_TIMEOUT((window_->activateWindow(), window_->isActiveWindow()), 120000);
     action("Explicit(Real Time)")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(ti_current >= 2, 120000);  // the set-up may wait for a busy machine
     QVERIFY(window_->historyDock()->table().row_count() > 0);
